@@ -282,8 +282,8 @@ float EQimCrossView::GetZbBottom() {
 }
 
 void EQimCrossView::OnHisZst() {
-    // The intraday chart opens no history chart from the cursor.
-    if (!showFlag || m_bzstflag) return;
+    // The intraday chart opens no history chart from the cursor; the link
+    // serves the candlestick chart alone.
 }
 
 void EQimCrossView::RightMouseDown(const tk::CEvent& e) {

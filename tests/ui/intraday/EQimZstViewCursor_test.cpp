@@ -53,7 +53,10 @@ class StepContainer : public ZstTestContainer {
 public:
     bool RespondsToDealTheDirection() const override { return true; }
     void dealTheDirection(bool bLater) override { steps.push_back(bLater); }
+    bool RespondsToSwitchFxtView() const override { return true; }
+    void SwitchFxtView() override { ++nSwitches; }
     std::vector<bool> steps;
+    int nSwitches = 0;
 };
 
 // The chart's superview: counts the wheel events handed on.
@@ -306,6 +309,51 @@ TEST_F(ZstCursorTest, EmptyMinuteSeriesShowsTheCrossHairWithoutValues) {
     ASSERT_TRUE(v.IsZstCrossflag());
     EXPECT_EQ(v.zstCross->m_strtime, "");
     EXPECT_FALSE(v.detailComponent->minuteInfo.has_value());
+}
+
+TEST_F(ZstCursorTest, BrokerClickFeedsTheDetailBoxAwayFromTheCursor) {
+    tk::TRef<EQimZstView> pView = DayView(true);
+    EQimZstView& v = *pView;
+    Show(v);
+    const tk::CRect r0 = v.GetZbRect(0);
+    for (double fShare : {0.2, 0.8}) {
+        const CPoint p = InPrice(v, fShare);
+        Click(p);
+        ASSERT_TRUE(v.IsZstCrossflag());
+        const int32_t i = v.GetCursorFromXPos(static_cast<float>(p.x));
+        ASSERT_TRUE(v.detailComponent->minuteInfo.has_value());
+        EXPECT_EQ(v.detailComponent->minuteInfo->minute, v.m_MinuteData[i].minute);
+        EXPECT_EQ(v.detailComponent->closep, day.quote.closeP);
+        const tk::CRect box = v.detailComponent->Frame();
+        EXPECT_EQ(box.origin.x, fShare < 0.5 ? r0.origin.x + r0.size.width - 85 : r0.origin.x);
+        EXPECT_EQ(box.origin.y, r0.origin.y + 5);
+        Click(p);  // hides it again
+        EXPECT_FALSE(v.IsZstCrossflag());
+    }
+}
+
+TEST_F(ZstCursorTest, VerticalClicksSwitchIndicatorsOrAskForTheCandlesticks) {
+    CustomSetting& custom = *ZstTestCore()->GetCustomSetting();
+    SettingScope<int32_t> panes(custom, &CustomSetting::nftnum_zst, &CustomSetting::setNftnum_zst,
+                                5);
+    tk::TRef<EQimZstView> pView = DayView(true);
+    EQimZstView& v = *pView;
+    v.m_bqimvertmode = true;
+    v.OnReSize();
+    Show(v);
+    const tk::CRect r3 = v.GetZbRect(3);
+    Click(CPoint(r3.origin.x + r3.size.width / 2, r3.origin.y + r3.size.height / 2));
+    EXPECT_EQ(v.m_nvertzbselindex, 3);
+    EXPECT_FALSE(v.IsZstCrossflag());
+    EXPECT_EQ(steps.nSingleClicks, 0);
+
+    // With the setting a click in the price pane asks for the candlestick
+    // chart instead of the cross-hair.
+    SettingScope<int8_t> fxt(custom, &CustomSetting::m_bclick_zsfxswitchflag,
+                             &CustomSetting::setM_bclick_zsfxswitchflag, 1);
+    Click(InPrice(v, 0.5));
+    EXPECT_EQ(steps.nSwitches, 1);
+    EXPECT_FALSE(v.IsZstCrossflag());
 }
 
 // ---------------------------------------------------------------------------
