@@ -160,7 +160,8 @@ void FigBroker(EQimZstView& v, size_t i, int32_t nReal) {
         if (bBig) {
             pChange->setFont(tk::SystemFont(kFigBigChange));
             pPercent->setFont(tk::SystemFont(kFigBigChange));
-            const tk::CRect price = FigTitle(v, kFigPrice)->Frame();
+            NSLabelEx* pPrice = FigTitle(v, kFigPrice);
+            const tk::CRect price = pPrice ? pPrice->Frame() : tk::CRect();
             tk::CRect c = pChange->Frame();
             c = tk::CRect(price.origin.x - 10, c.origin.y, FigWidth(v, *pChange) + 5,
                           c.size.height);

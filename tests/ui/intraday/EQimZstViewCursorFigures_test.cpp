@@ -12,6 +12,7 @@
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/DataDetailComponent.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ Minute_Unit MinuteOf(int16_t nMinute, float fNow, float fAverage, uint32_t nVol,
 
 class ZstFiguresTest : public ZstViewTest {
 protected:
-    tk::TRef<EQimZstView> DayView(bool bBrkf) {
+    tk::TRef<EQimZstView> DayView(bool bBrkf, bool bHeri = false) {
         ZstViewParams params;
+        params.bHeriflag = bHeri;
         params.zqdm = "600000";
         params.nSetcode = 1;
         tk::TRef<EQimZstView> pView = MakeView(params);
@@ -84,6 +86,32 @@ TEST_F(ZstFiguresTest, BrokerTitleLabelsAgainstTheReference) {
         ASSERT_TRUE(v.detailComponent->minuteInfo.has_value());
         EXPECT_EQ(v.detailComponent->closep, c.fClose);
     }
+}
+
+// The broker setting in a landscape layout: a bold 28-point price sized to
+// its text, the two change labels in 14 points side by side after it.
+TEST_F(ZstFiguresTest, BrokerLandscapeSizesTheLabelsToTheirTexts) {
+    SettingScope<int8_t> brkf(*ZstTestCore()->GetCustomSetting(), &CustomSetting::bbrkfflag,
+                              &CustomSetting::setBbrkfflag, 1);
+    tk::TRef<EQimZstView> pView = DayView(true, true);
+    EQimZstView& v = *pView;
+    v.currInfo->closeP = 10;
+    v.currInfo->xsflag = 2;
+    v.m_MinuteData = {MinuteOf(570, 10.5F, 10.5F, 1000)};
+    v.showzstDetail(0, 0);
+    NSLabelEx& price = *v.titleArray[10];
+    NSLabelEx& change = *v.titleArray[14];
+    NSLabelEx& percent = *v.titleArray[15];
+    ASSERT_TRUE(price.font().has_value());
+    EXPECT_TRUE(price.font()->bold);
+    EXPECT_EQ(price.font()->size, 28);
+    EXPECT_EQ(price.Frame().size.width, 5 * 14 + 10);  // "10.50"
+    EXPECT_EQ(change.font()->size, 14);
+    EXPECT_EQ(change.Frame().origin.x, price.Frame().origin.x - 10);
+    EXPECT_EQ(change.Frame().size.width, 5 * 7 + 5);  // "+0.50"
+    EXPECT_EQ(percent.Frame().origin.x, change.Frame().origin.x + change.Frame().size.width + 2);
+    EXPECT_EQ(percent.Frame().origin.y, change.Frame().origin.y);
+    EXPECT_EQ(percent.Frame().size.width, 6 * 7 + 5);  // "+5.00%"
 }
 
 TEST_F(ZstFiguresTest, BrokerVolumeToTheWindowBlankPastTheLastMinute) {

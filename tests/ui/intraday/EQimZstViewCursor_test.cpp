@@ -70,25 +70,6 @@ public:
     int nWheels = 0;
 };
 
-// Restores one setting of the shared settings at the end of a case.
-template <class T>
-class SettingScope {
-public:
-    SettingScope(CustomSetting& c, T (CustomSetting::*get)() const, void (CustomSetting::*set)(T),
-                 T value)
-        : m_c(c), m_set(set), m_old((c.*get)()) {
-        (c.*set)(value);
-    }
-    ~SettingScope() { (m_c.*m_set)(m_old); }
-    SettingScope(const SettingScope&) = delete;
-    SettingScope& operator=(const SettingScope&) = delete;
-
-private:
-    CustomSetting& m_c;
-    void (CustomSetting::*m_set)(T);
-    T m_old;
-};
-
 class ZstCursorTest : public ZstViewTest {
 protected:
     void TearDown() override {
