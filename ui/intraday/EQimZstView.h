@@ -118,10 +118,9 @@
 // layoutLabel, GenZbName, SetInitZb:index:, ResetMenu        the same
 // RelayoutLabel                                              RelayoutLabel
 // setTimeAxiesLabel, UpdateLrFrame                           the same
-// ShowLeftRightIcon3:flag2:, AutoProcessTitle, showCrossInfo:  ShowLeftRightIcon3, AutoProcessTitle, showCrossInfo
+// ShowLeftRightIcon3:flag2:, AutoProcessTitle                ShowLeftRightIcon3, AutoProcessTitle
 // ResetLrflag:, ShowLeftRightIcon:, ShowLeftRightIcon2:      ResetLrflag, ShowLeftRightIcon, ShowLeftRightIcon2
 // OnLeftRightZst, OnLeftRightZst2, PushLrMsg                 the same
-// CloseZstCrosss                                             the same
 // drawZb:index:, drawZsCaption, drawDpyd:, drawJyBsIcon:     drawZb, drawZsCaption, drawDpyd, drawJyBsIcon
 // drawZsCaption1, drawHisCaption                             the same
 // (the caption and scale label placement of OnReSize)        PlaceTopLabels, PlaceScaleLabels
@@ -137,6 +136,7 @@
 // GetCursorFromXPos:, GetMinuteFromXpos:            the same
 // GetYPriceFromXPos:ypos:, GetYFromXPos:            GetYPriceFromXPos, GetYFromXPos
 // handleLongPressGestures:, dismissDetailComponent  the same
+// showCrossInfo:, CloseZstCrosss                   the same
 // CloseGgZstCross, ClearCross                       the same
 // IsZstCrossflag, IsCrossShowFlag                   the same
 // showzstDetail:realcursor: (…CursorFigures.cpp)    showzstDetail

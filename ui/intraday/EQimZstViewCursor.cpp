@@ -266,6 +266,8 @@ void EQimZstView::MouseDragged(const tk::CEvent& e) {
 
 void EQimZstView::MouseUp(const tk::CEvent& e) {
     if (m_bhideftflag) return;
+    // The container's click handling may let the view go.
+    const tk::TRef<EQimZstView> keep(this);
     const tk::CPoint p = CursorPoint(*this);
     if (m_bkcbflag && !m_bhisflag && m_bshowkcbphflag) {
         const tk::CRect r = m_kcbphview ? m_kcbphview->Frame() : tk::CRect();
@@ -432,7 +434,9 @@ bool EQimZstView::IsCrossShowFlag() {
 // The wheel.
 
 void EQimZstView::ScrollWheel(const tk::CEvent& e) {
-    tk::CView* pSuper = Superview();
+    // An observer of the steps may take the view off its superview.
+    const tk::TRef<EQimZstView> keep(this);
+    const tk::TRef<tk::CView> pSuper = Superview();
     if (Alpha() == 0 || (pSuper != nullptr && pSuper->Alpha() == 0)) return;
     if (m_bggflag) {
         double& fLast = LastWheelTime();
