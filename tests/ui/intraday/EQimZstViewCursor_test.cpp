@@ -292,6 +292,34 @@ TEST_F(ZstCursorTest, EmptyMinuteSeriesShowsTheCrossHairWithoutValues) {
     EXPECT_FALSE(v.detailComponent->minuteInfo.has_value());
 }
 
+// The window takes the decimals and the previous close of every quote the
+// day and history intakes take, and its geometry from every layout pass.
+TEST_F(ZstCursorTest, TheWindowFollowsTheQuoteAndTheLayout) {
+    tk::TRef<EQimZstView> pView = DayView(false);
+    EQimZstView& v = *pView;
+    EQimCrossView& cross = *v.zstCross;
+    EXPECT_EQ(cross.nxsflag, day.quote.xsflag);
+    EXPECT_EQ(cross.m_fclosep, day.quote.closeP);
+    EXPECT_EQ(cross.typeFlag, EQimCrossView::kTypeZst);
+    EXPECT_EQ(cross.Frame(), tk::CRect(0, 0, 800, 500));
+    EQimSinHqInfo past = day.quote;
+    past.xsflag = 3;
+    past.closeP = 7.5F;
+    v.m_bhisflag = true;
+    v.showHisMinute2(day.Minutes(), &past, 20240105);
+    EXPECT_EQ(cross.nxsflag, 3);
+    EXPECT_EQ(cross.m_fclosep, 7.5F);
+
+    v.m_bhisflag = false;
+    v.m_bbrkfmode = true;
+    v.OnReSize();
+    EXPECT_EQ(cross.typeFlag, EQimCrossView::kTypeZstBrkf);
+    EXPECT_EQ(cross.titleHeight, v.GetZtZbTop());
+    EXPECT_EQ(cross.perRowHeight, v.perSecHeight);
+    const float fLeft = static_cast<float>(v.m_nleftblank);
+    EXPECT_EQ(cross.Frame(), tk::CRect(fLeft, 0, 800 - fLeft - v.m_nrightblank, 500));
+}
+
 TEST_F(ZstCursorTest, BrokerClickFeedsTheDetailBoxAwayFromTheCursor) {
     tk::TRef<EQimZstView> pView = DayView(true);
     EQimZstView& v = *pView;
