@@ -589,6 +589,10 @@ public:
     void showzstDetail(int32_t nIndex, int32_t nReal);
     // The time of the last accepted wheel event, shared by every view.
     static double& LastWheelTime();
+    // The cross-hair window's frame: the plot's width in the broker layout
+    // with the dynamic layout (less the period bar in landscape when
+    // bLessBar), else the whole view.
+    tk::CRect CrossFrame(bool bLessBar);
 
     // ==================================================================
     // Fields, by the work that owns them, with their construction values.

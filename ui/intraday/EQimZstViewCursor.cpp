@@ -64,16 +64,17 @@ double& EQimZstView::LastWheelTime() {
     return s_fLast;
 }
 
+tk::CRect EQimZstView::CrossFrame(bool bLessBar) {
+    if (!m_bbrkfmode || !m_bdynaMode) return tk::CRect(0, 0, m_rect.size.width, m_rect.size.height);
+    const float fBar = bLessBar && m_bheriflag ? m_nzqheight : 0.0F;
+    return tk::CRect(m_nleftblank, 0, static_cast<float>(viewWidth - m_nleftblank) - m_nrightblank,
+                     m_rect.size.height - fBar);
+}
+
 void EQimZstView::GenZstCross() {
     if (zstCross) return;
-    const bool bBrkfDyna = m_bbrkfmode && m_bdynaMode;
-    const tk::CRect frame =
-        bBrkfDyna ? tk::CRect(m_nleftblank, 0,
-                              static_cast<float>(viewWidth - m_nleftblank) - m_nrightblank,
-                              m_rect.size.height)
-                  : tk::CRect(0, 0, m_rect.size.width, m_rect.size.height);
-    zstCross =
-        tk::MakeRef<EQimCrossView>(frame, perSecHeight, eGetData, m_SDKDelegate, m_bheriflag);
+    zstCross = tk::MakeRef<EQimCrossView>(CrossFrame(false), perSecHeight, eGetData, m_SDKDelegate,
+                                          m_bheriflag);
     zstCross->m_bzstflag = true;
     zstCross->typeFlag = EQimCrossView::kTypeZst;
     zstCross->m_crossdelegate.Set(this);

@@ -540,11 +540,7 @@ void EQimZstView::OnReSize() {
     }
     if (zstCross) {
         zstCross->fjhjj_offset = fStrip;
-        const float fLeft = static_cast<float>(m_nleftblank);
-        zstCross->SetFrame(m_bbrkfmode && m_bdynaMode
-                               ? tk::CRect(fLeft, 0, W - fLeft - m_nrightblank,
-                                           m_rect.size.height - (m_bheriflag ? m_nzqheight : 0))
-                               : tk::CRect(0, 0, m_rect.size.width, m_rect.size.height));
+        zstCross->SetFrame(CrossFrame(true));
     }
     PlaceTopLabels();
     setTimeAxiesLabel();

@@ -698,10 +698,7 @@ void EQimZstView::calIt() {
             zstCross->perRowHeight = perSecHeight;
             // The strip's width counts in the strip-based section width.
             zstCross->fjhjj_offset = bJhjj ? m_fbaserate * mySecWidth : 0;
-            zstCross->SetFrame(m_bbrkfmode && m_bdynaMode
-                                   ? tk::CRect(m_nleftblank, 0, W,
-                                               m_rect.size.height - (m_bheriflag ? m_nzqheight : 0))
-                                   : tk::CRect(0, 0, m_rect.size.width, m_rect.size.height));
+            zstCross->SetFrame(CrossFrame(true));
         }
     }
 
