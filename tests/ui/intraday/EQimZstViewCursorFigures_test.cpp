@@ -129,6 +129,30 @@ TEST_F(ZstFiguresTest, BrokerVolumeToTheWindowBlankPastTheLastMinute) {
     EXPECT_EQ(v.detailComponent->minuteInfo->minute, 571);
 }
 
+// Several days in the broker layout: each minute against its own day's
+// close, 240 minutes a day when the answer gave none, and a list longer
+// than five days against the last day's close (no read past the five).
+TEST_F(ZstFiguresTest, BrokerMultiDayReferencePerDay) {
+    tk::TRef<EQimZstView> pView = DayView(true);
+    EQimZstView& v = *pView;
+    v.m_bduorzst = true;
+    for (int k = 0; k < 5; ++k)
+        v.m_5zstans.fClose[k] = static_cast<float>(10 + k);
+    v.m_MinuteData.assign(1300, MinuteOf(570, 20, 20, 1));
+    struct Case {
+        int16_t nDayLength;
+        int32_t nIndex;
+        float fReference;
+    };
+    const Case cases[] = {
+        {240, 0, 10}, {240, 479, 11}, {0, 500, 12}, {100, 250, 12}, {100, 1299, 14}};
+    for (const Case& c : cases) {
+        v.m_5zstans.jyminlen = c.nDayLength;
+        v.showzstDetail(c.nIndex, c.nIndex);
+        EXPECT_EQ(v.detailComponent->closep, c.fReference) << c.nIndex;
+    }
+}
+
 TEST_F(ZstFiguresTest, OrdinaryCaptionsDecimalsAndChange) {
     tk::TRef<EQimZstView> pView = DayView(false);
     EQimZstView& v = *pView;
