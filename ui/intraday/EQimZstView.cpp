@@ -10,6 +10,7 @@
 #include "ui/config/EQimGetData.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/config/ZbxxInfo.h"
+#include "ui/intraday/DataDetailComponent.h"
 #include "ui/intraday/ZstDelegate.h"
 #include "ui/intraday/ZstIndicatorCalc.h"
 #include "ui/intraday/ZstShared.h"
@@ -269,8 +270,8 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
 
     // 19. The detail box, made but not added.
     detailShowFlag = false;
-    detailComponent = tk::MakeRef<tk::CView>(
-        tk::CRect(0, viewHeight - kDetailHeight, kDetailWidth, kDetailHeight));
+    detailComponent = tk::MakeRef<DataDetailComponent>(
+        tk::CRect(0, viewHeight - kDetailHeight, kDetailWidth, kDetailHeight), pSdk);
 
     // 20. After-hours button.
     if (!m_kcbphview) {
@@ -341,12 +342,6 @@ void EQimZstView::SetFrame(const tk::CRect& frame) {
     m_rect = frame;
     m_mmpwidth = m_posInfo->HP_Width1() * static_cast<float>(frame.size.width);
     OnReSize();
-}
-
-void EQimZstView::GenZstCross() {
-    // The cross-hair window comes with the cursor work; until then there is
-    // nothing to make and every step that talks to it skips it.
-    if (zstCross) return;
 }
 
 void EQimZstView::initTitleArray() {
@@ -498,8 +493,6 @@ void EQimZstView::predealloc() {
 // page's notifications fill these bodies.
 
 void EQimZstView::ResetMenu() {}
-void EQimZstView::showCrossInfo(bool) {}
-void EQimZstView::CloseZstCrosss() {}
 void EQimZstView::OnLayClick() {}
 void EQimZstView::OnLayNameClick() {}
 void EQimZstView::OnclickHp() {}

@@ -2,7 +2,7 @@
 // with price and average lines, up to five sub-panes below it (the first
 // normally the volume pane), an optional call-auction strip left of the
 // time axis, a caption row, scale and legend labels, a period segment bar
-// and, later, a cross-hair data window.
+// and a cross-hair data window.
 //
 // The container (QimZstView) makes one view per page, sets its mode flags
 // right after construction, feeds it minutes and quotes through the intake
@@ -118,10 +118,9 @@
 // layoutLabel, GenZbName, SetInitZb:index:, ResetMenu        the same
 // RelayoutLabel                                              RelayoutLabel
 // setTimeAxiesLabel, UpdateLrFrame                           the same
-// ShowLeftRightIcon3:flag2:, AutoProcessTitle, showCrossInfo:  ShowLeftRightIcon3, AutoProcessTitle, showCrossInfo
+// ShowLeftRightIcon3:flag2:, AutoProcessTitle                ShowLeftRightIcon3, AutoProcessTitle
 // ResetLrflag:, ShowLeftRightIcon:, ShowLeftRightIcon2:      ResetLrflag, ShowLeftRightIcon, ShowLeftRightIcon2
 // OnLeftRightZst, OnLeftRightZst2, PushLrMsg                 the same
-// CloseZstCrosss                                             the same
 // drawZb:index:, drawZsCaption, drawDpyd:, drawJyBsIcon:     drawZb, drawZsCaption, drawDpyd, drawJyBsIcon
 // drawZsCaption1, drawHisCaption                             the same
 // (the caption and scale label placement of OnReSize)        PlaceTopLabels, PlaceScaleLabels
@@ -131,6 +130,16 @@
 // OnKcbPhView, OnExitFullScreen, OnClick:reqid:              OnKcbPhView, OnExitFullScreen, OnClick
 // OnClickAlpha, OnClickAlpha2                                the same
 // OnGgHqTitle:, OnAddGroup:, OnDelGroup:, OnZxgChange:, OnHqBaseInfo:   the same
+// --- cursor, cross-hair, mouse and wheel (EQimZstViewCursor.cpp)
+// mouseDown:, mouseDragged:, mouseUp:, mouseMoved:  MouseDown, MouseDragged, MouseUp, MouseMoved
+// scrollWheel:, isMultipleTouchEnabled              ScrollWheel, isMultipleTouchEnabled
+// GetCursorFromXPos:, GetMinuteFromXpos:            the same
+// GetYPriceFromXPos:ypos:, GetYFromXPos:            GetYPriceFromXPos, GetYFromXPos
+// handleLongPressGestures:, dismissDetailComponent  the same
+// showCrossInfo:, CloseZstCrosss                   the same
+// CloseGgZstCross, ClearCross                       the same
+// IsZstCrossflag, IsCrossShowFlag                   the same
+// showzstDetail:realcursor: (…CursorFigures.cpp)    showzstDetail
 // clang-format on
 #pragma once
 
@@ -156,12 +165,14 @@
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
 #include "ui/widgets/EFxtSegment.h"
+#include "ui/widgets/EQimCrossView.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/QimBaseViews.h"
 #include "ui/widgets/QimWeakDelegate.h"
 
 class CMainCalcInterface;
 class ColourInfo;
+class DataDetailComponent;
 class ZstCalcEngine;
 class CustomSetting;
 class EQimGetData;
@@ -212,7 +223,10 @@ struct mp_5zst_ans {
 static_assert(sizeof(mp_sim_5zst) == 14);
 static_assert(sizeof(mp_5zst_ans) == 85);
 
-class EQimZstView : public tk::CView, public CheckViewDelegate, public QimAlphaDelegate {
+class EQimZstView : public tk::CView,
+                    public CheckViewDelegate,
+                    public QimAlphaDelegate,
+                    public crossdelegate {
 public:
     // Sizes of the minute collections at construction.
     static constexpr size_t kMinuteCapacity = 240;
@@ -263,7 +277,7 @@ public:
     // Stores the frame in m_rect, sets m_mmpwidth = HP_Width1 × width and
     // runs OnReSize.
     void SetFrame(const tk::CRect& frame) override;
-    // Makes the cross-hair window once (nothing until that window lands).
+    // Makes the cross-hair window once and lays the view out again.
     void GenZstCross();
     // The 17 caption labels, lOpen/lHigh/lLow/lClose and the close button.
     void initTitleArray();
@@ -346,7 +360,7 @@ public:
     void ReInitInfo(const std::string& zqdm, const std::string& zqmc, int32_t nSetcode);
     // Forgets the quote and every minute, call-auction point and day.
     void CleanScreen();
-    // Hides the cross-hair and the detail box (none yet).
+    // Hides the cross-hair (its two flags not copied) and the detail box.
     void CloseCross();
     void cleanlaydata();
     void sethisflag(bool bFlag, const std::string& zqdm);
@@ -470,8 +484,6 @@ public:
     void OnLeftRightZst2();
     void PushLrMsg();
     void AutoProcessTitle();
-    void showCrossInfo(bool bFlag);
-    void CloseZstCrosss();
 
     // Indicator runs, value ranges and choice (ZstIndicatorCalc.cpp).
     // calZBFromTcalc: true when a formula ran and the ranges were computed.
@@ -537,6 +549,50 @@ public:
     void OnDelGroup(const tk::CNotification& n);
     void OnZxgChange(const tk::CNotification& n);
     void OnHqBaseInfo(const tk::CNotification& n);
+
+    // ------------------------------------------------------------------
+    // Cursor, cross-hair, mouse and wheel (EQimZstViewCursor.cpp); the
+    // figures of the minute at the cursor (EQimZstViewCursorFigures.cpp).
+    // Handlers take the pointer from CEvent::MouseLocation, not the event.
+    // Every press and move reports user activity first.
+    bool isMultipleTouchEnabled() const { return m_bdynaMode; }
+    void MouseDown(const tk::CEvent& e) override;
+    void MouseDragged(const tk::CEvent& e) override;
+    void MouseUp(const tk::CEvent& e) override;
+    void MouseMoved(const tk::CEvent& e) override;
+    // On the single-security page one event per 0.1 s (process-wide) steps
+    // to the previous or next security; every event not dropped goes on to
+    // the superview.
+    void ScrollWheel(const tk::CEvent& e) override;
+    // The minute at view x (clamped): its figures and the six legends.
+    void showCrossInfo(float fX);
+    // The minute index of view x, at least 0 and at most the last minute;
+    // 0 while the slot width is not known yet.
+    int32_t GetCursorFromXPos(float fX);
+    // The minute at x as hours and minutes; empty without one.
+    std::string GetMinuteFromXpos(float fX);
+    // The price at fY below the price pane's top (multi-day: on x's day).
+    float GetYPriceFromXPos(float fX, float fY);
+    float GetYFromXPos(float fX);
+    // Maximises or restores the pane under pt (a double click).
+    void handleLongPressGestures(tk::CPoint pt);
+    void dismissDetailComponent();
+    // Hides the cross-hair unless the mouse moved while pressed.
+    void CloseZstCrosss();
+    // The Escape key: false when the cross-hair is hidden, else hides it.
+    bool CloseGgZstCross();
+    void ClearCross();
+    bool IsZstCrossflag();
+    bool IsCrossShowFlag();
+    // The figures of minute nIndex (limited to the list) into the detail
+    // box or the captions; nReal is the cursor before that limit.
+    void showzstDetail(int32_t nIndex, int32_t nReal);
+    // The time of the last accepted wheel event, shared by every view.
+    static double& LastWheelTime();
+    // The cross-hair window's frame: the plot's width in the broker layout
+    // with the dynamic layout (less the period bar in landscape when
+    // bLessBar), else the whole view.
+    tk::CRect CrossFrame(bool bLessBar);
 
     // ==================================================================
     // Fields, by the work that owns them, with their construction values.
@@ -754,9 +810,9 @@ public:
     int64_t direction = 0;
 
     // --- Sub-views and owned objects ------------------------------------
-    // The cross-hair window: null until its work lands (every step that
-    // talks to it skips it).
-    tk::TRef<tk::CView> zstCross;
+    // The cross-hair window: null until GenZstCross makes it (every step
+    // that talks to it skips it).
+    tk::TRef<EQimCrossView> zstCross;
     tk::TRef<EFxtSegment> m_zqsegment;
     tk::TRef<NSLabelEx> m_zqlabel;
     tk::TRef<NSLabelEx> m_prelabel;
@@ -771,9 +827,9 @@ public:
     tk::TRef<QimNSImageView> m_plrview2;
     tk::TRef<tk::CImage> m_leftimage;
     tk::TRef<tk::CImage> m_rightimage;
-    // The detail box of one minute: made, not a sub-view until shown (a
-    // plain view holds its place until the box itself lands).
-    tk::TRef<tk::CView> detailComponent;
+    // The detail box of one minute: made, a sub-view of the cross-hair
+    // window while detailShowFlag.
+    tk::TRef<DataDetailComponent> detailComponent;
     tk::TRef<tk::CTrackingArea> m_trackingArea;
     tk::CView* m_mmpview = nullptr;   // not owned
     tk::CView* m_segview = nullptr;   // not owned

@@ -229,12 +229,6 @@ void Clear(NSLabelEx& l) {
     l.SetFrame(tk::CRect());
 }
 
-// The cross-hair window counts as showing while it is a visible sub-view.
-bool CrossShowing(const EQimZstView& v) {
-    return v.zstCross && v.zstCross->Superview() != nullptr && !v.zstCross->IsHidden() &&
-           v.zstCross->Alpha() > 0;
-}
-
 // The caption labels, none missing.
 bool HasCaption(const EQimZstView& v) {
     if (v.titleArray.size() < kCaptionCount) return false;
@@ -436,7 +430,7 @@ void EQimZstView::drawZsCaption() {
 
     // 9. While the cross-hair window shows its own price block, the block
     // and the grid keep their places.
-    if (CrossShowing(*this)) return;
+    if (IsZstCrossflag()) return;
     NSLabelEx& price = *t[kPrice];
     NSLabelEx& change = *t[kChange];
     NSLabelEx& percent = *t[kPercent];

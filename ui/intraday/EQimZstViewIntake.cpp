@@ -128,10 +128,10 @@ void EQimZstView::showMinute2(const std::vector<Minute_Unit>& minutes, const EQi
 
     dataFlag = true;
     ndate = 0;
-    // The cross-hair window takes the decimals and the previous close here
-    // once it exists.
+    if (zstCross) zstCross->nxsflag = pInfo->xsflag;
     const bool bHadQuote = currInfo.has_value();
     currInfo = QuoteCopy(*pInfo);
+    if (zstCross) zstCross->m_fclosep = currInfo->closeP;
     rawcurrInfo = QuoteCopy(*pInfo);
 
     if (!m_zscode.empty() && m_custom && m_custom->m_nautolayType_zst() > 0) {
@@ -199,8 +199,10 @@ void EQimZstView::showHisMinute2(const std::vector<Minute_Unit>& minutes,
     dataFlag = !minutes.empty() || pInfo != nullptr;
     ndate = nDate;
 
+    if (zstCross) zstCross->nxsflag = pInfo != nullptr ? pInfo->xsflag : 0;
     // A missing quote leaves an empty one: every value read from it is 0.
     currInfo = pInfo != nullptr ? QuoteCopy(*pInfo) : EQimSinHqInfo::initWithInfo(EQimSinHqInfo());
+    if (zstCross) zstCross->m_fclosep = currInfo->closeP;
     if (currInfo->setcode == kMarketShownAsShanghai) currInfo->setcode = 1;
     const std::string code = currInfo->gpcode.value_or("");
     m_bwpflag = !code.empty() && code[0] == 'A';

@@ -113,6 +113,9 @@ void LayoutPass::LayoutBrkfVertical(float W, float H, float bottom, double rows,
     CustomSetting& custom = *v.m_custom;
     const bool bBrkf = custom.bbrkfflag() != 0;
 
+    if (v.zstCross)
+        v.zstCross->typeFlag =
+            v.m_bduorzst ? EQimCrossView::kTypeZstVertDays : EQimCrossView::kTypeZstVert;
     zst::HideZero(v.m_zqlabel.get());
     zst::HideZero(v.m_prelabel.get());
     zst::HideZero(v.m_nextlabel.get());
@@ -418,9 +421,13 @@ void EQimZstView::OnReSize() {
     perSecHeight = RowUnit(H - 2 * titleHeight - bottom, rows);
     perSecWidth = (W - static_cast<float>(m_nleftblank) - m_nrightblank) / units;
 
-    // 4. Indicator slots. (The cross-hair window's type follows here once
-    // it exists.) A pane count from the settings outside 0..5 is held to
-    // that range: the vertical row count below must not reach 0.
+    // 4. The cross-hair window's type, then the indicator slots. A pane
+    // count from the settings outside 0..5 is held to that range: the
+    // vertical row count below must not reach 0.
+    if (zstCross) {
+        zstCross->typeFlag = EQimCrossView::kTypeZst;
+        zstCross->SetHeriflag(m_bheriflag);
+    }
     const int32_t n = std::clamp(GetFtNum(), 0, kMaxSubPanes);
     if (!m_bqimvertmode || m_bqimvertmode_hisflag) {
         m_bshowtopzbflag = true;
@@ -457,9 +464,8 @@ void EQimZstView::OnReSize() {
 
     if (!m_bbrkfmode) {
         if (!m_bdynaMode) {
-            // 5. Standard layout, compact form. (An open cross-hair window
-            // is closed here and reported to the host's delegates once the
-            // window exists.)
+            // 5. Standard layout, compact form. An open cross-hair window
+            // closes and the host's delegates hear of it.
             zst::HideZero(m_zqlabel.get());
             zst::HideZero(m_prelabel.get());
             zst::HideZero(m_nextlabel.get());
@@ -469,6 +475,12 @@ void EQimZstView::OnReSize() {
             titleHeight = kStdTitle;
             zst::HideZero(m_zqsegment.get());
             zst::Hide(fxtbut.get());
+            if (zstCross && zstCross->showFlag) {
+                zstCross->showFlag = false;
+                if (m_zstfsviewDelegate) m_zstfsviewDelegate->ShowZstFsView(false);
+                if (m_zstfdDdeDelegate)
+                    m_zstfdDdeDelegate->UpdateCrossInfo(zstCross->showFlag, zstCross->xPos);
+            }
             perSecHeight = RowUnit(H - 2 * kStdTitle - bottom, rows);
             zst::Hide(m_mmpview);
             zst::Hide(m_segview);
@@ -498,6 +510,7 @@ void EQimZstView::OnReSize() {
         // Dynamic without the chart button: the provisional metrics stand.
     } else {
         // 7. The BrKf layout, common part.
+        if (zstCross) zstCross->typeFlag = EQimCrossView::kTypeZstBrkf;
         m_nleftblank = kBrkfLeft;
         m_nrightblank =
             m_bhavemmpflag && m_bdynaMode && !m_bduorzst && !m_bhisflag ? m_mmpwidth : kBrkfRight;
@@ -513,11 +526,21 @@ void EQimZstView::OnReSize() {
             pass.LayoutBrkfFlat(W, H, bottom, rows);
     }
 
-    // 13. Tail. (The cross-hair window's row unit, title height, strip
-    // offset and frame are set here once it exists.)
+    // 13. Tail: the cross-hair window's row unit, title height, strip
+    // offset and frame.
+    if (zstCross) {
+        zstCross->perRowHeight = perSecHeight;
+        zstCross->titleHeight = GetZtZbTop();
+    }
+    float fStrip = 0;
     if (IsJhjjFlag()) {
         perSecWidth = (W - static_cast<float>(m_nleftblank) - m_nrightblank) / m_ftotalnum;
         mySecWidth = perSecWidth;
+        fStrip = m_fbaserate * perSecWidth;
+    }
+    if (zstCross) {
+        zstCross->fjhjj_offset = fStrip;
+        zstCross->SetFrame(CrossFrame(true));
     }
     PlaceTopLabels();
     setTimeAxiesLabel();

@@ -11,6 +11,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstDelegate.h"
+#include "ui/intraday/ZstShared.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ namespace {
 // session table gives one.
 constexpr int32_t kMultiDayCount = 5;
 constexpr int32_t kFallbackDayMinutes = 240;
-constexpr int32_t kDayMinutes = 1440;
 // Extra minutes of the bond-repurchase extension.
 constexpr int32_t kZqhgExtraMinutes = 30;
 // Volumes of an index are handed in hundredfold.
@@ -219,14 +219,5 @@ float EQimZstView::GetXFromMinuteIndex(int32_t nIndex, bool bJhjj, float fStep) 
 }
 
 std::string EQimZstView::getTimeFromMinute(int32_t nMinute) {
-    // Minutes before midnight of bad input wrap into the day.
-    if (nMinute < 0) nMinute = (nMinute % kDayMinutes + kDayMinutes) % kDayMinutes;
-    int32_t nHour = nMinute / 60;
-    // A night session's minutes after midnight count from 1440.
-    if (nMinute >= kDayMinutes) nHour -= 24;
-    const int32_t mm = nMinute % 60;
-    char text[32];
-    std::snprintf(text, sizeof text, nHour <= 9 ? "0%i:%02i" : "%i:%02i", static_cast<int>(nHour),
-                  static_cast<int>(mm));
-    return text;
+    return zst::MinuteText(nMinute);
 }

@@ -694,11 +694,21 @@ void EQimZstView::calIt() {
                 tk::CRect(static_cast<float>(viewWidth) - m_nrightblank, 2, m_nrightblank, T - 4));
             QimNSViewEx::bringSubviewToFront(*this, fxtbut.get());
         }
-        // The cross-hair window takes its geometry here once it exists.
+        if (zstCross) {
+            zstCross->perRowHeight = perSecHeight;
+            // The strip's width counts in the strip-based section width.
+            zstCross->fjhjj_offset = bJhjj ? m_fbaserate * mySecWidth : 0;
+            zstCross->SetFrame(CrossFrame(true));
+        }
     }
 
-    // 11. Captions of the last minute (the cross-hair window, once it
-    // exists, shows the cursor's instead).
+    // 11. The cross-hair's minute while it is shown, else the captions of
+    // the last minute.
+    if (IsZstCrossflag()) {
+        showCrossInfo(zstCross->xPos + static_cast<float>(m_nleftblank) +
+                      (bJhjj ? m_fbaserate * mySecWidth : 0.0F));
+        return;
+    }
     if (!m_MinuteData.empty()) WriteLastMinuteCaptions(*this, q, nType, nDecimals, fClose);
 
     // 12. The broker layout shows its own caption.

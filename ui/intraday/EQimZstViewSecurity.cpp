@@ -42,7 +42,3 @@ void EQimZstView::CleanScreen() {
     calIt();
     Display();
 }
-
-void EQimZstView::CloseCross() {
-    showCrossInfo(false);
-}

@@ -93,4 +93,7 @@ public:
     virtual void dealTheDirection2(bool bLeft) { (void)bLeft; }
     // The after-hours chart of the science and technology board.
     virtual void OnKcbPhZst() {}
+    // Optional: a click asks for the candlestick chart.
+    virtual bool RespondsToSwitchFxtView() const { return false; }
+    virtual void SwitchFxtView() {}
 };

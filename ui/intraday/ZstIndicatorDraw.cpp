@@ -999,7 +999,7 @@ void EQimZstView::drawZb(tk::IDrawContext& ctx, int32_t nIndex) {
 
     if (nIndex != 0 && !m_bsmallxcmode) ZdRangeLabels(p, fBase);
     // While the cross-hair window is up the legends show its minute.
-    if (zstCross && !zstCross->IsHidden()) return;
+    if (IsZstCrossflag()) return;
     ShowTopZbInfo(-1);
     ShowMidZbInfo(-1);
     ShowZbInfo(-1);

@@ -33,6 +33,17 @@ std::string Format(const char* pszFormat, double fValue) {
     return text;
 }
 
+std::string MinuteText(int32_t nMinute) {
+    constexpr int32_t kDay = 1440;
+    if (nMinute < 0) nMinute = (nMinute % kDay + kDay) % kDay;
+    int32_t nHour = nMinute / 60;
+    if (nMinute >= kDay) nHour -= 24;
+    char text[32];
+    std::snprintf(text, sizeof text, nHour <= 9 ? "0%i:%02i" : "%i:%02i", static_cast<int>(nHour),
+                  static_cast<int>(nMinute % 60));
+    return text;
+}
+
 bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), s) != names.end();
 }

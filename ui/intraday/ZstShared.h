@@ -44,6 +44,10 @@ std::string FOrKey(std::string_view key);
 
 // One number through a printf format ("%.1f" and the like), never cut short.
 std::string Format(const char* pszFormat, double fValue);
+// A minute of the day as hours and minutes ("09:30"); the night session's
+// minutes from 1440 on count after midnight, a negative minute wraps into
+// the day.
+std::string MinuteText(int32_t nMinute);
 
 bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> names);
 template <size_t N>

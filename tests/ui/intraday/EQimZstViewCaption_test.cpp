@@ -512,10 +512,10 @@ TEST_F(CaptionTest, CrossWindowAndVerticalGate) {
     {
         tk::TRef<EQimZstView> pView = View(false, false);
         EQimZstView& v = *pView;
+        v.GenZstCross();
         v.drawZsCaption();
         const tk::CRect high = v.lHigh->Frame();
-        v.zstCross = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 10, 10));
-        v.AddSubview(v.zstCross.get());
+        v.zstCross->showFlag = true;
         EQimSinHqInfo info = day.quote;
         info.nowP = 12.345F;
         info.maxP = 123.45F;
@@ -527,7 +527,7 @@ TEST_F(CaptionTest, CrossWindowAndVerticalGate) {
         EXPECT_EQ(v.lHigh->Frame(), high);
         EXPECT_EQ(L(v, 10).text(), "10.11");
         // Closed again: the next call lays the block out with the new price.
-        v.zstCross->SetHidden(true);
+        v.zstCross->showFlag = false;
         v.drawZsCaption();
         EXPECT_EQ(L(v, 10).text(), "12.35");
         EXPECT_NE(v.lHigh->Frame(), high);

@@ -1,4 +1,5 @@
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/DataDetailComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -544,16 +545,27 @@ TEST_F(ZstViewState, ReleaseCancelsTimersAndObservers) {
     }
 }
 
-// The one-shot fires once after 0.021 s and makes nothing until the
-// cross-hair window exists; the observers hear the five names.
+// The one-shot fires once after 0.021 s and makes the cross-hair window,
+// hidden, over the whole view (the broker layout's type); a second call
+// makes no other.
 TEST_F(ZstViewState, CrossHairOneShotRunsOnce) {
     tk::TRef<EQimZstView> v = MakeView();
     std::shared_ptr<tk::CTimer> pCross = v->m_crosstimer;
     Advance(0.02);
     EXPECT_TRUE(pCross->IsValid());
+    EXPECT_FALSE(v->zstCross);
     Advance(0.002);
     EXPECT_FALSE(pCross->IsValid());
-    EXPECT_FALSE(v->zstCross);
+    ASSERT_TRUE(v->zstCross);
+    EQimCrossView* pWindow = v->zstCross.get();
+    EXPECT_EQ(pWindow->Superview(), v.get());
+    EXPECT_FALSE(pWindow->showFlag);
+    EXPECT_TRUE(pWindow->m_bzstflag);
+    EXPECT_EQ(pWindow->typeFlag, EQimCrossView::kTypeZstBrkf);
+    EXPECT_EQ(pWindow->titleHeight, v->GetZtZbTop());
+    EXPECT_EQ(pWindow->perRowHeight, v->perSecHeight);
+    v->GenZstCross();
+    EXPECT_EQ(v->zstCross.get(), pWindow);
 }
 
 // The update protocol: the timer keeps ticking while the update is not

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/quote/EQimSinHqInfo.h"
 #include "ui/quote/SeriesUnits.h"
@@ -51,3 +52,22 @@ ZstFixture LoadZstFixture(const std::string& name);
 void GiveValueLabels(EQimZstView& view);
 // The texts of those labels.
 std::vector<std::string> ValueLabelTexts(EQimZstView& view);
+
+// Restores one setting of the shared settings at the end of a case.
+template <class T>
+class SettingScope {
+public:
+    SettingScope(CustomSetting& c, T (CustomSetting::*get)() const, void (CustomSetting::*set)(T),
+                 T value)
+        : m_c(c), m_set(set), m_old((c.*get)()) {
+        (c.*set)(value);
+    }
+    ~SettingScope() { (m_c.*m_set)(m_old); }
+    SettingScope(const SettingScope&) = delete;
+    SettingScope& operator=(const SettingScope&) = delete;
+
+private:
+    CustomSetting& m_c;
+    void (CustomSetting::*m_set)(T);
+    T m_old;
+};

@@ -1094,7 +1094,11 @@ TEST_F(ZstDrawTest, LegendsRefreshedUnlessTheCrossHairIsUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         view->zb[0]->setText("stale");
-        if (c.bCross) view->zstCross = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 10, 10));
+        if (c.bCross) {
+            view->zstCross =
+                tk::MakeRef<EQimCrossView>(tk::CRect(0, 0, 10, 10), 0.0F, nullptr, nullptr, false);
+            view->zstCross->showFlag = true;
+        }
         const int32_t nDraw = view->m_DrawNum;
         if (c.bShortList) view->m_DrawNum = 241;
         Draw(2);
