@@ -26,23 +26,6 @@ void EQimZstView::ReInitInfo(const std::string& zqdm, const std::string& zqmc, i
     OnReSize();
 }
 
-void EQimZstView::CleanScreen() {
-    {
-        std::lock_guard<std::mutex> lock(dataCondition);
-        m_MinuteData.clear();
-        m_MinuteData_LayZs.clear();
-        m_JhjjData.clear();
-        m_5zstans = mp_5zst_ans();
-        m_5zstans.jyminlen = 240;
-    }
-    currInfo.reset();
-    rawcurrInfo.reset();
-    dataFlag = false;
-    ndate = 0;
-    calIt();
-    Display();
-}
-
 void EQimZstView::CloseCross() {
     showCrossInfo(false);
 }

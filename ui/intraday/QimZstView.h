@@ -176,6 +176,9 @@ public:
                             const std::string& pzdm) override;
     bool IsRealGgHq() override;
     bool IsAppInBackGround() override { return false; }
+    // The view's refresh (a mode switch, a live minute that does not fit)
+    // loads the shown chart again.
+    void Refresh() override { OnRefZst(); }
     void dealTheDirection2(bool bLeft) override;
 
     // The pop-ups in the shared window: indicator selection for a sub-pane

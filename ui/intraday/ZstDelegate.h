@@ -30,6 +30,8 @@
 // dealTheDirection:                          dealTheDirection
 // dealTheDirection2:                         dealTheDirection2
 // OnKcbPhZst                                 OnKcbPhZst
+// switchToBdFxt, OnSelLayGp2, ClearLayZs2    the same
+// OnZstL2Expand:                             OnZstL2Expand
 // clang-format on
 #pragma once
 
@@ -93,4 +95,10 @@ public:
     virtual void dealTheDirection2(bool bLeft) { (void)bLeft; }
     // The after-hours chart of the science and technology board.
     virtual void OnKcbPhZst() {}
+    // Optional: the underlying's chart, the overlay chooser, dropping the
+    // overlay, the level-2 panel expanded or collapsed.
+    virtual void switchToBdFxt() {}
+    virtual void OnSelLayGp2() {}
+    virtual void ClearLayZs2() {}
+    virtual void OnZstL2Expand(bool bExpanded) { (void)bExpanded; }
 };
