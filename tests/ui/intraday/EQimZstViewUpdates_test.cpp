@@ -187,6 +187,50 @@ TEST_F(ZstUpdatesTest, LiveMinuteAppendsOrRewrites) {
     }
 }
 
+// A Hong Kong quote on an account without real-time quotes is 15 minutes
+// late: 16 slots past the day it opens the next minute; 18 past, or on a
+// real-time account, the day is reloaded.
+TEST_F(ZstUpdatesTest, DelayedHongKongQuote) {
+    class HkContainer : public ZstTestContainer {
+    public:
+        bool IsRealGgHq() override { return bReal; }
+        void Refresh() override { ++nReloads; }
+        bool bReal = false;
+        int nReloads = 0;
+    };
+    struct Case {
+        const char* what;
+        size_t nStored;
+        bool bReal;
+        size_t nAfter;
+        int nReloads;
+    };
+    const Case cases[] = {
+        {"16 slots past: appended", kSlotAt1030 - 16, false, kSlotAt1030 - 15, 0},
+        {"18 slots past: reloaded", kSlotAt1030 - 18, false, kSlotAt1030 - 18, 1},
+        {"a real-time account: reloaded", kSlotAt1030 - 16, true, kSlotAt1030 - 16, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HkContainer hk;
+        hk.bReal = c.bReal;
+        tk::TRef<EQimZstView> v = Shown(31, "00700", Minutes(c.nStored), Quote(31, "00700"));
+        v->m_delegate = &hk;
+        EQimSinHqInfo live = Quote(31, "00700");
+        live.volume = 100.0F * static_cast<float>(c.nStored) + 50;
+        PostSnapshot(live);
+        EXPECT_EQ(v->m_MinuteData.size(), c.nAfter);
+        EXPECT_EQ(hk.nReloads, c.nReloads);
+        if (c.nAfter > c.nStored) {
+            // Its minute of the day is the wall clock's slot's.
+            EXPECT_EQ(v->m_MinuteData.back().minute,
+                      hk.getMinuteFromFZ(kSlotAt1030 - 1, 1, 31, "00700") - 1);
+            EXPECT_EQ(v->m_MinuteData.back().nowvol, 50u);
+        }
+        v->m_delegate = nullptr;
+    }
+}
+
 // Minute volumes of an index on market 0 are turnover / 100; two stored
 // minutes sum past 2^31 and the day's turnover is under the sum.
 TEST_F(ZstUpdatesTest, IndexMinuteSumsIn64Bits) {
