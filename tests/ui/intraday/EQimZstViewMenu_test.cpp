@@ -216,6 +216,14 @@ TEST_F(ZstMenuTest, WindowCountOnTheSingleStockPageOnly) {
     view->SetZstDckFlag(true);
     view->ResetMenu();
     EXPECT_EQ(Titles(view->m_menu.get()).back(), "跳转到个股");
+    std::vector<std::string> jumps;
+    tk::CNotificationCenter::Default().AddObserver(
+        &jumps, "MSG_OPER_SYSTEM", nullptr, [&jumps](const tk::CNotification& n) {
+            jumps.push_back(n.Text("MSGTYPE") + " " + n.Text("ZQCODE") + " " + n.Text("ZQSETCODE"));
+        });
+    EXPECT_TRUE(view->m_menu->ItemWithTitle("跳转到个股")->Perform());
+    tk::CNotificationCenter::Default().RemoveObserver(&jumps);
+    EXPECT_EQ(jumps, std::vector<std::string>({"MSG_HISTORY 600000 1"}));
     custom.setNftnum_ggzst(nOld);
 }
 

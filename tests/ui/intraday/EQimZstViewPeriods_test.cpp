@@ -28,6 +28,9 @@ public:
         calls.push_back("fxt3 " + std::to_string(n) + " " + std::to_string(nCount));
     }
     void switchToBdFxt() override { calls.push_back("bd"); }
+    void OnExitHisZst() override { calls.push_back("exit history"); }
+    void OnZstDoubleClick() override { calls.push_back("double"); }
+    void dealTheDirection2(bool bLeft) override { calls.push_back(bLeft ? "left" : "right"); }
     std::vector<std::string> calls;
 };
 
@@ -302,6 +305,76 @@ TEST_F(ZstPeriodsTest, CandlestickButtonWhenAskedFor) {
     ClickView(view->fxtbut.get());
     EXPECT_FALSE(view->m_bhisflag);
     EXPECT_EQ(Calls(), std::vector<std::string>({"fxt"}));
+}
+
+// Rows of the further periods: the fixed four and the user's own by their
+// action key.
+TEST_F(ZstPeriodsTest, FurtherPeriodRows) {
+    view->m_fzarr.push_back("7分");
+    view->m_fzhtmlarr.push_back("LAB_FXT_CUSTOM_MINUTE");
+    view->m_fzvaluearr.push_back("7");
+    view->m_fzarr.push_back("3日");
+    view->m_fzhtmlarr.push_back("LAB_FXT_CUSTOM_DAY");
+    view->m_fzvaluearr.push_back("3");
+    view->m_fzarr.push_back("?");
+    view->m_fzhtmlarr.push_back("LAB_OTHER");
+    view->m_fzvaluearr.push_back("9");
+    const int32_t nOwn = static_cast<int32_t>(view->m_fzarr.size()) - 3;
+    const std::vector<std::pair<int32_t, std::string>> rows = {
+        {0, "fxt2 7"},      {1, "fxt3 8 120"},  {2, "fxt2 10"},
+        {3, "fxt2 11"},     {nOwn, "fxt3 8 7"}, {nOwn + 1, "fxt3 9 3"},
+        {nOwn + 2, "none"}, {nOwn + 3, "none"}, {-1, "none"},
+    };
+    for (const auto& [nRow, want] : rows) {
+        SCOPED_TRACE(nRow);
+        view->OnSelFz(nRow);
+        const std::vector<std::string> calls = Calls();
+        EXPECT_EQ(calls.empty() ? "none" : calls[0], want);
+        EXPECT_LE(calls.size(), 1u);
+    }
+}
+
+TEST_F(ZstPeriodsTest, CloseButtonAndVerticalArrows) {
+    ASSERT_TRUE(view->closeButton);
+    struct Case {
+        const char* what;
+        bool bHis, bVertHis;
+        std::string call;
+    };
+    const Case cases[] = {
+        {"live chart", false, false, "double"},
+        {"history day", true, false, "fxt2 4"},
+        {"vertical history", true, true, "exit history"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->m_bhisflag = c.bHis;
+        view->m_bqimvertmode_hisflag = c.bVertHis;
+        view->closeButton->PerformClick();
+        EXPECT_EQ(Calls(), std::vector<std::string>({c.call}));
+    }
+    view->m_bhisflag = false;
+    view->m_bqimvertmode_hisflag = false;
+
+    // Outside the vertical layout the arrows do nothing.
+    view->OnKLeft();
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_FALSE(view->m_klrtimer);
+    view->m_bqimvertmode = true;
+    for (bool bLeft : {true, false}) {
+        SCOPED_TRACE(bLeft ? "left" : "right");
+        bLeft ? view->OnKLeft() : view->OnKRight();
+        EXPECT_EQ(Calls(), std::vector<std::string>({bLeft ? "left" : "right"}));
+        ASSERT_TRUE(view->m_klrtimer);
+        // The stacking order is restored 0.5 s after a left click, 0.021 s
+        // after a right one.
+        Advance(0.015);
+        EXPECT_TRUE(view->m_klrtimer->IsValid());
+        Advance(bLeft ? 0.4 : 0.01);
+        EXPECT_EQ(view->m_klrtimer->IsValid(), bLeft);
+        Advance(0.2);
+        EXPECT_FALSE(view->m_klrtimer->IsValid());
+    }
 }
 
 }  // namespace

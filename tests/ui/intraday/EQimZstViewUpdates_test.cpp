@@ -293,4 +293,33 @@ TEST_F(ZstUpdatesTest, ChangeFromAnIndexGivesTheStocksBreedAtOnce) {
     EXPECT_TRUE(v->m_zscode.empty());
 }
 
+TEST_F(ZstUpdatesTest, PendingUpdateAndTheEmptiedCaption) {
+    tk::TRef<EQimZstView> v = Shown(1, "600000", Minutes(20), Quote(1, "600000"));
+    v->drawZsCaption();
+    ASSERT_FALSE(v->titleArray[10]->text().empty());
+    tk::TRef<tk::CView> side = tk::MakeRef<tk::CView>();
+    // History mode: nothing at all.
+    v->m_bhisflag = true;
+    v->m_mmpview = side.get();
+    v->UpdateAll();
+    EXPECT_FALSE(v->m_pretimer);
+    EXPECT_EQ(v->m_mmpview, side.get());
+    EXPECT_FALSE(v->titleArray[10]->text().empty());
+
+    // Outside the horizontal layout the side views are forgotten and the
+    // caption emptied; the update timer runs.
+    v->m_bhisflag = false;
+    v->m_bhavemmpflag = true;
+    v->UpdateAll();
+    EXPECT_EQ(v->m_mmpview, nullptr);
+    EXPECT_FALSE(v->m_bhavemmpflag);
+    for (const auto& pLabel : v->titleArray) {
+        EXPECT_EQ(pLabel->text(), "");
+        EXPECT_EQ(pLabel->Frame(), tk::CRect());
+    }
+    EXPECT_EQ(v->lClose->text(), "");
+    ASSERT_TRUE(v->m_pretimer);
+    EXPECT_TRUE(v->m_bupdateflag);
+}
+
 }  // namespace
