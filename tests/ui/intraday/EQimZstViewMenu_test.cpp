@@ -227,4 +227,18 @@ TEST_F(ZstMenuTest, WindowCountOnTheSingleStockPageOnly) {
     custom.setNftnum_ggzst(nOld);
 }
 
+TEST_F(ZstMenuTest, RightClickShowsTheMenu) {
+    Show();
+    std::vector<std::string> titles;
+    m_loop.PerformAfterDelay(0, nullptr, [&titles] {
+        if (tk::CMenu* pMenu = tk::CMenu::TrackedMenu()) titles = Titles(pMenu);
+        tk::CMenu::CancelTracking();
+    });
+    const tk::CPoint pt = view->ConvertPointToView({400, 250}, nullptr);
+    window.Host().RightMouseDown(pt);
+    window.Host().RightMouseUp(pt);
+    m_loop.RunPending();
+    EXPECT_EQ(titles, std::vector<std::string>({"添加到自选股", "添加到分组>"}));
+}
+
 }  // namespace
