@@ -131,6 +131,17 @@
 // OnKcbPhView, OnExitFullScreen, OnClick:reqid:              OnKcbPhView, OnExitFullScreen, OnClick
 // OnClickAlpha, OnClickAlpha2                                the same
 // OnGgHqTitle:, OnAddGroup:, OnDelGroup:, OnZxgChange:, OnHqBaseInfo:   the same
+// --- title and quote updates, live minute, buttons and periods, context menu
+// RefreshNow, cleanTitle, UpdateAll                          the same
+// refreshMinute:nowHour:nowMinute:                           refreshMinute
+// show5Minute_LayZs:info:currInfo:                           show5Minute_LayZs
+// OnSelFz:, layoutButton, fxtClickAction:, BringKLeftRight   OnSelFz, layoutButton, fxtClickAction, BringKLeftRight
+// OnL2Expand:, RedrawIt, SwitchToGg, SetZstDckFlag:          OnL2Expand, RedrawIt, SwitchToGg, SetZstDckFlag
+// ResetZqTitle:, CleanScreen2:                               ResetZqTitle, CleanScreen2
+// (the rows of the list of further periods)                  InitFzList
+// addToZXG:, copyZXGToGroup:, copyZXGToNewGroup              addToZXG, copyZXGToGroup, copyZXGToNewGroup
+// AddNewGroup, copySelectedZXGToGroup:                       the same
+// (the menu shown on a right click)                          RightMouseDown
 // clang-format on
 #pragma once
 

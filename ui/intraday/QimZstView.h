@@ -45,6 +45,7 @@
 // SetZstMode:, SwitchZst:, ShowZoomFlag:     SetZstMode, SwitchZst, ShowZoomFlag
 // OnSelZbFromZst:, OnSelZbFromZst2:          OnSelZbFromZst, OnSelZbFromZst2
 // OnKcbPhZst, OnSelZstZb:                    OnKcbPhZst, OnSelZstZb
+// Refresh (the view's; loads the chart again) Refresh
 // changeScheme, setFrame:, isFlipped         changeScheme, SetFrame, IsFlipped
 // clang-format on
 #pragma once
