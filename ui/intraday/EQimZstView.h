@@ -254,7 +254,10 @@ public:
         kTagZbMarker = 7421,
         kTagMidZbMarker = 7422,
     };
-    // The five notifications the view observes.
+    // The five notifications the view observes. "MSG_GGHQ_TITLE" carries
+    // texts in its user information; "MSG_BASEHQ" carries the quote
+    // snapshot as its object (an EQimSinHqInfo, read, never written); the
+    // group ones are not read.
     static constexpr const char* kMsgGgHqTitle = "MSG_GGHQ_TITLE";
     static constexpr const char* kMsgAddGroup = "ADDZXGROUP";
     static constexpr const char* kMsgDelGroup = "DELZXGROUP";
