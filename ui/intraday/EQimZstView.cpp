@@ -216,6 +216,7 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
     m_zqsegment->bfillresetflag = true;
     m_zqsegment->SetFontSize(static_cast<int32_t>(kLabelFontSize));
     AddSubview(m_zqsegment);
+    InitFzList();
 
     // 16. The first layout pass, then the caption labels.
     SetFrame(frame);
@@ -488,26 +489,3 @@ void EQimZstView::predealloc() {
     ZstSetCalcSnapshot(nullptr);
 }
 
-// ---------------------------------------------------------------------------
-// Later work: the labels, indicator panes, legends, cursor, menus and the
-// page's notifications fill these bodies.
-
-void EQimZstView::ResetMenu() {}
-void EQimZstView::OnLayClick() {}
-void EQimZstView::OnLayNameClick() {}
-void EQimZstView::OnclickHp() {}
-void EQimZstView::OnZqClick() {}
-void EQimZstView::OnPreClick() {}
-void EQimZstView::OnNextClick() {}
-void EQimZstView::OnKLeft() {}
-void EQimZstView::OnKRight() {}
-void EQimZstView::OnKcbPhView() {}
-void EQimZstView::OnExitFullScreen() {}
-void EQimZstView::OnClick(int32_t, int32_t) {}
-void EQimZstView::OnClickAlpha() {}
-void EQimZstView::OnClickAlpha2() {}
-void EQimZstView::OnGgHqTitle(const tk::CNotification&) {}
-void EQimZstView::OnAddGroup(const tk::CNotification&) {}
-void EQimZstView::OnDelGroup(const tk::CNotification&) {}
-void EQimZstView::OnZxgChange(const tk::CNotification&) {}
-void EQimZstView::OnHqBaseInfo(const tk::CNotification&) {}

@@ -140,6 +140,17 @@
 // CloseGgZstCross, ClearCross                       the same
 // IsZstCrossflag, IsCrossShowFlag                   the same
 // showzstDetail:realcursor: (…CursorFigures.cpp)    showzstDetail
+// --- title and quote updates, live minute, buttons and periods, context menu
+// RefreshNow, cleanTitle, UpdateAll                          the same
+// refreshMinute:nowHour:nowMinute:                           refreshMinute
+// show5Minute_LayZs:info:currInfo:                           show5Minute_LayZs
+// OnSelFz:, layoutButton, fxtClickAction:, BringKLeftRight   OnSelFz, layoutButton, fxtClickAction, BringKLeftRight
+// OnL2Expand:, RedrawIt, SwitchToGg, SetZstDckFlag:          OnL2Expand, RedrawIt, SwitchToGg, SetZstDckFlag
+// ResetZqTitle:, CleanScreen2:                               ResetZqTitle, CleanScreen2
+// (the rows of the list of further periods)                  InitFzList
+// addToZXG:, copyZXGToGroup:, copyZXGToNewGroup              addToZXG, copyZXGToGroup, copyZXGToNewGroup
+// AddNewGroup, copySelectedZXGToGroup:                       the same
+// (the menu shown on a right click)                          RightMouseDown
 // clang-format on
 #pragma once
 
@@ -160,7 +171,10 @@
 #include "platform/ui/RefObject.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Menu.h"
+#include "platform/ui/controls/TextField.h"
 #include "ui/quote/EQimSinHqInfo.h"
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
@@ -254,7 +268,10 @@ public:
         kTagZbMarker = 7421,
         kTagMidZbMarker = 7422,
     };
-    // The five notifications the view observes.
+    // The five notifications the view observes. "MSG_GGHQ_TITLE" carries
+    // texts in its user information; "MSG_BASEHQ" carries the quote
+    // snapshot as its object (an EQimSinHqInfo, read, never written); the
+    // group ones are not read.
     static constexpr const char* kMsgGgHqTitle = "MSG_GGHQ_TITLE";
     static constexpr const char* kMsgAddGroup = "ADDZXGROUP";
     static constexpr const char* kMsgDelGroup = "DELZXGROUP";
@@ -863,6 +880,58 @@ public:
     std::vector<std::string> m_fzvaluearr;
     // The dimming overlay shown with the list (its delegate is the view).
     tk::TRef<QimAlphaView> m_alphaView;
+
+    // ==================================================================
+    // Title and quote updates, the live minute, buttons and periods, the
+    // multi-day intake's overlay and the context menu
+    // (EQimZstViewUpdates.cpp, EQimZstViewPeriods.cpp, EQimZstViewMenu.cpp).
+    //
+    // Recomputes the scales and redraws at once.
+    void RefreshNow();
+    // Empties the caption labels and hides the caption's badges.
+    void cleanTitle();
+    // Starts an update outside history mode (the side views forgotten and
+    // the caption emptied outside the horizontal layout).
+    void UpdateAll();
+    // Follows a live quote by one minute: appends or rewrites the last
+    // minute; false when the day must be reloaded (or in history mode).
+    bool refreshMinute(const EQimSinHqInfo& info, int32_t nHour, int32_t nMinute);
+    // The overlaid index in multi-day mode: not shown, so nothing.
+    void show5Minute_LayZs(const std::vector<Minute_Unit>& minutes, const mp_5zst_ans& info,
+                           const EQimSinHqInfo* pInfo);
+    // A row of the list of further periods.
+    void OnSelFz(int32_t nRow);
+    // Makes the candlestick button when m_bhasfxtbut asks for it.
+    void layoutButton();
+    void fxtClickAction();
+    void BringKLeftRight();
+    void OnL2Expand(bool bExpand);
+    void RedrawIt();
+    void SwitchToGg();
+    void SetZstDckFlag(bool bFlag);
+    // The period bar's titles with or without "五日" (index 0 selected).
+    void ResetZqTitle(bool b5zst);
+    void CleanScreen2(int32_t nDate);
+    // The fixed rows of the list of further periods and the user's own.
+    void InitFzList();
+    // Context menu: the own-stock commands.
+    void addToZXG();
+    void copyZXGToGroup(const tk::CMenuItem* pItem);
+    void copyZXGToNewGroup();
+    // The new-group sheet; false when the group limit was shown instead.
+    bool AddNewGroup();
+    void copySelectedZXGToGroup(const std::string& title);
+    // A right click shows the menu.
+    void RightMouseDown(const tk::CEvent& e) override;
+
+    // The view's context menu (ResetMenu replaces it whole).
+    tk::TRef<tk::CMenu> m_menu;
+    // The sheet on show and the group-name field of the new-group sheet
+    // (null when none).
+    tk::TRef<tk::CAlert> m_alertsheet;
+    tk::TRef<tk::CTextField> m_groupfield;
+    // The one-shot that restores the vertical layout's arrows.
+    std::shared_ptr<tk::CTimer> m_klrtimer;
 
 private:
     // Registers the five observers; RemoveObservers ends them.

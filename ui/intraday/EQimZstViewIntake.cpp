@@ -1,6 +1,7 @@
 // The minute intake of the intraday chart view: the live day, a past day
 // and the overlaid index, the view's data state they write, the market
 // type of a market number and the small text helpers the other steps use.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -11,6 +12,8 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/timecfgInfo.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstDelegate.h"
+#include "ui/intraday/ZstIntakeMath.h"
 #include "ui/intraday/ZstShared.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
 #include "ui/util/BreedType.h"
@@ -28,6 +31,8 @@ constexpr int kZqTriangleTag = EQimZstView::kTagZqTriangle;
 constexpr float kNoHigh = 0;
 constexpr float kNoLow = 999999;
 constexpr float kUsableMinutePrice = 0.001F;
+// The delay of Hong Kong quotes on an account without real-time ones.
+constexpr int32_t kDelayedHkMinutes = 15;
 
 float FiniteOr0(float f) {
     return std::isfinite(f) ? f : 0.0F;
@@ -280,25 +285,120 @@ void EQimZstView::showMinute_LayZs(const std::vector<Minute_Unit>& minutes,
 
 void EQimZstView::show5Minute(const std::vector<Minute_Unit>& minutes, const mp_5zst_ans& info,
                               const EQimSinHqInfo* pInfo) {
-    if (!m_bduorzst) return;
+    if (pInfo == nullptr) return;
+    if (m_zqsegment) m_zqsegment->SelSegment(1);
+    for (tk::CView* pView :
+         {static_cast<tk::CView*>(m_zqlabel.get()), static_cast<tk::CView*>(m_prelabel.get()),
+          static_cast<tk::CView*>(m_nextlabel.get()), static_cast<tk::CView*>(m_zqsegment.get())})
+        if (pView != nullptr) QimNSViewEx::bringSubviewToFront(*this, pView);
+    if (m_zqlabel)
+        QimNSViewEx::bringSubviewToFront(*m_zqlabel, m_zqlabel->ViewWithTag(kZqTriangleTag));
+    if (!m_bduorzst || m_bhisflag) return;
+
+    if (m_cjllabel) m_cjllabel->setText("");
+    // The description holds five days at most; a larger count reads as five.
+    const int32_t nDays = std::min<int32_t>(info.recentnum, kZst5MaxDays);
+    mp_5zst_ans ans = info;
+    if (ans.jyminlen <= 0) ans.jyminlen = kZst5DefaultDayLen;
+    ans.recentnum = static_cast<int16_t>(std::max(nDays, 0));
+    for (int32_t i = 0; i < nDays; ++i) {
+        ans.ldate[i] = info.ldate[nDays - 1 - i];
+        ans.fClose[i] = FiniteOr0(info.fClose[nDays - 1 - i]);
+    }
+    if (hisdate) hisdate->setText("");
     dataFlag = true;
     ndate = 0;
-    if (pInfo != nullptr) {
-        currInfo = QuoteCopy(*pInfo);
-        rawcurrInfo = QuoteCopy(*pInfo);
+
+    const bool bHadQuote = currInfo.has_value();
+    currInfo = QuoteCopy(*pInfo);
+    if (zstCross) zstCross->m_fclosep = currInfo->closeP;
+    if (!bHadQuote && pfullview) pfullview->setAlpha(1.0F);
+    if (currInfo->setcode == kMarketShownAsShanghai) currInfo->setcode = 1;
+    if (zstCross) zstCross->nxsflag = pInfo->xsflag;
+    if (currInfo->setcode >= 10 && currInfo->setcode <= 20) {
+        const std::string code = currInfo->gpcode.value_or("");
+        const char c = code.empty() ? '\0' : code[0];
+        m_bwpflag = !(c == '0' || c == '6' || c == '3');
     }
+
+    std::vector<Minute_Unit> ordered;
+    for (size_t nIndex : ZstFiveDayOrder(nDays, ans.jyminlen, minutes.size()))
+        ordered.push_back(minutes[nIndex]);
     const size_t nPrevious = m_MinuteData.size();
     {
         std::lock_guard<std::mutex> lock(dataCondition);
-        StoreMinutes(&m_MinuteData, minutes);
-        m_5zstans = info;
-        for (float& fClose : m_5zstans.fClose)
-            fClose = FiniteOr0(fClose);
+        m_5zstans = ans;
+        StoreMinutes(&m_MinuteData, ordered);
+    }
+    if (m_bqimvertmode || m_bheriflag) {
+        RebuildBars(&m_AnalyseData, m_MinuteData, static_cast<int32_t>(timecfgInfo::Today()));
+        m_DrawNum = static_cast<int32_t>(m_AnalyseData.size());
+        m_LeftNum = 0;
+        m_ZbData.clear();
     }
     if (nPrevious == 0 && !m_MinuteData.empty()) OnReSize();
     setTimeAxiesLabel();
+    if (!m_MinuteData.empty()) {
+        if (getMarketTypeFromSetCode(static_cast<int16_t>(currInfo->setcode)) == 103)
+            m_MinuteData.back().nowvol = 0;
+        SetIndustryCaption(*this, true);
+        calIt();
+    }
+    Display();
+}
+
+void EQimZstView::show5Minute_LayZs(const std::vector<Minute_Unit>& minutes,
+                                    const mp_5zst_ans& info, const EQimSinHqInfo* pInfo) {
+    (void)minutes, (void)info, (void)pInfo;
+}
+
+bool EQimZstView::refreshMinute(const EQimSinHqInfo& info, int32_t nHour, int32_t nMinute) {
+    if (m_bhisflag) return false;
+    if (fxtbut) fxtbut->SetTitle(zst::F("K线"));
+    currInfo = QuoteCopy(info);
+    if (zstCross) zstCross->m_fclosep = currInfo->closeP;
+    if (m_delegate == nullptr) return true;
+
+    const std::string code = currInfo->gpcode.value_or("");
+    const int32_t nSetcode = currInfo->setcode;
+    const int32_t n = m_delegate->getQimMinute(nHour, nMinute, nSetcode, code);
+    const int32_t M = m_delegate->getMinuteFromFZ(n - 1, 1, nSetcode, code);
+    const int32_t c = static_cast<int32_t>(m_MinuteData.size());
+    if (c == 0 || n < c) return true;
+
+    const bool bHs = nSetcode < 2;
+    int32_t N = n;
+    if (bHs) {
+        if (n - c > 1) return false;
+    } else if (n - c > 1) {
+        // A Hong Kong quote of an account without real-time quotes is 15
+        // minutes late.
+        if (getMarketTypeFromSetCode(static_cast<int16_t>(nSetcode)) != 101 ||
+            m_delegate->IsRealGgHq())
+            return false;
+        N = n - kDelayedHkMinutes;
+        if (N - c != 0 && N - c != 1) return false;
+    }
+
+    const ZstLiveMinute live = ZstLiveMinuteOf(*currInfo, m_MinuteData, N);
+    if (N == c + 1) {
+        Minute_Unit unit;
+        unit.minute = static_cast<int16_t>(M - 1);
+        unit.now = currInfo->nowP;
+        unit.average = live.fAverage;
+        unit.nowvol = live.nVolume;
+        if (!bHs) unit.volinstock = static_cast<int32_t>(currInfo->volInstock);
+        m_MinuteData.push_back(unit);
+    } else {
+        Minute_Unit& unit = m_MinuteData[static_cast<size_t>(N - 1)];
+        unit.now = currInfo->nowP;
+        unit.average = live.fAverage;
+        unit.nowvol = live.nVolume;
+        if (!bHs) unit.volinstock = static_cast<int32_t>(currInfo->volInstock);
+    }
     calIt();
     Display();
+    return true;
 }
 
 void EQimZstView::cleanlaydata() {

@@ -25,20 +25,3 @@ void EQimZstView::ReInitInfo(const std::string& zqdm, const std::string& zqmc, i
     CleanScreen();
     OnReSize();
 }
-
-void EQimZstView::CleanScreen() {
-    {
-        std::lock_guard<std::mutex> lock(dataCondition);
-        m_MinuteData.clear();
-        m_MinuteData_LayZs.clear();
-        m_JhjjData.clear();
-        m_5zstans = mp_5zst_ans();
-        m_5zstans.jyminlen = 240;
-    }
-    currInfo.reset();
-    rawcurrInfo.reset();
-    dataFlag = false;
-    ndate = 0;
-    calIt();
-    Display();
-}

@@ -45,6 +45,7 @@
 // SetZstMode:, SwitchZst:, ShowZoomFlag:     SetZstMode, SwitchZst, ShowZoomFlag
 // OnSelZbFromZst:, OnSelZbFromZst2:          OnSelZbFromZst, OnSelZbFromZst2
 // OnKcbPhZst, OnSelZstZb:                    OnKcbPhZst, OnSelZstZb
+// Refresh (the view's; loads the chart again) Refresh
 // changeScheme, setFrame:, isFlipped         changeScheme, SetFrame, IsFlipped
 // clang-format on
 #pragma once
@@ -176,6 +177,9 @@ public:
                             const std::string& pzdm) override;
     bool IsRealGgHq() override;
     bool IsAppInBackGround() override { return false; }
+    // The view's refresh (a mode switch, a live minute that does not fit)
+    // loads the shown chart again.
+    void Refresh() override { OnRefZst(); }
     void dealTheDirection2(bool bLeft) override;
 
     // The pop-ups in the shared window: indicator selection for a sub-pane

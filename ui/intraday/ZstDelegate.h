@@ -30,6 +30,8 @@
 // dealTheDirection:                          dealTheDirection
 // dealTheDirection2:                         dealTheDirection2
 // OnKcbPhZst                                 OnKcbPhZst
+// switchToBdFxt, OnSelLayGp2, ClearLayZs2    the same
+// OnZstL2Expand:                             OnZstL2Expand
 // clang-format on
 #pragma once
 
@@ -96,4 +98,10 @@ public:
     // Optional: a click asks for the candlestick chart.
     virtual bool RespondsToSwitchFxtView() const { return false; }
     virtual void SwitchFxtView() {}
+    // Optional: the underlying's chart, the overlay chooser, dropping the
+    // overlay, the level-2 panel expanded or collapsed.
+    virtual void switchToBdFxt() {}
+    virtual void OnSelLayGp2() {}
+    virtual void ClearLayZs2() {}
+    virtual void OnZstL2Expand(bool bExpanded) { (void)bExpanded; }
 };

@@ -112,6 +112,12 @@ TEST_F(ZstViewState, ConstructionValues) {
         std::string expected;
     };
     auto b = [](bool f) { return std::string(f ? "YES" : "NO"); };
+    auto Join = [](const std::vector<std::string>& texts) {
+        std::string joined;
+        for (const std::string& t : texts)
+            joined += (joined.empty() ? "" : " ") + t;
+        return joined;
+    };
     const std::string marker = "invalid";
     const std::vector<Row> rows = {
         // Services.
@@ -293,8 +299,12 @@ TEST_F(ZstViewState, ConstructionValues) {
         {"titleArray", Num(static_cast<double>(v.titleArray.size())), "17"},
         {"lOpen, lHigh, lLow, lClose", b(v.lOpen && v.lHigh && v.lLow && v.lClose), "YES"},
         {"hyTitleArray", Num(static_cast<double>(v.hyTitleArray.size())), "0"},
-        {"m_fzarr, m_fzhtmlarr, m_fzvaluearr",
-         b(v.m_fzarr.empty() && v.m_fzhtmlarr.empty() && v.m_fzvaluearr.empty()), "YES"},
+        // The further periods' fixed rows of the underlying's chart (the
+        // hub names no own periods).
+        {"m_fzarr", Join(v.m_fzarr), "1分 120分 月K 季K 年K"},
+        {"m_fzhtmlarr", Join(v.m_fzhtmlarr),
+         "LAB_FXT_1 LAB_FXT_120 LAB_FXT_Y LAB_FXT_3Y LAB_FXT_12Y"},
+        {"m_fzvaluearr", Join(v.m_fzvaluearr), "0 0 0 0 0"},
         {"m_alphaView", b(static_cast<bool>(v.m_alphaView)), "NO"},
     };
     for (const Row& row : rows)

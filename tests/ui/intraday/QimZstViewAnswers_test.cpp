@@ -181,13 +181,15 @@ TEST_F(ZstAnswersTest, MultiDayRebuild) {
     ASSERT_TRUE(Await([&] { return pZst->m_ezst->m_MinuteData.size() == 480; }));
     // Packed fields, read by value.
     const mp_5zst_ans a = pZst->m_ezst->m_5zstans;
+    // The view keeps the days oldest first, and a day of 240 minutes for
+    // none named.
     EXPECT_EQ(int{a.recentnum}, 2);
-    EXPECT_EQ(int{a.ldate[0]}, 20260611);
-    EXPECT_EQ(int{a.ldate[1]}, 20260610);
+    EXPECT_EQ(int{a.ldate[0]}, 20260610);
+    EXPECT_EQ(int{a.ldate[1]}, 20260611);
     EXPECT_EQ(int{a.ldate[2]}, 0);
-    EXPECT_FLOAT_EQ(float{a.fClose[1]}, 10.3F);
+    EXPECT_FLOAT_EQ(float{a.fClose[0]}, 10.3F);
     EXPECT_EQ(int{a.num}, 480);
-    EXPECT_EQ(int{a.jyminlen}, 0);
+    EXPECT_EQ(int{a.jyminlen}, 240);
     EXPECT_STREQ(a.code, "600000");
     // The request took the view out of history mode.
     EXPECT_FALSE(pZst->m_ezst->m_bhisflag);
