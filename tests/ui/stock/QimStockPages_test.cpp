@@ -179,17 +179,23 @@ TEST_F(StockPagesTest, AnalysisPageSwitchesBetweenTheIntradayAndTheCandlestickCh
         {11, true, IQimFxtView::kPeriodYear, true},
         {10, true, IQimFxtView::kPeriodQuarter, true},
         {0, false, IQimFxtView::kPeriodQuarter, false},
-        {12, false, IQimFxtView::kPeriodQuarter, false},  // no such period: nothing changes
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.nItem);
-        pPage->OnClick(QimFxZstViewController::kSegTag, s.nItem);
+    auto expectShown = [&](const Step& s) {
         EXPECT_EQ(fxt.AlphaValue(), s.bFxtShown ? 1 : 0);
         EXPECT_EQ(zst.AlphaValue(), s.bFxtShown ? 0 : 1);
         EXPECT_EQ(Place(&fxt) > Place(&zst), s.bFxtShown);
         EXPECT_EQ(fxt.periodIndex(), s.nPeriod);
         EXPECT_EQ(zst.m_ezst->m_bduorzst, s.bDuo);
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.nItem);
+        // The click of the bar's item, as the item tells its bar.
+        pPage->m_fxzsSeg->OnClick(s.nItem, 0);
+        expectShown(s);
     }
+    // A period number past the bar's changes nothing.
+    pPage->OnClick(QimFxZstViewController::kSegTag, 12);
+    expectShown(steps[5]);
 
     // Hidden, both stop; shown again with the candlestick chart in front,
     // only that one starts.
