@@ -12,6 +12,7 @@
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
+#include "ui/stock/RegisterStockClasses.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     RegisterPagesClasses();
     RegisterListsClasses();
     RegisterIntradayClasses();
+    RegisterStockClasses();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());
     }

@@ -1,7 +1,8 @@
 // The shipped stock tab: "GGCOMBO" of the shipped interface configuration
-// is a split page of the intraday page and a second split of the order-book
-// page over the tick page, made by the shell's factory; the main window's
-// stock reaches the intraday chart and both panels.
+// is a split page of the analysis page (its intraday chart shown first) and
+// a second split of the order-book page over the tick page, made by the
+// shell's factory; the main window's stock reaches the intraday chart and
+// both panels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +11,11 @@
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/intraday/QimPanelPage.h"
-#include "ui/intraday/QimZstViewController.h"
+#include "ui/intraday/QimZstView.h"
 #include "ui/pages/QimViewLayoutViewController.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/sdk/QimPageItem.h"
+#include "ui/stock/QimFxZstViewController.h"
 
 using platform::CValue;
 
@@ -52,8 +54,14 @@ TEST_F(ZstStockTabTest, ShippedStockTabShowsTheIntradayChartBesideTheOrderBook) 
     window->ContentView()->AddSubview(pPage->View());
     pPage->View()->SetFrame(tk::CRect(0, 0, 1000, 600));
     ASSERT_EQ(pSplit->m_viewcontrollers().size(), 2u);
-    auto* pZst = dynamic_cast<QimZstViewController*>(pSplit->m_viewcontrollers()[0].get());
+    auto* pChart = dynamic_cast<QimFxZstViewController*>(pSplit->m_viewcontrollers()[0].get());
+    ASSERT_NE(pChart, nullptr);
+    // The intraday chart is the one shown.
+    QimZstView* pZst = pChart->m_ezst.get();
     ASSERT_NE(pZst, nullptr);
+    EXPECT_EQ(pZst->AlphaValue(), 1);
+    ASSERT_TRUE(pChart->m_efxt);
+    EXPECT_EQ(pChart->m_efxt->AlphaValue(), 0);
     auto* pPanels =
         dynamic_cast<QimViewLayoutViewController*>(pSplit->m_viewcontrollers()[1].get());
     ASSERT_NE(pPanels, nullptr);
@@ -65,8 +73,8 @@ TEST_F(ZstStockTabTest, ShippedStockTabShowsTheIntradayChartBesideTheOrderBook) 
     EXPECT_GE(pPanels->m_viewcontrollers()[0]->View()->Frame().Height(), 600 * 0.35);
 
     pSplit->OnSwitchGg(Secu(1, "600000", "浦发银行"));
-    EXPECT_EQ(pZst->Container()->m_zqdm, "600000");
-    ASSERT_TRUE(Await([&] { return pZst->Container()->m_ezst->m_MinuteData.size() == 5; }));
+    EXPECT_EQ(pZst->m_zqdm, "600000");
+    ASSERT_TRUE(Await([&] { return pZst->m_ezst->m_MinuteData.size() == 5; }));
     for (const auto& pPanel : pPanels->m_viewcontrollers()) {
         auto* pPage = dynamic_cast<QimPanelPage*>(pPanel.get());
         ASSERT_NE(pPage, nullptr);

@@ -180,10 +180,12 @@ void PagesTest::SetUp() {
     PageLog().clear();
     // Each case starts from the shell's classes alone, then the test pages.
     QimPageClassTable::Shared().ResetForTests();
+    // The combined chart page stands in for the stock library's, which the
+    // shell would otherwise enter first (a real class is never replaced).
+    RegisterTestClass<TestChartPage>("QimFxZstViewController", {});
     shell = std::make_unique<TestShell>();
     RegisterTestClass<TestPage>("QimTestStockPage", {"QimZstViewController"});
     RegisterTestClass<TestPage>("QimTestPlainPage", {});
-    RegisterTestClass<TestChartPage>("QimFxZstViewController", {});
     RegisterTestClass<TestQueryPage>("QimQueryController", {});
 }
 

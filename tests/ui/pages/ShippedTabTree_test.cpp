@@ -97,9 +97,10 @@ TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
                   p->ClassName() != "QimMGViewController")
             << p->ClassName();
     }
-    // The other tabs: empty pages of their kinds, made when selected.
+    // The other tabs: the stock library's pages, made when selected.
     tab->SelectIndex(1);
     EXPECT_EQ(tab->m_curVC()->ClassName(), "QimGGViewController");
+    EXPECT_FALSE(QimPageClassTable::Shared().IsPlaceholder("QimGGViewController"));
 }
 
 TEST_F(ShippedTreeTest, QuotesItemShowsTheZoneTabsBesideTheColumn) {

@@ -62,7 +62,8 @@ public:
     // The container that shows the page, when it set itself; null once gone.
     tk::TRef<QimMacBaseViewController> parentvc() const { return m_parentVC.Get(); }
     void setParentvc(QimMacBaseViewController* pParent) { m_parentVC = pParent; }
-    void setVcdelegate(QimVCProtocol* pDelegate) { vcdelegate = pDelegate; }
+    // Pages that hand their delegate on to their parts override it.
+    virtual void setVcdelegate(QimVCProtocol* pDelegate) { vcdelegate = pDelegate; }
     void setCurcode(const std::string& code) { curcode = code; }
     void setCursetcode(uint64_t nSetcode) { cursetcode = nSetcode; }
 

@@ -1,8 +1,8 @@
 // The stock tab of the running program under a display server (Xvfb):
 // scripts/run.sh with this build's qim and quote_peer's generated market on
 // scratch folders. A Shanghai stock opened through the keyboard genie shows
-// the shipped "GGCOMBO" split page, the intraday chart beside the order
-// book; the server's pixels around the price line's last point, over the
+// the shipped "GGCOMBO" split page, the analysis page's intraday chart
+// beside the order book; the server's pixels around the price line's last point, over the
 // best bid's row and over the time axis's labels equal the headless
 // rendering of the same page fed the answers the peer journalled. The
 // System menu's other colour scheme recolours them all, again as the
@@ -26,8 +26,8 @@
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/QimMmpViewController.h"
 #include "ui/intraday/QimZstView.h"
-#include "ui/intraday/QimZstViewController.h"
 #include "ui/pages/QimViewLayoutViewController.h"
+#include "ui/stock/QimFxZstViewController.h"
 #include "ui/util/QimUtil.h"
 
 // Last: Xlib's macros (Bool, None, Status) clash with the names above.
@@ -103,8 +103,11 @@ public:
     QimZstView* Container() const {
         QimViewLayoutViewController* pSplit = Split();
         if (pSplit == nullptr || pSplit->m_viewcontrollers().size() != 2) return nullptr;
-        auto* pPage = dynamic_cast<QimZstViewController*>(pSplit->m_viewcontrollers()[0].get());
-        return pPage != nullptr ? pPage->Container() : nullptr;
+        // The analysis page, its intraday chart shown.
+        auto* pPage = dynamic_cast<QimFxZstViewController*>(pSplit->m_viewcontrollers()[0].get());
+        if (pPage == nullptr) return nullptr;
+        pPage->View();
+        return pPage->m_ezst.get();
     }
     QimMmpViewController* Book() const {
         QimViewLayoutViewController* pSplit = Split();
@@ -162,15 +165,15 @@ tk::CRect WholePixels(tk::CView* pView) {
                      std::floor(edges.MaxY()) - std::ceil(edges.MinY()));
 }
 
-// The labels of the time axis on this page, by tag, and their texts: in the
-// broker layout of the stock tab the midday label names the morning's end
-// only.
+// The labels of the time axis on this page, by tag, and their texts: the
+// analysis page's chart (its own mode, not the intraday page's) names both
+// ends of the midday break in one label.
 struct TimeLabel {
     int nTag;
     const char* text;
 };
 constexpr TimeLabel kTimeLabels[] = {
-    {108, "09:30"}, {110, "10:30"}, {102, "11:30"}, {103, "14:00"}, {104, "15:00"}};
+    {108, "09:30"}, {110, "10:30"}, {102, "11:30/13:00"}, {103, "14:00"}, {104, "15:00"}};
 
 // The price line's last point (the pixels around it), the best bid's row
 // and the time axis's labels.

@@ -1,0 +1,155 @@
+// The empty candlestick chart: its painting (background and the price
+// pane's grid, read from a recording), what it keeps of each operation, and
+// the seam's maker, which the pages' containers come from.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/DrawRecorder.h"
+#include "tests/ui/stock/StockFixture.h"
+#include "ui/config/EQimGetData.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/stock/QimEmptyFxtView.h"
+
+using platform::CValue;
+
+namespace {
+
+std::vector<double> Rgba(const tk::CColor& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+// The arguments of the recorded calls named op, in order.
+std::vector<std::vector<double>> ArgsOf(const tk::CDrawRecorder& rec, const std::string& op) {
+    std::vector<std::vector<double>> out;
+    for (const tk::CDrawCall& c : rec.Calls()) {
+        if (c.op == op) out.push_back(c.args);
+    }
+    return out;
+}
+
+class EmptyFxtTest : public StockTest {
+protected:
+    tk::TRef<QimEmptyFxtView> Make(double w, double h) {
+        return tk::MakeRef<QimEmptyFxtView>(tk::CRect(0, 0, w, h), &Hub(), true);
+    }
+};
+
+TEST_F(EmptyFxtTest, PaintsTheBackgroundAndThePricePaneGrid) {
+    const tagEQIMCLRCFG& colours = Hub().GetFxtColorData()->Colorcfg();
+    const tk::CColor back = EQimGetData::GetNSColor(colours.HQ_BACKCOLOR);
+    const tk::CColor axis = EQimGetData::GetNSColor(colours.HQ_AXISCOLOR);
+    ASSERT_NE(back, axis);
+    struct Case {
+        int32_t nMode;
+        std::vector<double> ys;  // the division lines, between caption and date rows
+    };
+    // 400 x 325: the pane from y 13, 300 high.
+    const Case cases[] = {
+        {1, {63, 113, 163, 213, 263}},
+        {0, {50.5, 88, 125.5, 163, 200.5, 238, 275.5}},  // two panes: 8 divisions
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nMode);
+        tk::TRef<QimEmptyFxtView> pView = Make(400, 325);
+        pView->SetFxtMode(c.nMode);
+        tk::CDrawRecorder rec;
+        pView->DrawRect(rec, pView->Bounds());
+        EXPECT_EQ(ArgsOf(rec, "SetFillColor"), std::vector<std::vector<double>>{Rgba(back)});
+        EXPECT_EQ(ArgsOf(rec, "FillRect"), (std::vector<std::vector<double>>{{0, 0, 400, 325}}));
+        EXPECT_EQ(ArgsOf(rec, "SetStrokeColor"), std::vector<std::vector<double>>{Rgba(axis)});
+        EXPECT_EQ(ArgsOf(rec, "AddRect"), (std::vector<std::vector<double>>{{0, 13, 400, 300}}));
+        const auto moves = ArgsOf(rec, "MoveTo");
+        const auto lines = ArgsOf(rec, "LineTo");
+        ASSERT_EQ(moves.size(), c.ys.size());
+        ASSERT_EQ(lines.size(), c.ys.size());
+        for (size_t i = 0; i < c.ys.size(); ++i) {
+            EXPECT_EQ(moves[i], (std::vector<double>{0, c.ys[i]}));
+            EXPECT_EQ(lines[i], (std::vector<double>{400, c.ys[i]}));
+        }
+        EXPECT_EQ(ArgsOf(rec, "DrawPath").size(), 1u);
+    }
+    // Too low for a pane: the background alone.
+    tk::TRef<QimEmptyFxtView> pLow = Make(400, 20);
+    tk::CDrawRecorder rec;
+    pLow->DrawRect(rec, pLow->Bounds());
+    EXPECT_EQ(ArgsOf(rec, "FillRect").size(), 1u);
+    EXPECT_TRUE(ArgsOf(rec, "DrawPath").empty());
+}
+
+TEST_F(EmptyFxtTest, KeepsWhatItIsGivenAsAChartWithoutBars) {
+    tk::TRef<QimEmptyFxtView> pView = Make(400, 300);
+    EXPECT_TRUE(pView->m_bggflag());
+    EXPECT_FALSE(pView->HasSecurity());
+    EXPECT_EQ(pView->periodIndex(), IQimFxtView::kPeriodDay);
+
+    pView->InitWithGGInfos(Security(1, "600000", "浦发银行"));
+    EXPECT_TRUE(pView->HasSecurity());
+    EXPECT_EQ(pView->m_zqcode(), "600000");
+    EXPECT_EQ(pView->m_zqname(), "浦发银行");
+    EXPECT_EQ(pView->m_setcode(), 1);
+
+    // A new period takes the multiple; the same period changes nothing.
+    pView->SwitchFxt(IQimFxtView::kPeriodWeek, 0);
+    EXPECT_EQ(pView->periodIndex(), IQimFxtView::kPeriodWeek);
+    EXPECT_EQ(pView->m_nmulnum(), 0);
+    pView->SwitchFxt(IQimFxtView::kPeriodWeek, 3);
+    EXPECT_EQ(pView->m_nmulnum(), 0);
+
+    CValue refresh = CValue::Dictionary();
+    refresh.Set("MSGTYPE", CValue::Text("REFHQ"));
+    EXPECT_TRUE(pView->callfunc(refresh));
+    pView->ProcessTimer(true);
+    EXPECT_TRUE(pView->TimerRunning());
+    pView->ProcessTimer(false);
+    EXPECT_FALSE(pView->TimerRunning());
+    pView->HideFtflag(true);
+    EXPECT_TRUE(pView->m_bhideftflag());
+    pView->SetFxtMode(2);
+    EXPECT_EQ(pView->FxtMode(), 2);
+
+    pView->cleanscreen();
+    EXPECT_FALSE(pView->HasSecurity());
+    EXPECT_EQ(pView->m_zqcode(), "");
+    EXPECT_EQ(pView->m_setcode(), 0);
+    // The period stays with the chart; an empty array leaves no security.
+    EXPECT_EQ(pView->periodIndex(), IQimFxtView::kPeriodWeek);
+    pView->InitWithGGInfos(Security(0, "000001"));
+    pView->InitWithGGInfos(CValue::Array());
+    EXPECT_FALSE(pView->HasSecurity());
+}
+
+// A chart that records its making, as the candlestick library's would be.
+class MadeChart : public QimEmptyFxtView {
+public:
+    using QimEmptyFxtView::QimEmptyFxtView;
+};
+
+TEST_F(EmptyFxtTest, TheInstalledMakerSuppliesTheContainer) {
+    int nMade = 0;
+    bool bFlag = false;
+    SetFxtViewMaker([&](const tk::CRect& frame, QIMCoreSDKDelegateios* pHub,
+                        QIMCoreSDKDelegate* pSdk, bool bGgflag) -> tk::TRef<IQimFxtView> {
+        ++nMade;
+        bFlag = bGgflag;
+        EXPECT_EQ(pSdk, &shell);
+        return tk::MakeRef<MadeChart>(frame, pHub, bGgflag);
+    });
+    tk::TRef<IQimFxtView> pMade = MakeFxtView(tk::CRect(0, 0, 10, 10), &Hub(), &shell, true);
+    EXPECT_NE(dynamic_cast<MadeChart*>(pMade.get()), nullptr);
+    EXPECT_EQ(nMade, 1);
+    EXPECT_TRUE(bFlag);
+    // A maker that makes nothing, and none: the empty chart.
+    SetFxtViewMaker([](const tk::CRect&, QIMCoreSDKDelegateios*, QIMCoreSDKDelegate*,
+                       bool) -> tk::TRef<IQimFxtView> { return nullptr; });
+    tk::TRef<IQimFxtView> pNone = MakeFxtView(tk::CRect(), &Hub(), &shell, false);
+    EXPECT_NE(dynamic_cast<QimEmptyFxtView*>(pNone.get()), nullptr);
+    SetFxtViewMaker(nullptr);
+    EXPECT_FALSE(GetFxtViewMaker());
+    pNone = MakeFxtView(tk::CRect(), &Hub(), &shell, false);
+    EXPECT_NE(dynamic_cast<QimEmptyFxtView*>(pNone.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<MadeChart*>(pNone.get()), nullptr);
+}
+
+}  // namespace

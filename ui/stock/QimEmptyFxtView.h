@@ -1,0 +1,88 @@
+// QimEmptyFxtView: the candlestick container of a program without the
+// candlestick library: a chart that never holds bars. It keeps what its
+// host gives it (security, period and multiple, mode, flags, page
+// delegate) and answers each operation as a chart without bars does; it
+// sends no request and logs nothing.
+//
+// Painting: the frame filled with the scheme's chart background
+// (HQ_BACKCOLOR), then the price pane's grid in the axis colour
+// (HQ_AXISCOLOR): the pane's outline and its horizontal divisions. The
+// price pane lies between the caption row (kTitleHeight) and the date row
+// (kDateHeight) across the whole width; it has 6 divisions, 8 in the
+// two-pane modes (0 and 5).
+//
+// The refresh timer: with no bars to ask for, a refresh does nothing, so no
+// run-loop timer is scheduled; TimerRunning tells whether the host has the
+// refresh on (between ProcessTimer YES and NO).
+//
+// Ownership: the hub is not owned (it outlives every chart); the page
+// delegate is not retained. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ui/stock/QimFxtView.h"
+
+class EQimGetData;
+
+class QimEmptyFxtView : public IQimFxtView {
+public:
+    // The caption and date rows of the chart (the container's creation
+    // values) and the price pane's divisions.
+    static constexpr double kTitleHeight = 13;
+    static constexpr double kDateHeight = 12;
+    static constexpr int32_t kDivisions = 6;
+    static constexpr int32_t kTwoPaneDivisions = 8;
+    // A new chart's period (day bars) and multiple.
+    static constexpr int32_t kFirstPeriod = kPeriodDay;
+    static constexpr int32_t kFirstMulnum = 10;
+
+    QimEmptyFxtView(const tk::CRect& frame, QIMCoreSDKDelegateios* pHub, bool bGgflag);
+
+    void SetFxtMode(int32_t nMode) override;
+    void HideFtflag(bool bHide) override;
+    void setVcdelegate(QimVCProtocol* pPage) override { m_vcdelegate = pPage; }
+    void changeScheme() override;
+    void cleanscreen() override;
+    void InitWithGGInfos(const platform::CValue& arr) override;
+    void SwitchFxt(int32_t nPeriod, int32_t nMulnum) override;
+    bool callfunc(const platform::CValue& msg) override;
+    void ProcessTimer(bool bStart) override { m_bTimer = bStart; }
+
+    void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override;
+
+    // The price pane in the chart's coordinates; empty when the chart is too
+    // low to hold one.
+    tk::CRect PricePane() const;
+    int32_t Divisions() const;
+
+    // What the chart was given.
+    bool HasSecurity() const { return m_bSecurity; }
+    const std::string& m_zqcode() const { return m_code; }
+    const std::string& m_zqname() const { return m_name; }
+    int32_t m_setcode() const { return m_nSetcode; }
+    int32_t periodIndex() const { return m_nPeriod; }
+    int32_t m_nmulnum() const { return m_nMulnum; }
+    int32_t FxtMode() const { return m_nMode; }
+    bool m_bhideftflag() const { return m_bHideFt; }
+    bool m_bggflag() const { return m_bGgflag; }
+    QimVCProtocol* vcdelegate() const { return m_vcdelegate; }
+    bool TimerRunning() const { return m_bTimer; }
+
+private:
+    QIMCoreSDKDelegateios* m_pHub = nullptr;  // not owned
+    std::shared_ptr<EQimGetData> m_colordata;
+    QimVCProtocol* m_vcdelegate = nullptr;  // not retained
+    bool m_bGgflag = false;
+    bool m_bSecurity = false;
+    std::string m_code;
+    std::string m_name;
+    int32_t m_nSetcode = 0;
+    int32_t m_nPeriod = kFirstPeriod;
+    int32_t m_nMulnum = kFirstMulnum;
+    int32_t m_nMode = 0;
+    bool m_bHideFt = false;
+    bool m_bTimer = false;
+};
