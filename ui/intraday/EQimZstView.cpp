@@ -488,4 +488,3 @@ void EQimZstView::predealloc() {
     // The formula engine's quote snapshot goes with the view.
     ZstSetCalcSnapshot(nullptr);
 }
-
