@@ -662,6 +662,14 @@ void CGtkWindowHost::Draw(cairo_t* cr, int w, int h) {
     cairo_restore(cr);
     ++m_nDraws;
     CWebView::UpdatePlacementsIn(m_pWindow);
+    // A view that changed something while it drew (a label's text set by a
+    // paint pass) asks for a frame GTK does not give while it takes this
+    // one; ask again once it is done, or the change waits for other input.
+    if (m_pWindow->NeedsDisplay()) {
+        CRunLoop::Main().PerformAfterDelay(0, this, [this] {
+            if (m_pArea && m_pWindow->NeedsDisplay()) gtk_widget_queue_draw(m_pArea);
+        });
+    }
 }
 
 // --- window states ---

@@ -142,6 +142,46 @@ TEST(GtkHost, DisplayPaintsBeforeItReturnsAndTheNextFrameShowsIt) {
     window->Close();
 }
 
+// On its first drawing it changes its neighbour, as a paint pass that sets
+// a label's text does.
+class ChangesWhileDrawing : public tk::CView {
+public:
+    ChangesWhileDrawing(const CRect& r, Filled* pOther) : CView(r), m_pOther(pOther) {}
+    void DrawRect(tk::IDrawContext& ctx, const CRect&) override {
+        if (!m_bChanged) m_pOther->SetColor(tk::CColor(0, 0, 1, 1));
+        m_bChanged = true;
+        ctx.SetFillColor(tk::CColor(1, 1, 1, 1));
+        ctx.FillRect(Bounds());
+    }
+
+private:
+    Filled* m_pOther;
+    bool m_bChanged = false;
+};
+
+TEST(GtkHost, AChangeMadeWhileDrawingReachesTheScreenWithoutOtherInput) {
+    XServer x;
+    ASSERT_TRUE(x.IsOpen());
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(100, 100, 200, 100), tk::kStyleTitled);
+    auto* other = AddNewSubview<Filled>(window->ContentView(), CRect(100, 0, 100, 100),
+                                        tk::CColor(1, 0, 0, 1));
+    AddNewSubview<ChangesWhileDrawing>(window->ContentView(), CRect(0, 0, 100, 100), other);
+    window->MakeKeyAndOrderFront();
+    auto* host = tk::CGtkWindowHost::Of(window.get());
+    ASSERT_TRUE(RunUntil([&] { return host->DrawCount() > 0; }));
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(x.AreaOrigin(window, &ox, &oy));
+    // No input and no call of the test's: the window finishes on its own.
+    EXPECT_TRUE(RunUntil([&] {
+        XServer::Shot shot;
+        XSync(x.XDisplay(), False);
+        return !window->NeedsDisplay() && x.Grab(ox + 150, oy + 50, 1, 1, &shot) &&
+               shot.Pixel(0, 0) == 0x0000FF;
+    }));
+    window->Close();
+}
+
 TEST(GtkHost, AWebPageWithoutABackgroundShowsTheViewsColour) {
     XServer x;
     ASSERT_TRUE(x.IsOpen());
