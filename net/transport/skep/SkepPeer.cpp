@@ -341,9 +341,11 @@ void CSkepPeer::CheckConnectTimeout(int64_t nNowMs) {
     FailConnect(SKEPE_SESSION, SKEPC_TIMED_OUT);
 }
 
-BOOL CSkepPeer::IsReceivingPacket() {
+BOOL CSkepPeer::IsPacketStalled(int64_t nNowMs, int64_t nStallMs) {
     CAutoLock lock(&m_csPeer);
-    return m_pRecv != nullptr && m_pRecv->m_pAnsMsg != nullptr && m_pRecv->m_pAnsMsg->nDone > 0;
+    const bool bPart =
+        m_pRecv != nullptr && m_pRecv->m_pAnsMsg != nullptr && m_pRecv->m_pAnsMsg->nDone > 0;
+    return bPart && nNowMs - m_tLastReceive >= nStallMs;
 }
 
 int CSkepPeer::GetQueuedCount() {
