@@ -269,24 +269,28 @@ void EQimZstView::fxtClickAction() {
     if (m_delegate != nullptr) m_delegate->switchToFxt();
 }
 
-void EQimZstView::OnKLeft() {
-    if (!m_bqimvertmode) return;
-    if (m_delegate != nullptr) m_delegate->dealTheDirection2(true);
-    if (m_klrtimer) m_klrtimer->Invalidate();
-    const tk::TWeakRef<EQimZstView> weak(this);
-    m_klrtimer = tk::CRunLoop::Main().ScheduleTimer(kLeftArrowDelay, false, [weak](tk::CTimer&) {
+namespace {
+
+// A vertical arrow: the container steps the page, and the arrows come back
+// to the front after their delay (the step may have covered them).
+void StepVertical(EQimZstView& v, bool bLeft, double fDelay) {
+    if (!v.m_bqimvertmode) return;
+    if (v.m_delegate != nullptr) v.m_delegate->dealTheDirection2(bLeft);
+    if (v.m_klrtimer) v.m_klrtimer->Invalidate();
+    const tk::TWeakRef<EQimZstView> weak(&v);
+    v.m_klrtimer = tk::CRunLoop::Main().ScheduleTimer(fDelay, false, [weak](tk::CTimer&) {
         if (tk::TRef<EQimZstView> p = weak.Get()) p->BringKLeftRight();
     });
 }
 
+}  // namespace
+
+void EQimZstView::OnKLeft() {
+    StepVertical(*this, true, kLeftArrowDelay);
+}
+
 void EQimZstView::OnKRight() {
-    if (!m_bqimvertmode) return;
-    if (m_delegate != nullptr) m_delegate->dealTheDirection2(false);
-    if (m_klrtimer) m_klrtimer->Invalidate();
-    const tk::TWeakRef<EQimZstView> weak(this);
-    m_klrtimer = tk::CRunLoop::Main().ScheduleTimer(kRightArrowDelay, false, [weak](tk::CTimer&) {
-        if (tk::TRef<EQimZstView> p = weak.Get()) p->BringKLeftRight();
-    });
+    StepVertical(*this, false, kRightArrowDelay);
 }
 
 void EQimZstView::BringKLeftRight() {

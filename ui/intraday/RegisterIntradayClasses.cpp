@@ -6,12 +6,7 @@
 #include "ui/shell/sdk/QimPageClasses.h"
 
 void RegisterIntradayClasses() {
-    QimZstViewController::ActiveController();
-    QimPageClassTable::Shared().RegisterClass(
-        QimZstViewController::kClassName, {QimMacBaseViewController::kClassName},
-        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
-            return tk::MakeRef<QimZstViewController>(init);
-        });
+    QimRegisterPageClass<QimZstViewController>();
     QimTickViewController::ActiveController();
     QimPageClassTable::Shared().RegisterClass(
         QimTickViewController::kClassName, {QimMacBaseViewController::kClassName},

@@ -9,18 +9,8 @@
 #include "ui/shell/sdk/QimPageClasses.h"
 
 void RegisterListsClasses() {
-    QimMGViewController::ActiveController();
-    QimPageClassTable::Shared().RegisterClass(
-        QimMGViewController::kClassName, {QimMacBaseViewController::kClassName},
-        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
-            return tk::MakeRef<QimMGViewController>(init);
-        });
-    QimZXGViewController::ActiveController();
-    QimPageClassTable::Shared().RegisterClass(
-        QimZXGViewController::kClassName, {QimMacBaseViewController::kClassName},
-        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
-            return tk::MakeRef<QimZXGViewController>(init);
-        });
+    QimRegisterPageClass<QimMGViewController>();
+    QimRegisterPageClass<QimZXGViewController>();
     QimPageClassTable::Shared().RegisterClass(
         QimObserveViewController::kClassName, {QimMacBaseViewController::kClassName},
         [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {

@@ -9,26 +9,12 @@
 #include "ui/pages/QimZxgComboController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
-namespace {
-
-template <class TPage>
-void Register() {
-    TPage::ActiveController();
-    QimPageClassTable::Shared().RegisterClass(
-        TPage::kClassName, {QimMacBaseViewController::kClassName},
-        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
-            return tk::MakeRef<TPage>(init);
-        });
-}
-
-}  // namespace
-
 void RegisterPagesClasses() {
-    Register<QimViewLayoutViewController>();
-    Register<QimScrollViewController>();
-    Register<QimTabViewController>();
-    Register<QimQjkpComboController>();
-    Register<QimZxgComboController>();
-    Register<QimHqComboController>();
-    Register<QimZxComboController>();
+    QimRegisterPageClass<QimViewLayoutViewController>();
+    QimRegisterPageClass<QimScrollViewController>();
+    QimRegisterPageClass<QimTabViewController>();
+    QimRegisterPageClass<QimQjkpComboController>();
+    QimRegisterPageClass<QimZxgComboController>();
+    QimRegisterPageClass<QimHqComboController>();
+    QimRegisterPageClass<QimZxComboController>();
 }

@@ -5,22 +5,8 @@
 #include "ui/stock/QimFxtZhViewController.h"
 #include "ui/stock/QimGGViewController.h"
 
-namespace {
-
-template <class TPage>
-void Register() {
-    TPage::ActiveController();
-    QimPageClassTable::Shared().RegisterClass(
-        TPage::kClassName, {QimMacBaseViewController::kClassName},
-        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
-            return tk::MakeRef<TPage>(init);
-        });
-}
-
-}  // namespace
-
 void RegisterStockClasses() {
-    Register<QimGGViewController>();
-    Register<QimFxtZhViewController>();
-    Register<QimFxZstViewController>();
+    QimRegisterPageClass<QimGGViewController>();
+    QimRegisterPageClass<QimFxtZhViewController>();
+    QimRegisterPageClass<QimFxZstViewController>();
 }

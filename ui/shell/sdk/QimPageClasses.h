@@ -91,3 +91,15 @@ private:
 
     std::map<std::string, CEntry> m_classes;
 };
+
+// Registers a page class made from its page record, as a direct subclass of
+// the page base, after the class's own load step.
+template <class TPage>
+void QimRegisterPageClass() {
+    TPage::ActiveController();
+    QimPageClassTable::Shared().RegisterClass(
+        TPage::kClassName, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<TPage>(init);
+        });
+}
