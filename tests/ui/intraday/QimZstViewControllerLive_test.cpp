@@ -13,6 +13,7 @@
 #include "platform/ui/DrawRecorder.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "tests/ui/intraday/ZstDrawList.h"
+#include "tests/ui/quote/PeerHosts.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/QimZstViewController.h"
 #include "ui/intraday/RegisterIntradayClasses.h"
@@ -65,15 +66,7 @@ protected:
     void StartMarket() {
         ASSERT_TRUE(peer.Start(
             "", {"--market", "--market-clock=10:30:00", "--answers=" + peer.AnswersPath()}));
-        const std::string xml =
-            "<?xml version=\"1.0\" encoding=\"gb2312\"?><Optional><TAEngine><ClusterGroup>" +
-            peer.ClusterElements() + "</ClusterGroup></TAEngine></Optional>";
-        hosts = std::make_unique<QimQuoteHosts>([xml] { return xml; }, [] { return CValue(); });
-        QimQuoteHosts::SetShared(hosts.get());
-        hosts->LoadVeRAVXml();
-        hosts->MakeChannels();
-        hosts->GetHqHostComm()->setM_bloginflag(true);
-        hosts->GetsfHqHostComm2()->setM_bloginflag(true);
+        hosts = MakePeerHosts(peer.ClusterElements(), true, true);
         shell.hosts = hosts.get();
     }
     tk::TRef<QimZstViewController> MakePage() {

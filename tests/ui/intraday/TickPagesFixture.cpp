@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tests/ui/intraday/ZstViewFixture.h"
+#include "tests/ui/quote/PeerHosts.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/RegisterIntradayClasses.h"
@@ -63,15 +64,7 @@ void TickPagesTest::TearDown() {
 void TickPagesTest::StartPeer(const std::string& lines, bool bMainGate, bool bSfGate) {
     ASSERT_TRUE(peer.Start("cluster 100 channel\ncluster 101 channel\n" + lines,
                            {"--answers=" + peer.AnswersPath()}));
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"gb2312\"?><Optional><TAEngine><ClusterGroup>" +
-        peer.ClusterElements() + "</ClusterGroup></TAEngine></Optional>";
-    hosts = std::make_unique<QimQuoteHosts>([xml] { return xml; }, [] { return CValue(); });
-    QimQuoteHosts::SetShared(hosts.get());
-    hosts->LoadVeRAVXml();
-    hosts->MakeChannels();
-    hosts->GetHqHostComm()->setM_bloginflag(bMainGate);
-    hosts->GetsfHqHostComm2()->setM_bloginflag(bSfGate);
+    hosts = MakePeerHosts(peer.ClusterElements(), bMainGate, bSfGate);
     shell.hosts = hosts.get();
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/ui/quote/PeerHosts.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 
@@ -46,15 +47,7 @@ void ZstContainerTest::StartPeer(const std::string& lines, const std::vector<std
     std::vector<std::string> all = options;
     all.push_back("--answers=" + peer.AnswersPath());
     ASSERT_TRUE(peer.Start("cluster 100 channel\ncluster 101 channel\n" + lines, all));
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"gb2312\"?><Optional><TAEngine><ClusterGroup>" +
-        peer.ClusterElements() + "</ClusterGroup></TAEngine></Optional>";
-    hosts = std::make_unique<QimQuoteHosts>([xml] { return xml; }, [] { return CValue(); });
-    QimQuoteHosts::SetShared(hosts.get());
-    hosts->LoadVeRAVXml();
-    hosts->MakeChannels();
-    hosts->GetHqHostComm()->setM_bloginflag(true);
-    hosts->GetsfHqHostComm2()->setM_bloginflag(bSfGate);
+    hosts = MakePeerHosts(peer.ClusterElements(), true, bSfGate);
     shell.hosts = hosts.get();
 }
 

@@ -11,6 +11,7 @@
 #include "tests/peers/common/QuoteAnswers.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/ui/quote/PeerHosts.h"
 #include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/IConfigServices.h"
@@ -140,15 +141,7 @@ void ListsTest::TearDown() {
 
 void ListsTest::StartPeer(const std::string& lines, bool bMainGate, bool bSfGate) {
     ASSERT_TRUE(peer.Start("cluster 100 channel\ncluster 101 channel\n" + lines));
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"gb2312\"?><Optional><TAEngine><ClusterGroup>" +
-        peer.ClusterElements() + "</ClusterGroup></TAEngine></Optional>";
-    hosts = std::make_unique<QimQuoteHosts>([xml] { return xml; }, [] { return CValue(); });
-    QimQuoteHosts::SetShared(hosts.get());
-    hosts->LoadVeRAVXml();
-    hosts->MakeChannels();
-    hosts->GetHqHostComm()->setM_bloginflag(bMainGate);
-    hosts->GetsfHqHostComm2()->setM_bloginflag(bSfGate);
+    hosts = MakePeerHosts(peer.ClusterElements(), bMainGate, bSfGate);
     shell->hosts = hosts.get();
 }
 

@@ -1,5 +1,6 @@
 #include "tests/ui/stock/StockFixture.h"
 
+#include "tests/ui/quote/PeerHosts.h"
 #include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageClasses.h"
@@ -65,15 +66,7 @@ void StockTest::TearDown() {
 void StockTest::StartPeer(const std::string& lines) {
     ASSERT_TRUE(peer.Start("cluster 100 channel\ncluster 101 channel\n" + lines,
                            {"--answers=" + peer.AnswersPath()}));
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"gb2312\"?><Optional><TAEngine><ClusterGroup>" +
-        peer.ClusterElements() + "</ClusterGroup></TAEngine></Optional>";
-    hosts = std::make_unique<QimQuoteHosts>([xml] { return xml; }, [] { return CValue(); });
-    QimQuoteHosts::SetShared(hosts.get());
-    hosts->LoadVeRAVXml();
-    hosts->MakeChannels();
-    hosts->GetHqHostComm()->setM_bloginflag(true);
-    hosts->GetsfHqHostComm2()->setM_bloginflag(true);
+    hosts = MakePeerHosts(peer.ClusterElements(), true, true);
     shell.hosts = hosts.get();
 }
 

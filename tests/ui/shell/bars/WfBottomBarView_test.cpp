@@ -19,6 +19,7 @@
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/quote/ChannelFixture.h"
+#include "tests/ui/quote/PeerHosts.h"
 #include "tests/ui/shell/bars/BarsFixture.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/shell/WfBottomBarView.h"
@@ -122,16 +123,7 @@ protected:
     // over them, the main gate open, the extended one as asked.
     void StartPeer(const std::string& lines = "", bool bSfGate = false) {
         ASSERT_TRUE(peer.Start("cluster 100 channel\ncluster 101 channel\n" + lines));
-        const std::string xml =
-            "<?xml version=\"1.0\" encoding=\"gb2312\"?><Optional><TAEngine><ClusterGroup>" +
-            peer.ClusterElements() + "</ClusterGroup></TAEngine></Optional>";
-        hosts = std::make_unique<QimQuoteHosts>([xml] { return xml; },
-                                                [] { return platform::CValue(); });
-        QimQuoteHosts::SetShared(hosts.get());
-        hosts->LoadVeRAVXml();
-        hosts->MakeChannels();
-        hosts->GetHqHostComm()->setM_bloginflag(true);
-        hosts->GetsfHqHostComm2()->setM_bloginflag(bSfGate);
+        hosts = MakePeerHosts(peer.ClusterElements(), true, bSfGate);
         shell.hosts = hosts.get();
     }
     void MakeBar() { bar = tk::MakeRef<CountingBar>(tk::CRect(0, 0, 1200, 30), &shell); }
