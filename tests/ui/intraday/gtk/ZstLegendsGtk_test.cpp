@@ -89,10 +89,12 @@ void WriteShot(const XServer::Shot& shot, const char* pszPath) {
 }
 
 // The screen against the headless drawing at every 4th pixel of the panes
-// with their legend rows; the legend texts among what a recording of the
-// window draws.
+// with their legend rows, and at every pixel of the two columns a vertical
+// line at nLineX (1 wide, centred on a pixel edge) shares when one is
+// asked for; the legend texts among what a recording of the window draws.
 void ExpectPanesAsHeadless(XServer& x, tk::CWindow* pWindow, EQimZstView& v,
-                           const std::vector<std::string>& texts, const char* pszShot) {
+                           const std::vector<std::string>& texts, const char* pszShot,
+                           int nLineX = -1) {
     int ox = 0, oy = 0;
     ASSERT_TRUE(x.AreaOrigin(pWindow, &ox, &oy));
     XServer::Shot shot;
@@ -101,7 +103,7 @@ void ExpectPanesAsHeadless(XServer& x, tk::CWindow* pWindow, EQimZstView& v,
     shelltest::CWindowImage image(pWindow);
     const unsigned long back =
         shelltest::Rgb(EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_BACKCOLOR));
-    int nCompared = 0, nDiffer = 0, nInk = 0;
+    int nCompared = 0, nDiffer = 0, nInk = 0, nLine = 0, nLineInk = 0;
     for (int nPane = 0; nPane < 6; ++nPane) {
         const CRect r = v.GetZbRect(nPane);
         if (r.Height() <= 0) continue;
@@ -114,6 +116,18 @@ void ExpectPanesAsHeadless(XServer& x, tk::CWindow* pWindow, EQimZstView& v,
                 nInk += shelltest::Distance(want, back) > 32 ? 1 : 0;
                 if (shelltest::Distance(shot.Pixel(px, py), want) > kSameColour) ++nDiffer;
             }
+        if (nLineX < 1) continue;
+        for (int py = static_cast<int>(r.Y()); py < y1; ++py)
+            for (int px : {nLineX - 1, nLineX}) {
+                ++nLine;
+                const unsigned long want = image.Pixel(px, py);
+                nLineInk += shelltest::Distance(want, back) > 8 ? 1 : 0;
+                if (shelltest::Distance(shot.Pixel(px, py), want) > kSameColour) ++nDiffer;
+            }
+    }
+    if (nLineX >= 1) {
+        std::printf("line at %d: %d pixels, %d drawn\n", nLineX, nLine, nLineInk);
+        EXPECT_GE(nLineInk * 10, nLine * 9) << "no line down the panes at " << nLineX;
     }
     std::printf("legend panes: %d pixels compared, %d differ, %d drawn\n", nCompared, nDiffer,
                 nInk);
@@ -238,7 +252,7 @@ TEST(ZstLegendsGtk, PanesAndLegendsOnTheScreenAsHeadless) {
         // The screen shows those legends and the cross-hair's lines, as the
         // headless drawing of the same state.
         ASSERT_TRUE(WaitPainted(window));
-        ExpectPanesAsHeadless(x, window, v, onScreen, nullptr);
+        ExpectPanesAsHeadless(x, window, v, onScreen, nullptr, nMoveX);
 
         window->Close();
         view = nullptr;
