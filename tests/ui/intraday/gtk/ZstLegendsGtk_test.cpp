@@ -5,10 +5,11 @@
 // formula engine. The server's pixels over the panes and their legend rows
 // (every 4th pixel) equal the headless drawing of the same window, and the
 // legend texts the labels hold are the texts a recording of the same window
-// draws, for the last minute; the legends of another minute are checked in
-// the labels. With
-// QIM_LEGENDS_SHOT set, the screen's picture of the window is written to
-// that PNG file.
+// draws, for the last minute. A click through the X server in the price pane
+// shows the cross-hair, a move along the price pane and down over the MACD
+// pane leaves every legend on the minute under the pointer, on the screen as
+// in the headless drawing. With QIM_LEGENDS_SHOT set, the screen's picture of
+// the window (before the click) is written to that PNG file.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -88,10 +89,12 @@ void WriteShot(const XServer::Shot& shot, const char* pszPath) {
 }
 
 // The screen against the headless drawing at every 4th pixel of the panes
-// with their legend rows; the legend texts among what a recording of the
-// window draws.
+// with their legend rows, and at every pixel of the two columns a vertical
+// line at nLineX (1 wide, centred on a pixel edge) shares when one is
+// asked for; the legend texts among what a recording of the window draws.
 void ExpectPanesAsHeadless(XServer& x, tk::CWindow* pWindow, EQimZstView& v,
-                           const std::vector<std::string>& texts, const char* pszShot) {
+                           const std::vector<std::string>& texts, const char* pszShot,
+                           int nLineX = -1) {
     int ox = 0, oy = 0;
     ASSERT_TRUE(x.AreaOrigin(pWindow, &ox, &oy));
     XServer::Shot shot;
@@ -100,7 +103,7 @@ void ExpectPanesAsHeadless(XServer& x, tk::CWindow* pWindow, EQimZstView& v,
     shelltest::CWindowImage image(pWindow);
     const unsigned long back =
         shelltest::Rgb(EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_BACKCOLOR));
-    int nCompared = 0, nDiffer = 0, nInk = 0;
+    int nCompared = 0, nDiffer = 0, nInk = 0, nLine = 0, nLineInk = 0;
     for (int nPane = 0; nPane < 6; ++nPane) {
         const CRect r = v.GetZbRect(nPane);
         if (r.Height() <= 0) continue;
@@ -113,6 +116,18 @@ void ExpectPanesAsHeadless(XServer& x, tk::CWindow* pWindow, EQimZstView& v,
                 nInk += shelltest::Distance(want, back) > 32 ? 1 : 0;
                 if (shelltest::Distance(shot.Pixel(px, py), want) > kSameColour) ++nDiffer;
             }
+        if (nLineX < 1) continue;
+        for (int py = static_cast<int>(r.Y()); py < y1; ++py)
+            for (int px : {nLineX - 1, nLineX}) {
+                ++nLine;
+                const unsigned long want = image.Pixel(px, py);
+                nLineInk += shelltest::Distance(want, back) > 8 ? 1 : 0;
+                if (shelltest::Distance(shot.Pixel(px, py), want) > kSameColour) ++nDiffer;
+            }
+    }
+    if (nLineX >= 1) {
+        std::printf("line at %d: %d pixels, %d drawn\n", nLineX, nLine, nLineInk);
+        EXPECT_GE(nLineInk * 10, nLine * 9) << "no line down the panes at " << nLineX;
     }
     std::printf("legend panes: %d pixels compared, %d differ, %d drawn\n", nCompared, nDiffer,
                 nInk);
@@ -162,6 +177,7 @@ TEST(ZstLegendsGtk, PanesAndLegendsOnTheScreenAsHeadless) {
         EQimZstView& v = *view;
         v.m_delegate = &container;
         v.m_bqimvertmode = true;
+        v.m_bdynaMode = true;  // takes the cursor
         const char* const codes[] = {"MA", "VOL", "MACD", "KDJ"};
         int32_t* indexes[] = {&v.m_ntopzbindex, &v.m_nmidzbindex, &v.m_nbotzbindex,
                               &v.m_nf3zbindex};
@@ -192,20 +208,51 @@ TEST(ZstLegendsGtk, PanesAndLegendsOnTheScreenAsHeadless) {
 
         ExpectPanesAsHeadless(x, window, v, texts, std::getenv("QIM_LEGENDS_SHOT"));
 
-        // The legends of another minute (what the cursor will ask for): new
-        // texts. Until the cross-hair window exists every paint pass sets the
-        // legends back to the last minute, so they are not waited for on the
-        // screen.
-        v.ShowTopZbInfo(120);
-        v.ShowMidZbInfo(120);
-        v.ShowZbInfo(120);
-        v.Showf3ZbInfo(120);
-        const std::vector<std::string> texts120 = LegendTexts(v);
-        EXPECT_NE(texts120, texts);
-        const zb_Unit& k120 = v.m_ZbDataf3[120];
+        // The cursor: a click in the price pane shows the cross-hair; the
+        // pointer moves along the pane (moves are taken over the price pane
+        // only, where the cross-hair's tracking area is) and then straight
+        // down over the MACD pane. Every legend shows the minute under the
+        // pointer, the later panes' too.
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(x.AreaOrigin(window, &ox, &oy));
+        const CRect r0 = v.GetZbRect(0);
+        const CRect r2 = v.GetZbRect(2);
+        ASSERT_GT(r2.Height(), 20);
+        const int nPriceY = static_cast<int>(r0.Y() + r0.Height() / 2);
+        x.Click(ox + static_cast<int>(r0.X() + r0.Width() * 0.3), oy + nPriceY);
+        ASSERT_TRUE(RunUntil([&] { return v.IsZstCrossflag(); })) << "no cross-hair";
+        const int32_t nClicked = v.GetCursorFromXPos(static_cast<float>(r0.X() + r0.Width() * 0.3));
+        const int nMoveX = static_cast<int>(r0.X() + r0.Width() * 0.6);
+        const int32_t nMinute = v.GetCursorFromXPos(static_cast<float>(nMoveX));
+        ASSERT_NE(nMinute, nClicked);
+        ASSERT_LT(nMinute, 240);
+        x.Move(ox + nMoveX, oy + nPriceY);
+        ASSERT_TRUE(RunUntil([&] {
+            return v.zstCross->m_strtime == v.GetMinuteFromXpos(static_cast<float>(nMoveX));
+        })) << v.zstCross->m_strtime;
+        x.Move(ox + nMoveX, oy + static_cast<int>(r2.Y() + r2.Height() / 2));
+        ASSERT_TRUE(WaitPainted(window));
+        ASSERT_TRUE(v.IsZstCrossflag());
+        const std::vector<std::string> onScreen = LegendTexts(v);
+        EXPECT_NE(onScreen, texts);
+        // The texts the legends give for that minute, asked anew.
+        v.ShowTopZbInfo(nMinute);
+        v.ShowMidZbInfo(nMinute);
+        v.ShowZbInfo(nMinute);
+        v.Showf3ZbInfo(nMinute);
+        EXPECT_EQ(LegendTexts(v), onScreen);
+        const zb_Unit& k = v.m_ZbDataf3[static_cast<size_t>(nMinute)];
         char acK[32];
-        std::snprintf(acK, sizeof(acK), "K %.2f", static_cast<double>(k120.GetValue(1)));
+        std::snprintf(acK, sizeof(acK), "K %.2f", static_cast<double>(k.GetValue(1)));
         EXPECT_EQ(v.f3zb[0]->text(), acK);
+        const zb_Unit& macd = v.m_ZbData[static_cast<size_t>(nMinute)];
+        char acDif[32];
+        std::snprintf(acDif, sizeof(acDif), "DIF %.2f", static_cast<double>(macd.GetValue(1)));
+        EXPECT_EQ(v.zb[0]->text(), acDif);
+        // The screen shows those legends and the cross-hair's lines, as the
+        // headless drawing of the same state.
+        ASSERT_TRUE(WaitPainted(window));
+        ExpectPanesAsHeadless(x, window, v, onScreen, nullptr, nMoveX);
 
         window->Close();
         view = nullptr;

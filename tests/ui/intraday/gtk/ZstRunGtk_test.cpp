@@ -6,12 +6,22 @@
 // best bid's row and over the time axis's labels equal the headless
 // rendering of the same page fed the answers the peer journalled. The
 // System menu's other colour scheme recolours them all, again as the
-// headless page in that scheme.
+// headless page in that scheme. A click in the chart's price pane through
+// XTEST shows the cross-hair, a move of the pointer takes it and the
+// figures at the cursor to the minute under it, a second plain click hides
+// it: the chart on the screen (every 4th pixel, and the columns of the
+// vertical line) equals the headless page given the same events. With
+// QIM_CURSOR_SHOT set, the screen's picture with the cross-hair is written
+// to that PNG file.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cairo.h>
 #include <algorithm>
+
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -21,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/headless/HeadlessBackend.h"
+#include "ui/config/ColourInfo.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/DataFulltickComponent.h"
 #include "ui/intraday/EQimZstView.h"
@@ -270,6 +282,8 @@ public:
     // The areas of the last rendering.
     const std::vector<Area>& Areas() const { return m_renderings.back()->areas; }
     const std::string& Diff() const { return m_strDiff; }
+    // How many of the journalled answers the headless page was fed.
+    size_t Fed() const { return m_nFed; }
     // The screen's pixel of the window content's.
     unsigned long ScreenPixel(int px, int py) {
         std::unique_ptr<XScreen::Shot> shot = m_x.Grab(m_win.x + px, m_win.y + m_nMenu + py, 1, 1);
@@ -341,67 +355,108 @@ bool OpenWithGenie(XScreen& x, const XScreen::Frame& win, const std::function<bo
     return fnOpened();
 }
 
-TEST(ZstRunGtk, StockTabChartAndOrderBookAsHeadlessInBothSchemes) {
-    (void)g_pHubEnvironment;
-    UserFolders user;
-    const std::string requests = user.Requests();
-    const std::string answers = user.Answers();
-    ScriptRun run;
-    ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
-    // The quotes tab asks its ranking once the quote login is done (qim
-    // under the sanitizers starts slowly).
-    constexpr uint16_t kRanking = 4652;
-    ASSERT_TRUE(
-        WaitFor([&] { return runtest::Count(ChannelEntries(answers, true), kRanking) > 0; }, 300))
-        << run.Output();
-    XScreen x;
-    ASSERT_TRUE(x.IsOpen());
-    std::optional<XScreen::Frame> win;
-    ASSERT_TRUE(WaitFor([&] { return (win = x.MainWindow()).has_value(); }, 60));
-    // GTK's menu bar takes the top of the window: the headless window is
-    // the rest.
-    int nMenu = -1;
-    {
-        runtest::HeadlessFrame frame(win->w, win->h);
-        nMenu =
-            runtest::MenuBarHeight(x, *win, frame.Window(), int(frame.Window()->titleBarHeight()));
+// The program started on scratch folders with the peer journalling, a
+// Shanghai security opened through the genie and the headless page of the
+// same size showing it.
+class StockRun {
+public:
+    StockRun() : m_nScheme(QimUtil::GetSkinScheme()) {}
+    // The hub back in the scheme the program starts with, for the next case.
+    ~StockRun() {
+        page.reset();
+        QimUtil::SetSkinScheme(m_nScheme);
+        QimCore::sharedInstanceios(nullptr)->ChangeScheme(static_cast<int32_t>(m_nScheme));
     }
-    ASSERT_GE(nMenu, 0) << "no title bar on the screen";
-    HeadlessStock page(win->w, win->h - nMenu);
-    ASSERT_NE(page.Container(), nullptr);
-    ASSERT_NE(page.Book(), nullptr);
+    StockRun(const StockRun&) = delete;
+    StockRun& operator=(const StockRun&) = delete;
 
-    // A security opened: the chart asks its minutes (code at 4 of the
-    // request) and the order book its levels (count at 31).
-    auto opened = [&](std::string* pCode, int32_t* pnMarket) {
-        std::string code;
-        for (const ChannelEntry& e : ChannelEntries(requests, false)) {
-            if (e.nFunc == kMinutes && code.empty() && !CodeAt(e.body, 4).empty()) {
-                code = CodeAt(e.body, 4);
-                if (pnMarket != nullptr) *pnMarket = runtest::U16(e.body, 2);
-            }
-            if (!code.empty() && e.nFunc == kBook && e.body.size() > 31 && e.body[31] > 0 &&
-                CodeAt(e.body, 4) == code) {
-                if (pCode != nullptr) *pCode = code;
-                return true;
-            }
+    void Open() {
+        (void)g_pHubEnvironment;
+        requests = user.Requests();
+        answers = user.Answers();
+        ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
+        // The quotes tab asks its ranking once the quote login is done (qim
+        // under the sanitizers starts slowly).
+        constexpr uint16_t kRanking = 4652;
+        ASSERT_TRUE(WaitFor(
+            [&] { return runtest::Count(ChannelEntries(answers, true), kRanking) > 0; }, 300))
+            << run.Output();
+        ASSERT_TRUE(x.IsOpen());
+        std::optional<XScreen::Frame> found;
+        ASSERT_TRUE(WaitFor([&] { return (found = x.MainWindow()).has_value(); }, 60));
+        win = *found;
+        // GTK's menu bar takes the top of the window: the headless window
+        // is the rest.
+        {
+            runtest::HeadlessFrame frame(win.w, win.h);
+            nMenu = runtest::MenuBarHeight(x, win, frame.Window(),
+                                           int(frame.Window()->titleBarHeight()));
         }
-        return false;
-    };
-    ASSERT_TRUE(OpenWithGenie(x, *win, [&] { return opened(nullptr, nullptr); }))
-        << "the stock tab asked nothing; asked: " << [&] {
-               std::set<std::string> seen;
-               for (const ChannelEntry& e : ChannelEntries(requests, false))
-                   seen.insert(std::to_string(e.nFunc) + ":" + CodeAt(e.body, 4));
-               std::string out;
-               for (const std::string& t : seen)
-                   out += t + " ";
-               return out;
-           }();
-    std::string code;
-    int32_t nMarket = 0;
-    ASSERT_TRUE(opened(&code, &nMarket));
-    page.Show(code, nMarket);
+        ASSERT_GE(nMenu, 0) << "no title bar on the screen";
+        page = std::make_unique<HeadlessStock>(win.w, win.h - nMenu);
+        ASSERT_NE(page->Container(), nullptr);
+        ASSERT_NE(page->Book(), nullptr);
+
+        // A security opened: the chart asks its minutes (code at 4 of the
+        // request) and the order book its levels (count at 31).
+        auto opened = [&](std::string* pCode, int32_t* pnMarket) {
+            std::string code;
+            for (const ChannelEntry& e : ChannelEntries(requests, false)) {
+                if (e.nFunc == kMinutes && code.empty() && !CodeAt(e.body, 4).empty()) {
+                    code = CodeAt(e.body, 4);
+                    if (pnMarket != nullptr) *pnMarket = runtest::U16(e.body, 2);
+                }
+                if (!code.empty() && e.nFunc == kBook && e.body.size() > 31 && e.body[31] > 0 &&
+                    CodeAt(e.body, 4) == code) {
+                    if (pCode != nullptr) *pCode = code;
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(OpenWithGenie(x, win, [&] { return opened(nullptr, nullptr); }))
+            << "the stock tab asked nothing; asked: " << [&] {
+                   std::set<std::string> seen;
+                   for (const ChannelEntry& e : ChannelEntries(requests, false))
+                       seen.insert(std::to_string(e.nFunc) + ":" + CodeAt(e.body, 4));
+                   std::string out;
+                   for (const std::string& t : seen)
+                       out += t + " ";
+                   return out;
+               }();
+        std::string code;
+        int32_t nMarket = 0;
+        ASSERT_TRUE(opened(&code, &nMarket));
+        page->Show(code, nMarket);
+    }
+    // qim ended by SIGTERM, and all it started with it.
+    void End() {
+        kill(run.Pid(), SIGTERM);
+        const std::optional<int> status = run.Wait(120);
+        ASSERT_TRUE(status.has_value()) << run.Output();
+        EXPECT_FALSE(run.GroupAlive());
+    }
+
+    UserFolders user;
+    std::string requests, answers;
+    ScriptRun run;
+    XScreen x;
+    XScreen::Frame win;
+    int nMenu = -1;
+    std::unique_ptr<HeadlessStock> page;
+
+private:
+    uint64_t m_nScheme;
+};
+
+TEST(ZstRunGtk, StockTabChartAndOrderBookAsHeadlessInBothSchemes) {
+    StockRun r;
+    ASSERT_NO_FATAL_FAILURE(r.Open());
+    XScreen& x = r.x;
+    const XScreen::Frame* win = &r.win;
+    const int nMenu = r.nMenu;
+    HeadlessStock& page = *r.page;
+    const std::string& answers = r.answers;
 
     ScreenMatch match(x, *win, nMenu, page, answers);
     ASSERT_TRUE(match.ScreenShowsLastAnswers()) << match.Diff();
@@ -433,10 +488,255 @@ TEST(ZstRunGtk, StockTabChartAndOrderBookAsHeadlessInBothSchemes) {
     for (size_t i = 0; i < match.Areas().size(); ++i)
         EXPECT_GT(Distance(match.Areas()[i].back, before[i]), 32) << match.Areas()[i].name;
 
-    kill(run.Pid(), SIGTERM);
-    const std::optional<int> status = run.Wait(120);
-    ASSERT_TRUE(status.has_value()) << run.Output();
-    EXPECT_FALSE(run.GroupAlive());
+    r.End();
+}
+
+// --- the cursor -----------------------------------------------------------------
+
+// The window content's pixels as a PNG file.
+void WritePng(int w, int h, const std::function<unsigned long(int, int)>& fnPixel,
+              const char* pszPath) {
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    unsigned char* pData = cairo_image_surface_get_data(pSurface);
+    const int nStride = cairo_image_surface_get_stride(pSurface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto rgb = static_cast<uint32_t>(fnPixel(x, y));
+            std::memcpy(pData + y * nStride + 4 * x, &rgb, 4);
+        }
+    cairo_surface_mark_dirty(pSurface);
+    EXPECT_EQ(cairo_surface_write_to_png(pSurface, pszPath), CAIRO_STATUS_SUCCESS) << pszPath;
+    cairo_surface_destroy(pSurface);
+}
+void WritePng(const XScreen::Shot& shot, const char* pszPath) {
+    WritePng(
+        shot.Width(), shot.Height(), [&](int x, int y) { return shot.Pixel(x, y); }, pszPath);
+}
+
+// Gives the main window the input focus, as a window manager would when the
+// genie closes (there is none): the program's main window is then the key
+// window again, where the chart's tracking area takes the pointer's moves.
+void FocusMainWindow(XScreen& x) {
+    Display* d = x.XDisplay();
+    ::Window root = 0, parent = 0, *pChildren = nullptr, best = 0;
+    unsigned n = 0;
+    long nBest = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &pChildren, &n)) return;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, pChildren[i], &a) && !a.override_redirect &&
+            a.map_state == IsViewable && long(a.width) * a.height > nBest) {
+            nBest = long(a.width) * a.height;
+            best = pChildren[i];
+        }
+    }
+    if (pChildren) XFree(pChildren);
+    if (best != 0) XSetInputFocus(d, best, RevertToParent, CurrentTime);
+    XSync(d, False);
+}
+
+// The chart's area on the screen against the headless page in the same
+// cursor state: every 4th pixel of the chart, and every pixel of the two
+// columns the cross-hair's vertical line (1 or 0.5 wide, centred on a pixel
+// edge) shares. The headless page takes the journalled answers as they come
+// and the cursor's events where the program took them; the renderings of
+// the last few answers since the last event are kept, as the market moves
+// (a minute the pointer is over no longer changes, the last one does).
+class CursorMatch {
+public:
+    CursorMatch(XScreen& x, const XScreen::Frame& win, int nMenu, HeadlessStock& page,
+                std::string answers, size_t nFed)
+        : m_x(x),
+          m_win(win),
+          m_nMenu(nMenu),
+          m_page(page),
+          m_answers(std::move(answers)),
+          m_nFed(nFed),
+          m_pChart(page.Container()->m_ezst.get()),
+          m_chart(WholePixels(m_pChart)) {}
+
+    EQimZstView& Chart() { return *m_pChart; }
+    // A point of the price pane at a share of its width, in whole pixels
+    // of the window's content.
+    tk::CPoint InPrice(double fShare) const {
+        const tk::CRect r0 = PixelsOf(m_pChart, m_pChart->GetZbRect(0));
+        return tk::CPoint(std::floor(r0.MinX() + r0.Width() * fShare),
+                          std::floor(r0.MinY() + r0.Height() / 2));
+    }
+    // The chart's x of a content pixel.
+    float ChartX(tk::CPoint p) const {
+        const double fHeight = m_pChart->Window()->ContentSize().height;
+        return float(m_pChart->ConvertPointFromView(tk::CPoint(p.x, fHeight - p.y), nullptr).x);
+    }
+    // The screen point of a content pixel.
+    int ScreenX(tk::CPoint p) const { return m_win.x + int(p.x); }
+    int ScreenY(tk::CPoint p) const { return m_win.y + m_nMenu + int(p.y); }
+
+    // The headless page takes the event the program took (content pixels),
+    // after the answers journalled so far.
+    enum class EEvent { kClick, kMove };
+    void Inject(EEvent nEvent, tk::CPoint p) {
+        FeedNew();
+        // The program's main window is key (FocusMainWindow): moves reach
+        // the chart's tracking area there only.
+        EXPECT_TRUE(m_page.Window()->IsKeyWindow());
+        tk::CHeadlessWindowHost* pHost = tk::CHeadlessWindowHost::Of(m_page.Window());
+        const tk::CPoint at = pHost->FromTop(p);
+        if (nEvent == EEvent::kClick) {
+            pHost->MouseDown(at);
+            pHost->MouseUp(at);
+        } else {
+            pHost->MouseMoved(at);
+        }
+        m_nLineX = int(p.x);
+        m_renderings.clear();
+    }
+
+    // Until the screen's chart equals one of the kept renderings.
+    bool ScreenShowsCursor(double fSeconds) {
+        std::string diff = "nothing compared";
+        const bool bSame = WaitFor(
+            [&] {
+                if (m_renderings.empty() || FeedNew()) {
+                    m_page.Window()->contentView()->LayoutIfNeeded();
+                    m_renderings.push_back(std::make_unique<CWindowImage>(m_page.Window()));
+                    if (m_renderings.size() > kKept) m_renderings.erase(m_renderings.begin());
+                }
+                m_shot = m_x.Grab(m_win.x, m_win.y + m_nMenu, m_win.w, m_win.h - m_nMenu);
+                if (!m_shot->IsValid()) return false;
+                for (const auto& pImage : m_renderings)
+                    if (Same(*pImage, &diff)) return true;
+                return false;
+            },
+            fSeconds);
+        m_strDiff = diff;
+        // With QIM_CURSOR_SHOT set a failed comparison leaves both pictures
+        // beside the shot's file.
+        const char* pszShot = std::getenv("QIM_CURSOR_SHOT");
+        if (!bSame && pszShot != nullptr && m_shot->IsValid()) {
+            WritePng(*m_shot, (std::string(pszShot) + ".screen.png").c_str());
+            const CWindowImage& image = *m_renderings.back();
+            WritePng(
+                image.Width(), image.Height(), [&](int x, int y) { return image.Pixel(x, y); },
+                (std::string(pszShot) + ".headless.png").c_str());
+        }
+        return bSame;
+    }
+    const std::string& Diff() const { return m_strDiff; }
+    // The last screen grabbed and the rendering it was compared with last.
+    const XScreen::Shot& Shot() const { return *m_shot; }
+    const CWindowImage& Rendering() const { return *m_renderings.back(); }
+    const tk::CRect& ChartPixels() const { return m_chart; }
+
+private:
+    static constexpr size_t kKept = 4;
+    static constexpr int kStep = 4;
+
+    // Feeds the answers journalled since the last; whether there were any.
+    bool FeedNew() {
+        const std::vector<ChannelEntry> told = StockAnswers(m_answers, m_page.Code());
+        if (told.size() <= m_nFed) return false;
+        for (; m_nFed < told.size(); ++m_nFed)
+            m_page.Feed(told[m_nFed]);
+        return true;
+    }
+
+    bool Same(const CWindowImage& image, std::string* pDiff) const {
+        int nCompared = 0, nDiffer = 0, nFirstX = -1, nFirstY = -1;
+        auto compare = [&](int px, int py) {
+            if (px < 0 || py < 0 || px >= m_shot->Width() || py >= m_shot->Height()) return;
+            ++nCompared;
+            if (Distance(m_shot->Pixel(px, py), image.Pixel(px, py)) <= 2) return;
+            if (nDiffer++ == 0) nFirstX = px, nFirstY = py;
+        };
+        const int x0 = int(m_chart.MinX()), x1 = int(m_chart.MaxX());
+        const int y0 = int(m_chart.MinY()), y1 = int(m_chart.MaxY());
+        for (int py = y0; py < y1; ++py) {
+            if ((py - y0) % kStep == 0)
+                for (int px = x0; px < x1; px += kStep)
+                    compare(px, py);
+            if (m_nLineX >= 0) {
+                compare(m_nLineX - 1, py);
+                compare(m_nLineX, py);
+            }
+        }
+        *pDiff = std::to_string(nDiffer) + " of " + std::to_string(nCompared) +
+                 " pixels differ, the first at " + std::to_string(nFirstX) + "," +
+                 std::to_string(nFirstY);
+        return nCompared > 0 && nDiffer == 0;
+    }
+
+    XScreen& m_x;
+    XScreen::Frame m_win;
+    int m_nMenu;
+    HeadlessStock& m_page;
+    std::string m_answers;
+    size_t m_nFed;
+    EQimZstView* m_pChart;  // the page's
+    tk::CRect m_chart;      // its whole pixels in the content
+    int m_nLineX = -1;      // the last event's x
+    std::vector<std::unique_ptr<CWindowImage>> m_renderings;
+    std::unique_ptr<XScreen::Shot> m_shot;
+    std::string m_strDiff;
+};
+
+TEST(ZstRunGtk, CrossHairFollowsThePointerAndShowsItsMinuteAsHeadless) {
+    StockRun r;
+    ASSERT_NO_FATAL_FAILURE(r.Open());
+    HeadlessStock& page = *r.page;
+    {
+        ScreenMatch match(r.x, r.win, r.nMenu, page, r.answers);
+        ASSERT_TRUE(match.ScreenShowsLastAnswers()) << match.Diff();
+        CursorMatch cursor(r.x, r.win, r.nMenu, page, r.answers, match.Fed());
+        EQimZstView& chart = cursor.Chart();
+        ASSERT_FALSE(chart.IsZstCrossflag());
+
+        FocusMainWindow(r.x);
+        // A click in the price pane shows the cross-hair at the pointer.
+        const tk::CPoint p = cursor.InPrice(0.3);
+        r.x.Click(cursor.ScreenX(p), cursor.ScreenY(p));
+        cursor.Inject(CursorMatch::EEvent::kClick, p);
+        ASSERT_TRUE(chart.IsZstCrossflag());
+        EXPECT_EQ(chart.zstCross->m_strtime, chart.GetMinuteFromXpos(cursor.ChartX(p)));
+        ASSERT_TRUE(cursor.ScreenShowsCursor(60)) << "after the click: " << cursor.Diff();
+
+        // The pointer moves: the cross-hair and the figures follow.
+        const tk::CPoint q = cursor.InPrice(0.6);
+        XTestFakeMotionEvent(r.x.XDisplay(), -1, cursor.ScreenX(q), cursor.ScreenY(q), CurrentTime);
+        XFlush(r.x.XDisplay());
+        cursor.Inject(CursorMatch::EEvent::kMove, q);
+        ASSERT_TRUE(chart.IsZstCrossflag());
+        EXPECT_EQ(chart.zstCross->m_strtime, chart.GetMinuteFromXpos(cursor.ChartX(q)));
+        EXPECT_NE(chart.zstCross->m_strtime, chart.GetMinuteFromXpos(cursor.ChartX(p)));
+        ASSERT_TRUE(cursor.ScreenShowsCursor(60)) << "after the move: " << cursor.Diff();
+        if (const char* pszShot = std::getenv("QIM_CURSOR_SHOT")) WritePng(cursor.Shot(), pszShot);
+
+        // The vertical line at the pointer's x in the price pane, in the
+        // cross colour (blended into the background by its width).
+        const tk::CRect r0 = PixelsOf(&chart, chart.GetZbRect(0));
+        ASSERT_TRUE(chart.zstCross->m_ColourInfo && chart.zstCross->m_ColourInfo->GGK_CrossColor());
+        const unsigned long cross = shelltest::Rgb(*chart.zstCross->m_ColourInfo->GGK_CrossColor());
+        const unsigned long back =
+            shelltest::Rgb(EQimGetData::GetNSColor(chart.eGetData->Colorcfg().HQ_BACKCOLOR));
+        int nRows = 0, nTinted = 0;
+        for (int py = int(r0.MinY()) + 2; py < int(r0.MaxY()) - 2; py += 3) {
+            ++nRows;
+            const unsigned long a = cursor.Shot().Pixel(int(q.x) - 1, py);
+            const unsigned long b = cursor.Shot().Pixel(int(q.x), py);
+            if (Distance(back, a) > 8 && Distance(back, b) > 8 &&
+                Distance(a, cross) < Distance(back, cross) &&
+                Distance(b, cross) < Distance(back, cross))
+                ++nTinted;
+        }
+        EXPECT_GE(nTinted * 10, nRows * 9) << nTinted << " of " << nRows << " rows";
+
+        // A second plain click hides it: the chart as without the cursor.
+        r.x.Click(cursor.ScreenX(q), cursor.ScreenY(q));
+        cursor.Inject(CursorMatch::EEvent::kClick, q);
+        ASSERT_FALSE(chart.IsZstCrossflag());
+        ASSERT_TRUE(cursor.ScreenShowsCursor(60)) << "after the second click: " << cursor.Diff();
+    }
+    r.End();
 }
 
 }  // namespace
