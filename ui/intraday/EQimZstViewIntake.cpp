@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/TextConv.h"
@@ -57,14 +58,24 @@ EQimSinHqInfo QuoteCopy(const EQimSinHqInfo& info) {
 
 // Replaces the stored minutes by the given ones, in their order; a price
 // that is not a finite number is stored as 0 (no trade in that minute).
-void StoreMinutes(std::vector<Minute_Unit>* pStore, const std::vector<Minute_Unit>& minutes) {
-    pStore->assign(minutes.begin(), minutes.end());
-    for (Minute_Unit& unit : *pStore) {
+void FiniteMinutes(std::vector<Minute_Unit>* pMinutes) {
+    for (Minute_Unit& unit : *pMinutes) {
         unit.now = FiniteOr0(unit.now);
         unit.average = FiniteOr0(unit.average);
         unit.lead = FiniteOr0(unit.lead);
         unit.zaf = FiniteOr0(unit.zaf);
     }
+}
+
+void StoreMinutes(std::vector<Minute_Unit>* pStore, const std::vector<Minute_Unit>& minutes) {
+    pStore->assign(minutes.begin(), minutes.end());
+    FiniteMinutes(pStore);
+}
+
+// The same for minutes the caller gives up: moved in, not copied.
+void StoreMinutes(std::vector<Minute_Unit>* pStore, std::vector<Minute_Unit>&& minutes) {
+    FiniteMinutes(&minutes);
+    *pStore = std::move(minutes);
 }
 
 // One bar per minute, each with the date given.
@@ -321,14 +332,16 @@ void EQimZstView::show5Minute(const std::vector<Minute_Unit>& minutes, const mp_
         m_bwpflag = !(c == '0' || c == '6' || c == '3');
     }
 
+    const std::vector<size_t> order = ZstFiveDayOrder(nDays, ans.jyminlen, minutes.size());
     std::vector<Minute_Unit> ordered;
-    for (size_t nIndex : ZstFiveDayOrder(nDays, ans.jyminlen, minutes.size()))
+    ordered.reserve(order.size());
+    for (size_t nIndex : order)
         ordered.push_back(minutes[nIndex]);
     const size_t nPrevious = m_MinuteData.size();
     {
         std::lock_guard<std::mutex> lock(dataCondition);
         m_5zstans = ans;
-        StoreMinutes(&m_MinuteData, ordered);
+        StoreMinutes(&m_MinuteData, std::move(ordered));
     }
     if (m_bqimvertmode || m_bheriflag) {
         RebuildBars(&m_AnalyseData, m_MinuteData, static_cast<int32_t>(timecfgInfo::Today()));

@@ -1,5 +1,6 @@
 #include "ui/intraday/ZstIntakeMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -34,6 +35,7 @@ std::vector<size_t> ZstFiveDayOrder(int32_t nDays, int32_t nDayLen, size_t nTota
     const int64_t T = static_cast<int64_t>(nTotal);
     const int64_t L = nDayLen;
     const int64_t B = T - L * (nDays - 1);
+    order.reserve(static_cast<size_t>(std::min(T, L * nDays)));
     auto take = [&](int64_t i) {
         if (i >= 0 && i < T) order.push_back(static_cast<size_t>(i));
     };

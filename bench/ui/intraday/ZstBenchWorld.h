@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,24 @@ constexpr int kMinutes = 241;
 // midnight.
 constexpr int16_t ShanghaiMinute(int i) {
     return static_cast<int16_t>(i <= 120 ? 570 + i : 780 + (i - 120));
+}
+
+// nMinutes minutes of Shanghai days (minute i at the day's minute
+// i % kMinutes): a price wandering about 10.00, its running average,
+// volumes of every size.
+inline std::vector<Minute_Unit> WavyDay(int nMinutes = kMinutes) {
+    std::vector<Minute_Unit> day(static_cast<size_t>(nMinutes));
+    double fAmount = 0, fVolume = 0;
+    for (int i = 0; i < nMinutes; ++i) {
+        Minute_Unit& m = day[static_cast<size_t>(i)];
+        m.minute = ShanghaiMinute(i % kMinutes);
+        m.now = static_cast<float>(10.0 + 0.08 * std::sin(i / 17.0) + 0.03 * std::sin(i / 3.0));
+        m.nowvol = static_cast<uint32_t>(2000 + 1500 * (1 + std::sin(i * 1.7)) + 40 * (i % 13));
+        fAmount += m.now * m.nowvol;
+        fVolume += m.nowvol;
+        m.average = static_cast<float>(fAmount / fVolume);
+    }
+    return day;
 }
 
 // The hub's host: the skin's images, the real market rules and, once the

@@ -31,21 +31,6 @@ constexpr int32_t kPanes = 6;
 
 using zstbench::kMinutes;
 
-std::vector<Minute_Unit> Day() {
-    std::vector<Minute_Unit> day(kMinutes);
-    double fAmount = 0, fVolume = 0;
-    for (int i = 0; i < kMinutes; ++i) {
-        Minute_Unit& m = day[static_cast<size_t>(i)];
-        m.minute = zstbench::ShanghaiMinute(i);
-        m.now = static_cast<float>(10.0 + 0.08 * std::sin(i / 17.0) + 0.03 * std::sin(i / 3.0));
-        m.nowvol = static_cast<uint32_t>(2000 + 1500 * (1 + std::sin(i * 1.7)) + 40 * (i % 13));
-        fAmount += m.now * m.nowvol;
-        fVolume += m.nowvol;
-        m.average = static_cast<float>(fAmount / fVolume);
-    }
-    return day;
-}
-
 // The view in the vertical layout with five sub-panes and their
 // indicators computed.
 class CPanes {
@@ -69,7 +54,7 @@ public:
         quote.minP = 9.88F;
         quote.volume = 1.2e6F;
         quote.xsflag = 2;
-        v.showMinute2(Day(), &quote);
+        v.showMinute2(zstbench::WavyDay(), &quote);
         const char* const names[kPanes] = {"MA", "VOL", "MACD", "KDJ", "RSI", "BOLL"};
         for (int32_t k = 0; k < kPanes; ++k)
             v.SetInitZb(names[k], k);

@@ -40,23 +40,6 @@ constexpr double kMeasureSize = 12;
 
 using zstbench::kMinutes;
 
-// A Shanghai day: a price wandering about 10.00 with its running average
-// and volumes of every size.
-std::vector<Minute_Unit> Day() {
-    std::vector<Minute_Unit> day(kMinutes);
-    double fAmount = 0, fVolume = 0;
-    for (int i = 0; i < kMinutes; ++i) {
-        Minute_Unit& m = day[static_cast<size_t>(i)];
-        m.minute = zstbench::ShanghaiMinute(i);
-        m.now = static_cast<float>(10.0 + 0.08 * std::sin(i / 17.0) + 0.03 * std::sin(i / 3.0));
-        m.nowvol = static_cast<uint32_t>(2000 + 1500 * (1 + std::sin(i * 1.7)) + 40 * (i % 13));
-        fAmount += m.now * m.nowvol;
-        fVolume += m.nowvol;
-        m.average = static_cast<float>(fAmount / fVolume);
-    }
-    return day;
-}
-
 // The view with the day and its six indicators.
 class CLegendChart {
 public:
@@ -91,7 +74,7 @@ public:
         quote.volume = 1.2e6F;
         quote.fjj = 10.01F;
         quote.xsflag = 2;
-        v.showMinute(Day(), &quote);
+        v.showMinute(zstbench::WavyDay(), &quote);
         v.OnReSize();
     }
     CLegendChart(const CLegendChart&) = delete;

@@ -32,23 +32,6 @@ constexpr int kHeight = 800;
 
 using zstbench::kMinutes;
 
-// A day of 241 minutes: a price wandering about 10.00, its running
-// average, volumes of every size.
-std::vector<Minute_Unit> Day() {
-    std::vector<Minute_Unit> day(kMinutes);
-    double fAmount = 0, fVolume = 0;
-    for (int i = 0; i < kMinutes; ++i) {
-        Minute_Unit& m = day[static_cast<size_t>(i)];
-        m.minute = zstbench::ShanghaiMinute(i);
-        m.now = static_cast<float>(10.0 + 0.08 * std::sin(i / 17.0) + 0.03 * std::sin(i / 3.0));
-        m.nowvol = static_cast<uint32_t>(2000 + 1500 * (1 + std::sin(i * 1.7)) + 40 * (i % 13));
-        fAmount += m.now * m.nowvol;
-        fVolume += m.nowvol;
-        m.average = static_cast<float>(fAmount / fVolume);
-    }
-    return day;
-}
-
 // The view with the day.
 class CChart {
 public:
@@ -66,7 +49,7 @@ public:
         quote.maxP = 10.12F;
         quote.minP = 9.88F;
         quote.xsflag = 2;
-        m_pView->showMinute2(Day(), &quote);
+        m_pView->showMinute2(zstbench::WavyDay(), &quote);
     }
     CChart(const CChart&) = delete;
     CChart& operator=(const CChart&) = delete;

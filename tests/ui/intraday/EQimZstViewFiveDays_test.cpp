@@ -5,6 +5,8 @@
 // a negative count, no quote, history mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,27 @@ TEST_F(ZstFiveDaysDirect, NoDaysNoQuoteHistoryMode) {
         EXPECT_EQ(view->m_MinuteData.size(), 30u);
         EXPECT_EQ(int{view->m_5zstans.recentnum}, 3);
     }
+}
+
+// A price that is no finite number is stored as a finite one (0, or the
+// value pass's fill), whichever day it is in.
+TEST_F(ZstFiveDaysDirect, NonFinitePricesStoredAsZero) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    std::vector<Minute_Unit> minutes = Minutes(30);
+    minutes[0].now = kNan;  // newest day, stored last
+    minutes[15].average = kInf;
+    minutes[29].lead = -kInf;  // oldest day, stored first
+    minutes[29].zaf = kNan;
+    view->show5Minute(minutes, Description(3), &info);
+    ASSERT_EQ(view->m_MinuteData.size(), 30u);
+    for (const Minute_Unit& m : view->m_MinuteData) {
+        SCOPED_TRACE(m.nowvol);
+        for (float f : {m.now, m.average, m.lead, m.zaf})
+            EXPECT_TRUE(std::isfinite(f));
+    }
+    EXPECT_EQ(view->m_MinuteData[9].lead, 0);
+    EXPECT_EQ(view->m_MinuteData[9].nowvol, 29u);
 }
 
 }  // namespace
