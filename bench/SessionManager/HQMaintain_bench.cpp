@@ -197,11 +197,10 @@ void BM_KeptTicks_Service(benchmark::State& state) {
     CHQDataMaintainSvr svc(nullptr, nullptr);
     svc.SubscribeStock("600000", 1, 2, "");
     {
-        CMaintainData* pStock = svc.FindStock("600000", 1);
+        const CMaintainDataPtr stock = svc.FindStock("600000", 1);
         std::vector<BYTE> req(46, 0);
         const std::vector<BYTE> ticks = Ticks();
-        pStock->SetTick(req.data(), ticks.data(), static_cast<int>(ticks.size()));
-        pStock->Release();
+        stock->SetTick(req.data(), ticks.data(), static_cast<int>(ticks.size()));
     }
     const std::vector<BYTE> req = TailRequest();
     TClibArray<BYTE> ans;

@@ -143,7 +143,7 @@ void BM_SavingTabValues_Ref(benchmark::State& state) {
                 const platform::CValue& entry = history.At(i);
                 xmlTextWriterStartElement(pWriter, BAD_CAST "dict");
                 for (size_t k = 0; k < entry.Count(); ++k)
-                    WriteEntry(pWriter, entry.KeyAt(k), entry.ValueAt(k));
+                    WriteEntry(pWriter, std::string(entry.KeyAt(k)), entry.ValueAt(k));
                 xmlTextWriterEndElement(pWriter);
             }
             xmlTextWriterEndElement(pWriter);
