@@ -22,8 +22,9 @@ constexpr int32_t kFigDayMinutes = 240;
 constexpr int32_t kFigDays = 5;
 constexpr uint32_t kFigSmallVolume = 100001;
 constexpr uint32_t kFigYiVolume = 100000001;
-constexpr uint32_t kFigWan = 10000;
-constexpr uint32_t kFigYi = 100000000;
+// The units as whole numbers: the volume rules divide in integers.
+constexpr uint32_t kFigWan = static_cast<uint32_t>(zst::kWan);
+constexpr uint32_t kFigYi = static_cast<uint32_t>(zst::kYi);
 constexpr int16_t kFigTypeDomestic = 100;
 constexpr int16_t kFigTypeHk = 101;
 constexpr int16_t kFigTypeFutures = 102;
@@ -41,10 +42,6 @@ constexpr size_t kFigChange = 14;
 constexpr size_t kFigPercent = 15;
 constexpr size_t kFigArrow = 16;
 
-std::string FigUnsigned(uint32_t n) {
-    return std::to_string(n);
-}
-
 // Rule F: a float in 亿 or 万 with fewer decimals as it grows.
 std::string FigRuleF(uint32_t v) {
     const float x = static_cast<float>(v);
@@ -58,12 +55,12 @@ std::string FigRuleF(uint32_t v) {
 
 // Rule W: whole units, or whole 万 above 100000.
 std::string FigRuleW(uint32_t v) {
-    return v < kFigSmallVolume ? FigUnsigned(v) : FigUnsigned(v / kFigWan) + "万";
+    return v < kFigSmallVolume ? std::to_string(v) : std::to_string(v / kFigWan) + "万";
 }
 
 // Rule Y: whole 亿 above 100000000, else rule W.
 std::string FigRuleY(uint32_t v) {
-    return v >= kFigYiVolume ? FigUnsigned(v / kFigYi) + "亿" : FigRuleW(v);
+    return v >= kFigYiVolume ? std::to_string(v / kFigYi) + "亿" : FigRuleW(v);
 }
 
 // The volume text of a market type; none outside 100 to 105.
@@ -211,7 +208,7 @@ void FigOrdinary(EQimZstView& v, size_t i) {
             v.CCLValue->setText(
                 zst::F(n < static_cast<int32_t>(kFigSmallVolume)
                            ? std::to_string(n)
-                           : FigUnsigned(static_cast<uint32_t>(n) / kFigWan) + "万"));
+                           : std::to_string(static_cast<uint32_t>(n) / kFigWan) + "万"));
         }
     }
     FigSetVol(v, v.lVol ? v.lVol->text() : std::string());
