@@ -224,12 +224,9 @@ void CTAOriginJob::OnTimeout() {
 
 void CTAOriginJob::DropCutConnection() {
     // Later answers would be read as the rest of the cut packet and every
-    // later call would time out: the next call reconnects instead. A packet
-    // whose bytes still arrive is another call's answer on its way (a big
-    // one, or a busy machine): dropping it would fail every call in flight.
-    constexpr int64_t kStallMs = 1000;
+    // later call would time out: the next call reconnects instead.
     CSkepPeer* pPeer = GetPeer();
-    if (pPeer != nullptr && pPeer->IsPacketStalled(clibGetTimeMs(), kStallMs)) {
+    if (pPeer != nullptr && pPeer->IsReceivingPacket()) {
         TALogPrintf(kTALogDebug, "%s: answer cut by the time-out, connection dropped", ClassName());
         pPeer->Close(kTAErrClient, kTACodeCutAnswer, nullptr, FALSE);
     }

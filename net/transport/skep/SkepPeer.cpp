@@ -341,11 +341,9 @@ void CSkepPeer::CheckConnectTimeout(int64_t nNowMs) {
     FailConnect(SKEPE_SESSION, SKEPC_TIMED_OUT);
 }
 
-BOOL CSkepPeer::IsPacketStalled(int64_t nNowMs, int64_t nStallMs) {
+BOOL CSkepPeer::IsReceivingPacket() {
     CAutoLock lock(&m_csPeer);
-    const bool bPart =
-        m_pRecv != nullptr && m_pRecv->m_pAnsMsg != nullptr && m_pRecv->m_pAnsMsg->nDone > 0;
-    return bPart && nNowMs - m_tLastReceive >= nStallMs;
+    return m_pRecv != nullptr && m_pRecv->m_pAnsMsg != nullptr && m_pRecv->m_pAnsMsg->nDone > 0;
 }
 
 int CSkepPeer::GetQueuedCount() {

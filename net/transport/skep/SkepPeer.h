@@ -251,11 +251,9 @@ public:
     int GetPendingNotifyCount() const { return m_nPendingNotify.load(); }
     int GetWaitingCount();
     int GetQueuedCount();
-    // Whether part of a packet has been received, the rest not yet, and no
-    // further byte for nStallMs: the server stopped in its middle, and a
-    // connection cut there cannot find the start of the next packet. A
-    // packet still arriving is not stalled.
-    BOOL IsPacketStalled(int64_t nNowMs, int64_t nStallMs);
+    // Whether part of a packet has been received and the rest not yet: a
+    // connection cut there cannot find the start of the next packet.
+    BOOL IsReceivingPacket();
     // A connect (proxy hops included) not done within the create time-out
     // fails with SKEPC_TIMED_OUT and its socket is closed; the model's
     // timer asks once a second.

@@ -193,45 +193,6 @@ TEST_F(InetJobsTest, ADesynchronisedConnectionEndsAndTheNextConnectSucceeds) {
     }
 }
 
-// A call that times out while another call's answer is still arriving,
-// slowly but steadily: the connection stays, and that answer goes on.
-TEST_F(InetJobsTest, ATimeOutLeavesAnAnswerStillArrivingAlone) {
-    StartPeer({});
-    m_pClient->Set("LoginID", "");
-    m_pMC->Connect();
-    ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
-    IJobQueue* pQueue = m_pFacade->CreateJobQueue("Async", nullptr, nullptr, 0, 0);
-    ASSERT_NE(pQueue, nullptr);
-    auto start = [&](const char* pszName, int nTimeOut) {
-        IJob* pJob = m_pFacade->CreateJob(m_pClient, "CTAJob_InetTQL", 0, 0, nullptr, pQueue);
-        EXPECT_NE(pJob, nullptr);
-        pJob->Set("Name", pszName);
-        if (nTimeOut > 0) pJob->Set("JobTimeOut", nTimeOut);
-        pJob->Execute();
-        return pJob;
-    };
-    // A byte every 300 ms: the answer is partly received for many seconds.
-    IJob* pTrickle = start("trickle", 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    // Behind it on the connection, and out of time at the next sweep.
-    IJob* pLate = start("echo", 5);
-    int nError = 0;
-    IJob* pFirst = pQueue->GetQueuedCompletionJob(10000, &nError);
-    ASSERT_EQ(pFirst, pLate);
-    EXPECT_EQ(ErrCode(pLate), kTACodeTimedOut);
-    pFirst->Release();
-    auto* pTA = dynamic_cast<CTAClient*>(m_pClient);
-    EXPECT_NE(pTA->GetState(), kTAStateClosed);
-    EXPECT_EQ(pQueue->GetQueuedCompletionJob(300, &nError), nullptr);  // the trickle goes on
-    pLate->Release();
-    pTrickle->Cancel();
-    EXPECT_EQ(pQueue->GetQueuedCompletionJob(10000, &nError), pTrickle);
-    EXPECT_EQ(ErrCode(pTrickle), kTACodeCancelled);
-    pTrickle->Release();
-    pTrickle->Release();
-    pQueue->Release();
-}
-
 // A proxy that accepts and never answers: each connect ends at the create
 // time-out with its socket closed, so that retries pile up no sockets.
 TEST_F(InetJobsTest, ASilentProxyEndsEachConnectAndLeavesNoSocket) {
