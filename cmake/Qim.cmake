@@ -76,10 +76,21 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
                                   ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
-# qim_add_library(name SOURCES ... [DEPS ...]) — one static library per source folder.
+# The sanitizer builds link each library as a shared one: a static library's
+# code and sanitizer data would otherwise be copied into each of the eighty
+# large test binaries that use it (about 20 GB of disk for one build, and most
+# of the link time on a small machine).
+option(QIM_SHARED_LIBS "Build the project's libraries as shared libraries" OFF)
+if(QIM_SHARED_LIBS)
+  set(QIM_LIBRARY_TYPE SHARED)
+else()
+  set(QIM_LIBRARY_TYPE STATIC)
+endif()
+
+# qim_add_library(name SOURCES ... [DEPS ...]) — one library per source folder.
 function(qim_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${QIM_LIBRARY_TYPE} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -125,9 +136,9 @@ function(qim_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qim_test_main Threads::Threads)
-  # Every test file includes GoogleTest: parsing it once per binary, not once
-  # per file, takes a large share off the sanitizer build's time.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  # Every test file includes GoogleTest: parsing it once for all binaries,
+  # not once per file, takes a large share off the sanitizer build's time.
+  target_precompile_headers(${name} REUSE_FROM qim_test_main)
   set(tests "")
   if(ARG_SHARDS GREATER 1)
     foreach(i RANGE 1 ${ARG_SHARDS})

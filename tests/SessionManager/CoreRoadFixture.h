@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,11 +212,24 @@ protected:
         return pSession->GetState() == nState;
     }
 
-    static TakenMsg Take(const qim::mobile::SessionMsg& msg) {
+    // A job the test posted an answer for while the engine may still run it:
+    // its error and body fields are the engine thread's until it answers, so
+    // messages about it give only the class and the job data.
+    void PostedWhileRunning(const qim::verav::IJob* pJob) { m_running.insert(pJob); }
+
+    TakenMsg Take(const qim::mobile::SessionMsg& msg) const {
         TakenMsg taken;
         taken.nKind = msg.nKind;
         taken.pSession = msg.pSession;
-        if (msg.pJob != nullptr) {
+        if (msg.pJob != nullptr && m_running.count(msg.pJob) != 0) {
+            const char* psz = nullptr;
+            msg.pJob->Get("ObjClsName", &psz);
+            taken.strClass = psz != nullptr ? psz : "";
+            DWORD_PTR nData = 0;
+            msg.pJob->Get("JobData", &nData);
+            taken.nJobData = nData;
+            msg.pJob->Release();
+        } else if (msg.pJob != nullptr) {
             const char* psz = nullptr;
             msg.pJob->Get("ObjClsName", &psz);
             taken.strClass = psz != nullptr ? psz : "";
@@ -283,4 +297,5 @@ protected:
     qim::mobile::CAppCore m_core;
     std::vector<qim::mobile::IMBClient*> m_clients;
     std::vector<TakenMsg> m_taken;
+    std::set<const qim::verav::IJob*> m_running;
 };

@@ -87,6 +87,7 @@ protected:
         msg.nKind = SMK_JobAnswer;
         msg.pSession = m_pSession;
         msg.pJob = pJob;
+        PostedWhileRunning(pJob);
         m_pSession->PostMsg(msg, 0);
     }
     int CountErr(int nCode, const std::string& info) {
