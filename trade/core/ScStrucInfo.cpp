@@ -2,44 +2,61 @@
 
 namespace {
 
-constexpr const char* kPrefix = "ScStrucInfo";
-
 std::string Key(const char* pszField) {
-    return std::string(kPrefix) + pszField;
+    return std::string("ScStrucInfo") + pszField;
 }
 
-#define SC_INT_FIELDS(X)                                                                      \
-    X(setcode)                                                                                \
-    X(ntype) X(nzhlb) X(nxsflag) X(nbz) X(ngzbz) X(nxsdw) X(nzsdw) X(nkcdw) X(nsbdw) X(nsbxx) \
-        X(nsbsx)
-#define SC_TEXT_FIELDS(X) X(zqdm) X(lbname) X(jldw) X(mcgz)
+struct IntField {
+    const char* pszName;
+    int32_t ScStrucInfo::*pField;
+};
+
+// The twelve integers in declared order.
+constexpr IntField kInts[] = {
+    {"setcode", &ScStrucInfo::setcode}, {"ntype", &ScStrucInfo::ntype},
+    {"nzhlb", &ScStrucInfo::nzhlb},     {"nxsflag", &ScStrucInfo::nxsflag},
+    {"nbz", &ScStrucInfo::nbz},         {"ngzbz", &ScStrucInfo::ngzbz},
+    {"nxsdw", &ScStrucInfo::nxsdw},     {"nzsdw", &ScStrucInfo::nzsdw},
+    {"nkcdw", &ScStrucInfo::nkcdw},     {"nsbdw", &ScStrucInfo::nsbdw},
+    {"nsbxx", &ScStrucInfo::nsbxx},     {"nsbsx", &ScStrucInfo::nsbsx},
+};
+
+struct TextField {
+    const char* pszName;
+    std::optional<std::string> ScStrucInfo::*pField;
+};
+
+constexpr TextField kTexts[] = {
+    {"zqdm", &ScStrucInfo::zqdm},
+    {"lbname", &ScStrucInfo::lbname},
+    {"jldw", &ScStrucInfo::jldw},
+    {"mcgz", &ScStrucInfo::mcgz},
+};
 
 }  // namespace
 
 platform::CValue ScStrucInfo::Encode() const {
     platform::CValue archive = platform::CValue::Dictionary();
-#define SC_PUT_INT(f) archive.Set(Key(#f), platform::CValue::Integer(f));
-    SC_INT_FIELDS(SC_PUT_INT)
-#undef SC_PUT_INT
+    for (const IntField& f : kInts)
+        archive.Set(Key(f.pszName), platform::CValue::Integer(this->*f.pField));
     archive.Set(Key("fyj"), platform::CValue::Single(fyj));
     archive.Set(Key("fqbj"), platform::CValue::Single(fqbj));
-#define SC_PUT_TEXT(f) \
-    if (f) archive.Set(Key(#f), platform::CValue::Text(*f));
-    SC_TEXT_FIELDS(SC_PUT_TEXT)
-#undef SC_PUT_TEXT
+    for (const TextField& f : kTexts) {
+        if (const std::optional<std::string>& text = this->*f.pField)
+            archive.Set(Key(f.pszName), platform::CValue::Text(*text));
+    }
     return archive;
 }
 
 ScStrucInfo ScStrucInfo::Decode(const platform::CValue& archive) {
     ScStrucInfo info;
-#define SC_GET_INT(f) info.f = static_cast<int32_t>(archive.Get(Key(#f)).AsInteger());
-    SC_INT_FIELDS(SC_GET_INT)
-#undef SC_GET_INT
+    for (const IntField& f : kInts)
+        info.*f.pField = static_cast<int32_t>(archive.Get(Key(f.pszName)).AsInteger());
     info.fyj = static_cast<float>(archive.Get(Key("fyj")).AsReal());
     info.fqbj = static_cast<float>(archive.Get(Key("fqbj")).AsReal());
-#define SC_GET_TEXT(f) \
-    if (const platform::CValue* p = archive.Find(Key(#f)); p != nullptr) info.f = p->AsText();
-    SC_TEXT_FIELDS(SC_GET_TEXT)
-#undef SC_GET_TEXT
+    for (const TextField& f : kTexts) {
+        if (const platform::CValue* p = archive.Find(Key(f.pszName)); p != nullptr)
+            info.*f.pField = p->AsText();
+    }
     return info;
 }
