@@ -124,8 +124,7 @@ public:
     void GetJYSSOToken(QimJyCoreV2& core, SessionMgrBridge* pBridge);
     void BindPhone(const std::string& token, SessionMgrBridge* pBridge, bool bBind);
     void OnFetchFXCP(QimJyCoreV2& core, const platform::CValue& answer);
-    void OnGetJYSSOToken(QimJyCoreV2& core, const platform::CValue& answer,
-                         SessionMgrBridge* pBridge);
+    void OnGetJYSSOToken(const platform::CValue& answer, SessionMgrBridge* pBridge);
     void OnBindPhone(const platform::CValue& answer);
 
     // The JSON texts of the token and the binding requests (pretty-printed,
@@ -134,6 +133,7 @@ public:
     std::string BindRequestJson(const std::string& token, bool bBind) const;
 
 private:
+    void HandleFxcp(const platform::CValue& answer, bool bJump, const std::string& expired);
     GDInfoList FilterGdInfos(int32_t nCredit, const std::function<bool(const GDInfo&)>& fn) const;
 
     ZHInfoPtr m_khh;
@@ -143,7 +143,10 @@ private:
 using QimTC50ClientInfoPtr = std::shared_ptr<QimTC50ClientInfo>;
 
 // The binding JSON of the core's own form and of the account's: shared.
+// bAccList fills "ACCLIST" with the customer number.
 std::string JyBindJson(int64_t nHostType, const std::string& token,
                        const std::optional<std::string>& branch, const std::string& khhAccount,
                        uint64_t nQsid, bool bBind, const std::optional<std::string>& loginAccount,
-                       int64_t nAccountType, const std::string& loginBranch, bool bAccListByKhh);
+                       int64_t nAccountType, const std::string& loginBranch, bool bAccList);
+// Whether a binding answer reports the service's acceptance.
+bool JyBindAnswerAccepted(const platform::CValue& answer);
