@@ -9,6 +9,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/RunLoop.h"
 #include "trade/core/JyMoneyText.h"
+#include "trade/core/QimJyCoreV2.h"
 #include "trade/core/ZjgfInfoClass.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/util/IXCommon.h"
@@ -73,7 +74,11 @@ std::string CurrencyName(int32_t u) {
 
 }  // namespace
 
-ParseRecv::ParseRecv() = default;
+ParseRecv::ParseRecv() {
+    // The settings' broker code for the per-broker rules; the system version
+    // the text measure takes is the settings' fixed one.
+    if (QimJyCoreV2* pCore = QimJyCoreV2::Installed()) m_qsjc = pCore->BrokerCode();
+}
 
 bool ParseRecv::Hidden(int32_t f, const std::string& n, JyParseVariant v,
                        std::optional<std::string>* pRename) const {

@@ -14,6 +14,7 @@
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "trade/core/JyFiles.h"
+#include "ui/config/CustomSetting.h"
 #include "ui/config/IConfigServices.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/util/QimUtil.h"
@@ -114,6 +115,14 @@ QimJyCoreV2* QimJyCoreV2::sharedInstance() {
 
 void QimJyCoreV2::SetSharedInstance(QimJyCoreV2* pCore) {
     g_pInstalled.store(pCore);
+}
+
+QimJyCoreV2* QimJyCoreV2::Installed() {
+    return g_pInstalled.load();
+}
+
+std::string QimJyCoreV2::BrokerCode() const {
+    return m_pCustom ? m_pCustom->m_qsjc() : std::string();
 }
 
 std::string QimJyCoreV2::HomePath() const {

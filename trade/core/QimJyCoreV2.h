@@ -63,6 +63,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Value.h"
@@ -121,6 +122,10 @@ public:
     static QimJyCoreV2* sharedInstance();
     // Installs the program's object (not owned; null clears).
     static void SetSharedInstance(QimJyCoreV2* pCore);
+    // The installed object, or null (never makes one).
+    static QimJyCoreV2* Installed();
+    // The settings' broker code ("" without settings).
+    std::string BrokerCode() const;
 
     // --- Object and flags -----------------------------------------------------
     void SetSysSdkDelegate(QIMCoreSDKDelegate* pSdk) override;
@@ -168,6 +173,9 @@ public:
     // --- Broker list ---------------------------------------------------------
     void LoadTradeXML() override { LoadTradeXMLFile(); }
     bool LoadTradeXMLFile();
+    // The broker list of a broker file's text; false (the list untouched)
+    // when it names no broker.
+    static bool ParseTradeXML(std::string_view text, std::vector<JYQSInfoPtr>* pList);
     const std::vector<JYQSInfoPtr>& jyqsinfos() const { return m_jyqsinfos; }
     JYQSInfoPtr GetCurrentQSInfoRecord() const;
     QimJyQSInfo GetCurrentQSInfo() override;
@@ -178,6 +186,12 @@ public:
     // --- Market rules ----------------------------------------------------------
     void LoadSCinfo() override { LoadSCinfoFile(); }
     bool LoadSCinfoFile();
+    // The rules of a market-rule file's text; false (the rules untouched)
+    // without a count or a first record.
+    static bool ParseSCinfo(std::string_view text, std::vector<ScStrucInfoPtr>* pRules);
+    // The index of the rule of the longest prefix (the earliest on ties), -1.
+    static int32_t FindRule(const std::vector<ScStrucInfoPtr>& rules, std::string_view code,
+                            int32_t nSetcode);
     const std::vector<ScStrucInfoPtr>& scinfos() const { return m_scinfos; }
     int32_t GetNowSC(const char* pszCode, int32_t nSetcode) const;
     ScStrucInfoPtr GetScStructInfo(const char* pszCode, int32_t nSetcode) const;

@@ -132,10 +132,8 @@ uint64_t JYQSInfo::GetBranchNum(uint64_t nHostType) const {
     return n;
 }
 
-bool QimJyCoreV2::LoadTradeXMLFile() {
-    TK_CHECK_MAIN_THREAD(false);
-    std::string text;
-    if (!ReadJyFile(HomePath() + "jycfg/eTrade.xml", kMaxBrokerFile, &text)) return false;
+bool QimJyCoreV2::ParseTradeXML(std::string_view text, std::vector<JYQSInfoPtr>* pList) {
+    if (text.size() > kMaxBrokerFile) return false;
     // No entity expansion, no external DTD, no network (the document layer's
     // settings).
     std::unique_ptr<platform::CXmlDocument> pDoc = platform::CXmlDocument::Parse(text);
@@ -147,8 +145,15 @@ bool QimJyCoreV2::LoadTradeXMLFile() {
     list.reserve(items.size());
     for (const platform::CXmlNode& item : items)
         list.push_back(ReadBroker(item));
-    m_jyqsinfos = std::move(list);
+    *pList = std::move(list);
     return true;
+}
+
+bool QimJyCoreV2::LoadTradeXMLFile() {
+    TK_CHECK_MAIN_THREAD(false);
+    std::string text;
+    if (!ReadJyFile(HomePath() + "jycfg/eTrade.xml", kMaxBrokerFile, &text)) return false;
+    return ParseTradeXML(text, &m_jyqsinfos);
 }
 
 JYQSInfoPtr QimJyCoreV2::GetCurrentQSInfoRecord() const {

@@ -312,7 +312,7 @@ std::string QimJyCoreV2::GenPageID(const std::string& preParam, const std::strin
 
 void QimJyCoreV2::RefreshSeamClients() {
     m_seamClients.clear();
-    const std::string qsjc = "";
+    const std::string qsjc = BrokerCode();
     for (const QimTC50ClientInfoPtr& p : m_clientinfos) {
         QimJyClientInfo info;
         info.mainzjzh.zjzh = Text(p->mainzjzh()->account);

@@ -100,25 +100,18 @@ bool Matches(const ScStrucInfo& rule, std::string_view code) {
 
 }  // namespace
 
-bool QimJyCoreV2::LoadSCinfoFile() {
-    TK_CHECK_MAIN_THREAD(false);
-    std::string bytes;
-    std::string text;
-    if (!ReadJyFile(HomePath() + "jycfg/scinfo2.ini", kMaxRuleFile, &bytes) ||
-        !platform::DecodeText(bytes, platform::TextEncoding::kGb18030, &text)) {
-        return false;
-    }
+bool QimJyCoreV2::ParseSCinfo(std::string_view text, std::vector<ScStrucInfoPtr>* pRules) {
     const size_t nNum = text.find("SC_NUM=");
     if (nNum == std::string::npos || text.find(RecordKey(1)) == std::string::npos) return false;
     size_t nDigits = nNum + 7;
     while (nDigits < text.size() && text[nDigits] == ' ')
         ++nDigits;
-    const long nCount = std::strtol(text.c_str() + nDigits, nullptr, 10);
+    const long nCount = std::strtol(std::string(text.substr(nDigits, 20)).c_str(), nullptr, 10);
     if (nCount <= 0) return false;
 
     std::vector<ScStrucInfoPtr> rules;
     size_t nFrom = 0;
-    for (long i = 1;; ++i) {
+    for (long i = 1; i <= 9999; ++i) {
         const std::string key = RecordKey(static_cast<int>(i));
         const size_t nKey = text.find(key, nFrom);
         if (nKey == std::string::npos) break;
@@ -137,17 +130,27 @@ bool QimJyCoreV2::LoadSCinfoFile() {
         rules.push_back(std::move(rule));
         if (i == nCount) break;
     }
-    m_scinfos = std::move(rules);
+    *pRules = std::move(rules);
     return true;
 }
 
-int32_t QimJyCoreV2::GetNowSC(const char* pszCode, int32_t nSetcode) const {
-    TK_CHECK_MAIN_THREAD(-1);
-    const std::string_view code = pszCode != nullptr ? pszCode : "";
+bool QimJyCoreV2::LoadSCinfoFile() {
+    TK_CHECK_MAIN_THREAD(false);
+    std::string bytes;
+    std::string text;
+    if (!ReadJyFile(HomePath() + "jycfg/scinfo2.ini", kMaxRuleFile, &bytes) ||
+        !platform::DecodeText(bytes, platform::TextEncoding::kGb18030, &text)) {
+        return false;
+    }
+    return ParseSCinfo(text, &m_scinfos);
+}
+
+int32_t QimJyCoreV2::FindRule(const std::vector<ScStrucInfoPtr>& rules, std::string_view code,
+                              int32_t nSetcode) {
     int32_t nBest = -1;
     size_t nBestLength = 0;
-    for (size_t i = 0; i < m_scinfos.size(); ++i) {
-        const ScStrucInfo& rule = *m_scinfos[i];
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const ScStrucInfo& rule = *rules[i];
         if (nSetcode != -1 && rule.setcode != nSetcode) continue;
         if (!Matches(rule, code)) continue;
         if (rule.zqdm->size() > nBestLength) {
@@ -156,6 +159,11 @@ int32_t QimJyCoreV2::GetNowSC(const char* pszCode, int32_t nSetcode) const {
         }
     }
     return nBest;
+}
+
+int32_t QimJyCoreV2::GetNowSC(const char* pszCode, int32_t nSetcode) const {
+    TK_CHECK_MAIN_THREAD(-1);
+    return FindRule(m_scinfos, pszCode != nullptr ? pszCode : "", nSetcode);
 }
 
 ScStrucInfoPtr QimJyCoreV2::GetScStructInfo(const char* pszCode, int32_t nSetcode) const {
