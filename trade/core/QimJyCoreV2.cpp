@@ -104,10 +104,10 @@ QimJyCoreV2* QimJyCoreV2::sharedInstance() {
     static std::once_flag s_once;
     static QimJyCoreV2* s_pOwn = nullptr;
     std::call_once(s_once, [] {
-        // Made once when the program's start installed none; lives to the end
-        // of the process.
-        static QimJyCoreV2 s_core;
-        s_pOwn = &s_core;
+        // Made once when the program's start installed none. It lives to the
+        // end of the process and is never destroyed: its timer belongs to a
+        // run loop that may be gone by then.
+        s_pOwn = new QimJyCoreV2();
     });
     QimJyCoreV2* p = g_pInstalled.load();
     return p != nullptr ? p : s_pOwn;
