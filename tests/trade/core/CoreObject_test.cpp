@@ -92,6 +92,28 @@ TEST_F(CoreObjectTest, FlagFileKeysApplyAloneAndByKind) {
     EXPECT_EQ(broken->loginLayoutStyle, 1u);
 }
 
+TEST_F(CoreObjectTest, ShellLoadsThroughTheSeamOnTheShippedFiles) {
+    for (const char* pszFile : {"jycfg/eTrade.xml", "jycfg/scinfo2.ini"}) {
+        WriteHome(pszFile, tradecore_test::ReadFile(
+                               std::string(QIM_SOURCE_ROOT "/resources/home/") + pszFile));
+    }
+    auto core = MakeCore();
+    IQimJyCoreV2* pSeam = core.get();
+    // The shell's order: market rules, broker list, accounts used before.
+    pSeam->LoadSCinfo();
+    pSeam->LoadTradeXML();
+    pSeam->LoadHistAccountInfo();
+    const QimJyQSInfo broker = pSeam->GetCurrentQSInfo();
+    EXPECT_EQ(broker.qsid, 999);
+    EXPECT_EQ(broker.ptjysite, "700");
+    EXPECT_EQ(broker.xyjysite, "701");
+    ASSERT_TRUE(core->GetScStructInfo("600000", 1));
+    EXPECT_EQ(*core->GetScStructInfo("600000", 1)->zqdm, "60");
+    EXPECT_TRUE(core->histAccountInfo().IsNull());  // none saved yet
+    EXPECT_EQ(pSeam->GetActiveClientInfo(8), nullptr);
+    EXPECT_TRUE(pSeam->GetAllClientInfo().empty());
+}
+
 TEST(CoreBuildDate, CompilerDateBecomesYearMonthDay) {
     struct Case {
         const char* pszDate;
