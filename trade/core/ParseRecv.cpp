@@ -320,6 +320,15 @@ std::string ParseRecv::GetBzStr(int32_t nBz) {
     return "人民币";
 }
 
+tk::CTextStyle ParseRecv::getAttributes(double fFontSize, const tk::CColor& color, int32_t nAlign) {
+    tk::CTextStyle style;
+    style.font = tk::SystemFont(fFontSize);
+    style.color = color;
+    style.nAlign = tk::TextAlignFromInt(nAlign);
+    style.nLineBreak = tk::kBreakTruncateTail;
+    return style;
+}
+
 std::vector<JyCellItem>& ParseRecv::getItemData(std::vector<JyCellItem>& items, int64_t r,
                                                 int32_t t) const {
     auto text = [&](int32_t f) { items.emplace_back(getFieldData(r, f)); };

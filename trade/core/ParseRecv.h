@@ -17,6 +17,7 @@
 // GetUIColorFromMmbz:, GetUIColorFromfdyk:, GetUIColorFromJjbs:,
 //   GetUIColorFromBZ:, GetUIColorFromDisplayColor:            the same names
 // GetBzStr:                                                   GetBzStr (class)
+// getAttributes:fontSize:theColor:theAliment:                 getAttributes (class)
 // IsTimeOut, IsTimeOut2, generror                             IsTimeOut, IsTimeOut2, generror
 // cleanHalfCharacter:len:                                     cleanHalfCharacter (class)
 // getRecvJx:, setField, getStockId:, GetSFieldColStr:         the same names
@@ -33,6 +34,7 @@
 
 #include "platform/Value.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/DrawContext.h"
 
 class ZjgfInfoClass;
 
@@ -139,6 +141,9 @@ public:
     static tk::CColor Red() { return tk::CColor::Rgb(1, 0, 0); }
     static tk::CColor WhiteColor() { return tk::CColor::White(1); }
     static std::string GetBzStr(int32_t nBz);
+    // The text style of a cell: the system font of the size, the colour,
+    // the alignment (by its number) and the tail truncated.
+    static tk::CTextStyle getAttributes(double fFontSize, const tk::CColor& color, int32_t nAlign);
 
     bool IsTimeOut() const;
     bool IsTimeOut2() const;

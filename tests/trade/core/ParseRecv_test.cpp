@@ -189,6 +189,11 @@ TEST_F(ParseRecvTest, CellFormattersAndColours) {
     EXPECT_EQ(ParseRecv::GetBzStr(1), "美元");
     EXPECT_EQ(ParseRecv::GetBzStr(2), "港币");
     EXPECT_EQ(ParseRecv::GetBzStr(3), "人民币");
+    const tk::CTextStyle style = ParseRecv::getAttributes(13, kRed, 2);
+    EXPECT_EQ(style.font, tk::SystemFont(13));
+    EXPECT_EQ(style.color, kRed);
+    EXPECT_EQ(style.nAlign, tk::kAlignCenter);
+    EXPECT_EQ(style.nLineBreak, tk::kBreakTruncateTail);
 
     ParseRecv p;
     ASSERT_EQ(p.parseit(Answer({{100, "a"},
