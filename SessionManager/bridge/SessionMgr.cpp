@@ -1,5 +1,7 @@
 #include "SessionManager/bridge/SessionMgr.h"
 
+#include <cctype>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -573,18 +575,46 @@ std::vector<SessionMgr::TradeParam> SessionMgr::ParseTradeParams(const std::stri
         }
         return static_cast<uint16_t>(n & 0xFFFF);
     };
+    // The escapes the mobile text form writes for "%", "&", "=", CR and LF,
+    // undone after the split (one rule on both sides); any other "%" stays.
+    auto decode = [](const std::string& value) {
+        if (value.find('%') == std::string::npos) return value;
+        std::string out;
+        out.reserve(value.size());
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (value[i] == '%' && i + 2 < value.size()) {
+                std::string hex = value.substr(i + 1, 2);
+                for (char& c : hex)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                const char* pszFrom[] = {"25", "26", "3D", "0D", "0A"};
+                const char kTo[] = {'%', '&', '=', '\r', '\n'};
+                bool bDone = false;
+                for (size_t k = 0; k < 5 && !bDone; ++k) {
+                    if (hex == pszFrom[k]) {
+                        out += kTo[k];
+                        i += 2;
+                        bDone = true;
+                    }
+                }
+                if (bDone) continue;
+            }
+            out += value[i];
+        }
+        return out;
+    };
     std::vector<TradeParam> params;
     for (const std::string& piece : SplitText(strGbk, "&")) {
         if (piece.empty()) continue;
         std::vector<std::string> parts = SplitText(piece, "=");
         const uint16_t nField = fieldOf(parts[0]);
-        if (parts.size() == 2) {
-            params.push_back({nField, parts[1], IsFlaggedField(nField, nFuncID) ? 1 : 0});
-        } else if (IsFlaggedField(nField, nFuncID)) {
-            // A credential whose value holds "=" comes protected already:
-            // sent as it stands, flag 0. Without any "=" it adds nothing.
+        if (IsFlaggedField(nField, nFuncID)) {
+            // A credential is always sent protected, whatever its value
+            // holds; without any "=" it adds nothing.
             const size_t nEq = piece.find('=');
-            if (nEq != std::string::npos) params.push_back({nField, piece.substr(nEq + 1), 0});
+            if (nEq != std::string::npos)
+                params.push_back({nField, decode(piece.substr(nEq + 1)), 1});
+        } else if (parts.size() == 2) {
+            params.push_back({nField, decode(parts[1]), 0});
         }
     }
     return params;

@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
+#include "trade/core/QimJyCoreV2.h"
 #include "trade/login/QimQuoteLoginWindow.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
@@ -19,6 +20,7 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/MessageCenter.h"
 #include "ui/shell/QimAppMainWindowController.h"
+#include "ui/shell/QimBuildStamp.h"
 #include "ui/shell/QimDataFolder.h"
 #include "ui/shell/QimDylibLoader.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
@@ -53,6 +55,13 @@ QimAppDelegate::~QimAppDelegate() {
     JoinUnZip();
     if (m_pHosts != nullptr && QimQuoteHosts::Shared() == m_pHosts.get())
         QimQuoteHosts::SetShared(nullptr);
+    if (m_pOwnJyCore) {
+        if (GetQimJyCoreV2() == m_pOwnJyCore.get()) SetQimJyCoreV2(nullptr);
+        if (QimJyCoreV2::sharedInstance() == m_pOwnJyCore.get())
+            QimJyCoreV2::SetSharedInstance(nullptr);
+        m_pJyCore = nullptr;
+        m_pOwnJyCore.reset();
+    }
 }
 
 // --- Version --------------------------------------------------------------------
@@ -175,6 +184,14 @@ void QimAppDelegate::InitWithCfg() {
     QimColorSet::sharedInstance();
     QimSizeSet::sharedInstance();
 
+    // The one trade core of the process, unless one is installed already.
+    if (GetQimJyCoreV2() == nullptr) {
+        QimJyCoreV2::SetBuildDate(QimBuildStampString());
+        m_pOwnJyCore = std::make_unique<QimJyCoreV2>();
+        m_pOwnJyCore->setM_custom(m_custom);
+        QimJyCoreV2::SetSharedInstance(m_pOwnJyCore.get());
+        SetQimJyCoreV2(m_pOwnJyCore.get());
+    }
     if (IQimJyCoreV2* pJyCore = GetQimJyCoreV2()) {
         m_pJyCore = pJyCore;
         m_pJyCore->SetSysSdkDelegate(this);

@@ -90,6 +90,8 @@ struct QimAppDelegateConfig {
     std::vector<std::string> relaunchArguments;  // its arguments
 };
 
+class QimJyCoreV2;
+
 class QimAppDelegate : public QIMCoreSDKDelegate,
                        public tk::IApplicationDelegate,
                        public platform::CWeakTarget {
@@ -422,7 +424,10 @@ private:
     FrameConfigInfo* m_pFci = nullptr;                  // the shared instance
     ControllerCustomSetting* m_pCtrlSetting = nullptr;  // the shared instance
     std::unique_ptr<QimYHTUserInfo> m_pQimUserInfo;
-    IQimJyCoreV2* m_pJyCore = nullptr;  // installed by the trade core; not owned
+    IQimJyCoreV2* m_pJyCore = nullptr;  // the installed trade core; not owned
+    // The program's one trade core, made and installed here when no other
+    // is installed; released (after uninstalling) with the shell.
+    std::unique_ptr<QimJyCoreV2> m_pOwnJyCore;
     tk::TRef<tk::CWindow> m_sysSetwin;
     std::shared_ptr<ISysConfigWindowController> m_pSysConfig;
     QimObjectDict m_controllerProtocalCenter;

@@ -126,7 +126,7 @@ TEST_F(BridgeTradingTest, LoginStageAndFunctionCallAnswerAsTextTables) {
 }
 
 // What the peer receives for the parameter text: field numbers with or
-// without "F", credentials protected (flag 1) unless their value holds "=",
+// without "F", credentials always protected (flag 1),
 // and the function type 1 for a function the broker lists, whose answer is
 // read with the second dictionaries.
 TEST_F(BridgeTradingTest, ParametersAndFunctionTypeReachThePeer) {
@@ -157,16 +157,17 @@ TEST_F(BridgeTradingTest, ParametersAndFunctionTypeReachThePeer) {
     EXPECT_NE(sent.pSet->Get(134), tradingpeer::kPassword);  // not in the clear
     EXPECT_EQ(sent.pSet->Get(136, true), "new-pw");
 
-    // A credential whose value holds "=" comes protected already: it goes as
-    // it stands. (Field 134 the trading client fills with the session's own
-    // password, protected, whatever the text says.)
+    // A credential whose value holds "=" goes protected all the same.
+    // (Field 134 the trading client fills with the session's own password,
+    // protected, whatever the text says.)
     Call([&](SessionCallParamPtr cb) {
         return m_bridge->Call5xHJob(106, "F120=" + account + "&F134=ab==&F136=x=y=z", 3,
                                     std::move(cb));
     });
     sent = LastFunctionCall(m_trading);
     ASSERT_TRUE(sent.pSet && sent.pSet->IsOpen());
-    EXPECT_EQ(sent.pSet->Get(136), "x=y=z");
+    EXPECT_EQ(sent.pSet->Get(136, true), "x=y=z");
+    EXPECT_NE(sent.pSet->Get(136), "x=y=z");
     EXPECT_NE(sent.pSet->Get(134), "ab==");
 
     // Function 804 is listed as "0804": it goes with type 1 and is answered

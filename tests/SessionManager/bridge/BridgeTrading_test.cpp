@@ -21,7 +21,20 @@ TEST(TradeParams, PiecesBecomeParametersByTheFieldRules) {
     const Case cases[] = {
         {"two plain fields", "F120=5&F121=abc", 204, {{120, "5", 0}, {121, "abc", 0}}},
         {"flagged field", "F134=xyz", 204, {{134, "xyz", 1}}},
-        {"flagged value holding =", "F134=a=b", 204, {{134, "a=b", 0}}},
+        // A credential goes protected whatever its value holds.
+        {"flagged value holding =", "F134=a=b", 204, {{134, "a=b", 1}}},
+        // The mobile text form's escapes are undone after the split; any
+        // other "%" stays.
+        {"escaped values",
+         "F120=p%26w%3D1%25x&F121=%0D%0a&F122=100%&F123=%2541&F124=%41&F125=%2",
+         204,
+         {{120, "p&w=1%x", 0},
+          {121, "\r\n", 0},
+          {122, "100%", 0},
+          {123, "%41", 0},
+          {124, "%41", 0},
+          {125, "%2", 0}}},
+        {"escaped credential", "F134=p%26w%3D1%25x", 204, {{134, "p&w=1%x", 1}}},
         {"plain value holding =", "F120=a=b", 204, {}},
         {"1227 on 106", "F1227=p", 106, {{1227, "p", 1}}},
         {"1227 elsewhere", "F1227=p", 204, {{1227, "p", 0}}},

@@ -31,8 +31,8 @@ public:
         for (const char* p : {kPassA, kPassB}) {
             QimJyClientInfo c;
             c.mainzjzh.zjzh = std::string("zj-") + p;
-            c.inputsave.password = p;
             clients.push_back(c);
+            passwords.push_back(p);
         }
     }
     std::vector<QimJyClientInfo> GetAllClientInfo() override { return clients; }
@@ -40,11 +40,12 @@ public:
     bool CheckTradePassword(const std::string& typed) override {
         ++nChecks;
         bool bMatch = false;
-        for (const QimJyClientInfo& c : clients)
-            bMatch |= c.inputsave.password == typed;
+        for (const std::string& password : passwords)
+            bMatch |= password == typed;
         return bMatch;
     }
     std::vector<QimJyClientInfo> clients;
+    std::vector<std::string> passwords;
     int nChecks = 0;
 };
 

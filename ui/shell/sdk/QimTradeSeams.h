@@ -29,19 +29,14 @@ struct QimJyZjzhInfo {
     int32_t xyjyflag = 0;  // 0 ordinary, else credit
 };
 
-// The saved login input of a client.
-struct QimJyInputSave {
-    std::string password;  // the trading password as typed at login
-};
-
-// One logged-in trading client (QimTC50ClientInfo).
+// One logged-in trading client (QimTC50ClientInfo). No password crosses the
+// seam: the lock screen asks CheckTradePassword.
 struct QimJyClientInfo {
     QimJyZjzhInfo mainzjzh;
     std::string sessionid;
     // What GetFormatComboZjzh shows of the account (the core may answer
     // more); may be empty.
     std::string displayText;
-    QimJyInputSave inputsave;
 };
 
 // The broker entry the trade login has chosen (QSInfo): its id and the ids
