@@ -40,10 +40,14 @@
 // prepareData, calData, calDataEx, calData2, calMiniData the same
 // calPreNextData:                                       calPreNextData
 // setfqFlagx:, Get5Rate:                                setfqFlagx, Get5Rate
+// calZB2, calZBFromTcalc                                the same
+// ProcessCalc:out:dnum:dataarr:, IsBuySellType:         ProcessCalc, IsBuySellType
+// SetInitZb:index:, SetInitZb2:index:, GetFtZbIndex:    SetInitZb, SetInitZb2, GetFtZbIndex
 // display11                                             display11
 // clang-format on
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,6 +62,9 @@
 #include "ui/quote/ZbUnit.h"
 
 class CMainCalcInterface;
+class ZstCalcEngine;
+struct tag_HostBarRecord;
+struct tag_INDEXINFO;
 class ColourInfo;
 class CustomSetting;
 class EQimGetData;
@@ -86,6 +93,13 @@ enum class EFxtPeriod : int32_t {
 };
 enum class EFxtAdjust : int32_t { kNone = 0, kForward = 1, kBackward = 2 };
 enum class EFxtPane : int32_t { kTop = 0, kMid = 1, kBot = 2, kF3 = 3, kF4 = 4, kF5 = 5 };
+
+// The chart's answer to the engine's host requests (FMLDATACALLBACK): kinds
+// 102 to 105, 120 to 122 for the security of the process-wide snapshot,
+// 103 from the bar slot; 0 and the buffer untouched otherwise.
+int32_t FxtCalcDataCallback(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer,
+                            int32_t nCount, uint64_t nStart, uint64_t nEnd, uint8_t nHostFlag,
+                            uintptr_t nDates);
 
 // The engine's invalid value (its planes hold it where a formula has none).
 float FxtInvalidValue();
@@ -174,6 +188,24 @@ public:
     static float Get5Rate(float fValue);
     // A stored adjustment outside 0 to 2 is taken as 0.
     void setfqFlagx(int32_t nFlag);
+    // ------------------------------------------------------------------
+    // Indicator computation.
+    void calZB2();
+    // False with no bars, no snapshot code, or fewer than one bar.
+    bool calZBFromTcalc();
+    void ProcessCalc(const tag_INDEXINFO* pFormula, float* const* ppOut, int32_t n,
+                     std::vector<zb_Unit>& list);
+    static bool IsBuySellType(int32_t nKind);
+    void SetInitZb(const std::string& name, int32_t nPane);
+    void SetInitZb2(int32_t nFormula, int32_t nPane);
+    int32_t GetFtZbIndex(int32_t nPane) const;
+    // The formula a pane computes and captions: the record at its index
+    // while that carries the caption name, else the caption name's record
+    // (its number stored), else the breed's default when it was deleted.
+    const tag_INDEXINFO* PaneFormula(int32_t nPane);
+    // The host bar records of the first n bars.
+    std::vector<tag_HostBarRecord> HostRecords(size_t n) const;
+
     // The redraw pass; later issues add its drawing steps.
     void display11();
     // The 0.021-second one-shot to display11 (held weakly).
@@ -259,6 +291,12 @@ public:
     int32_t m_nf3zbindex = 0, m_nf4zbindex = 0, m_nf5zbindex = 0;
     bool m_bshowtopzbflag = true, m_bshowmidzbflag = true, m_bshowbotzbflag = true;
     bool m_bshowf3zbflag = true, m_bshowf4zbflag = true, m_bshowf5zbflag = true;
+    // The code name each pane's caption shows (its formula's), in UTF-8;
+    // the caption labels take it over when they exist.
+    std::array<std::string, kPaneCount> m_zbcaptions;
+    // The engine calls of a run go through this wrapper when set (a test
+    // counts them); not owned.
+    ZstCalcEngine* m_calcengine = nullptr;
     int32_t m_nvolzbindex = 0;
     int32_t m_nzqzbindex = 0;
     int32_t m_nvertzbselindex = 0;
@@ -400,6 +438,10 @@ private:
     bool TakeBars(std::vector<Analyse_Unit>& bars);
     // Older bars are wanted when the window nears the oldest bar.
     bool WantsOlderBars() const;
+    const char* PaneDefaultName(int32_t nPane) const;
+    void TakeFormula(int32_t nPane, const tag_INDEXINFO& formula);
+    void ChooseFormula(const tag_INDEXINFO* pCandidate, int32_t nPane);
+    std::string BreedDefault(int32_t nPane) const;
 
     std::vector<uint64_t> m_observers;
     bool m_bSharedBars = false;                        // the bar slot points here

@@ -151,6 +151,8 @@ void EQimFxtView::updateKLine2(std::vector<Analyse_Unit> bars, int32_t nIndex) {
     m_LeftNum = std::max(0, m_LeftNum + nNew);
     cursor += nNew;
     m_nLeftPos = static_cast<int16_t>(m_LeftNum);
+    // 8. Indicators over the longer series; no redraw here.
+    calZB2();
     // 9. More when the page was full and the window is still near the start.
     const int32_t nPage = (m_bqimvertmode || m_bheriflag || m_bcustomdragmsg) && m_custom
                               ? m_custom->m_nlock_fxtnum()
@@ -235,6 +237,9 @@ void EQimFxtView::display11() {
     // The platform redraws; the caption, axis, drawing view and marks join
     // this pass with their issues.
     Display();
+    if (!dataFlag || m_LeftNum < 0) return;
+    std::lock_guard<std::mutex> lock(dataCondition);
+    calZB2();
 }
 
 void EQimFxtView::ScheduleDisplay11() {
