@@ -43,6 +43,10 @@
 // calZB2, calZBFromTcalc                                the same
 // ProcessCalc:out:dnum:dataarr:, IsBuySellType:         ProcessCalc, IsBuySellType
 // SetInitZb:index:, SetInitZb2:index:, GetFtZbIndex:    SetInitZb, SetInitZb2, GetFtZbIndex
+// calIt, calIt3, GetZsUnit:index:, CalcMaxMin           the same
+// CalcMaxMin_unit:zbdata:showflag:maxvalue:minvalue:zbname: CalcMaxMin_unit
+// GetMainAxis:value:, GetVolUnit:, GetVolAxis:          GetMainAxis, GetVolUnit, GetVolAxis
+// IsFtMaxFlag2, IsFtMaxFlag                             the same
 // display11                                             display11
 // clang-format on
 #pragma once
@@ -206,6 +210,22 @@ public:
     // The host bar records of the first n bars.
     std::vector<tag_HostBarRecord> HostRecords(size_t n) const;
 
+    // ------------------------------------------------------------------
+    // Value ranges, scales and axis texts.
+    void calIt();
+    // The same for the chip view; nothing while the chips are hidden.
+    void calIt3();
+    // The overlay bar of a date, searched from the hint; null when none.
+    const Analyse_Unit* GetZsUnit(int32_t nDate, int32_t nHint) const;
+    void CalcMaxMin();
+    void CalcMaxMin_unit(int32_t nFormula, const std::vector<zb_Unit>& list, bool bShow,
+                         float* pMax, float* pMin, const std::string& name);
+    std::string GetMainAxis(int32_t nDecimals, float fValue) const;
+    float GetVolUnit(float fVolume);
+    std::string GetVolAxis(bool bValue);
+    bool IsFtMaxFlag2() const;
+    bool IsFtMaxFlag() const { return IsFtMaxFlag2(); }
+
     // The redraw pass; later issues add its drawing steps.
     void display11();
     // The 0.021-second one-shot to display11 (held weakly).
@@ -321,6 +341,7 @@ public:
     float m_MaxPrice = 0, m_MinPrice = 0;
     float m_fPerUnitHeight = 0;
     float m_PricePerUnit = 0;
+    float m_PricePerUnitZB = 0;
     int32_t m_MaxIndex = 0, m_MinIndex = 0;
     float m_MaxVol = 0;
     float m_MaxZb = 0, m_MinZb = 0, m_MaxZb_top = 0, m_MinZb_top = 0;
@@ -442,6 +463,11 @@ private:
     void TakeFormula(int32_t nPane, const tag_INDEXINFO& formula);
     void ChooseFormula(const tag_INDEXINFO* pCandidate, int32_t nPane);
     std::string BreedDefault(int32_t nPane) const;
+    // The bars of the window: m_DrawNum, one more while the strip is offset.
+    int32_t WindowCount() const;
+    void CalcPriceRange(bool bChip);
+    // m_PricePerUnit and m_PricePerUnitZB; 0 for an empty or flat range.
+    void ScaleFactors();
 
     std::vector<uint64_t> m_observers;
     bool m_bSharedBars = false;                        // the bar slot points here

@@ -422,5 +422,6 @@ bool EQimFxtView::calZBFromTcalc() {
         Pane p = PaneOf(*this, k);
         p.nSavedCount = static_cast<int32_t>(p.list.size());
     }
+    CalcMaxMin();
     return true;
 }

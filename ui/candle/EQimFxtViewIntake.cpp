@@ -74,6 +74,7 @@ void EQimFxtView::showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInf
     // 15. The first-show substitution needs the drawing view's IsDotLine.
     m_blastdotflag = true;
     // 16.
+    calIt();
     dataFlag = true;
     display11();
 
@@ -151,7 +152,8 @@ void EQimFxtView::updateKLine2(std::vector<Analyse_Unit> bars, int32_t nIndex) {
     m_LeftNum = std::max(0, m_LeftNum + nNew);
     cursor += nNew;
     m_nLeftPos = static_cast<int16_t>(m_LeftNum);
-    // 8. Indicators over the longer series; no redraw here.
+    // 8. Ranges and indicators over the longer series; no redraw here.
+    calIt();
     calZB2();
     // 9. More when the page was full and the window is still near the start.
     const int32_t nPage = (m_bqimvertmode || m_bheriflag || m_bcustomdragmsg) && m_custom
