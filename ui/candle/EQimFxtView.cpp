@@ -82,7 +82,9 @@ EQimFxtView::EQimFxtView(const tk::CRect& frame, float fTitleHeight, float fDate
     const CustomSetting* pSet = m_custom.get();
     const bool bBrkf = pSet != nullptr && pSet->bbrkfflag() != 0;
     drawIndex = bBrkf && m_btwomode ? 3 : 2;
-    setfqFlagx(pSet != nullptr ? pSet->nfqflag() : 0);
+    // A stored adjustment outside 0 to 2 is taken as none.
+    const int32_t nFq = pSet != nullptr ? pSet->nfqflag() : 0;
+    fqFlag = nFq >= 0 && nFq <= 2 ? nFq : 0;
     if (pSet != nullptr) {
         const int32_t nPanes = bGgflag ? pSet->nftnum_ggfxt() : pSet->nftnum_fxt();
         m_nftnum = std::clamp(nPanes, 1, kMaxPanes);
@@ -206,8 +208,4 @@ void EQimFxtView::ClaimSharedBars() {
 platform::CValue& EQimFxtView::SharedTimeList() {
     static auto* pList = new platform::CValue(platform::CValue::Array());
     return *pList;
-}
-
-void EQimFxtView::setfqFlagx(int32_t nFlag) {
-    fqFlag = nFlag >= 0 && nFlag <= 2 ? nFlag : 0;
 }

@@ -47,7 +47,13 @@
 // CalcMaxMin_unit:zbdata:showflag:maxvalue:minvalue:zbname: CalcMaxMin_unit
 // GetMainAxis:value:, GetVolUnit:, GetVolAxis:          GetMainAxis, GetVolUnit, GetVolAxis
 // IsFtMaxFlag2, IsFtMaxFlag                             the same
-// display11                                             display11
+// display11, display12, display2                        the same
+// RefreshNow, OnSelfRefresh, IsNeedRefresh              the same
+// OnSelMainZb, OnSelVolZb, OnSelZb, OnSelZbf3..5        the same
+// SyncCyzb, OnChangeZb:, OnSwitchNextCyzb:zbindex:      SyncCyzb, OnChangeZb, OnSwitchNextCyzb
+// ShowHideZb:flag:, GetZbHeight, IsHeriFqflag           ShowHideZb, GetZbHeight, IsHeriFqflag
+// ClearFullTip, OnVertFullView, setM_bqimvertmode:      the same
+// GetNextCyzb:index:, DoAfterChangeZbParam              GetNextCyzb, DoAfterChangeZbParam
 // clang-format on
 #pragma once
 
@@ -190,7 +196,7 @@ public:
     float calPreNextData(bool bFewer) const;
     // Half-unit rounding of a half width (shared with the intraday chart).
     static float Get5Rate(float fValue);
-    // A stored adjustment outside 0 to 2 is taken as 0.
+    // An adjustment of fqArray (else nothing): the next answer loads anew.
     void setfqFlagx(int32_t nFlag);
     // ------------------------------------------------------------------
     // Indicator computation.
@@ -226,10 +232,38 @@ public:
     bool IsFtMaxFlag2() const;
     bool IsFtMaxFlag() const { return IsFtMaxFlag2(); }
 
-    // The redraw pass; later issues add its drawing steps.
+    // The redraw passes (one process-wide re-entry flag each); later
+    // issues add their drawing steps.
     void display11();
+    void display12();
+    // Ranges and redraw after a frame or overlay change.
+    void display2();
+    void RefreshNow();
+    void OnSelfRefresh();
+    // No while touching or within 30 s of the last refresh; else the time
+    // is taken and yes.
+    bool IsNeedRefresh();
+    // The indicator selection of each pane's caption.
+    void OnSelMainZb();
+    void OnSelVolZb();
+    void OnSelZb();
+    void OnSelZbf3();
+    void OnSelZbf4();
+    void OnSelZbf5();
+    void SyncCyzb();
+    // The chosen formula into the pane of m_nvertzbselindex.
+    void OnChangeZb(int32_t nFormula);
+    void OnSwitchNextCyzb(int32_t nPane, int32_t nCurrent);
+    void ShowHideZb(int32_t nPane, bool bShow);
+    float GetZbHeight() const { return m_zbrectHeight; }
+    bool IsHeriFqflag() const { return false; }
+    void ClearFullTip() {}
+    void OnVertFullView();
+    std::string GetNextCyzb(const std::string& name, int32_t nPane) const;
+    void DoAfterChangeZbParam();
     // The 0.021-second one-shot to display11 (held weakly).
     void ScheduleDisplay11();
+    void setM_bqimvertmode(bool bFlag) { m_bqimvertmode = bFlag; }
 
     // ==================================================================
     // Fields, grouped by the state they belong to.
@@ -463,6 +497,8 @@ private:
     void TakeFormula(int32_t nPane, const tag_INDEXINFO& formula);
     void ChooseFormula(const tag_INDEXINFO* pCandidate, int32_t nPane);
     std::string BreedDefault(int32_t nPane) const;
+    void StoreBreedDefault(int32_t nPane, const std::string& name);
+    void OpenSelection(int32_t nPane, int32_t nFormula, bool bMain, bool bHeriRoute);
     // The bars of the window: m_DrawNum, one more while the strip is offset.
     int32_t WindowCount() const;
     void CalcPriceRange(bool bChip);

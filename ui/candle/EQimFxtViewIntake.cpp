@@ -234,16 +234,6 @@ void EQimFxtView::SlotGeometry(bool bCap) {
     if (m_DrawNum > kLineBars || m_dWidth < 0) m_dWidth = kLineBody;
 }
 
-void EQimFxtView::display11() {
-    TK_CHECK_MAIN_THREAD();
-    // The platform redraws; the caption, axis, drawing view and marks join
-    // this pass with their issues.
-    Display();
-    if (!dataFlag || m_LeftNum < 0) return;
-    std::lock_guard<std::mutex> lock(dataCondition);
-    calZB2();
-}
-
 void EQimFxtView::ScheduleDisplay11() {
     if (m_displayTimer) m_displayTimer->Invalidate();
     const tk::TWeakRef<EQimFxtView> weak(this);
