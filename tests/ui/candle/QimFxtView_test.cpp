@@ -370,3 +370,44 @@ TEST_F(FxtContainerTest, RefreshTimerAndModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The session times the container answers for the chart, over the fixture
+// trading-time table of the hub.
+TEST_F(FxtContainerTest, SessionTimesThroughTheContainer) {
+    tk::TRef<QimFxtView> p = MakeFxt();
+    struct Minute {
+        int32_t nHour, nMinute, nSlot;
+    };
+    for (Minute m : {Minute{9, 30, 1}, Minute{10, 0, 31}, Minute{11, 30, 120}, Minute{12, 0, 120},
+                     Minute{13, 0, 121}, Minute{15, 0, 240}, Minute{20, 0, 240}})
+        for (int32_t nMarket : {0, 1})
+            EXPECT_EQ(p->getQimMinute(m.nHour, m.nMinute, nMarket, "600000"), m.nSlot)
+                << nMarket << " " << m.nHour << ":" << m.nMinute;
+    struct Bar {
+        int32_t i, nEnd;
+    };
+    for (Bar b : {Bar{0, 575}, Bar{22, 685}, Bar{23, 780}, Bar{47, 900}})
+        EXPECT_EQ(p->getMinuteFromFZ(b.i, 5, 1, "600000"), b.nEnd) << b.i;
+
+    // Market 2: a day length, but no sessions under its lookup key.
+    EXPECT_EQ(p->getTimeDistanceWithMarketID(2, "430001"), 240);
+    CValue times = CValue::Array();
+    EXPECT_EQ(p->getValidTimeWithMarketID(2, times, "430001"), 0);
+    EXPECT_EQ(times.Count(), 0u);
+    // Market 71 finds records under its own short name (the fixture's
+    // "GH", 09:30 to 16:00).
+    CValue t71 = CValue::Array();
+    EXPECT_EQ(p->getValidTimeWithMarketID(71, t71, "00700"), 2);
+    ASSERT_GE(t71.Count(), 4u);
+    EXPECT_EQ(t71.At(3).AsText(), "960");
+    // The longer matching prefix wins; a four-entry list answers 0 after
+    // its second close.
+    CValue ab = CValue::Array();
+    EXPECT_EQ(p->getValidTimeWithMarketID(47, ab, "AB12"), 2);
+    EXPECT_EQ(p->getTimeDistanceWithMarketID(47, "AB12"), 75);
+    EXPECT_EQ(p->getQimMinute(16, 0, 47, "AB12"), 0);
+}
+
+}  // namespace
