@@ -35,6 +35,9 @@
 // GetCursor, IsPtInRect:rect:                           GetCursor, IsPtInRect
 // getMarketTypeFromSetCode:                             getMarketTypeFromSetCode
 // setTheOffset:                                         setTheOffset
+// updateKLine:, updateKLine2_LayZs:index:               updateKLine, updateKLine2_LayZs
+// refreshAnalyse:nowDate:nowHour:nowMinute:             refreshAnalyse
+// getTodayCursor:nowMinute:                             getTodayCursor
 // showAnalyse:currInfos:                                showAnalyse
 // updateKLine2:index:                                   updateKLine2
 // prepareData, calData, calDataEx, calData2, calMiniData the same
@@ -184,6 +187,14 @@ public:
     void showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInfo& info);
     // An older-bars answer asked for while nIndex bars were held.
     void updateKLine2(std::vector<Analyse_Unit> bars, int32_t nIndex);
+    // Older bars without the staleness test; older overlay bars.
+    void updateKLine(std::vector<Analyse_Unit> bars);
+    void updateKLine2_LayZs(std::vector<Analyse_Unit> bars, int32_t nIndex);
+    // The snapshot folded into the newest bar (minute, day, week and month
+    // bars); always true.
+    bool refreshAnalyse(const EQimSinHqInfo& info, int32_t nDate, int32_t nHour, int32_t nMinute);
+    // The newest bar of that date and time; -1 when none.
+    int32_t getTodayCursor(int32_t nDate, int32_t nMinute) const;
     // The window and bar geometry for the price pane's width, and its
     // variants (dense strips of the vertical layout and the zoom).
     void prepareData();
