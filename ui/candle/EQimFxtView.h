@@ -34,6 +34,10 @@
 // IsCqcxPeriod, IsLayPeriod                             the same
 // GetCursor, IsPtInRect:rect:                           GetCursor, IsPtInRect
 // getMarketTypeFromSetCode:                             getMarketTypeFromSetCode
+// IsRightPeriod:, ResetPeriod:index:, ResetPeriod2:index: IsRightPeriod, ResetPeriod, ResetPeriod2
+// IsJjzqflag, IsRightLay, IsRightLay2, IsMidZqflag      the same
+// GetVolUnit, GetBreedsArr:, GetZqIndex:                GetVolUnit, GetBreedsArr, GetZqIndex
+// cleanlaydata, GetZbBot                                the same
 // setTheOffset:                                         setTheOffset
 // updateKLine:, updateKLine2_LayZs:index:               updateKLine, updateKLine2_LayZs
 // refreshAnalyse:nowDate:nowHour:nowMinute:             refreshAnalyse
@@ -71,6 +75,7 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/View.h"
 #include "ui/quote/EQimSinHqInfo.h"
+#include "ui/quote/SegmentRecords.h"
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
 
@@ -179,6 +184,22 @@ public:
     int32_t GetCursor() const;
     static bool IsPtInRect(const tk::CPoint& pt, const tk::CRect& rect);
     int16_t getMarketTypeFromSetCode(int16_t nSetcode) const;
+    // Period labels of the tool bars and menus.
+    bool IsRightPeriod(const std::string& label) const;
+    void ResetPeriod(const std::string& label, int32_t nIndex);
+    void ResetPeriod2(const std::string& label, int32_t nIndex);
+    bool IsJjzqflag() const;
+    bool IsRightLay() const;
+    bool IsRightLay2() const { return m_blayflaggn; }
+    bool IsMidZqflag() const { return m_bvert_midzq && m_bqimvertmode && !m_bheriflag; }
+    float GetVolUnit() const { return m_fvolunit; }
+    // The breed's tool-bar file "config/breedlable_<class>.xml" of the home
+    // folder: the period entries and the "More" entries (two empty lists
+    // without a file); sets m_nmidzqcount and m_bvert_midzq.
+    std::vector<std::vector<EQimSegDict1>> GetBreedsArr(const std::string& breed);
+    int32_t GetZqIndex(const std::string& html) const;
+    void cleanlaydata();
+    float GetZbBot() const;
 
     // ------------------------------------------------------------------
     // Intake and geometry.
@@ -408,7 +429,8 @@ public:
     int32_t m_nfzindex = 0;
     std::string m_gglb;
     std::string m_strbreedlb;
-    platform::CValue m_vertbreedsarr;
+    // The breed's tool-bar lists (period entries, the "More" entries).
+    std::vector<std::vector<EQimSegDict1>> m_vertbreedsarr;
     int32_t m_nmidzqcount = -1;
     std::string m_zsname, m_zscode;
     int32_t m_nzssetcode = 0;

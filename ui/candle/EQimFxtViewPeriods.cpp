@@ -7,9 +7,12 @@
 #include "ui/candle/EQimFxtView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstDelegate.h"
 #include "ui/intraday/ZstShared.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/util/QimUtil.h"
+#include "ui/util/XmlAttr.h"
 
 namespace {
 
@@ -18,7 +21,150 @@ bool PeriodIs(int32_t nPeriod, std::initializer_list<EFxtPeriod> periods) {
                        [nPeriod](EFxtPeriod e) { return static_cast<int32_t>(e) == nPeriod; });
 }
 
+struct PeriodLabel {
+    const char* label;
+    EFxtPeriod period;
+    int32_t nMulnum;  // -1: the tool bar's multiple
+};
+// In the order the labels are compared.
+constexpr PeriodLabel kPeriodLabels[] = {
+    {"LAB_FXT_1", EFxtPeriod::k1Min, 0},
+    {"LAB_FXT_5", EFxtPeriod::k5Min, 0},
+    {"LAB_FXT_15", EFxtPeriod::k15Min, 0},
+    {"LAB_FXT_30", EFxtPeriod::k30Min, 0},
+    {"LAB_FXT_60", EFxtPeriod::k60Min, 0},
+    {"LAB_FXT_120", EFxtPeriod::kNMin, 120},
+    {"LAB_FXT_MINN_120", EFxtPeriod::kNMin, 120},
+    {"LAB_FXT", EFxtPeriod::kDay, 0},
+    {"LAB_FXT_Z", EFxtPeriod::kWeek, 0},
+    {"LAB_FXT_Y", EFxtPeriod::kMonth, 0},
+    {"LAB_FXT_3Y", EFxtPeriod::kQuarter, 0},
+    {"LAB_FXT_12Y", EFxtPeriod::kYear, 0},
+    {"LAB_FXT_CUSTOM_MINUTE", EFxtPeriod::kNMin, -1},
+    {"LAB_FXT_CUSTOM_DAY", EFxtPeriod::kNDay, -1},
+};
+
+const PeriodLabel* FindLabel(const std::string& label, bool bCustom) {
+    for (const PeriodLabel& p : kPeriodLabels) {
+        if (!bCustom && p.nMulnum < 0) continue;
+        if (label == p.label) return &p;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+bool EQimFxtView::IsRightPeriod(const std::string& label) const {
+    const PeriodLabel* p = FindLabel(label, false);
+    const int32_t nPeriod =
+        p != nullptr ? static_cast<int32_t>(p->period) : static_cast<int32_t>(EFxtPeriod::kDay);
+    return nPeriod == periodIndex;
+}
+
+// The multiple of a label; a custom label beyond the tool bar's multiples
+// has none.
+static int32_t LabelMultiple(const PeriodLabel* p, const platform::CValue& values, int32_t nIndex) {
+    if (p == nullptr) return 0;
+    if (p->nMulnum >= 0) return p->nMulnum;
+    if (nIndex < 0 || !values.IsArray() || static_cast<size_t>(nIndex) >= values.Count()) return 0;
+    return static_cast<int32_t>(
+        std::strtol(values.At(static_cast<size_t>(nIndex)).AsText().c_str(), nullptr, 10));
+}
+
+void EQimFxtView::ResetPeriod(const std::string& label, int32_t nIndex) {
+    const PeriodLabel* p = FindLabel(label, true);
+    if (p != nullptr) periodIndex = static_cast<int32_t>(p->period);
+    m_nmulnum = LabelMultiple(p, m_fzvaluearr, nIndex);
+}
+
+void EQimFxtView::ResetPeriod2(const std::string& label, int32_t nIndex) {
+    const PeriodLabel* p = FindLabel(label, true);
+    const int32_t nPeriod =
+        p != nullptr ? static_cast<int32_t>(p->period) : static_cast<int32_t>(EFxtPeriod::kDay);
+    const int32_t nMulnum = LabelMultiple(p, m_fzvaluearr, nIndex);
+    if (m_zstdelegate == nullptr) return;
+    const bool bMultiple = p != nullptr && (p->nMulnum != 0);
+    if (bMultiple)
+        m_zstdelegate->switchToFxt3(nPeriod, nMulnum);
+    else
+        m_zstdelegate->switchToFxt2(nPeriod);
+}
+
+bool EQimFxtView::IsJjzqflag() const {
+    for (const char* p :
+         {"JYSJJ", "ZQHG", "ABOTHER", "FUND", "BFUND", "SMFUND", "QSFUND", "QSBFUND"})
+        if (m_gglb == p) return true;
+    return false;
+}
+
+bool EQimFxtView::IsRightLay() const {
+    if (!m_blayflaggn || !currInfo.gpcode) return false;
+    // The overlay's own identity is kept by the overlay issue; until then
+    // the overlay code is the view's.
+    if (*currInfo.gpcode == m_zscode) return currInfo.setcode != m_nzssetcode;
+    return true;
+}
+
+std::vector<std::vector<EQimSegDict1>> EQimFxtView::GetBreedsArr(const std::string& breed) {
+    std::vector<std::vector<EQimSegDict1>> lists(2);
+    const std::string name = breed == "AGG" || breed == "BGG" ? "ABGG" : breed;
+    std::unique_ptr<platform::CXmlDocument> pDoc =
+        ParseUtf8XmlFile(QimUtil::GetHomePath() + "config/breedlable_" + name + ".xml");
+    if (pDoc) {
+        const platform::CXmlNode root = pDoc->RootElement();
+        for (const platform::CXmlNode& bar : root.NodesForXPath("/Nodes/V2Mode/Item")) {
+            const std::vector<platform::CXmlNode> items = bar.NodesForXPath("./Item");
+            if (GetAttributeStringValue(bar, "ID") != "FXTBAR1" || items.empty()) continue;
+            const std::string runParam = GetAttributeStringValue(bar, "RunParam");
+            const size_t nColon = runParam.find(':');
+            if (nColon != std::string::npos)
+                m_nmidzqcount =
+                    static_cast<int32_t>(std::strtol(runParam.c_str() + nColon + 1, nullptr, 10));
+            for (const platform::CXmlNode& item : items) {
+                const std::string type = GetAttributeStringValue(item, "Type");
+                EQimSegDict1 entry;
+                entry.name = GetAttributeStringValue(item, "Title");
+                if (type == "Command") {
+                    entry.html = GetAttributeStringValue(item, "RunTag");
+                    lists[0].push_back(entry);
+                } else if (type == "More" && lists[1].empty()) {
+                    entry.html = "More";
+                    lists[0].push_back(entry);
+                    for (const platform::CXmlNode& sub : item.NodesForXPath("./Item")) {
+                        if (GetAttributeStringValue(sub, "Type") != "Command") continue;
+                        EQimSegDict1 more;
+                        more.name = GetAttributeStringValue(sub, "Title");
+                        more.html = GetAttributeStringValue(sub, "RunTag");
+                        lists[1].push_back(more);
+                    }
+                }
+            }
+            break;
+        }
+    }
+    m_bvert_midzq = (!lists[0].empty() || !lists[1].empty()) && !m_bdgtlmode;
+    return lists;
+}
+
+int32_t EQimFxtView::GetZqIndex(const std::string& html) const {
+    if (m_vertbreedsarr.empty()) return -1;
+    const std::vector<EQimSegDict1>& first = m_vertbreedsarr[0];
+    for (size_t i = 0; i < first.size(); ++i)
+        if (first[i].html.value_or("") == html) return static_cast<int32_t>(i);
+    return -1;
+}
+
+void EQimFxtView::cleanlaydata() {
+    std::lock_guard<std::mutex> lock(dataCondition);
+    m_AnalyseData_LayZs.clear();
+}
+
+float EQimFxtView::GetZbBot() const {
+    double fBottom = 0;
+    for (const tk::CRect* r : {&kLineRect, &volRect, &zbRect, &zbf3Rect, &zbf4Rect, &zbf5Rect})
+        fBottom = std::max(fBottom, r->origin.y + r->size.height);
+    return static_cast<float>(fBottom);
+}
 
 bool EQimFxtView::IsMinutePeriod() const {
     using P = EFxtPeriod;
@@ -111,6 +257,7 @@ void EQimFxtView::ReInitInfo(const std::string& zqdm, const std::string& zqmc, i
     m_fvolunit = 1;
     if (!zqdm.empty() && m_tcalc != nullptr)
         m_fvolunit = std::max(1.0F, m_tcalc->GetVolUnitOfSecurity(nMarket, zqdm.c_str()));
+    m_vertbreedsarr = GetBreedsArr(m_gglb);
     cleanDataAndZb();
 }
 

@@ -1,0 +1,127 @@
+// The breed tool-bar files: each shipped file read as it ships (both
+// lists, ten places, every period label known), a fixture with a second
+// "More", other item types and a later bar, a missing file; the period
+// labels and the custom multiple beyond the tool bar's values.
+#include <gtest/gtest.h>
+
+#include "tests/support/ScratchDir.h"
+#include "tests/ui/intraday/ZstContainerFixture.h"
+#include "ui/candle/EQimFxtView.h"
+#include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/util/QimUtil.h"
+
+namespace {
+
+class FxtBreedsTest : public ZstContainerTest {
+protected:
+    void SetUp() override {
+        ZstContainerTest::SetUp();
+        view = tk::MakeRef<EQimFxtView>(tk::CRect(0, 0, 800, 500), 13.0F, 12.0F, 30.0F, 12.0F,
+                                        12.0F, true, ZstTestCore()->GetFxtColorData(), false,
+                                        ZstTestCore(), "600000", 1, false, false, false);
+    }
+    void TearDown() override {
+        view = nullptr;
+        ZstContainerTest::TearDown();
+    }
+    tk::TRef<EQimFxtView> view;
+};
+
+std::vector<std::string> Html(const std::vector<EQimSegDict1>& list) {
+    std::vector<std::string> out;
+    for (const EQimSegDict1& e : list)
+        out.push_back(e.html.value_or(""));
+    return out;
+}
+
+TEST_F(FxtBreedsTest, ShippedFiles) {
+    for (const char* pszBreed : {"AGG", "BGG", "JYSZS", "BKZS", "HYBKZS"}) {
+        SCOPED_TRACE(pszBreed);
+        // Read from the shipped home folder itself.
+        const std::string path = std::string(QIM_SOURCE_ROOT) +
+                                 "/resources/home/config/breedlable_" +
+                                 (std::string(pszBreed) == "AGG" || std::string(pszBreed) == "BGG"
+                                      ? std::string("ABGG")
+                                      : std::string(pszBreed)) +
+                                 ".xml";
+        const std::string bytes = ScratchDir::Read(path);
+        ASSERT_FALSE(bytes.empty());
+        QimUtil::CreatePath(QimUtil::GetHomePath() + "config");
+        ASSERT_TRUE(
+            ScratchDir::Write(QimUtil::GetHomePath() + "config/breedlable_" +
+                                  (std::string(pszBreed) == "AGG" || std::string(pszBreed) == "BGG"
+                                       ? std::string("ABGG")
+                                       : std::string(pszBreed)) +
+                                  ".xml",
+                              bytes));
+        view->m_nmidzqcount = -1;
+        const auto lists = view->GetBreedsArr(pszBreed);
+        ASSERT_EQ(lists.size(), 2u);
+        EXPECT_EQ(Html(lists[0]),
+                  (std::vector<std::string>{"LAB_FXT_1", "LAB_FXT_5", "LAB_FXT_15", "LAB_FXT_30",
+                                            "LAB_FXT_60", "LAB_FXT", "LAB_FXT_Z", "More",
+                                            "BTN_FXT_SX", "BTN_FXT_FD"}));
+        EXPECT_EQ(Html(lists[1]), (std::vector<std::string>{"LAB_FXT_Y", "LAB_FXT_3Y",
+                                                            "LAB_FXT_12Y", "LAB_FXT_MINN_120"}));
+        EXPECT_EQ(view->m_nmidzqcount, 10);
+        EXPECT_TRUE(view->m_bvert_midzq);
+        // Every period label resolves to its own period.
+        for (const auto* pList : {&lists[0], &lists[1]})
+            for (const EQimSegDict1& e : *pList) {
+                const std::string html = e.html.value_or("");
+                if (html.rfind("LAB_FXT", 0) != 0) continue;
+                view->ResetPeriod(html, 0);
+                EXPECT_TRUE(view->IsRightPeriod(html)) << html;
+            }
+    }
+}
+
+TEST_F(FxtBreedsTest, FixtureEdgesAndPeriodLabels) {
+    const std::string bytes = ScratchDir::Read(
+        std::string(QIM_SOURCE_ROOT) + "/tests/ui/candle/fixtures/config/breedlable_HKGG.xml");
+    ASSERT_FALSE(bytes.empty());
+    QimUtil::CreatePath(QimUtil::GetHomePath() + "config");
+    ASSERT_TRUE(ScratchDir::Write(QimUtil::GetHomePath() + "config/breedlable_HKGG.xml", bytes));
+    view->m_nmidzqcount = -1;
+    auto lists = view->GetBreedsArr("HKGG");
+    // The first bar with children; other types are skipped, and a second
+    // "More" adds nothing once the first gave its entries.
+    EXPECT_EQ(Html(lists[0]), (std::vector<std::string>{"LAB_FXT", "More"}));
+    EXPECT_EQ(Html(lists[1]), (std::vector<std::string>{"LAB_FXT_Z", "LAB_FXT_CUSTOM_DAY"}));
+    EXPECT_EQ(view->m_nmidzqcount, 4);
+    view->m_vertbreedsarr = lists;
+    EXPECT_EQ(view->GetZqIndex("More"), 1);
+    EXPECT_EQ(view->GetZqIndex("LAB_FXT_Y"), -1);
+    // With the long-press mode the middle bar stays off.
+    view->m_bdgtlmode = true;
+    lists = view->GetBreedsArr("HKGG");
+    EXPECT_FALSE(view->m_bvert_midzq);
+    // A missing file: two empty lists.
+    view->m_bdgtlmode = false;
+    lists = view->GetBreedsArr("NOSUCH");
+    EXPECT_TRUE(lists[0].empty() && lists[1].empty());
+    EXPECT_FALSE(view->m_bvert_midzq);
+
+    // Labels: the 120-minute ones with their multiple, the custom ones
+    // with the tool bar's, none beyond it; an unknown label keeps the
+    // period and clears the multiple.
+    view->m_fzvaluearr = platform::CValue::Array();
+    view->m_fzvaluearr.Append(platform::CValue::Text("3"));
+    struct Case {
+        const char* label;
+        int32_t nIndex, nPeriod, nMulnum;
+    };
+    for (Case c : {Case{"LAB_FXT_MINN_120", 0, 8, 120}, Case{"LAB_FXT_CUSTOM_DAY", 0, 9, 3},
+                   Case{"LAB_FXT_CUSTOM_MINUTE", 5, 8, 0}, Case{"LAB_FXT_Z", 0, 5, 0},
+                   Case{"NO_LABEL", 0, 5, 0}}) {
+        view->m_nmulnum = 77;
+        view->ResetPeriod(c.label, c.nIndex);
+        EXPECT_EQ(view->periodIndex, c.nPeriod) << c.label;
+        EXPECT_EQ(view->m_nmulnum, c.nMulnum) << c.label;
+    }
+    view->periodIndex = 4;
+    EXPECT_TRUE(view->IsRightPeriod("NO_LABEL"));
+    EXPECT_TRUE(view->IsRightPeriod("LAB_FXT_CUSTOM_DAY")) << "custom labels count as day";
+}
+
+}  // namespace
