@@ -38,6 +38,7 @@
 // IsJjzqflag, IsRightLay, IsRightLay2, IsMidZqflag      the same
 // GetVolUnit, GetBreedsArr:, GetZqIndex:                GetVolUnit, GetBreedsArr, GetZqIndex
 // cleanlaydata, GetZbBot                                the same
+// GetLineColor:index:start:                             GetLineColor
 // setTheOffset:                                         setTheOffset
 // updateKLine:, updateKLine2_LayZs:index:               updateKLine, updateKLine2_LayZs
 // refreshAnalyse:nowDate:nowHour:nowMinute:             refreshAnalyse
@@ -68,10 +69,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Value.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/View.h"
 #include "ui/quote/EQimSinHqInfo.h"
@@ -200,6 +203,11 @@ public:
     int32_t GetZqIndex(const std::string& html) const;
     void cleanlaydata();
     float GetZbBot() const;
+    // The colour of output line nLine of a pane whose colour sequence starts
+    // at line nStart: its own when it has one, else the next palette entry;
+    // clear without a formula, none for a line outside those walked.
+    std::optional<tk::CColor> GetLineColor(const tag_INDEXINFO* pFormula, int32_t nLine,
+                                           int32_t nStart) const;
 
     // ------------------------------------------------------------------
     // Intake and geometry.

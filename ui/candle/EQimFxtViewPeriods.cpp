@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <array>
 
+#include "formula/FormulaTypes.h"
 #include "formula/MainCalcInterface.h"
 #include "platform/ThreadCheck.h"
 #include "ui/candle/EQimFxtView.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstDelegate.h"
 #include "ui/intraday/ZstShared.h"
@@ -287,4 +289,27 @@ void EQimFxtView::ResetFlags() {
 
 float EQimFxtView::Get5Rate(float fValue) {
     return EQimZstView::Get5Rate(fValue);
+}
+
+std::optional<tk::CColor> EQimFxtView::GetLineColor(const tag_INDEXINFO* pFormula, int32_t nLine,
+                                                    int32_t nStart) const {
+    if (pFormula == nullptr) return tk::CColor::Clear();
+    const int32_t nLines = std::min<int32_t>(pFormula->nLineNum, kFmlMaxLines);
+    int32_t k = 0;
+    for (int32_t p = std::max(nStart, 0); p < nLines; ++p) {
+        const tag_LineInfo& line = pFormula->aLine[p];
+        const bool bOwn =
+            EQimGetData::IsRgbColor(static_cast<uint32_t>(line.nColor)) && line.nThick > 0;
+        if (p == nLine) {
+            if (bOwn) return EQimGetData::GetNSColor2(static_cast<uint32_t>(line.nColor));
+            if (!eGetData) return EQimGetData::GetNSColor(_EQIMCOLORREF{});
+            const auto palette = eGetData->colorcfg().HQ_ZBCOLOR;
+            if (palette.empty()) return EQimGetData::GetNSColor(_EQIMCOLORREF{});
+            // Past the palette's end the entries repeat.
+            const auto nAt = static_cast<size_t>(nStart + k) % palette.size();
+            return EQimGetData::GetNSColor(palette[nAt]);
+        }
+        if (!bOwn) ++k;
+    }
+    return std::nullopt;
 }

@@ -1,12 +1,17 @@
 // The breed tool-bar files: each shipped file read as it ships (both
 // lists, ten places, every period label known), a fixture with a second
 // "More", other item types and a later bar, a missing file; the period
-// labels and the custom multiple beyond the tool bar's values.
+// labels and the custom multiple beyond the tool bar's values; the line
+// colours with the palette rule.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "formula/FormulaTypes.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/config/EQimGetData.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/util/QimUtil.h"
 
@@ -122,6 +127,44 @@ TEST_F(FxtBreedsTest, FixtureEdgesAndPeriodLabels) {
     view->periodIndex = 4;
     EXPECT_TRUE(view->IsRightPeriod("NO_LABEL"));
     EXPECT_TRUE(view->IsRightPeriod("LAB_FXT_CUSTOM_DAY")) << "custom labels count as day";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FxtBreedsTest, LineColours) {
+    auto pFormula = std::make_unique<tag_INDEXINFO>();
+    std::memset(pFormula.get(), 0, sizeof(tag_INDEXINFO));
+    pFormula->nLineNum = 4;
+    for (int i = 0; i < 4; ++i) {
+        pFormula->aLine[i].nColor = -1;
+        pFormula->aLine[i].nThick = 1;
+    }
+    pFormula->aLine[1].nColor = 0x0000FF;
+    const auto palette = view->eGetData->colorcfg().HQ_ZBCOLOR;
+    ASSERT_EQ(palette.size(), 6u);
+    auto entry = [&](size_t i) { return EQimGetData::GetNSColor(palette[i % palette.size()]); };
+    const tk::CColor own = EQimGetData::GetNSColor2(0x0000FF);
+    EXPECT_EQ(view->GetLineColor(pFormula.get(), 0, 0), entry(0));
+    EXPECT_EQ(view->GetLineColor(pFormula.get(), 1, 0), own);
+    EXPECT_EQ(view->GetLineColor(pFormula.get(), 2, 0), entry(1));
+    EXPECT_EQ(view->GetLineColor(pFormula.get(), 3, 0), entry(2));
+    // Thickness 0: line 1 takes a palette entry and shifts the others.
+    pFormula->aLine[1].nThick = 0;
+    EXPECT_EQ(view->GetLineColor(pFormula.get(), 1, 0), entry(1));
+    EXPECT_EQ(view->GetLineColor(pFormula.get(), 3, 0), entry(3));
+    // A start of 4: the seventh entry wraps to entry 0 … (4 + 2) mod 6.
+    pFormula->nLineNum = 8;
+    for (int i = 4; i < 8; ++i) {
+        pFormula->aLine[i].nColor = -1;
+        pFormula->aLine[i].nThick = 1;
+    }
+    EXPECT_EQ(view->GetLineColor(pFormula.get(), 6, 4), entry(0));
+    // Outside the lines walked: none; no formula: clear.
+    EXPECT_FALSE(view->GetLineColor(pFormula.get(), 2, 4).has_value());
+    EXPECT_FALSE(view->GetLineColor(pFormula.get(), 9, 0).has_value());
+    EXPECT_EQ(view->GetLineColor(nullptr, 0, 0), tk::CColor::Clear());
 }
 
 }  // namespace
