@@ -78,6 +78,12 @@ QimFxtView::QimFxtView(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
         if (g_psfHqComm != nullptr) nsfwindindex = g_psfHqComm->areceiver()->SetWinobjs(this);
     }
 
+    // 5. The click catcher, hidden.
+    m_alphaView = tk::MakeRef<QimAlphaView>(tk::CRect());
+    m_alphaView->SetBackgroundColor(tk::CColor::Rgb(0, 0, 0, 0.2));
+    m_alphaView->m_delegate = this;
+    m_alphaView->SetAlphaValue(0);
+
     // 6. The chart view.
     const tk::CRect inner(0, 0, frame.size.width, frame.size.height);
     m_efxt =
@@ -116,6 +122,7 @@ QimFxtView::QimFxtView(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
 
 QimFxtView::~QimFxtView() {
     StopTimer();
+    if (m_ehiszst) m_ehiszst->m_delegate = nullptr;
     // The key goes only while it still names us; the channel registrations
     // are left by CAsyncRecvObject.
     if (m_SDKDelegate != nullptr) {

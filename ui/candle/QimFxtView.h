@@ -42,6 +42,12 @@
 // SetFxtDrawNum:, ExplandFxt                 SetFxtDrawNum, ExplandFxt
 // setVcdelegate:, changeScheme, setFrame:    setVcdelegate, changeScheme, SetFrame
 // the four session-time operations           ZstDelegate's
+// switchToHisZst:, switchToHisZst2:top:      switchToHisZst, switchToHisZst2
+// switchToHisZst3:, HideHisZst, GenZstView   switchToHisZst3, HideHisZst, GenZstView
+// GenFxtZbView, OnSelZbFromFxt:(2)           GenFxtZbView, OnSelZbFromFxt(2)
+// OnSelFxtZb:, DoAfterChangeFxtZbParam       OnSelFxtZb, DoAfterChangeFxtZbParam
+// OnClickAlpha, OnClickAlpha2, OnClickAlpha4 the same
+// OnCloseWindowController, dealTheDirection2: OnCloseWindowController, dealTheDirection2
 // clang-format on
 #pragma once
 
@@ -56,11 +62,15 @@
 #include "ui/candle/FxtAnswer.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/intraday/QimZstSessionTime.h"
+#include "ui/intraday/QimZstView.h"
 #include "ui/intraday/ZstDelegate.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/shell/sdk/QimChartPanels.h"
 #include "ui/stock/QimFxtView.h"
+#include "ui/widgets/QimBaseViews.h"
+#include "ui/widgets/QimWndDelegate.h"
 
 class ColourInfo;
 class CustomSetting;
@@ -73,9 +83,13 @@ class timecfgInfo;
 class QimFxtView : public IQimFxtView,
                    public FxtDelegate,
                    public ZstDelegate,
+                   public QimAlphaDelegate,
                    public CAsyncRecvObject,
-                   public IQimCoreReceiver {
+                   public IQimCoreReceiver,
+                   public QimWndDelegate {
 public:
+    static constexpr double kZbWidth = 800, kZbHeight = 600;
+    static constexpr double kMainZbWidth = 1024, kMainZbHeight = 622;
     static constexpr int32_t kMaxRequestNumber = 1000;
     static constexpr int32_t kRefreshBase = 4654;
     static constexpr int32_t kOlderBase = 14654;
@@ -145,6 +159,29 @@ public:
     void getMoreFXTData() override { SendOlderBars(); }
     bool IsRealGgHq() override;
     bool IsAppInBackGround() override { return false; }
+    // The history intraday chart in the shared window: opened for a date,
+    // moved while open, closed.
+    void switchToHisZst2(int32_t nDate, bool bTop) override;
+    void switchToHisZst(int32_t nDate) override;
+    void switchToHisZst3(int32_t nDate) override;
+    void HideHisZst() override;
+    std::string HisZstTitle(int32_t nDate) const;
+    static tk::CRect HisZstFrame();
+    void GenZstView();
+    // The indicator selection panel in the shared window.
+    void GenFxtZbView();
+    void OnSelZbFromFxt(int32_t nFormula) override;
+    void OnSelZbFromFxt2(int32_t nFormula) override;
+    // The panel's answers.
+    void OnSelFxtZb(int32_t nFormula);
+    void DoAfterChangeFxtZbParam();
+    void OnClickAlpha4() {}
+    // QimAlphaDelegate.
+    void OnClickAlpha() override;
+    void OnClickAlpha2() override;
+    // QimWndDelegate: the user closed the shared window.
+    void OnCloseWindowController() override;
+    void dealTheDirection2(bool bLeft) override;
 
     // ZstDelegate: the session times through m_sessiontime.
     int16_t getTimeDistanceWithMarketID(uint8_t nMarket, const std::string& pzdm) override;
@@ -171,6 +208,9 @@ public:
     std::shared_ptr<CustomSetting> m_custom;
     platform::CValue m_zqinfos;
     tk::TRef<EQimFxtView> m_efxt;
+    tk::TRef<QimZstView> m_ehiszst;
+    tk::TRef<QimAlphaView> m_alphaView;
+    std::unique_ptr<IFormulaPanel> m_selfxtzbview;
     std::shared_ptr<timecfgInfo> m_timecfginfos;
     std::shared_ptr<ZbxxInfo> m_zbxxs;
     platform::CValue m_cur_fxzst_secu;  // null when none
@@ -218,4 +258,6 @@ private:
     bool IsHsj(int32_t nMarket) const;
     void StartTimer();
     void StopTimer();
+    void RetargetHisZst(int32_t nDate);
+    void OpenSelection(bool bMain);
 };

@@ -7,12 +7,15 @@
 
 #include <cstring>
 
+#include "formula/MainCalcInterface.h"
+#include "platform/ui/WindowHost.h"
 #include "tests/ui/candle/FxtAnswerWriter.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "ui/candle/QimFxtView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/widgets/QimWindowController.h"
 
 using platform::CValue;
 
@@ -408,6 +411,63 @@ TEST_F(FxtContainerTest, SessionTimesThroughTheContainer) {
     EXPECT_EQ(p->getValidTimeWithMarketID(47, ab, "AB12"), 2);
     EXPECT_EQ(p->getTimeDistanceWithMarketID(47, "AB12"), 75);
     EXPECT_EQ(p->getQimMinute(16, 0, 47, "AB12"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The history intraday chart and the indicator selection in the shared
+// window; the click catcher's follow-up only for a fully shown panel.
+TEST_F(FxtContainerTest, SharedWindows) {
+    QimWindowController* pRunner = QimWindowController::sharedInstance();
+    ASSERT_NE(pRunner, nullptr);
+    tk::TRef<QimFxtView> p = MakeFxt();
+    p->m_zqname = "浦发银行";
+    p->m_zqcode = "600000";
+    // Closed: moving the date does nothing.
+    p->switchToHisZst(20240305);
+    EXPECT_FALSE(p->m_bhiszstflag);
+    EXPECT_FALSE(p->m_ehiszst);
+    p->switchToHisZst2(20240305, false);
+    EXPECT_TRUE(p->m_bhiszstflag);
+    ASSERT_TRUE(p->m_ehiszst);
+    ASSERT_NE(pRunner->myWindow(), nullptr);
+    EXPECT_EQ(pRunner->myWindow()->Title(), "浦发银行 600000   历史走势图(2024年3月5日)");
+    const tk::CRect frame = QimFxtView::HisZstFrame();
+    EXPECT_EQ(frame.size.width, 776);
+    EXPECT_EQ(frame.size.height, 480);
+    EXPECT_EQ(frame.origin.y, 210);
+    EXPECT_EQ(frame.origin.x, (tk::MainScreenFrame().size.width - 776) * 0.5);
+    EXPECT_EQ(p->m_ehiszst->m_ndate, 20240305);
+    p->switchToHisZst3(20241231);
+    EXPECT_EQ(pRunner->myWindow()->Title(), "浦发银行 600000   历史走势图(2024年12月31日)");
+    p->HideHisZst();
+    EXPECT_FALSE(p->m_bhiszstflag);
+    p->switchToHisZst(20240101);
+    EXPECT_EQ(p->m_ehiszst->m_ndate, 20241231);
+
+    // The selection panel: its window, the choice into the chart's pane.
+    p->OnSelZbFromFxt2(3);
+    ASSERT_TRUE(p->m_selfxtzbview);
+    EXPECT_EQ(pRunner->myWindow()->Title(), "选择指标");
+    EXPECT_EQ(p->m_selfxtzbview->view()->AlphaValue(), 1.0);
+    p->m_efxt->m_nvertzbselindex = 2;
+    const tag_INDEXINFO* pKdj = p->m_efxt->m_tcalc->FindFormula(0, "KDJ");
+    ASSERT_NE(pKdj, nullptr);
+    p->OnSelFxtZb(pKdj->nIndexNo);
+    EXPECT_EQ(p->m_efxt->m_nbotzbindex, pKdj->nIndexNo);
+    EXPECT_EQ(p->m_selfxtzbview->view()->Window(), nullptr);
+
+    // OnClickAlpha2: the parameter follow-up only at alpha exactly 1.
+    p->m_efxt->m_nlastbotindex = 5;
+    p->m_selfxtzbview->setAlphaValue(0.99);
+    p->OnClickAlpha2();
+    EXPECT_EQ(p->m_efxt->m_nlastbotindex, 5);
+    EXPECT_EQ(p->m_selfxtzbview->view()->AlphaValue(), 0.0);
+    p->m_selfxtzbview->setAlphaValue(1);
+    p->OnClickAlpha2();
+    EXPECT_EQ(p->m_efxt->m_nlastbotindex, -1);
 }
 
 }  // namespace
