@@ -33,6 +33,7 @@
 // IsMinutePeriod, IsDayPeriod, IsFqPeriod               the same
 // IsCqcxPeriod, IsLayPeriod                             the same
 // GetCursor, IsPtInRect:rect:                           GetCursor, IsPtInRect
+// handleLongPressGestures:                              handleLongPressGestures
 // getMarketTypeFromSetCode:                             getMarketTypeFromSetCode
 // IsRightPeriod:, ResetPeriod:index:, ResetPeriod2:index: IsRightPeriod, ResetPeriod, ResetPeriod2
 // IsJjzqflag, IsRightLay, IsRightLay2, IsMidZqflag      the same
@@ -186,6 +187,8 @@ public:
     // while the strip is offset (unless zooming).
     int32_t GetCursor() const;
     static bool IsPtInRect(const tk::CPoint& pt, const tk::CRect& rect);
+    // A long press maximises the pane under the point, or restores.
+    void handleLongPressGestures(const tk::CPoint& pt);
     int16_t getMarketTypeFromSetCode(int16_t nSetcode) const;
     // Period labels of the tool bars and menus.
     bool IsRightPeriod(const std::string& label) const;

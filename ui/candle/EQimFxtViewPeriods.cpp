@@ -313,3 +313,44 @@ std::optional<tk::CColor> EQimFxtView::GetLineColor(const tag_INDEXINFO* pFormul
     }
     return std::nullopt;
 }
+
+void EQimFxtView::handleLongPressGestures(const tk::CPoint& pt) {
+    TK_CHECK_MAIN_THREAD();
+    if (m_bhideftflag || m_bdgtlmode || !m_bqimvertmode || !m_custom ||
+        m_custom->b3zstfxtflag() == 0)
+        return;
+    struct Candidate {
+        const tk::CRect* pRect;
+        bool bShown;
+    };
+    const Candidate panes[] = {{&kLineRect, true},           {&volRect, m_bshowmidzbflag},
+                               {&zbRect, m_bshowbotzbflag},  {&zbf3Rect, m_bshowf3zbflag},
+                               {&zbf4Rect, m_bshowf4zbflag}, {&zbf5Rect, m_bshowf5zbflag}};
+    int32_t nPane = -1;
+    for (int32_t k = 0; k < kPaneCount && nPane < 0; ++k)
+        if (panes[k].bShown && IsPtInRect(pt, *panes[k].pRect)) nPane = k;
+    if (nPane < 0) return;
+    int32_t* apSaved[] = {&m_nlastmidindex, &m_nlastbotindex, &m_nlastf3index, &m_nlastf4index,
+                          &m_nlastf5index};
+    if (nPane == 0) {
+        if (!m_bftmaxflag || m_nftmaxindex != 0) {
+            m_nftmaxindex = 0;
+            m_bftmaxflag = true;
+        } else {
+            m_bftmaxflag = false;
+            for (int32_t* p : apSaved)
+                *p = -1;
+        }
+    } else if (m_bftmaxflag) {
+        // Restored: the panes hidden meanwhile compute again.
+        m_bftmaxflag = false;
+        for (int32_t k = 1; k < kPaneCount; ++k)
+            if (k != nPane) *apSaved[k - 1] = -1;
+    } else {
+        m_nftmaxindex = nPane;
+        m_bftmaxflag = true;
+    }
+    SetFrame(Frame());
+    calIt();
+    display11();
+}
