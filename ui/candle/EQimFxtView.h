@@ -56,6 +56,8 @@
 // CalcMaxMin_unit:zbdata:showflag:maxvalue:minvalue:zbname: CalcMaxMin_unit
 // GetMainAxis:value:, GetVolUnit:, GetVolAxis:          GetMainAxis, GetVolUnit, GetVolAxis
 // IsFtMaxFlag2, IsFtMaxFlag                             the same
+// GetZbAxis:axis:                                       GetZbAxis
+// CompareZbUnitByMax, CompareZbUnitByMin                the same
 // display11, display12, display2                        the same
 // RefreshNow, OnSelfRefresh, IsNeedRefresh              the same
 // OnSelMainZb, OnSelVolZb, OnSelZb, OnSelZbf3..5        the same
@@ -272,6 +274,11 @@ public:
     std::string GetMainAxis(int32_t nDecimals, float fValue) const;
     float GetVolUnit(float fVolume);
     std::string GetVolAxis(bool bValue);
+    // The axis text of line nLine (0 top, 1 middle, 2 bottom) of pane nPane.
+    std::string GetZbAxis(int32_t nPane, int32_t nLine) const;
+    // Orderings of bar records for sorting a line array (a before b).
+    static bool CompareZbUnitByMax(const zb_Unit& a, const zb_Unit& b);
+    static bool CompareZbUnitByMin(const zb_Unit& a, const zb_Unit& b);
     bool IsFtMaxFlag2() const;
     bool IsFtMaxFlag() const { return IsFtMaxFlag2(); }
 
@@ -546,6 +553,7 @@ private:
     // The bars of the window: m_DrawNum, one more while the strip is offset.
     int32_t WindowCount() const;
     void CalcPriceRange(bool bChip);
+    static int CompareZbUnits(const zb_Unit& a, const zb_Unit& b, bool bByMax);
     // m_PricePerUnit and m_PricePerUnitZB; 0 for an empty or flat range.
     void ScaleFactors();
 

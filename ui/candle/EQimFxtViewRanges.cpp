@@ -344,3 +344,76 @@ std::string EQimFxtView::GetVolAxis(bool bValue) {
     if (fVolUnit == 10) return "X10";
     return {};
 }
+
+std::string EQimFxtView::GetZbAxis(int32_t nPane, int32_t nLine) const {
+    if (IsFtMaxFlag2() || m_AnalyseData.empty()) return {};
+    float fMax = m_MaxZb, fMin = m_MinZb;
+    switch (nPane) {
+        case 1:
+            fMax = m_MaxZb_mid, fMin = m_MinZb_mid;
+            break;
+        case 3:
+            fMax = m_MaxZb_f3, fMin = m_MinZb_f3;
+            break;
+        case 4:
+            fMax = m_MaxZb_f4, fMin = m_MinZb_f4;
+            break;
+        case 5:
+            fMax = m_MaxZb_f5, fMin = m_MinZb_f5;
+            break;
+        default:
+            break;
+    }
+    if (!FxtIsValid(fMax) || !FxtIsValid(fMin)) return {};
+    const tag_INDEXINFO* pFormula =
+        m_tcalc != nullptr ? m_tcalc->GetFormulaAt(kFmlGroupIndicator, GetFtZbIndex(nPane))
+                           : nullptr;
+    const std::string code =
+        pFormula != nullptr ? zst::EngineText(pFormula->acCode, sizeof(pFormula->acCode)) : "";
+    const float v = fMax - static_cast<float>(nLine) * (fMax - fMin) / 2;
+    // Decimals from an answer count only within 0 to 5.
+    const int32_t nPre = HubDecimals(currInfo.dataPreMac);
+    const int32_t nDefault = nPre >= 3 ? 3 : 2;
+    if (code == "MACD") {
+        if (nLine == 0) return HubPriceText(fMax, nDefault);
+        if (nLine == 2) return HubPriceText(fMin, nDefault);
+        return "0";
+    }
+    if (code == "AMO") return nLine == 2 ? std::string() : HubPriceText(v, 0);
+    if (code == "OBV") {
+        // Decimals of the three magnitudes by the snapshot's decimals.
+        struct Row {
+            int32_t nMillions, nTenThousands, nPlain;
+        };
+        static constexpr Row kRows[] = {{0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {2, 2, 3}};
+        const Row r = nPre >= 0 && nPre <= 3 ? kRows[nPre] : Row{0, 3, 3};
+        if (v > 1e8F) return HubPriceText(v / 1e6F, r.nMillions) + UnitText("百万");
+        if (v > 1e6F) return HubPriceText(v / 1e4F, r.nTenThousands) + UnitText("万");
+        return HubPriceText(v, r.nPlain);
+    }
+    return HubPriceText(v, nDefault);
+}
+
+bool EQimFxtView::CompareZbUnitByMax(const zb_Unit& a, const zb_Unit& b) {
+    return CompareZbUnits(a, b, true) < 0;
+}
+
+bool EQimFxtView::CompareZbUnitByMin(const zb_Unit& a, const zb_Unit& b) {
+    return CompareZbUnits(a, b, false) < 0;
+}
+
+int EQimFxtView::CompareZbUnits(const zb_Unit& a, const zb_Unit& b, bool bByMax) {
+    const auto L = static_cast<int32_t>(a.zbarr().size());
+    const bool bKindA = a.GetZbType2(L) != -1, bKindB = b.GetZbType2(L) != -1;
+    // -1: a first, 1: b first, 0: equal.
+    const int nFirst = bByMax ? -1 : 1;
+    if (!bKindA) return bKindB ? -nFirst : 0;
+    if (!bKindB) return nFirst;
+    const float fa = bByMax ? a.GetMaxValue(L) : a.GetMinValue(L);
+    const float fb = bByMax ? b.GetMaxValue(L) : b.GetMinValue(L);
+    const bool bValidA = FxtIsValid(fa), bValidB = FxtIsValid(fb);
+    if (!bValidA) return bValidB ? -nFirst : 0;
+    if (!bValidB) return nFirst;
+    if (fa == fb) return 0;
+    return bByMax ? (fa > fb ? -1 : 1) : (fa < fb ? -1 : 1);
+}

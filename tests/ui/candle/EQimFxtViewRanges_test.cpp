@@ -180,3 +180,72 @@ TEST_F(FxtRangesTest, UnitsAxesAndOverlayLookup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FxtRangesTest, IndicatorAxisTextsAndOrderings) {
+    Show({Bar(1, 9, 11)});
+    view->currInfo.dataPreMac = 2;
+    view->m_nbotzbindex = IndexOf("OBV");
+    view->m_MaxZb = 4e8F;
+    view->m_MinZb = 0;
+    EXPECT_EQ(view->GetZbAxis(2, 0), "400百万");
+    EXPECT_EQ(view->GetZbAxis(2, 1), "200百万");
+    EXPECT_EQ(view->GetZbAxis(2, 2), "0.00");
+    view->m_MaxZb = 4e6F;
+    EXPECT_EQ(view->GetZbAxis(2, 0), "400.00万");
+    view->m_nmidzbindex = IndexOf("MACD");
+    view->m_MaxZb_mid = 0.3F;
+    view->m_MinZb_mid = -0.3F;
+    EXPECT_EQ(view->GetZbAxis(1, 0), "0.30");
+    EXPECT_EQ(view->GetZbAxis(1, 1), "0");
+    EXPECT_EQ(view->GetZbAxis(1, 2), "-0.30");
+    // Decimals of 3 or more: three places; out of range: two.
+    view->m_nf3zbindex = IndexOf("KDJ");
+    view->m_MaxZb_f3 = 80;
+    view->m_MinZb_f3 = 20;
+    view->currInfo.dataPreMac = 3;
+    EXPECT_EQ(view->GetZbAxis(3, 1), "50.000");
+    view->currInfo.dataPreMac = 40;
+    EXPECT_EQ(view->GetZbAxis(3, 1), "50.00");
+    // A marker end: nothing; the main pane maximised: nothing.
+    view->m_MaxZb_f3 = FxtInvalidValue();
+    EXPECT_EQ(view->GetZbAxis(3, 0), "");
+    view->m_bftmaxflag = true;
+    view->m_nftmaxindex = 0;
+    EXPECT_EQ(view->GetZbAxis(2, 0), "");
+
+    // The orderings over a table of records.
+    auto unit = [](std::initializer_list<float> values) {
+        zb_Unit u;
+        int32_t L = 1;
+        for (float f : values)
+            u.SetFloatValue(L++, f);
+        return u;
+    };
+    const zb_Unit none;
+    const zb_Unit invalid = unit({FxtInvalidValue()});
+    const zb_Unit one = unit({1}), five = unit({5});
+    struct Case {
+        const char* name;
+        const zb_Unit* a;
+        const zb_Unit* b;
+        bool bMaxBefore, bMinBefore;
+    };
+    const Case cases[] = {
+        {"larger first / smaller first", &five, &one, true, false},
+        {"equal", &one, &one, false, false},
+        {"valid before invalid by max", &one, &invalid, true, false},
+        {"invalid after valid by max", &invalid, &one, false, true},
+        {"kind before none by max", &one, &none, true, false},
+        // The lines counted are a's: a record without lines has no kind,
+        // nor then has b.
+        {"no lines: equal", &none, &one, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EQimFxtView::CompareZbUnitByMax(*c.a, *c.b), c.bMaxBefore) << c.name;
+        EXPECT_EQ(EQimFxtView::CompareZbUnitByMin(*c.a, *c.b), c.bMinBefore) << c.name;
+    }
+}
+
+}  // namespace
