@@ -583,6 +583,25 @@ void EChipView::CopyToShown(const Result& r) {
     m_keys_show = r.keys;
 }
 
+void EChipView::ClearShown() {
+    {
+        std::lock_guard<std::mutex> lock(mapcon);
+        for (ChipMap& m : m_map_show)
+            m.clear();
+        for (KeyArray& k : m_keys_show)
+            k = nullptr;
+    }
+    m_nlastchipstartindex = m_nlastchipindex = m_nlastchiptype = m_nlastdatacount = -1;
+    m_nlastperiod = m_nlastfqflag = -1;
+    m_lastcode.clear();
+    m_fmaxvol_show = 0;
+    m_fmaxvol_price_show = 0;
+    m_middle_price_show = FmlInvalidValue();
+    m_fvolsum_show = 0;
+    m_fhlbl_show = m_fcrosshlbl_show = 0;
+    SetNeedsDisplay();
+}
+
 // --- Controls -----------------------------------------------------------------
 
 void EChipView::OnChipView(int32_t k) {
@@ -829,7 +848,8 @@ void EChipView::DrawChip1(tk::IDrawContext& ctx) {
         ctx.SetFillColor(c);
         DrawRow(ctx, m_middle_price_show, GetMapValue3(PriceKey(m_middle_price_show, d)));
     }
-    if (!m_pparent->ChipSource().IsFtMaxFlag2()) DrawPanel1(ctx);
+    // Before any result (or after an empty series) the panel stays empty.
+    if (!m_pparent->ChipSource().IsFtMaxFlag2() && ShownKeys(0)) DrawPanel1(ctx);
 }
 
 void EChipView::DrawPanel1(tk::IDrawContext& ctx) {
@@ -938,7 +958,7 @@ void EChipView::DrawAgeMode(tk::IDrawContext& ctx, int32_t nMode) {
     else
         for (auto it = kWindows.rbegin(); it != kWindows.rend(); ++it)
             DrawPeriod(ctx, -*it, fStep);
-    if (!m_pparent->ChipSource().IsFtMaxFlag2()) DrawLegend(ctx, nMode);
+    if (!m_pparent->ChipSource().IsFtMaxFlag2() && ShownKeys(0)) DrawLegend(ctx, nMode);
 }
 
 void EChipView::DrawPeriod(tk::IDrawContext& ctx, int32_t nPeriod, float fStep) {

@@ -81,6 +81,9 @@ public:
     void ShowChipInfo(int32_t nIndex) { ShowChipInfo2(nIndex); }
     void ShowChipInfo2(int32_t nIndex);
     void OnProcessNext();
+    // Forgets the shown result and the last calculation (the chart's series
+    // became empty): no rows and no panel until the next result.
+    void ClearShown();
 
     // --- Controls ------------------------------------------------------------------
     void OnChipView1() { OnChipView(1); }

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "ui/config/ConfigValues.h"
+#include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/quote/hub/QimCoreWire.h"
+#include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 
 using platform::CValue;
@@ -12,6 +15,77 @@ using platform::CValue;
 QimEmptyFxtView::QimEmptyFxtView(const tk::CRect& frame, QIMCoreSDKDelegateios* pHub, bool bGgflag)
     : IQimFxtView(frame), m_pHub(pHub), m_bGgflag(bGgflag) {
     if (m_pHub != nullptr) m_colordata = m_pHub->GetFxtColorData();
+    if (m_pHub != nullptr)
+        if (std::shared_ptr<CustomSetting> pCustom = m_pHub->GetCustomSetting())
+            m_chips.SetSettings(ChipSettings::From(*pCustom));
+    m_chipview = tk::MakeRef<EChipView>(tk::CRect(), m_colordata, m_pHub, true);
+    m_chipview->m_pparent = this;
+    m_chipview->m_pparent2 = this;
+    AddSubview(m_chipview);
+}
+
+void QimEmptyFxtView::SetFrame(const tk::CRect& frame) {
+    IQimFxtView::SetFrame(frame);
+    LayOutChips();
+}
+
+void QimEmptyFxtView::EnableCmfb(bool bOn) {
+    m_chips.EnableCmfb(bOn);
+    LayOutChips();
+    ShowChips();
+    SetNeedsDisplay();
+}
+
+void QimEmptyFxtView::SetChipBars(std::vector<Analyse_Unit> bars, const EQimSinHqInfo& info) {
+    m_chips.SetQuote(info);
+    m_chips.SetBars(std::move(bars));
+    ShowChips();
+}
+
+void QimEmptyFxtView::LayOutChips() {
+    const tk::CRect pane = PricePane();
+    if (!m_chips.IsChipFlag() || pane.IsEmpty()) {
+        m_chipview->SetFrame(tk::CRect());
+        m_chipview->SetAlpha(0);
+        return;
+    }
+    const double x = Bounds().Width() - kChipAreaWidth;
+    const double y = static_cast<float>(pane.Y() - kTitleHeight + 0.5);
+    const double h = pane.MaxY() - y + 0.5;
+    m_chipview->UpdateHeriflag(true);
+    m_chipview->SetFrame(tk::CRect(x + 5, y, kChipAreaWidth - 10, h));
+    m_chipview->SetAlpha(1);
+    BringSubviewToFront(m_chipview.get());
+}
+
+void QimEmptyFxtView::ShowChips() {
+    if (m_chips.m_AnalyseData.empty()) {
+        m_chipview->ClearShown();
+        return;
+    }
+    if (m_chipview->Alpha() != 1) return;
+    m_chipview->ShowChipInfo2(m_chips.GetCursor() - m_chips.m_LeftNum);
+}
+
+std::string QimEmptyFxtView::GetAxisPrice(int32_t n) const {
+    if (m_chips.m_AnalyseData.empty()) return std::string();
+    const float fMax = m_chips.m_MaxPrice;
+    const float fMin = m_chips.m_MinPrice;
+    const float m = fMax - static_cast<float>(n) * (fMax - fMin) / 8;
+    const int32_t d =
+        m_chips.currInfo.zsflag && fMax > 1000 ? 0 : HubDecimals(m_chips.currInfo.xsflag);
+    return HubPriceText(m, d);
+}
+
+float QimEmptyFxtView::GetAxisTop(int32_t n) const {
+    // The chart draws no axis labels: the label frame counts 0 high.
+    const tk::CFontDesc font = QimNSFont::qimFontOfSize(11, false);
+    const double h = QimNSString::sizeWithMyFont("15.63", &font, 0).height;
+    const double e = -h / 2;
+    const double fPerUnit = PricePane().Height() / 8;
+    if (n == 0) return static_cast<float>(e - 4);
+    if (n <= 7) return static_cast<float>(e + n * fPerUnit - h / 2);
+    return static_cast<float>(e + n * fPerUnit - 16);
 }
 
 void QimEmptyFxtView::SetFxtMode(int32_t nMode) {
@@ -71,8 +145,9 @@ int32_t QimEmptyFxtView::Divisions() const {
 tk::CRect QimEmptyFxtView::PricePane() const {
     const tk::CRect bounds = Bounds();
     const double fHeight = bounds.Height() - kTitleHeight - kDateHeight;
-    if (fHeight <= 0 || bounds.Width() <= 0) return tk::CRect();
-    return tk::CRect(bounds.X(), bounds.Y() + kTitleHeight, bounds.Width(), fHeight);
+    const double fWidth = bounds.Width() - (m_chips.IsChipFlag() ? kChipAreaWidth : 0);
+    if (fHeight <= 0 || fWidth <= 0) return tk::CRect();
+    return tk::CRect(bounds.X(), bounds.Y() + kTitleHeight, fWidth, fHeight);
 }
 
 void QimEmptyFxtView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {

@@ -15,6 +15,13 @@
 // run-loop timer is scheduled; TimerRunning tells whether the host has the
 // refresh on (between ProcessTimer YES and NO).
 //
+// The chip distribution: the chart holds the chip records of its security
+// (QimChipSource) and, while chips are on, the chip view (EChipView) in a
+// right-hand area kChipAreaWidth wide beside the price pane, which then
+// narrows by that width. The day bars come from the host (SetChipBars); the
+// visible range is the last m_DrawNum of them, the cursor the last visible
+// bar.
+//
 // Ownership: the hub is not owned (it outlives every chart); the page
 // delegate is not retained. Main thread only.
 #pragma once
@@ -23,11 +30,13 @@
 #include <memory>
 #include <string>
 
+#include "ui/stock/EChipView.h"
+#include "ui/stock/QimChipSource.h"
 #include "ui/stock/QimFxtView.h"
 
 class EQimGetData;
 
-class QimEmptyFxtView : public IQimFxtView {
+class QimEmptyFxtView : public IQimFxtView, public IChipChartView {
 public:
     // The caption and date rows of the chart (the container's creation
     // values) and the price pane's divisions.
@@ -38,6 +47,8 @@ public:
     // A new chart's period (day bars) and multiple.
     static constexpr int32_t kFirstPeriod = kPeriodDay;
     static constexpr int32_t kFirstMulnum = 10;
+    // The chip view's area at the right while chips are on.
+    static constexpr double kChipAreaWidth = 220;
 
     QimEmptyFxtView(const tk::CRect& frame, QIMCoreSDKDelegateios* pHub, bool bGgflag);
 
@@ -52,6 +63,24 @@ public:
     void ProcessTimer(bool bStart) override { m_bTimer = bStart; }
 
     void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override;
+    void SetFrame(const tk::CRect& frame) override;
+
+    // --- Chips ------------------------------------------------------------------
+    // Chips on (the chip view shown at the right) or off.
+    void EnableCmfb(bool bOn);
+    bool ChipsOn() const { return m_chips.IsChipFlag(); }
+    // The security's day bars and quote for the chips; the chip view shows
+    // the last visible bar.
+    void SetChipBars(std::vector<Analyse_Unit> bars, const EQimSinHqInfo& info);
+    EChipView* ChipView() const { return m_chipview.get(); }
+
+    // IChipChartView
+    QimChipSource& ChipSource() override { return m_chips; }
+    double KLineHeight() const override { return PricePane().Height(); }
+    double titleHeight() const override { return kTitleHeight; }
+    std::string GetAxisPrice(int32_t n) const override;
+    float GetAxisTop(int32_t n) const override;
+    float ChartAlpha() const override { return Alpha(); }
 
     // The price pane in the chart's coordinates; empty when the chart is too
     // low to hold one.
@@ -85,4 +114,9 @@ private:
     int32_t m_nMode = 0;
     bool m_bHideFt = false;
     bool m_bTimer = false;
+    QimChipSource m_chips;
+    tk::TRef<EChipView> m_chipview;
+
+    void LayOutChips();
+    void ShowChips();
 };

@@ -10,6 +10,7 @@
 #include "tests/ui/stock/StockFixture.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/quote/hub/QimCoreWire.h"
 #include "ui/stock/QimEmptyFxtView.h"
 
 using platform::CValue;
@@ -153,3 +154,52 @@ TEST_F(EmptyFxtTest, TheInstalledMakerSuppliesTheContainer) {
 }
 
 }  // namespace
+
+TEST_F(EmptyFxtTest, HostsTheChipViewAtTheRightOfItsPricePane) {
+    tk::TRef<QimEmptyFxtView> chart = Make(900, 500);
+    EXPECT_EQ(0.0f, chart->ChipView()->Alpha()) << "chips are off at first";
+    EXPECT_EQ(900.0, chart->PricePane().Width());
+    chart->EnableCmfb(true);
+    const tk::CRect pane = chart->PricePane();
+    EXPECT_EQ(900.0 - QimEmptyFxtView::kChipAreaWidth, pane.Width());
+    const tk::CRect frame = chart->ChipView()->Frame();
+    EXPECT_EQ(900.0 - QimEmptyFxtView::kChipAreaWidth + 5, frame.X());
+    EXPECT_EQ(QimEmptyFxtView::kChipAreaWidth - 10, frame.Width());
+    EXPECT_FLOAT_EQ(0.5f, static_cast<float>(frame.Y()));
+    EXPECT_EQ(1.0f, chart->ChipView()->Alpha());
+
+    // Day bars: the chip view shows the last visible bar's distribution.
+    std::vector<Analyse_Unit> bars;
+    for (int32_t i = 0; i < 250; ++i) {
+        Analyse_Unit b;
+        b.date = 20250101 + i;
+        b.lowp = 9.8f + (i % 7) * 0.05f;
+        b.highp = b.lowp + 0.3f;
+        b.closep = b.lowp + 0.1f;
+        b.volumn = 400000;
+        b.fSettle = 5000;
+        bars.push_back(b);
+    }
+    EQimSinHqInfo info;
+    info.gpcode = "600000";
+    info.xsflag = 2;
+    chart->SetChipBars(bars, info);
+    EChipView* pChip = chart->ChipView();
+    ASSERT_TRUE(Await([pChip] { return !pChip->IsCalculating(); }));
+    ASSERT_TRUE(pChip->ShownKeys(0));
+    EXPECT_FALSE(pChip->ShownKeys(0)->empty());
+    EXPECT_FLOAT_EQ(bars.back().closep, pChip->m_fclosep_show);
+    EXPECT_EQ(HubPriceText(chart->ChipSource().m_MaxPrice, 2), chart->GetAxisPrice(0));
+
+    // An empty series: no rows and an empty panel.
+    chart->SetChipBars({}, info);
+    tk::CDrawRecorder rec;
+    pChip->DrawChip1(rec);
+    EXPECT_TRUE(ArgsOf(rec, "MoveTo").empty());
+    EXPECT_TRUE(ArgsOf(rec, "DrawTextAtPoint").empty());
+    EXPECT_EQ("", chart->GetAxisPrice(0));
+
+    chart->EnableCmfb(false);
+    EXPECT_EQ(0.0f, pChip->Alpha());
+    EXPECT_EQ(900.0, chart->PricePane().Width());
+}
