@@ -1,5 +1,6 @@
 #include "ui/pages/RegisterPagesClasses.h"
 
+#include "ui/pages/QimGgComboController.h"
 #include "ui/pages/QimHqComboController.h"
 #include "ui/pages/QimQjkpComboController.h"
 #include "ui/pages/QimScrollViewController.h"
@@ -17,4 +18,5 @@ void RegisterPagesClasses() {
     QimRegisterPageClass<QimZxgComboController>();
     QimRegisterPageClass<QimHqComboController>();
     QimRegisterPageClass<QimZxComboController>();
+    QimRegisterPageClass<QimGgComboController>();
 }
