@@ -1,6 +1,7 @@
 #include "ui/pages/RegisterPagesClasses.h"
 
 #include "ui/pages/QimGgComboController.h"
+#include "ui/pages/QimGgInfoComboController.h"
 #include "ui/pages/QimHqComboController.h"
 #include "ui/pages/QimQjkpComboController.h"
 #include "ui/pages/QimScrollViewController.h"
@@ -19,4 +20,5 @@ void RegisterPagesClasses() {
     QimRegisterPageClass<QimHqComboController>();
     QimRegisterPageClass<QimZxComboController>();
     QimRegisterPageClass<QimGgComboController>();
+    QimRegisterPageClass<QimGgInfoComboController>();
 }
