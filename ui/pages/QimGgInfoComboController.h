@@ -26,10 +26,11 @@
 #include <vector>
 
 #include "ui/pages/QimComboPage.h"
+#include "ui/shell/sdk/QimEmptyPages.h"
 
 class SkinScrollView;
 
-class QimGgInfoComboController : public QimComboPage {
+class QimGgInfoComboController : public QimComboPage, public IQimGgInfoComboPage {
 public:
     static constexpr const char* kClassName = "QimGgInfoComboController";
     static constexpr double kBaseHeight = 230;
@@ -58,6 +59,7 @@ public:
     void LayOutColumn();
 
     int32_t m_bggmode() const { return m_nMode; }
+    int32_t GetGgMode() const override { return m_nMode; }
     float m_fbaseheight() const { return static_cast<float>(m_fBase); }
     float m_ftabheight() const { return static_cast<float>(m_fTab); }
     float m_fdocheight() const { return static_cast<float>(m_fDoc); }
