@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/NotificationCenter.h"
+#include "platform/ui/RunLoop.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/pages/QimTabViewController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
+#include "ui/shell/sdk/QimTradeSeams.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/util/skin/QimSizeSet.h"
+#include "ui/widgets/QimWindowController.h"
 #include "ui/widgets/SkinScrollView.h"
 
 using platform::CValue;
@@ -57,7 +61,20 @@ int32_t Arrangement(int32_t nMode) {
 }  // namespace
 
 QimGgInfoComboController::QimGgInfoComboController(const QimPageInit& init)
-    : QimComboPage(init, "SCGrid"), m_nMode(init.ggmode.value_or(0)) {}
+    : QimComboPage(init, "SCGrid"), m_nMode(init.ggmode.value_or(0)) {
+    // Only the page made with a mode serves quick orders.
+    if (!init.ggmode) return;
+    m_bObserving = true;
+    tk::CNotificationCenter& center = tk::CNotificationCenter::Default();
+    center.AddObserver(this, "ACTION_SDMR", nullptr,
+                       [this](const tk::CNotification& n) { OnSdMR(n.data); });
+    center.AddObserver(this, "ACTION_SDMC", nullptr,
+                       [this](const tk::CNotification& n) { OnSdMC(n.data); });
+}
+
+QimGgInfoComboController::~QimGgInfoComboController() {
+    if (m_bObserving) tk::CNotificationCenter::Default().RemoveObserver(this);
+}
 
 std::string QimGgInfoComboController::ClassName() const {
     return ClassNameOr(kClassName);
@@ -291,4 +308,67 @@ void QimGgInfoComboController::OnPushVC(const CValue& msg) {
         m_dict = msg.Get(qimmsg::kParam0);
         ProcessGGInfo();
     }
+}
+
+void QimGgInfoComboController::OnPopTradeLogin() {
+    if (m_sdkdelegate != nullptr) m_sdkdelegate->PopTradeLoginWindow2();
+}
+
+void QimGgInfoComboController::GenOrderView(bool bBuy, bool bCredit) {
+    tk::TRef<QimMacBaseViewController>& pView = bBuy ? m_pBuy : m_pSell;
+    // A view made before is kept for orders of either kind (the order page
+    // takes the kind and clears itself once it is built).
+    if (pView) return;
+    CValue item = CValue::Dictionary();
+    item.Set(qimitem::kItemID, CValue::Text(bBuy ? "QIM_SDMR" : "QIM_SDMC"));
+    const char* pszRunTag = bBuy ? (bCredit ? "0,0,1" : "0,0,0") : (bCredit ? "1,1,1" : "1,1,0");
+    item.Set(qimitem::kRunTag, CValue::Text(pszRunTag));
+    item.Set("menuFeatureID", CValue::Text(bBuy ? "LevinBuy" : "LevinSell"));
+    pView = MakePage("QimTradeController", item);
+}
+
+void QimGgInfoComboController::OnQuickOrder(const CValue& order, bool bBuy) {
+    if (!m_bAppear) return;
+    tk::TRef<QimGgInfoComboController> keep(this);
+    const std::string& hostflag = qimitem::Text(order, "HOSTFLAG");
+    const std::string& priceText = qimitem::Text(order, "PRICE");
+    bool bCredit = qimcfg::TextInt32(hostflag) == 1;
+    IQimJyCoreV2* pCore = GetQimJyCoreV2();
+    const QimJyClientInfo* pClient =
+        pCore != nullptr ? pCore->GetActiveClientInfo(bCredit ? 1 : 0) : nullptr;
+    if (pClient == nullptr && hostflag == "-1" && pCore != nullptr) {
+        pClient = pCore->GetActiveClientInfo(1);
+        bCredit = true;
+    }
+    if (pClient == nullptr) {
+        tk::TWeakRef<QimGgInfoComboController> weak(this);
+        tk::CRunLoop::PostToMain([weak] {
+            if (tk::TRef<QimGgInfoComboController> p = weak.Get()) p->OnPopTradeLogin();
+        });
+        return;
+    }
+    GenOrderView(bBuy, bCredit);
+    tk::TRef<QimMacBaseViewController> pView = bBuy ? m_pBuy : m_pSell;
+    if (!pView) return;
+    const double c = QimSizeSet::sharedInstance().GetSize("TradeComponent", "ConfirmHeight");
+    const double fHeight = 7 * c + 110;
+    constexpr double kOrderWidth = 310;
+    QimWindowController* pRunner = QimWindowController::sharedInstance();
+    pRunner->SetWindowTitle(bBuy ? "闪电买入" : "闪电卖出");
+    pRunner->SetWindowFrame(tk::CRect(0, 0, kOrderWidth + 10, fHeight + (bBuy ? 5 : 20)));
+    pRunner->setM_delegate(this);
+    pRunner->RunFeModal(pView->View());
+    const bool bHsj = m_sdkdelegate != nullptr && m_sdkdelegate->IsHsjSc(m_nSetcode);
+    if (!bHsj || m_code.empty() || m_bIndex) return;
+    CValue dict = CValue::Dictionary();
+    dict.Set(qimmsg::kZqCode, CValue::Text(m_code));
+    dict.Set(qimmsg::kZqSetCode, CValue::Text(std::to_string(m_nSetcode)));
+    dict.Set("TARGET", CValue::Text("0"));
+    if (!priceText.empty() && priceText != "-1" && qimcfg::TextFloat(priceText) > 0.00001) {
+        dict.Set("SDPRICE", CValue::Text(priceText));
+        dict.Set("SDPRICEFLAG", CValue::Text("1"));
+    }
+    CValue arr = CValue::Array();
+    arr.Append(dict);
+    pView->InitWithGGInfos(arr);
 }

@@ -15,8 +15,13 @@
 // An index or block index (breed "JYSZS", "HYBKZS", "BKZS") hides the
 // bid/ask panel and the ticks take its place across the column.
 //
-// The quick-order windows ("ACTION_SDMR", "ACTION_SDMC") are not built yet:
-// the order pages come with the trading subsystems.
+// Quick orders: a page made with a mode (the second initialiser) observes
+// "ACTION_SDMR" and "ACTION_SDMC" (a dictionary with "HOSTFLAG" and "PRICE"
+// as the notification's data) and, while on screen, shows the quick-buy or
+// quick-sell order page ("闪电买入", "闪电卖出") in the shared window runner
+// for the trade core's active client of the kind, or offers the trade login
+// on the next turn of the run loop when there is none. The order pages are
+// made through the class table (QimTradeController) for items made here.
 //
 // Ownership and threads: QimComboPage.h.
 #pragma once
@@ -27,10 +32,13 @@
 
 #include "ui/pages/QimComboPage.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
+#include "ui/widgets/QimWndDelegate.h"
 
 class SkinScrollView;
 
-class QimGgInfoComboController : public QimComboPage, public IQimGgInfoComboPage {
+class QimGgInfoComboController : public QimComboPage,
+                                 public IQimGgInfoComboPage,
+                                 public QimWndDelegate {
 public:
     static constexpr const char* kClassName = "QimGgInfoComboController";
     static constexpr double kBaseHeight = 230;
@@ -44,6 +52,7 @@ public:
     static constexpr double kTabMinimum = 502;
 
     explicit QimGgInfoComboController(const QimPageInit& init);
+    ~QimGgInfoComboController() override;
 
     std::string ClassName() const override;
     void OnPushVC(const platform::CValue& msg) override;
@@ -55,6 +64,16 @@ public:
     // The tab height rule: for the running height y, the content height H
     // and the "SCGrid" "Height" g.
     static double TabHeight(double y, double H, double g);
+    // Quick orders (the notifications' handlers) and the order views.
+    void OnSdMR(const platform::CValue& order) { OnQuickOrder(order, true); }
+    void OnSdMC(const platform::CValue& order) { OnQuickOrder(order, false); }
+    void GenBuyView(bool bCredit) { GenOrderView(true, bCredit); }
+    void GenSellView(bool bCredit) { GenOrderView(false, bCredit); }
+    void OnPopTradeLogin();
+    void OnCloseWindowController() override {}
+    QimMacBaseViewController* m_sdmrvc() const { return m_pBuy.get(); }
+    QimMacBaseViewController* m_sdmcvc() const { return m_pSell.get(); }
+
     // Lays the column out for the page's size.
     void LayOutColumn();
 
@@ -88,6 +107,8 @@ private:
     double GridHeight() const;
     // The tab page's new height placed and told to its tabs.
     void ResizeTabs(double fHeight);
+    void OnQuickOrder(const platform::CValue& order, bool bBuy);
+    void GenOrderView(bool bBuy, bool bCredit);
 
     int32_t m_nMode = 1;
     double m_fBase = kBaseHeight;
@@ -102,4 +123,6 @@ private:
     tk::TRef<SkinScrollView> m_pScroll;
     tk::TRef<tk::CView> m_pColumn;
     tk::TRef<QimMacBaseViewController> m_pBase, m_pMmp, m_pTick, m_pChart, m_pChart2, m_pTab;
+    tk::TRef<QimMacBaseViewController> m_pBuy, m_pSell;
+    bool m_bObserving = false;
 };

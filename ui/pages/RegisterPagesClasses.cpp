@@ -20,5 +20,8 @@ void RegisterPagesClasses() {
     QimRegisterPageClass<QimHqComboController>();
     QimRegisterPageClass<QimZxComboController>();
     QimRegisterPageClass<QimGgComboController>();
+}
+
+void RegisterGgInfoComboClass() {
     QimRegisterPageClass<QimGgInfoComboController>();
 }

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/NotificationCenter.h"
 #include "tests/ui/pages/PagesFixture.h"
+#include "ui/pages/RegisterPagesClasses.h"
 #include "ui/shell/sdk/QimPageItem.h"
+#include "ui/shell/sdk/QimTradeSeams.h"
 #include "ui/util/skin/QimSizeSet.h"
+#include "ui/widgets/QimWindowController.h"
 #include "ui/widgets/SkinScrollView.h"
 
 namespace {
@@ -26,13 +30,14 @@ protected:
         // base-information panel, entered before a new shell.
         shell.reset();
         QimPageClassTable::Shared().ResetForTests();
-        for (const char* pszClass :
-             {"QimBaseInfoViewController", "QimMmpViewController", "QimTickViewController"}) {
+        for (const char* pszClass : {"QimBaseInfoViewController", "QimMmpViewController",
+                                     "QimTickViewController", "QimTradeController"}) {
             QimPageClassTable::Shared().RegisterClass(
                 pszClass, {}, [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
                     return tk::MakeRef<TestPage>(init);
                 });
         }
+        RegisterGgInfoComboClass();
         RegisterStandIns();
         Configure(
             "<Item ID=\"ZXGUNIT\" Title=\"panel\" Template=\"Custom\"/>"
@@ -167,4 +172,92 @@ TEST_F(GgInfoTest, HeightMessages) {
     ASSERT_NE(p, nullptr);
     Reset("200");
     EXPECT_EQ(p->m_fbaseheight(), 230.0f);
+}
+
+namespace {
+
+// A trade core with an ordinary and a credit client, either may be absent.
+class TwoClientCore : public IQimJyCoreV2 {
+public:
+    bool bOrdinary = true, bCredit = true;
+    QimJyClientInfo ordinary, credit;
+    const QimJyClientInfo* GetActiveClientInfo(int32_t nKind) override {
+        if (nKind == 1) return bCredit ? &credit : nullptr;
+        return bOrdinary ? &ordinary : nullptr;
+    }
+};
+
+class RecordingLogin : public IQimTradeLoginWindowController {
+public:
+    int nOffers = 0;
+    void SetLoginMode(int32_t nMode) override { nOffers += nMode == 0 ? 1 : 0; }
+};
+
+}  // namespace
+
+TEST_F(GgInfoTest, QuickOrdersOpenTheOrderPageForTheActiveClient) {
+    TwoClientCore core;
+    RecordingLogin login;
+    SetQimJyCoreV2(&core);
+    SetQimTradeLoginWindowController(&login);
+    QimGgInfoComboController* p = ShowMode(1);
+    ASSERT_NE(p, nullptr);
+    p->OnPushVC(Message("GGVIEW", Stock("600000", "1")));
+    QimWindowController* runner = QimWindowController::sharedInstance();
+    auto Post = [](const char* pszName, const char* pszHost, const char* pszPrice) {
+        CValue order = CValue::Dictionary();
+        order.Set("HOSTFLAG", CValue::Text(pszHost));
+        order.Set("PRICE", CValue::Text(pszPrice));
+        tk::CNotificationCenter::Default().Post(pszName, nullptr, order);
+    };
+    struct Row {
+        const char* name;
+        const char* host;
+        bool bOrdinary, bCredit;
+        const char* title;   // "" for the login offer
+        const char* runTag;  // of the order page made
+        double fExtra;       // window height beyond the view's
+    };
+    const std::vector<Row> rows = {
+        {"ACTION_SDMR", "0", true, true, "闪电买入", "0,0,0", 5},
+        {"ACTION_SDMC", "1", true, true, "闪电卖出", "1,1,1", 20},
+        {"ACTION_SDMR", "0", false, true, "", "", 0},
+    };
+    const double c = QimSizeSet::sharedInstance().GetSize("TradeComponent", "ConfirmHeight");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + " " + r.host);
+        core.bOrdinary = r.bOrdinary;
+        core.bCredit = r.bCredit;
+        login.nOffers = 0;
+        Post(r.name, r.host, "10.50");
+        Advance(0);
+        if (*r.title == 0) {
+            EXPECT_EQ(login.nOffers, 1);
+            continue;
+        }
+        EXPECT_EQ(login.nOffers, 0);
+        EXPECT_EQ(runner->myWindow()->Title(), r.title);
+        EXPECT_EQ(runner->myWindow()->ContentRect().size.height, 7 * c + 110 + r.fExtra);
+        QimMacBaseViewController* pOrder =
+            std::string(r.name) == "ACTION_SDMR" ? p->m_sdmrvc() : p->m_sdmcvc();
+        ASSERT_NE(pOrder, nullptr);
+        EXPECT_EQ(qimitem::Text(pOrder->GetItem(), qimitem::kRunTag), r.runTag);
+        runner->CloseWindow();
+    }
+    // "-1" with no ordinary client takes the credit one.
+    core.bOrdinary = false;
+    login.nOffers = 0;
+    Post("ACTION_SDMR", "-1", "-1");
+    Advance(0);
+    EXPECT_EQ(login.nOffers, 0);
+    EXPECT_EQ(runner->myWindow()->Title(), "闪电买入");
+    runner->CloseWindow();
+    // Off screen nothing happens, not even the login offer.
+    core.bCredit = false;
+    p->View()->RemoveFromSuperview();
+    Post("ACTION_SDMR", "-1", "-1");
+    Advance(0);
+    EXPECT_EQ(login.nOffers, 0);
+    SetQimJyCoreV2(nullptr);
+    SetQimTradeLoginWindowController(nullptr);
 }
