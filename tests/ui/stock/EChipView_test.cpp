@@ -471,3 +471,32 @@ TEST_F(ChipViewTest, AgeModesPaintSixAreasAndLegendRows) {
     EXPECT_EQ(6u, Args(rec, "FillRect").size());
     EXPECT_EQ(0u, Texts(rec)[0].find("5周期前成本 0.0%"));
 }
+
+TEST_F(ChipViewTest, AThousandCursorMovesWhileTheBarsAreReplaced) {
+    std::vector<Analyse_Unit> bars = Walk(250);
+    Bars(bars);
+    uint32_t seed = 11;
+    for (int i = 0; i < 1000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int32_t nIndex = static_cast<int32_t>((seed >> 8) % 80);
+        chart.src.SetCross(chart.src.m_LeftNum + nIndex, 10.0f);
+        view->ShowChipInfo2(nIndex);
+        if (i % 50 == 49) {
+            // A new day bar from the host, with a running calculation.
+            Analyse_Unit b = bars.back();
+            b.date += 1;
+            bars.push_back(b);
+            Bars(bars);
+        }
+        if (i % 7 == 0) Advance(0);
+    }
+    ASSERT_TRUE(Await([this] { return !view->IsCalculating() && !view->HasWaitingRequest(); }));
+    EXPECT_GT(view->CalcCount(), 1);
+    // The shown distribution is that of one whole calculation.
+    auto keys = view->ShownKeys(0);
+    ASSERT_TRUE(keys);
+    double fSum = 0;
+    for (int64_t k : *keys)
+        fSum += view->GetMapValue3(k);
+    EXPECT_NEAR(view->m_fvolsum_show, fSum, 1e-3 * fSum);
+}
