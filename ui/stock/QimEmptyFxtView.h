@@ -18,9 +18,13 @@
 // The chip distribution: the chart holds the chip records of its security
 // (QimChipSource) and, while chips are on, the chip view (EChipView) in a
 // right-hand area kChipAreaWidth wide beside the price pane, which then
-// narrows by that width. The day bars come from the host (SetChipBars); the
-// visible range is the last m_DrawNum of them, the cursor the last visible
-// bar.
+// narrows by that width. On the single-stock page with the chip function
+// on (bmobilechip_gnflag) chips start on, as the chart has no chip label to
+// click; a shown security's day bars are then asked for through the bridge's
+// candlestick-bar request (GetFXTInfo, period 4) and its answer becomes the
+// chip bars (an answer for another security is dropped). Hosts may also give
+// bars themselves (SetChipBars). The visible range is the last m_DrawNum of
+// them, the cursor the last visible bar.
 //
 // Ownership: the hub is not owned (it outlives every chart); the page
 // delegate is not retained. Main thread only.
@@ -73,6 +77,16 @@ public:
     // the last visible bar.
     void SetChipBars(std::vector<Analyse_Unit> bars, const EQimSinHqInfo& info);
     EChipView* ChipView() const { return m_chipview.get(); }
+    // The bars asked for with the candlestick-bar request.
+    static constexpr int32_t kChipBarCount = 250;
+    // The request's dictionary for the shown security.
+    platform::CValue ChipBarRequest() const;
+    // The decoded answer of the request ("KEY_DATA" of the bridge): its bars
+    // for the shown security become the chip bars.
+    void OnChipBars(const platform::CValue& data);
+    // The answer's rows as bars; rows with a price or volume that is not a
+    // finite number, or no positive high, are left out.
+    static std::vector<Analyse_Unit> BarsFromAnswer(const platform::CValue& data);
 
     // IChipChartView
     QimChipSource& ChipSource() override { return m_chips; }
@@ -119,4 +133,5 @@ private:
 
     void LayOutChips();
     void ShowChips();
+    void RequestChipBars();
 };
