@@ -130,14 +130,9 @@ public:
             m_pfCells[mid] += fVolume;
             return Step::kAdded;
         }
-        float fRise = static_cast<float>(mid - lo);
-        float fRiseSquare = fRise * fRise;
-        for (int64_t c = lo; c < mid; ++c)
-            m_pfCells[c] += static_cast<float>(c - lo) * fVolume / fRiseSquare;
-        float fPeak = fVolume / fRise;
-        float fFall = static_cast<float>(hi - mid);
-        for (int64_t c = mid; c <= hi; ++c)
-            m_pfCells[c] += fPeak * static_cast<float>(hi - c) / fFall;
+        const int64_t nCells = hi - lo + 1;
+        for (int64_t c = lo; c <= hi; ++c)
+            m_pfCells[c] += FmlChipTriangleWeight<float>(c - lo, nCells, fVolume);
         return Step::kAdded;
     }
 

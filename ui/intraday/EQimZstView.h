@@ -453,7 +453,7 @@ public:
     bool IsNowZstGn();
     bool IsPtInRect(tk::CPoint pt, const tk::CRect& rect);
     bool IsPtInRect2(tk::CPoint pt, const tk::CRect& rect, float fSpan);
-    float Get5Rate(float fValue);
+    static float Get5Rate(float fValue);
     int64_t determineCameraDirectionIfNeeded(tk::CPoint translation);
     float GetZstHeight();
     int32_t GetLrIconFlag();

@@ -83,15 +83,15 @@ private:
     tk::TRef<tk::CView> m_pView;
 };
 
-std::unique_ptr<IFormulaPanel> MakeEmptyFormulaPanel() {
-    return std::make_unique<CEmptyPanel>();
-}
-
 std::unique_ptr<IKcbPhPanel> MakeEmptyKcbPhPanel() {
     return std::make_unique<CEmptyPanel>();
 }
 
 }  // namespace
+
+std::unique_ptr<IFormulaPanel> MakeEmptyFormulaPanel() {
+    return std::make_unique<CEmptyPanel>();
+}
 
 QimZstView::QimZstView(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
                        QIMCoreSDKDelegate* pAppDelegate, bool bGgflag)

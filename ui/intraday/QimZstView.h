@@ -79,6 +79,10 @@ class PositionInfo;
 class ZbxxInfo;
 class timecfgInfo;
 
+// The formula panel until its module installs a maker: an empty view of
+// the panel's frame that offers nothing (shared by both chart containers).
+std::unique_ptr<IFormulaPanel> MakeEmptyFormulaPanel();
+
 class QimZstView : public tk::CView,
                    public ZstDelegate,
                    public QimAlphaDelegate,

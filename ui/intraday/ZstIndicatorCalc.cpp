@@ -60,6 +60,12 @@ int32_t ZstFloatToInt(float f) {
     return static_cast<int32_t>(f);
 }
 
+uint32_t ZstFloatToUint(float f) {
+    if (!FmlIsValid(f) || f <= 0) return 0;
+    if (f >= 4294967296.0F) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(f);
+}
+
 namespace {
 
 // Record sizes of the answered kinds.
@@ -217,35 +223,12 @@ void ZcExtInfo(const EQimSinHqInfo& q, uint8_t* p) {
 
 }  // namespace
 
-int32_t ZstCalcDataCallback(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer,
-                            int32_t nCount, uint64_t nFrom, uint64_t nTo, uint8_t nPeriod,
-                            uintptr_t nDates) {
-    (void)nFrom, (void)nTo, (void)nPeriod;
-    // 1. A copy of the slot; the record itself is never changed in place.
-    std::shared_ptr<const EQimSinHqInfo> pInfo;
-    {
-        std::lock_guard<std::mutex> lock(zstCalcSnapshotLock());
-        pInfo = zstCalcQuoteSnapshot();
-    }
-    // 2. Only the snapshot's own security.
-    if (!pInfo || pBuffer == nullptr || pszCode == nullptr) return 0;
-    const EQimSinHqInfo& q = *pInfo;
-    if (q.setcode != nMarket || !q.gpcode || *q.gpcode != pszCode) return 0;
+int32_t ZstAnswerQuoteKind(const EQimSinHqInfo& q, int16_t nKind, void* pBuffer) {
     auto* p = static_cast<uint8_t*>(pBuffer);
     switch (nKind) {
         case kFmlHostQuoteStats:
             ZcQuoteStats(q, p);
             return 1;
-        case kFmlHostCapital: {
-            const float fTotal = q.J_zgb * kZcTenThousand;
-            const float fActive = q.ActiveCapital * kZcTenThousand;
-            const int32_t nPairs = nDates == 0 ? 1 : nCount;
-            for (int32_t i = 0; i < nPairs; ++i) {
-                ZcPut(p, 8 * static_cast<size_t>(i), fTotal);
-                ZcPut(p, 8 * static_cast<size_t>(i) + 4, fActive);
-            }
-            return 1;
-        }
         case kFmlHostQuote:
             ZcQuote(q, p);
             return 1;
@@ -262,6 +245,34 @@ int32_t ZstCalcDataCallback(const char* pszCode, int16_t nMarket, int16_t nKind,
         default:
             return 0;
     }
+}
+
+int32_t ZstCalcDataCallback(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer,
+                            int32_t nCount, uint64_t nFrom, uint64_t nTo, uint8_t nPeriod,
+                            uintptr_t nDates) {
+    (void)nFrom, (void)nTo, (void)nPeriod;
+    // 1. A copy of the slot; the record itself is never changed in place.
+    std::shared_ptr<const EQimSinHqInfo> pInfo;
+    {
+        std::lock_guard<std::mutex> lock(zstCalcSnapshotLock());
+        pInfo = zstCalcQuoteSnapshot();
+    }
+    // 2. Only the snapshot's own security.
+    if (!pInfo || pBuffer == nullptr || pszCode == nullptr) return 0;
+    const EQimSinHqInfo& q = *pInfo;
+    if (q.setcode != nMarket || !q.gpcode || *q.gpcode != pszCode) return 0;
+    auto* p = static_cast<uint8_t*>(pBuffer);
+    if (nKind == kFmlHostCapital) {
+        const float fTotal = q.J_zgb * kZcTenThousand;
+        const float fActive = q.ActiveCapital * kZcTenThousand;
+        const int32_t nPairs = nDates == 0 ? 1 : nCount;
+        for (int32_t i = 0; i < nPairs; ++i) {
+            ZcPut(p, 8 * static_cast<size_t>(i), fTotal);
+            ZcPut(p, 8 * static_cast<size_t>(i) + 4, fActive);
+        }
+        return 1;
+    }
+    return ZstAnswerQuoteKind(q, nKind, pBuffer);
 }
 
 // --- The engine calls of a run ------------------------------------------------------
@@ -494,6 +505,10 @@ int32_t ZcTextNumber(float f) {
 
 }  // namespace
 
+const tag_INDEXINFO* ZstFindFormula(const CMainCalcInterface* pCalc, const std::string& name) {
+    return ZcFindByName(pCalc, name);
+}
+
 // --- The pane's formula -------------------------------------------------------------
 
 const tag_INDEXINFO* EQimZstView::ZbPaneFormula(int32_t nPane) {
@@ -662,15 +677,15 @@ bool EQimZstView::calZBFromTcalc() {
     return true;
 }
 
-void EQimZstView::ProcessCalc(const tag_INDEXINFO* pFormula, float* const* ppOut, int32_t n,
-                              std::vector<zb_Unit>& list) {
+void ZstProcessOutputs(CMainCalcInterface* pCalc, const tag_INDEXINFO* pFormula,
+                       float* const* ppOut, int32_t n, int32_t nIconPos,
+                       std::vector<zb_Unit>& list) {
     if (pFormula == nullptr || ppOut == nullptr || n <= 0) return;
-    ZcOutputTexts texts(m_tcalc);
+    ZcOutputTexts texts(pCalc);
     const auto nMinutes = std::min<size_t>(static_cast<size_t>(n), list.size());
     const auto N = static_cast<size_t>(n);
     const int32_t nLines = ZcLineCount(*pFormula);
-    // The icon kind is read at the last minute drawn.
-    const auto nIconAt = m_DrawNum >= 1 && m_DrawNum <= n ? static_cast<size_t>(m_DrawNum - 1) : N;
+    const auto nIconAt = nIconPos >= 0 && nIconPos < n ? static_cast<size_t>(nIconPos) : N;
     // Each line's kind and style once; then minute by minute, so that each
     // unit takes its lines in order.
     int32_t nOutputs = 0;
@@ -755,18 +770,17 @@ void EQimZstView::ProcessCalc(const tag_INDEXINFO* pFormula, float* const* ppOut
                     break;
                 }
                 case 11:
-                    u.SetRectRelValue(
-                        L, static_cast<uint32_t>(ZstFloatToInt(plane(0, 0) + kZcRectRound)),
-                        static_cast<uint32_t>(ZstFloatToInt(plane(1, 0) + kZcRectRound)),
-                        static_cast<uint32_t>(ZstFloatToInt(plane(2, 0) + kZcRectRound)),
-                        static_cast<uint32_t>(ZstFloatToInt(plane(3, 0) + kZcRectRound)),
-                        static_cast<uint32_t>(ZstFloatToInt(plane(4, 0))));
+                    u.SetRectRelValue(L, ZstFloatToUint(plane(0, 0) + kZcRectRound),
+                                      ZstFloatToUint(plane(1, 0) + kZcRectRound),
+                                      ZstFloatToUint(plane(2, 0) + kZcRectRound),
+                                      ZstFloatToUint(plane(3, 0) + kZcRectRound),
+                                      static_cast<uint32_t>(ZstFloatToInt(plane(4, 0))));
                     break;
                 case 20:
                     u.SetSLValue(L, plane(1, i), plane(0, i), plane(2, i), plane(3, i));
                     break;
                 default:
-                    if (IsBuySellType(nKind))
+                    if (zb_Unit::IsBuySellType(nKind))
                         u.SetBuySellValue(L, plane(0, i), plane(1, i), nKind);
                     else
                         u.SetFloatValue(L, plane(0, i));
@@ -774,6 +788,12 @@ void EQimZstView::ProcessCalc(const tag_INDEXINFO* pFormula, float* const* ppOut
             }
         }
     }
+}
+
+void EQimZstView::ProcessCalc(const tag_INDEXINFO* pFormula, float* const* ppOut, int32_t n,
+                              std::vector<zb_Unit>& list) {
+    // The icon kind is read at the last minute drawn.
+    ZstProcessOutputs(m_tcalc, pFormula, ppOut, n, m_DrawNum - 1, list);
 }
 
 // --- Line queries -------------------------------------------------------------------

@@ -16,9 +16,15 @@
 
 #include "formula/HostData.h"
 
+#include <string>
+#include <vector>
+
+#include "ui/quote/ZbUnit.h"
+
 class CCalcBase;
 class CMainCalcInterface;
 class EQimSinHqInfo;
+struct tag_INDEXINFO;
 
 // The chart's answer to the engine's host requests (the FMLDATACALLBACK
 // arguments: code, market, kind, buffer, count, from, to, period, and for
@@ -59,3 +65,21 @@ private:
 // A float of a result plane as an int: NaN and the engine's invalid marker
 // give 0; other values are cut toward zero and held within the int range.
 int32_t ZstFloatToInt(float f);
+// The same into 0 … 2^32 - 1 (a rectangle's per-mille edges).
+uint32_t ZstFloatToUint(float f);
+
+// The snapshot's answer to the engine's quote kinds that both charts give
+// alike (102, 104, 105, 120, 121): the buffer filled and 1; 0 for another
+// kind, the buffer untouched. The caller has matched the security.
+int32_t ZstAnswerQuoteKind(const EQimSinHqInfo& q, int16_t nKind, void* pBuffer);
+
+// The formula of group 0 whose code name is the UTF-8 name (null when
+// none or the name is empty).
+const tag_INDEXINFO* ZstFindFormula(const CMainCalcInterface* pCalc, const std::string& name);
+
+// The outputs of one formula run (buffers of 6 × n + 2 floats, one per
+// output line) as drawing records into the first n units of the list; the
+// icon kind of kind 3 is read at bar nIconPos (none outside 0 … n - 1).
+void ZstProcessOutputs(CMainCalcInterface* pCalc, const tag_INDEXINFO* pFormula,
+                       float* const* ppOut, int32_t n, int32_t nIconPos,
+                       std::vector<zb_Unit>& list);

@@ -83,6 +83,8 @@ public:
     // Allows a title row.
     virtual void setM_btitleflag(bool bFlag) = 0;
     virtual void SetTitleMode(int32_t nMode) = 0;
+    // The chart page of the "GGCOMBO_DWKP" page.
+    virtual void UpdateDwkpflag(bool bFlag) { (void)bFlag; }
 };
 
 // What the tab page asks of the trading query page (QimQueryController).

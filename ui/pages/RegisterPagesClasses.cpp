@@ -1,5 +1,7 @@
 #include "ui/pages/RegisterPagesClasses.h"
 
+#include "ui/pages/QimGgComboController.h"
+#include "ui/pages/QimGgInfoComboController.h"
 #include "ui/pages/QimHqComboController.h"
 #include "ui/pages/QimQjkpComboController.h"
 #include "ui/pages/QimScrollViewController.h"
@@ -17,4 +19,9 @@ void RegisterPagesClasses() {
     QimRegisterPageClass<QimZxgComboController>();
     QimRegisterPageClass<QimHqComboController>();
     QimRegisterPageClass<QimZxComboController>();
+    QimRegisterPageClass<QimGgComboController>();
+}
+
+void RegisterGgInfoComboClass() {
+    QimRegisterPageClass<QimGgInfoComboController>();
 }

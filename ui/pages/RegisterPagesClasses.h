@@ -8,3 +8,9 @@
 #pragma once
 
 void RegisterPagesClasses();
+
+// Enters the stock information page (QimGgInfoComboController). The
+// program's start does not call it yet: the quotes and own-stock pages keep
+// the empty column of its name until their layouts are checked against the
+// real column.
+void RegisterGgInfoComboClass();

@@ -15,6 +15,17 @@
 // run-loop timer is scheduled; TimerRunning tells whether the host has the
 // refresh on (between ProcessTimer YES and NO).
 //
+// The chip distribution: the chart holds the chip records of its security
+// (QimChipSource) and, while chips are on, the chip view (EChipView) in a
+// right-hand area kChipAreaWidth wide beside the price pane, which then
+// narrows by that width. On the single-stock page with the chip function
+// on (bmobilechip_gnflag) chips start on, as the chart has no chip label to
+// click; a shown security's day bars are then asked for through the bridge's
+// candlestick-bar request (GetFXTInfo, period 4) and its answer becomes the
+// chip bars (an answer for another security is dropped). Hosts may also give
+// bars themselves (SetChipBars). The visible range is the last m_DrawNum of
+// them, the cursor the last visible bar.
+//
 // Ownership: the hub is not owned (it outlives every chart); the page
 // delegate is not retained. Main thread only.
 #pragma once
@@ -23,11 +34,13 @@
 #include <memory>
 #include <string>
 
+#include "ui/stock/EChipView.h"
+#include "ui/stock/QimChipSource.h"
 #include "ui/stock/QimFxtView.h"
 
 class EQimGetData;
 
-class QimEmptyFxtView : public IQimFxtView {
+class QimEmptyFxtView : public IQimFxtView, public IChipChartView {
 public:
     // The caption and date rows of the chart (the container's creation
     // values) and the price pane's divisions.
@@ -38,6 +51,8 @@ public:
     // A new chart's period (day bars) and multiple.
     static constexpr int32_t kFirstPeriod = kPeriodDay;
     static constexpr int32_t kFirstMulnum = 10;
+    // The chip view's area at the right while chips are on.
+    static constexpr double kChipAreaWidth = 220;
 
     QimEmptyFxtView(const tk::CRect& frame, QIMCoreSDKDelegateios* pHub, bool bGgflag);
 
@@ -52,6 +67,34 @@ public:
     void ProcessTimer(bool bStart) override { m_bTimer = bStart; }
 
     void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override;
+    void SetFrame(const tk::CRect& frame) override;
+
+    // --- Chips ------------------------------------------------------------------
+    // Chips on (the chip view shown at the right) or off.
+    void EnableCmfb(bool bOn);
+    bool ChipsOn() const { return m_chips.IsChipFlag(); }
+    // The security's day bars and quote for the chips; the chip view shows
+    // the last visible bar.
+    void SetChipBars(std::vector<Analyse_Unit> bars, const EQimSinHqInfo& info);
+    EChipView* ChipView() const { return m_chipview.get(); }
+    // The bars asked for with the candlestick-bar request.
+    static constexpr int32_t kChipBarCount = 250;
+    // The request's dictionary for the shown security.
+    platform::CValue ChipBarRequest() const;
+    // The decoded answer of the request ("KEY_DATA" of the bridge): its bars
+    // for the shown security become the chip bars.
+    void OnChipBars(const platform::CValue& data);
+    // The answer's rows as bars; rows with a price or volume that is not a
+    // finite number, or no positive high, are left out.
+    static std::vector<Analyse_Unit> BarsFromAnswer(const platform::CValue& data);
+
+    // IChipChartView
+    QimChipSource& ChipSource() override { return m_chips; }
+    double KLineHeight() const override { return PricePane().Height(); }
+    double titleHeight() const override { return kTitleHeight; }
+    std::string GetAxisPrice(int32_t n) const override;
+    float GetAxisTop(int32_t n) const override;
+    float ChartAlpha() const override { return Alpha(); }
 
     // The price pane in the chart's coordinates; empty when the chart is too
     // low to hold one.
@@ -85,4 +128,10 @@ private:
     int32_t m_nMode = 0;
     bool m_bHideFt = false;
     bool m_bTimer = false;
+    QimChipSource m_chips;
+    tk::TRef<EChipView> m_chipview;
+
+    void LayOutChips();
+    void ShowChips();
+    void RequestChipBars();
 };

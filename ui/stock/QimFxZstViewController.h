@@ -128,7 +128,7 @@ public:
     void SetZstDckFlag(bool bFlag) { m_bzstdbkflag = bFlag; }
     void cleanscreen();
 
-    void UpdateDwkpflag(bool bFlag);
+    void UpdateDwkpflag(bool bFlag) override;
     void UpdateDgtlflag(bool bFlag);
     void NotifyDwKp();
     void NotifyDgtl();

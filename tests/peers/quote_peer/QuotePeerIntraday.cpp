@@ -539,6 +539,21 @@ void IntradayBook::Malform(uint16_t nFunction, const Fault& f, std::string* pBod
 }
 
 bool IntradayBook::Answer(const std::string& request, QuoteBook* pBook, ChannelRule* pRule) {
+    // The market's daily bars.
+    if (request.size() >= 2 &&
+        static_cast<uint8_t>(request[0]) == (MarketDay::kBarsFunction & 0xFF) &&
+        static_cast<uint8_t>(request[1]) == (MarketDay::kBarsFunction >> 8)) {
+        std::shared_ptr<const MarketDay> pMarket;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            pMarket = m_pMarket;
+        }
+        std::string body;
+        if (!pMarket || !pMarket->BarsAnswer(request, &body)) return false;
+        pRule->bBody = true;
+        pRule->body = std::move(body);
+        return true;
+    }
     peer::IntradayRequest r;
     if (!peer::ReadIntradayRequest(request, &r)) return false;
     std::shared_ptr<const MarketDay> pMarket;

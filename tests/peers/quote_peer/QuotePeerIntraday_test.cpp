@@ -639,3 +639,48 @@ TEST(QuotePeerIntraday, NothingTradesOutOfTheSessions) {
         }
     }
 }
+
+TEST(QuotePeerIntraday, TheMarketsDailyBarsEndAtTheLastPrice) {
+    MarketWalk walk(7, 20);
+    const quotepeer::MarketSecurity& s = FirstStock(walk);
+    MarketDay day(walk, kToday, kAt1031);
+    auto Request = [](int nMarket, const std::string& code, uint16_t nPeriod) {
+        peer::RecordWriter w(42);
+        w.U16(0, MarketDay::kBarsFunction);
+        w.U16(2, static_cast<uint16_t>(nMarket));
+        w.Text(4, 22, code);
+        w.U16(26, nPeriod);
+        w.U16(34, 250);
+        return w.Data();
+    };
+    std::string a;
+    ASSERT_TRUE(day.BarsAnswer(Request(s.nMarket, s.code, 4), &a));
+    const size_t n = MarketDay::kDayBars;
+    ASSERT_EQ(a.size(), 33 + 36 * n);
+    EXPECT_EQ(S16(a, 27), static_cast<int16_t>(n));
+    EXPECT_EQ(U32At(a, 33 + 36 * (n - 1)), kToday);
+    EXPECT_FLOAT_EQ(FloatAt(a, 33 + 36 * (n - 1) + 20), static_cast<float>(s.nLast / 100.0));
+    const float fCapital = FloatAt(a, 33 + 32);
+    EXPECT_GT(fCapital, 0.0f);
+    uint32_t nPrevDate = 0;
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const size_t at = 33 + 36 * i;
+        const float fOpen = FloatAt(a, at + 8), fHigh = FloatAt(a, at + 12);
+        const float fLow = FloatAt(a, at + 16), fClose = FloatAt(a, at + 20);
+        EXPECT_GT(U32At(a, at), nPrevDate) << "oldest first, one a weekday";
+        nPrevDate = U32At(a, at);
+        EXPECT_GE(fHigh, std::max(fOpen, fClose));
+        EXPECT_LE(fLow, std::min(fOpen, fClose));
+        EXPECT_GT(fLow, 0.0f);
+        EXPECT_EQ(FloatAt(a, at + 32), fCapital) << "one capital per security";
+        // Each day opens at the close before it.
+        if (i > 0) {
+            EXPECT_FLOAT_EQ(fOpen, FloatAt(a, at - 36 + 20));
+        }
+    }
+    // Other periods, functions and securities: not the market's.
+    EXPECT_FALSE(day.BarsAnswer(Request(s.nMarket, s.code, 5), &a));
+    EXPECT_FALSE(day.BarsAnswer(Request(s.nMarket, "NOSUCH", 4), &a));
+    EXPECT_FALSE(day.BarsAnswer(std::string(10, '\0'), &a));
+}

@@ -17,8 +17,7 @@
 // (4657, codes 880301 upward, type kBlockTypeIndustry, members in the
 // domain 20000 plus the code's last three digits and of the block's code as
 // sub-code) and a few new shares (4658). The intraday data (minutes, last
-// days, call auction, ticks) is QuotePeerMarketDay.h's; daily bars are not
-// generated.
+// days, call auction, ticks) and the daily bars are QuotePeerMarketDay.h's.
 //
 // Threads: a MarketWalk is used by one thread at a time.
 #pragma once

@@ -378,3 +378,79 @@ bool MarketDay::Answer(const peer::IntradayRequest& r, std::string* pBody) const
 }
 
 }  // namespace quotepeer
+
+namespace quotepeer {
+
+bool MarketDay::BarsAnswer(const std::string& request, std::string* pBody) const {
+    // Function (2), market (2), code (22 bytes), period (2).
+    constexpr size_t kPeriodAt = 26;
+    if (request.size() < kPeriodAt + 2) return false;
+    auto U16 = [&request](size_t n) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(request[n]) |
+                                     static_cast<uint8_t>(request[n + 1]) << 8);
+    };
+    if (U16(0) != kBarsFunction || U16(kPeriodAt) != kDayPeriod) return false;
+    peer::IntradayRequest r;
+    r.nMarket = static_cast<int16_t>(U16(2));
+    r.code = request.substr(4, peer::kQuoteCodeSize);
+    r.code.resize(std::min(r.code.find('\0'), r.code.size()));
+    std::lock_guard<std::mutex> lock(m_lock);
+    const Security* p = Find(r);
+    if (p == nullptr) return false;
+    struct Bar {
+        uint32_t nDate;
+        float fOpen, fHigh, fLow, fClose, fAmount;
+        double fVolume;
+    };
+    std::vector<Bar> bars;
+    bars.reserve(kDayBars);
+    auto Add = [&bars](uint32_t nDate, int64_t nOpen, int64_t nClose,
+                       const std::vector<peer::DayMinute>& minutes, double fVolume,
+                       double fAmount) {
+        float fHigh = Price(std::max(nOpen, nClose)), fLow = Price(std::min(nOpen, nClose));
+        for (const peer::DayMinute& m : minutes) {
+            fHigh = std::max(fHigh, m.fNow);
+            fLow = std::min(fLow, m.fNow);
+        }
+        bars.push_back({nDate, Price(nOpen), fHigh, fLow, Price(nClose),
+                        static_cast<float>(fAmount), fVolume});
+    };
+    for (int nBack = kDayBars - 1; nBack >= 1; --nBack) {
+        Day d;
+        if (!PastDay(*p, nBack, &d)) continue;
+        double fVolume = 0, fAmount = 0;
+        Walk(*p, d.nDate, d.nPreClose, d.nClose, kDayMinutes, &fVolume, &fAmount);
+        Add(d.nDate, d.nPreClose, d.nClose, d.minutes, fVolume, fAmount);
+    }
+    Add(m_nToday, p->nClose, p->nLast, p->minutes, p->fVolume, p->fAmount);
+    double fMean = 0;
+    for (const Bar& b : bars)
+        fMean += b.fVolume / static_cast<double>(bars.size());
+    // Hands to shares, shares to 10,000 shares, about 3% turnover a day.
+    const float fCapital =
+        static_cast<float>(std::max(1.0, fMean * kSharesPerHand / 10000.0 / 0.03));
+
+    constexpr size_t kHead = 33, kRow = 36;
+    peer::RecordWriter w(kHead + kRow * bars.size());
+    w.Int16(0, p->key.nMarket);
+    w.Text(2, peer::kQuoteCodeSize, p->key.code);
+    w.U16(24, kDayPeriod);
+    w.Byte(26, 1);
+    w.U16(27, static_cast<uint16_t>(bars.size()));
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const Bar& b = bars[i];
+        const size_t at = kHead + kRow * i;
+        w.U32(at, b.nDate);
+        w.Float(at + 8, b.fOpen);
+        w.Float(at + 12, b.fHigh);
+        w.Float(at + 16, b.fLow);
+        w.Float(at + 20, b.fClose);
+        w.Float(at + 24, b.fAmount);
+        w.U32(at + 28, static_cast<uint32_t>(std::min(b.fVolume, 4.0e9)));
+        w.Float(at + 32, fCapital);
+    }
+    *pBody = w.Data();
+    return true;
+}
+
+}  // namespace quotepeer

@@ -28,6 +28,13 @@
 //   second, half its volume each), then one for every step with a volume,
 //   the last kMaxTicks; direction 0 (up), 1 (down) or 2 (unchanged) against
 //   the tick before. The request's first tick counts from the newest.
+// - Daily bars (4654 with period 4): kDayBars bars, the last kDayBars - 1
+//   weekdays' generated days and today as the walk stands (so the last
+//   bar's close is the last price): open the day's previous close, high and
+//   low of its minutes (and of the open), volume in hands and amount in
+//   yuan; the settlement field carries the circulating capital in 10,000
+//   shares, one value per security (the days' mean volume trading about 3%
+//   of it). Other periods answer no bars from the market.
 // The ten levels of 4650 come with the walk's "stock" lines
 // (MarketWalk::StockLines).
 //
@@ -52,6 +59,9 @@ public:
     static constexpr size_t kMaxTicks = 1000;
     static constexpr int kMaxDaysBack = 3000;
     static constexpr int kSecondsOfDay = 24 * 60 * 60;
+    static constexpr int kDayBars = 250;
+    static constexpr uint16_t kBarsFunction = 4654;
+    static constexpr uint16_t kDayPeriod = 4;
 
     // The walk as it stands at the start (before its first step), today's
     // date (YYYYMMDD) and the clock (seconds of the day).
@@ -67,6 +77,10 @@ public:
     // The answer of a request of 4653, 4670, 4669 or 4655 for a security of
     // the market; false for another security or function.
     bool Answer(const peer::IntradayRequest& r, std::string* pBody) const;
+
+    // The answer of a request of 4654 (its raw body) for a security of the
+    // market and period 4; false otherwise.
+    bool BarsAnswer(const std::string& request, std::string* pBody) const;
 
     // "HH:MM:SS" or "HHMMSS" as seconds of the day; false for another text.
     static bool ParseClock(const std::string& text, int* pnSeconds);

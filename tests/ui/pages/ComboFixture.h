@@ -23,11 +23,17 @@ class ComboTest : public PagesTest {
 protected:
     void SetUp() override {
         PagesTest::SetUp();
+        // The column stands in for the library's own class, which the shell
+        // enters first (a real class is never replaced): the table again,
+        // the stand-ins before a new shell.
+        shell.reset();
+        QimPageClassTable::Shared().ResetForTests();
         QimPageClassTable::Shared().RegisterClass(
             "QimGgInfoComboController", {},
             [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
                 return tk::MakeRef<TestInfoPage>(init);
             });
+        RegisterStandIns();
         tk::CNotificationCenter::Default().AddObserver(
             this, "MSG_GGHQ_TITLE", nullptr, [this](const tk::CNotification& n) {
                 titles.push_back(n.Text("ZQNAME") + "|" + n.Text("ZQVIEWFLAG") + "|" +

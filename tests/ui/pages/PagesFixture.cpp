@@ -180,6 +180,10 @@ void PagesTest::SetUp() {
     PageLog().clear();
     // Each case starts from the shell's classes alone, then the test pages.
     QimPageClassTable::Shared().ResetForTests();
+    RegisterStandIns();
+}
+
+void PagesTest::RegisterStandIns() {
     // The combined chart page stands in for the stock library's, which the
     // shell would otherwise enter first (a real class is never replaced).
     RegisterTestClass<TestChartPage>("QimFxZstViewController", {});

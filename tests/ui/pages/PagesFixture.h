@@ -86,6 +86,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The chart stand-in, a new shell and the test pages (after the table
+    // was emptied).
+    void RegisterStandIns();
     // Writes UIConfig.xml with the items in its frame and loads it.
     void Configure(const std::string& items);
     // The page the factory makes for the frame item (searched among all

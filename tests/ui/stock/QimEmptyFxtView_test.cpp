@@ -3,13 +3,18 @@
 // the seam's maker, which the pages' containers come from.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/ui/DrawRecorder.h"
+#include "tests/peers/common/QuoteRecord.h"
 #include "tests/ui/stock/StockFixture.h"
+#include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/quote/hub/QimCoreWire.h"
 #include "ui/stock/QimEmptyFxtView.h"
 
 using platform::CValue;
@@ -31,8 +36,9 @@ std::vector<std::vector<double>> ArgsOf(const tk::CDrawRecorder& rec, const std:
 
 class EmptyFxtTest : public StockTest {
 protected:
-    tk::TRef<QimEmptyFxtView> Make(double w, double h) {
-        return tk::MakeRef<QimEmptyFxtView>(tk::CRect(0, 0, w, h), &Hub(), true);
+    // On the single-stock page; there chips start on.
+    tk::TRef<QimEmptyFxtView> Make(double w, double h, bool bGgflag = true) {
+        return tk::MakeRef<QimEmptyFxtView>(tk::CRect(0, 0, w, h), &Hub(), bGgflag);
     }
 };
 
@@ -52,7 +58,7 @@ TEST_F(EmptyFxtTest, PaintsTheBackgroundAndThePricePaneGrid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nMode);
-        tk::TRef<QimEmptyFxtView> pView = Make(400, 325);
+        tk::TRef<QimEmptyFxtView> pView = Make(400, 325, false);
         pView->SetFxtMode(c.nMode);
         tk::CDrawRecorder rec;
         pView->DrawRect(rec, pView->Bounds());
@@ -153,3 +159,150 @@ TEST_F(EmptyFxtTest, TheInstalledMakerSuppliesTheContainer) {
 }
 
 }  // namespace
+
+TEST_F(EmptyFxtTest, HostsTheChipViewAtTheRightOfItsPricePane) {
+    // Off at first away from the single-stock page; there, on while the
+    // chip function is.
+    tk::TRef<QimEmptyFxtView> chart = Make(900, 500, false);
+    EXPECT_EQ(0.0f, chart->ChipView()->Alpha()) << "chips are off at first";
+    EXPECT_TRUE(Make(900, 500)->ChipsOn());
+    Hub().GetCustomSetting()->setBmobilechip_gnflag(0);
+    EXPECT_FALSE(Make(900, 500)->ChipsOn());
+    Hub().GetCustomSetting()->setBmobilechip_gnflag(1);
+    EXPECT_EQ(900.0, chart->PricePane().Width());
+    chart->EnableCmfb(true);
+    const tk::CRect pane = chart->PricePane();
+    EXPECT_EQ(900.0 - QimEmptyFxtView::kChipAreaWidth, pane.Width());
+    const tk::CRect frame = chart->ChipView()->Frame();
+    EXPECT_EQ(900.0 - QimEmptyFxtView::kChipAreaWidth + 5, frame.X());
+    EXPECT_EQ(QimEmptyFxtView::kChipAreaWidth - 10, frame.Width());
+    EXPECT_FLOAT_EQ(0.5f, static_cast<float>(frame.Y()));
+    EXPECT_EQ(1.0f, chart->ChipView()->Alpha());
+
+    // Day bars: the chip view shows the last visible bar's distribution.
+    std::vector<Analyse_Unit> bars;
+    for (int32_t i = 0; i < 250; ++i) {
+        Analyse_Unit b;
+        b.date = 20250101 + i;
+        b.lowp = 9.8f + (i % 7) * 0.05f;
+        b.highp = b.lowp + 0.3f;
+        b.closep = b.lowp + 0.1f;
+        b.volumn = 400000;
+        b.fSettle = 5000;
+        bars.push_back(b);
+    }
+    EQimSinHqInfo info;
+    info.gpcode = "600000";
+    info.xsflag = 2;
+    chart->SetChipBars(bars, info);
+    EChipView* pChip = chart->ChipView();
+    ASSERT_TRUE(Await([pChip] { return !pChip->IsCalculating(); }));
+    ASSERT_TRUE(pChip->ShownKeys(0));
+    EXPECT_FALSE(pChip->ShownKeys(0)->empty());
+    EXPECT_FLOAT_EQ(bars.back().closep, pChip->m_fclosep_show);
+    EXPECT_EQ(HubPriceText(chart->ChipSource().m_MaxPrice, 2), chart->GetAxisPrice(0));
+
+    // An empty series: no rows and an empty panel.
+    chart->SetChipBars({}, info);
+    tk::CDrawRecorder rec;
+    pChip->DrawChip1(rec);
+    EXPECT_TRUE(ArgsOf(rec, "MoveTo").empty());
+    EXPECT_TRUE(ArgsOf(rec, "DrawTextAtPoint").empty());
+    EXPECT_EQ("", chart->GetAxisPrice(0));
+
+    chart->EnableCmfb(false);
+    EXPECT_EQ(0.0f, pChip->Alpha());
+    EXPECT_EQ(900.0, chart->PricePane().Width());
+}
+
+namespace {
+
+// A candlestick-bar answer (4654) in the host's layout: a head of 33 bytes,
+// then 36 bytes a bar.
+struct AnswerBar {
+    uint32_t nDate;
+    float fOpen, fHigh, fLow, fClose;
+    uint32_t nVolume;
+    float fSettle;
+};
+
+std::string BarAnswer(int16_t nMarket, const std::string& code,
+                      const std::vector<AnswerBar>& bars) {
+    peer::RecordWriter w(33 + 36 * bars.size());
+    w.Int16(0, nMarket);
+    w.Text(2, 22, code);
+    w.U16(24, 4);
+    w.U16(27, static_cast<uint16_t>(bars.size()));
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const AnswerBar& b = bars[i];
+        const size_t at = 33 + 36 * i;
+        w.U32(at, b.nDate);
+        w.Float(at + 8, b.fOpen);
+        w.Float(at + 12, b.fHigh);
+        w.Float(at + 16, b.fLow);
+        w.Float(at + 20, b.fClose);
+        w.Float(at + 24, static_cast<float>(b.nVolume) * b.fClose * 100);
+        w.U32(at + 28, b.nVolume);
+        w.Float(at + 32, b.fSettle);
+    }
+    return w.Data();
+}
+
+}  // namespace
+
+// The day bars reach the chips as the bridge's candlestick-bar answer: the
+// request names the shown security and period 4; the decoded rows become the
+// chip bars, rows not a number are left out, and an answer for another
+// security (late, after a switch) changes nothing.
+TEST_F(EmptyFxtTest, TheBridgesBarAnswerBecomesTheChipBars) {
+    tk::TRef<QimEmptyFxtView> chart = Make(900, 500);
+    ASSERT_TRUE(chart->ChipsOn());
+    chart->InitWithGGInfos(Security(1, "600000", "PFYH"));
+    const CValue ask = chart->ChipBarRequest();
+    EXPECT_EQ(1, ask.Get("ZQSETCODE").AsInteger());
+    EXPECT_EQ("600000", ask.Get("ZQCODE").AsText());
+    EXPECT_EQ(4, ask.Get("LINETYPE").AsInteger());
+    EXPECT_EQ(QimEmptyFxtView::kChipBarCount, ask.Get("WANTNUM").AsInteger());
+
+    std::vector<AnswerBar> rows;
+    for (uint32_t i = 0; i < 120; ++i) {
+        const float fLow = 9.8f + static_cast<float>(i % 7) * 0.05f;
+        rows.push_back({20250101 + i, fLow + 0.1f, fLow + 0.3f, fLow, fLow + 0.2f, 40000, 5000});
+    }
+    rows[5].fHigh = std::nanf("");
+    SessionMgrBridge* pBridge = Hub().GetSessionMgr();
+    ASSERT_NE(pBridge, nullptr);
+    auto Deliver = [&](const std::string& bytes) {
+        CValue answer = CValue::Dictionary();
+        answer.Set("KEY_DATA", CValue::Bytes(bytes));
+        tk::TWeakRef<QimEmptyFxtView> weak(chart.get());
+        auto cb = qim::bridge::SessionCallParam::MakeCall([weak](CValue* pAnswer, CValue*) {
+            if (QimEmptyFxtView* p = weak.Get(); p != nullptr && pAnswer != nullptr)
+                p->OnChipBars(pAnswer->Get("KEY_DATA"));
+        });
+        pBridge->OnGetFXTInfoRecive(&answer, cb);
+    };
+
+    Deliver(BarAnswer(1, "600001", rows));
+    EXPECT_TRUE(chart->ChipSource().m_AnalyseData.empty()) << "another security's bars";
+
+    Deliver(BarAnswer(1, "600000", rows));
+    const std::vector<Analyse_Unit>& bars = chart->ChipSource().m_AnalyseData;
+    ASSERT_EQ(bars.size(), rows.size() - 1);
+    EXPECT_EQ(20250101, bars[0].date);
+    EXPECT_EQ(20250101 + 6, bars[5].date) << "the NaN row is left out";
+    EXPECT_FLOAT_EQ(rows.back().fClose, bars.back().closep);
+    EXPECT_FLOAT_EQ(40000.0f, bars.back().volumn);
+    EXPECT_FLOAT_EQ(5000.0f, bars.back().fSettle);
+    EChipView* pChip = chart->ChipView();
+    ASSERT_TRUE(Await([pChip] { return !pChip->IsCalculating(); }));
+    ASSERT_TRUE(pChip->ShownKeys(0));
+    EXPECT_FALSE(pChip->ShownKeys(0)->empty());
+    EXPECT_FLOAT_EQ(rows.back().fClose, pChip->m_fclosep_show);
+
+    // An empty answer: no bars, no rows.
+    Deliver(BarAnswer(1, "600000", {}));
+    EXPECT_TRUE(chart->ChipSource().m_AnalyseData.empty());
+    chart->cleanscreen();
+    EXPECT_FALSE(chart->HasSecurity());
+}

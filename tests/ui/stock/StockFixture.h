@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/SharedObjects.h"
 #include "platform/Value.h"
 #include "platform/ui/RunLoopMainThread.h"
@@ -36,6 +37,10 @@ public:
     EComm* psfHqComm() override { return hosts ? hosts->GetsfHqHostComm2() : nullptr; }
     EComm* GetsfHqHostComm() override { return psfHqComm(); }
     bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
+    // The core bridge, without a core: its requests are not sent, its
+    // answer entry points decode what a test hands them.
+    SessionMgrBridge* GetSessionMgr() override { return &bridge; }
+    SessionMgrBridge bridge;
 };
 
 // A one-element array of a security dictionary, as hosts hand it.

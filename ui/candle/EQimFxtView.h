@@ -1,0 +1,563 @@
+// EQimFxtView: the candlestick chart view of one security in one period.
+// It holds the bars (oldest first), the window of bars in view with the bar
+// geometry, the indicator values of up to six panes with their ranges, and
+// the flags of its layout modes. Its container (QimFxtView) fetches the
+// bars and hands them in through showAnalyse (refresh) and updateKLine2
+// (older bars).
+//
+// Panes: 0 price (kLineRect), 1 volume (volRect), 2 bottom (zbRect), 3 to 5
+// further sub-panes (zbf3Rect … zbf5Rect).
+//
+// Locks: dataCondition is held around every replacement of the bar arrays
+// and never across a call out to the container or the engine. quecon
+// guards the chip copies.
+//
+// Process-wide values shared by every chart view: one quote-snapshot slot
+// (replaced under a lock that lives as long as the process), one bar slot
+// (the bars of the view that computes) and one trading-time list. A view
+// clears a slot at teardown only while it still holds this view's values.
+//
+// Lifetime: a reference-counted view. Its one-shot timers hold it weakly,
+// so a view released before they fire is not called. Main thread only.
+//
+// clang-format off
+// Selector                                              Method
+// initWithFrame:titleHeight:dateHeight:btnHeight:
+//   titleFont:btnFont:zbFlag:getdata:twomode:
+//   qimCoreSDKDelegate:zqdm:setcode:heriflag:
+//   qqbdflag:ggflag:                                    EQimFxtView(...)
+// PreDealloc, OnHqBaseInfo:                             PreDealloc, OnHqBaseInfo
+// isFlipped, setFrame:                                  IsFlipped, SetFrame
+// ReInitInfo:ZQName:ZQSetcode:                          ReInitInfo
+// cleanDataAndZb, ResetFlags                            cleanDataAndZb, ResetFlags
+// IsMinutePeriod, IsDayPeriod, IsFqPeriod               the same
+// IsCqcxPeriod, IsLayPeriod                             the same
+// GetCursor, IsPtInRect:rect:                           GetCursor, IsPtInRect
+// handleLongPressGestures:                              handleLongPressGestures
+// getMarketTypeFromSetCode:                             getMarketTypeFromSetCode
+// IsRightPeriod:, ResetPeriod:index:, ResetPeriod2:index: IsRightPeriod, ResetPeriod, ResetPeriod2
+// IsJjzqflag, IsRightLay, IsRightLay2, IsMidZqflag      the same
+// GetVolUnit, GetBreedsArr:, GetZqIndex:                GetVolUnit, GetBreedsArr, GetZqIndex
+// cleanlaydata, GetZbBot                                the same
+// GetLineColor:index:start:                             GetLineColor
+// setTheOffset:                                         setTheOffset
+// updateKLine:, updateKLine2_LayZs:index:               updateKLine, updateKLine2_LayZs
+// refreshAnalyse:nowDate:nowHour:nowMinute:             refreshAnalyse
+// getTodayCursor:nowMinute:                             getTodayCursor
+// showAnalyse:currInfos:                                showAnalyse
+// updateKLine2:index:                                   updateKLine2
+// prepareData, calData, calDataEx, calData2, calMiniData the same
+// calPreNextData:                                       calPreNextData
+// setfqFlagx:, Get5Rate:                                setfqFlagx, Get5Rate
+// calZB2, calZBFromTcalc                                the same
+// ProcessCalc:out:dnum:dataarr:, IsBuySellType:         ProcessCalc, IsBuySellType
+// SetInitZb:index:, SetInitZb2:index:, GetFtZbIndex:    SetInitZb, SetInitZb2, GetFtZbIndex
+// calIt, calIt3, GetZsUnit:index:, CalcMaxMin           the same
+// CalcMaxMin_unit:zbdata:showflag:maxvalue:minvalue:zbname: CalcMaxMin_unit
+// GetMainAxis:value:, GetVolUnit:, GetVolAxis:          GetMainAxis, GetVolUnit, GetVolAxis
+// IsFtMaxFlag2, IsFtMaxFlag                             the same
+// GetZbAxis:axis:                                       GetZbAxis
+// CompareZbUnitByMax, CompareZbUnitByMin                the same
+// display11, display12, display2                        the same
+// RefreshNow, OnSelfRefresh, IsNeedRefresh              the same
+// OnSelMainZb, OnSelVolZb, OnSelZb, OnSelZbf3..5        the same
+// SyncCyzb, OnChangeZb:, OnSwitchNextCyzb:zbindex:      SyncCyzb, OnChangeZb, OnSwitchNextCyzb
+// ShowHideZb:flag:, GetZbHeight, IsHeriFqflag           ShowHideZb, GetZbHeight, IsHeriFqflag
+// ClearFullTip, OnVertFullView, setM_bqimvertmode:      the same
+// GetNextCyzb:index:, DoAfterChangeZbParam              GetNextCyzb, DoAfterChangeZbParam
+// clang-format on
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/View.h"
+#include "ui/quote/EQimSinHqInfo.h"
+#include "ui/quote/SegmentRecords.h"
+#include "ui/quote/SeriesUnits.h"
+#include "ui/quote/ZbUnit.h"
+
+class CMainCalcInterface;
+class ZstCalcEngine;
+struct tag_HostBarRecord;
+struct tag_INDEXINFO;
+class ColourInfo;
+class CustomSetting;
+class EQimGetData;
+class FxtDelegate;
+class PositionInfo;
+class QIMCoreSDKDelegate;
+class QIMCoreSDKDelegateios;
+class QimVCProtocol;
+class ZstDelegate;
+
+// The closed sets the chart numbers; each value is the number the wire,
+// the settings and the option records carry.
+enum class EFxtPeriod : int32_t {
+    k5Min = 0,
+    k15Min = 1,
+    k30Min = 2,
+    k60Min = 3,
+    kDay = 4,
+    kWeek = 5,
+    kMonth = 6,
+    k1Min = 7,
+    kNMin = 8,
+    kNDay = 9,
+    kQuarter = 10,
+    kYear = 11,
+};
+enum class EFxtAdjust : int32_t { kNone = 0, kForward = 1, kBackward = 2 };
+enum class EFxtPane : int32_t { kTop = 0, kMid = 1, kBot = 2, kF3 = 3, kF4 = 4, kF5 = 5 };
+
+// The chart's answer to the engine's host requests (FMLDATACALLBACK): kinds
+// 102 to 105, 120 to 122 for the security of the process-wide snapshot,
+// 103 from the bar slot; 0 and the buffer untouched otherwise.
+int32_t FxtCalcDataCallback(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer,
+                            int32_t nCount, uint64_t nStart, uint64_t nEnd, uint8_t nHostFlag,
+                            uintptr_t nDates);
+
+// The engine's invalid value (its planes hold it where a formula has none).
+float FxtInvalidValue();
+// Neither NaN nor the invalid value.
+bool FxtIsValid(float f);
+
+class EQimFxtView : public tk::CView {
+public:
+    static constexpr int kPaneCount = 6;
+    static constexpr const char* kMsgAddGroup = "ADDZXGROUP";
+    static constexpr const char* kMsgDelGroup = "DELZXGROUP";
+    static constexpr const char* kMsgZxgChange = "Notification_ZXGChange";
+    static constexpr const char* kMsgInitUp = "MSG_FXT_INIT_UP";
+    static constexpr const char* kMsgInitDown = "MSG_FXT_INIT_DOWN";
+    static constexpr const char* kMsgBaseHq = "MSG_BASEHQ";
+    // The one-shot after which a change is painted.
+    static constexpr double kRedrawDelay = 0.021;
+
+    // The view of the code and market with the hub's services (pSdk is
+    // not owned and must outlive the view); the construction values of
+    // every field; the six observers.
+    EQimFxtView(const tk::CRect& frame, float fTitleHeight, float fDateHeight, float fBtnHeight,
+                float fTitleFont, float fBtnFont, bool bZbFlag,
+                std::shared_ptr<EQimGetData> getdata, bool bTwomode, QIMCoreSDKDelegateios* pSdk,
+                const std::string& zqdm, int32_t nSetcode, bool bHeriflag, bool bQqbdflag,
+                bool bGgflag);
+    ~EQimFxtView() override;
+
+    bool IsFlipped() const override { return true; }
+    // The layout pass comes with the construction issue; until then only
+    // the frame is kept.
+    void SetFrame(const tk::CRect& frame) override;
+
+    // ------------------------------------------------------------------
+    // State and lifecycle.
+    // Detaches the container and the page, stops the timers, empties the
+    // arrays and clears the process-wide slots this view holds.
+    void PreDealloc();
+    // "MSG_BASEHQ": the snapshot becomes the process-wide one when it is the
+    // shown security's; the stock type is set on the view's own copy.
+    void OnHqBaseInfo(const EQimSinHqInfo& info);
+
+    // The process-wide slots.
+    static std::shared_ptr<const EQimSinHqInfo> SharedSnapshot();
+    static void SetSharedSnapshot(std::shared_ptr<const EQimSinHqInfo> pInfo);
+    // The bars the engine's data callback reads (null when none).
+    static const std::vector<Analyse_Unit>* SharedBars();
+    // Points the bar slot at this view's bars (the view that computes).
+    void ClaimSharedBars();
+    static platform::CValue& SharedTimeList();
+
+    // ------------------------------------------------------------------
+    // Periods, classes and queries.
+    void ReInitInfo(const std::string& zqdm, const std::string& zqmc, int32_t nSetcode);
+    void cleanDataAndZb();
+    void ResetFlags();
+    bool IsMinutePeriod() const;
+    bool IsDayPeriod() const;
+    bool IsFqPeriod() const;
+    bool IsCqcxPeriod() const;
+    bool IsLayPeriod() const;
+    // The slot under the cursor's bar count: the bars in view, one more
+    // while the strip is offset (unless zooming).
+    int32_t GetCursor() const;
+    static bool IsPtInRect(const tk::CPoint& pt, const tk::CRect& rect);
+    // A long press maximises the pane under the point, or restores.
+    void handleLongPressGestures(const tk::CPoint& pt);
+    int16_t getMarketTypeFromSetCode(int16_t nSetcode) const;
+    // Period labels of the tool bars and menus.
+    bool IsRightPeriod(const std::string& label) const;
+    void ResetPeriod(const std::string& label, int32_t nIndex);
+    void ResetPeriod2(const std::string& label, int32_t nIndex);
+    bool IsJjzqflag() const;
+    bool IsRightLay() const;
+    bool IsRightLay2() const { return m_blayflaggn; }
+    bool IsMidZqflag() const { return m_bvert_midzq && m_bqimvertmode && !m_bheriflag; }
+    float GetVolUnit() const { return m_fvolunit; }
+    // The breed's tool-bar file "config/breedlable_<class>.xml" of the home
+    // folder: the period entries and the "More" entries (two empty lists
+    // without a file); sets m_nmidzqcount and m_bvert_midzq.
+    std::vector<std::vector<EQimSegDict1>> GetBreedsArr(const std::string& breed);
+    int32_t GetZqIndex(const std::string& html) const;
+    void cleanlaydata();
+    float GetZbBot() const;
+    // The colour of output line nLine of a pane whose colour sequence starts
+    // at line nStart: its own when it has one, else the next palette entry;
+    // clear without a formula, none for a line outside those walked.
+    std::optional<tk::CColor> GetLineColor(const tag_INDEXINFO* pFormula, int32_t nLine,
+                                           int32_t nStart) const;
+
+    // ------------------------------------------------------------------
+    // Intake and geometry.
+    void setTheOffset(uint32_t nOffset) { theOffset = nOffset; }
+    // A refresh answer's bars (oldest first) and quote snapshot.
+    void showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInfo& info);
+    // An older-bars answer asked for while nIndex bars were held.
+    void updateKLine2(std::vector<Analyse_Unit> bars, int32_t nIndex);
+    // Older bars without the staleness test; older overlay bars.
+    void updateKLine(std::vector<Analyse_Unit> bars);
+    void updateKLine2_LayZs(std::vector<Analyse_Unit> bars, int32_t nIndex);
+    // The snapshot folded into the newest bar (minute, day, week and month
+    // bars); always true.
+    bool refreshAnalyse(const EQimSinHqInfo& info, int32_t nDate, int32_t nHour, int32_t nMinute);
+    // The newest bar of that date and time; -1 when none.
+    int32_t getTodayCursor(int32_t nDate, int32_t nMinute) const;
+    // The window and bar geometry for the price pane's width, and its
+    // variants (dense strips of the vertical layout and the zoom).
+    void prepareData();
+    void calData();
+    void calDataEx();
+    void calData2();
+    bool calMiniData();
+    // The slot width with one bar fewer (true) or more; 0 when that leaves
+    // no bar.
+    float calPreNextData(bool bFewer) const;
+    // Half-unit rounding of a half width (shared with the intraday chart).
+    static float Get5Rate(float fValue);
+    // An adjustment of fqArray (else nothing): the next answer loads anew.
+    void setfqFlagx(int32_t nFlag);
+    // ------------------------------------------------------------------
+    // Indicator computation.
+    void calZB2();
+    // False with no bars, no snapshot code, or fewer than one bar.
+    bool calZBFromTcalc();
+    void ProcessCalc(const tag_INDEXINFO* pFormula, float* const* ppOut, int32_t n,
+                     std::vector<zb_Unit>& list);
+    static bool IsBuySellType(int32_t nKind);
+    void SetInitZb(const std::string& name, int32_t nPane);
+    void SetInitZb2(int32_t nFormula, int32_t nPane);
+    int32_t GetFtZbIndex(int32_t nPane) const;
+    // The formula a pane computes and captions: the record at its index
+    // while that carries the caption name, else the caption name's record
+    // (its number stored), else the breed's default when it was deleted.
+    const tag_INDEXINFO* PaneFormula(int32_t nPane);
+    // The host bar records of the first n bars.
+    std::vector<tag_HostBarRecord> HostRecords(size_t n) const;
+
+    // ------------------------------------------------------------------
+    // Value ranges, scales and axis texts.
+    void calIt();
+    // The same for the chip view; nothing while the chips are hidden.
+    void calIt3();
+    // The overlay bar of a date, searched from the hint; null when none.
+    const Analyse_Unit* GetZsUnit(int32_t nDate, int32_t nHint) const;
+    void CalcMaxMin();
+    void CalcMaxMin_unit(int32_t nFormula, const std::vector<zb_Unit>& list, bool bShow,
+                         float* pMax, float* pMin, const std::string& name);
+    std::string GetMainAxis(int32_t nDecimals, float fValue) const;
+    float GetVolUnit(float fVolume);
+    std::string GetVolAxis(bool bValue);
+    // The axis text of line nLine (0 top, 1 middle, 2 bottom) of pane nPane.
+    std::string GetZbAxis(int32_t nPane, int32_t nLine) const;
+    // Orderings of bar records for sorting a line array (a before b).
+    static bool CompareZbUnitByMax(const zb_Unit& a, const zb_Unit& b);
+    static bool CompareZbUnitByMin(const zb_Unit& a, const zb_Unit& b);
+    bool IsFtMaxFlag2() const;
+    bool IsFtMaxFlag() const { return IsFtMaxFlag2(); }
+
+    // The redraw passes (one process-wide re-entry flag each); later
+    // issues add their drawing steps.
+    void display11();
+    void display12();
+    // Ranges and redraw after a frame or overlay change.
+    void display2();
+    void RefreshNow();
+    void OnSelfRefresh();
+    // No while touching or within 30 s of the last refresh; else the time
+    // is taken and yes.
+    bool IsNeedRefresh();
+    // The indicator selection of each pane's caption.
+    void OnSelMainZb();
+    void OnSelVolZb();
+    void OnSelZb();
+    void OnSelZbf3();
+    void OnSelZbf4();
+    void OnSelZbf5();
+    void SyncCyzb();
+    // The chosen formula into the pane of m_nvertzbselindex.
+    void OnChangeZb(int32_t nFormula);
+    void OnSwitchNextCyzb(int32_t nPane, int32_t nCurrent);
+    void ShowHideZb(int32_t nPane, bool bShow);
+    float GetZbHeight() const { return m_zbrectHeight; }
+    bool IsHeriFqflag() const { return false; }
+    void ClearFullTip() {}
+    void OnVertFullView();
+    std::string GetNextCyzb(const std::string& name, int32_t nPane) const;
+    void DoAfterChangeZbParam();
+    // The 0.021-second one-shot to display11 (held weakly).
+    void ScheduleDisplay11();
+    void setM_bqimvertmode(bool bFlag) { m_bqimvertmode = bFlag; }
+
+    // ==================================================================
+    // Fields, grouped by the state they belong to.
+
+    // --- Collaborators and services ----------------------------------
+    QIMCoreSDKDelegateios* m_SDKDelegate = nullptr;  // not owned
+    QIMCoreSDKDelegate* m_appDelegate = nullptr;     // not owned
+    std::shared_ptr<CustomSetting> m_custom;
+    std::shared_ptr<ColourInfo> m_ColourInfo;
+    std::shared_ptr<PositionInfo> m_posInfo;
+    std::shared_ptr<EQimGetData> eGetData;
+    CMainCalcInterface* m_tcalc = nullptr;  // not owned
+    FxtDelegate* m_delegate = nullptr;      // not retained
+    FxtDelegate* m_delegate2 = nullptr;     // not retained
+    FxtDelegate* m_delegate3 = nullptr;     // not retained
+    FxtDelegate* myDelegate = nullptr;      // not retained
+    ZstDelegate* m_zstdelegate = nullptr;   // not retained
+    void* m_fxtHisviewDelegate = nullptr;   // not retained
+    QimVCProtocol* vcdelegate = nullptr;    // weak
+    EQimSinHqInfo currInfo;
+    // Sub-views and widgets stay null until their issues create them.
+    tk::TRef<tk::CView> drawView;
+    tk::TRef<tk::CView> fxtCross;
+    tk::TRef<tk::CView> detailView;
+    std::mutex dataCondition;
+    std::mutex quecon;
+    std::shared_ptr<tk::CTimer> m_pretimer;
+    std::shared_ptr<tk::CTimer> m_displayTimer;
+
+    // --- Construction arguments kept ---------------------------------
+    tk::CRect m_rect;
+    float titleHeight = 0, timeheight = 0, dateHeight = 0, btnHeight = 0;
+    float titleFont = 0, btnFont = 0;
+    bool zbFlag = false;
+    bool m_btwomode = false;
+    bool m_bheriflag = false;
+    bool m_bqqbdflag = false;
+    bool m_bggflag = false;
+    int32_t m_nsetcode = 0;
+    std::string m_zqdm;
+    std::string m_zqmc;
+
+    // --- Bar data -----------------------------------------------------
+    std::vector<Analyse_Unit> m_AnalyseData;        // under dataCondition
+    std::vector<Analyse_Unit> m_AnalyseData_LayZs;  // under dataCondition
+    int32_t m_ReadNum = 0;
+    int32_t m_PerReadNum = 150;
+    bool dataFlag = false;
+    float oriAmount = 0, oriVol = 0;
+    bool m_binitmsg = false;
+    uint32_t theOffset = 0;
+
+    // --- Window in view -----------------------------------------------
+    int32_t m_DrawNum = 80;
+    int32_t m_LeftNum = 0;
+    int32_t cursor = 0;
+    std::vector<std::string> drawNumArray{"5", "15", "80", "60"};
+    int32_t drawIndex = 2;
+    float m_fklineoffset = 0;
+    bool m_bzoomflag = false;
+    int16_t m_nZoomfreshConunt = 0;
+    int32_t m_nmidcursor = -1;
+    int64_t m_nlastreftime = 0;
+    bool m_btouching = false;
+    bool moveFlag = false;
+
+    // --- Bar geometry -------------------------------------------------
+    float dPer = 0;
+    float m_dWidth = 0;
+    float m_dDistance = 0;
+    float m_fcurper = 0, m_frawlimit = 0;
+    float m_rawdper = 0;
+
+    // --- Panes ----------------------------------------------------------
+    tk::CRect kLineRect, volRect, zbRect, zbf3Rect, zbf4Rect, zbf5Rect;
+    tk::CRect InfoRect, m_fullrect, leftDetailRect, rightDetailRect;
+    std::vector<zb_Unit> m_ZbDataTop, m_ZbDataMid, m_ZbData, m_ZbDataf3, m_ZbDataf4, m_ZbDataf5;
+    int32_t m_ntopzbindex = 0, m_nmidzbindex = 0, m_nbotzbindex = 0;
+    int32_t m_nf3zbindex = 0, m_nf4zbindex = 0, m_nf5zbindex = 0;
+    bool m_bshowtopzbflag = true, m_bshowmidzbflag = true, m_bshowbotzbflag = true;
+    bool m_bshowf3zbflag = true, m_bshowf4zbflag = true, m_bshowf5zbflag = true;
+    // The code name each pane's caption shows (its formula's), in UTF-8;
+    // the caption labels take it over when they exist.
+    std::array<std::string, kPaneCount> m_zbcaptions;
+    // The engine calls of a run go through this wrapper when set (a test
+    // counts them); not owned.
+    ZstCalcEngine* m_calcengine = nullptr;
+    int32_t m_nvolzbindex = 0;
+    int32_t m_nzqzbindex = 0;
+    int32_t m_nvertzbselindex = 0;
+    bool m_bftmaxflag = false;
+    int32_t m_nftmaxindex = 0;
+    int32_t m_nftnum = 2;
+    int32_t m_nlastftnum = 2;
+    bool m_bhideftflag = false;
+    int32_t zbIndex = 0;
+    float titleHeight_chip = 0;
+    float viewWidth = 0, viewHeight = 0, perSecWidth = 0, perSecHeight = 0, drawWidth = 0;
+    float m_nleftblank = 3;
+    float m_nrightblank = 60;
+    float m_chipwidth = 164.5F;
+    float m_zbrectHeight = 72;
+    float m_zbbottomspace = 4.5F;
+    float m_jiajianheight = 25;
+    float m_vertfullheight = 25;
+    float m_nzqheight = 0;
+
+    // --- Value ranges and scales -----------------------------------------
+    float m_MaxPrice = 0, m_MinPrice = 0;
+    float m_fPerUnitHeight = 0;
+    float m_PricePerUnit = 0;
+    float m_PricePerUnitZB = 0;
+    int32_t m_MaxIndex = 0, m_MinIndex = 0;
+    float m_MaxVol = 0;
+    float m_MaxZb = 0, m_MinZb = 0, m_MaxZb_top = 0, m_MinZb_top = 0;
+    float m_MaxZb_mid = 0, m_MinZb_mid = 0, m_MaxZb_f3 = 0, m_MinZb_f3 = 0;
+    float m_MaxZb_f4 = 0, m_MinZb_f4 = 0, m_MaxZb_f5 = 0, m_MinZb_f5 = 0;
+    float m_MaxPrice_LayZs = 0, m_MinPrice_LayZs = 0;
+    float m_MaxPrice_LayHy = 0, m_MinPrice_LayHy = 0;
+    float m_fvolunit = 1;
+    float fVolUnit = 1;
+
+    // --- Period, adjustment and security --------------------------------
+    int32_t periodIndex = static_cast<int32_t>(EFxtPeriod::kDay);
+    int32_t m_nmulnum = 10;
+    int32_t fqFlag = 0;
+    std::vector<std::string> periodArray{"5分钟", "15分钟", "30分钟", "60分钟",
+                                         "日线",  "周线",   "月线"};
+    std::vector<std::string> fqArray{"不复权", "前复权", "后复权"};
+    std::string m_strzq = "周期";
+    int32_t m_nfzindex = 0;
+    std::string m_gglb;
+    std::string m_strbreedlb;
+    // The breed's tool-bar lists (period entries, the "More" entries).
+    std::vector<std::vector<EQimSegDict1>> m_vertbreedsarr;
+    int32_t m_nmidzqcount = -1;
+    std::string m_zsname, m_zscode;
+    int32_t m_nzssetcode = 0;
+    std::string m_curcyzbstr;
+    platform::CValue m_bsdict = platform::CValue::Dictionary();
+    int32_t ncurbsdate = -1;
+    bool m_bhave5zstflag = true;
+    platform::CValue m_fzarr = platform::CValue::Array();
+    platform::CValue m_fzhtmlarr = platform::CValue::Array();
+    platform::CValue m_fzvaluearr = platform::CValue::Array();
+    platform::CValue zbArray = platform::CValue::Array();
+
+    // --- Chip distribution (the chip source's own fields come with it) ---
+    bool m_bmobilechipflag = false;
+    bool m_bhideflag = true;
+    int32_t m_nchipxsflag = 2;
+    float m_maxchipprice = FxtInvalidValue(), m_minchipprice = FxtInvalidValue();
+    float m_maxprice_tot = FxtInvalidValue(), m_minprice_tot = FxtInvalidValue();
+
+    // --- Remembered values that let a computation be skipped ------------
+    int32_t m_nlastperiod = -1, m_nlastfqflag = -1, m_nlastdatanum = 0;
+    float m_nlastvol = 0;
+    int32_t m_nlasttopindex = 0, m_nlastmidindex = 0, m_nlastbotindex = 0;
+    int32_t m_nlastf3index = 0, m_nlastf4index = 0, m_nlastf5index = 0;
+    int32_t m_nlastzbtopcount = 0, m_nlastzbmidcount = 0, m_nlastzbbotcount = 0;
+    int32_t m_nlastzbf3count = 0, m_nlastzbf4count = 0, m_nlastzbf5count = 0;
+    int32_t m_nlastperiodindex = -1, m_nlastfqindex = -1, m_nlastmulnum = -1;
+    int32_t m_nlastperiod3 = -1, m_nlastfqflag2 = -1;
+    int32_t m_nlaststartindex_queue = 0, m_nlastendindex_queue = 0;
+    int32_t m_nlastchipAnalysecount_queue = 0;
+    int32_t m_nlastperiod4 = -1, m_nlastfqflag3 = -1;
+    int32_t m_nlaststartindex_chip = 0, m_nlastendindex_chip = 0;
+    int32_t m_nlastchipcount = 0, m_nlastchipAnalysecount = 0;
+    int32_t m_fmaxtot_lastperiod = -1, m_fmaxtot_lastfqflag = -1;
+    int32_t m_fmintot_lastperiod = -1, m_fmintot_lastfqflag = -1;
+    int32_t m_nlaststartindex = 0, m_nlastendindex = 0;
+
+    // --- Mode flags -----------------------------------------------------
+    bool m_bqimvertmode = false;
+    bool m_bdynaMode = false;
+    bool m_bzsmode = true;
+    bool m_bjyanalyseflag = false;
+    bool m_bdgtlmode = false;
+    bool m_bnolayflag = false;
+    bool m_blayflaggn = true;
+    bool m_blayflag = false;
+    float m_flayleft = 0, m_flaywidth = 0;
+    bool m_bshowqkflag = true;
+    bool m_bdrawrightflag = true;
+    bool m_bhidegnflag = false;
+    bool m_bhaszbbut = false, m_bhasfqbut = false, m_bhaszstbut = false;
+    bool m_bhasperiodbut = false, m_bhashisbut = false;
+    int32_t m_nzstbutpos = 1, m_nzbbutpos = 2, m_nperiodbutpos = 3, m_nhisbutpos = 4;
+    int32_t m_nfqbutpos = 5;
+    bool m_bhasfqlabel = true;
+    bool m_bjzflag = false, m_babl2flag = false, m_bexpandflag = false;
+    bool m_bnotitleflag = false, m_blrexpandflag = false, m_bvert_midzq = false;
+    bool m_bqqbdviewflag = false, m_bshowzoomflag = false, m_bcustomdragmsg = false;
+    bool m_bmlqjtjflag = false, m_bmrqjtjflag = false, m_bupdateflag = false;
+    bool m_bfirstshowflag = false;
+    bool m_bv4heriflag = false;
+
+    // --- Interaction state ----------------------------------------------
+    int16_t m_nShowStyle = 0;
+    int16_t m_nDirection = 0, m_nStartPosX = 0, m_nStartPosY = 0, m_nLeftPos = 0;
+    int16_t m_originPos = 0, m_nOffset = 0, pickIndex = 0, nSelectIndex = 0, isZoom = 0;
+    bool freshFlag = false, changeZb = false, aniFlag = false, m_bdragedflag = false;
+    float m_nstartxp = 0;
+    float originalDistance = 0;
+    int64_t direction = 0, lastdirection = 0;
+    int64_t m_nstartdragtime = 0;
+    int32_t m_nstartdragdate = 0;
+    tk::CPoint m_moveStart, m_moveStart_pt, m_moveStart_rawpt, m_lasttrans, m_firsttrans;
+    float m_ndragratel = 0, m_ndragrater = 0, m_ndragrateu = 0, m_ndragrated = 0;
+    float m_nstartrate = 0, m_ratezoom = 0.06F, m_midx = 0;
+    float m_zoominpinchrate = 1, m_zoomoutpinchrate = 1, m_lastscale = -1;
+    int32_t m_bdirectionupdown = -1;
+    int32_t m_nstartdrawnum = 0, m_startLeftNum = 0, m_ndragcount = 0;
+    bool m_bdragflag = false, m_bdragklineflag = false, m_blastdotflag = false;
+    bool m_bpaningflag = false, m_binertia_heri = false, m_binertia_vert = false;
+    bool m_bheriflag2 = false, m_bvertflag = false;
+    bool m_bmachflag = false;
+    float m_fstartx = -1, m_fendx = -1;
+    int32_t m_nlrflag = 1, m_nlrflag2 = 2;
+
+private:
+    // Sets m_DrawNum from the kept count or the built-in default.
+    void InitDrawNum();
+    // The body width and gap of the slot width dPer (54 the cap when
+    // bCap).
+    void SlotGeometry(bool bCap);
+    // Replace, merge or ignore; true when the bars changed.
+    bool TakeBars(std::vector<Analyse_Unit>& bars);
+    // Older bars are wanted when the window nears the oldest bar.
+    bool WantsOlderBars() const;
+    const char* PaneDefaultName(int32_t nPane) const;
+    void TakeFormula(int32_t nPane, const tag_INDEXINFO& formula);
+    void ChooseFormula(const tag_INDEXINFO* pCandidate, int32_t nPane);
+    std::string BreedDefault(int32_t nPane) const;
+    void StoreBreedDefault(int32_t nPane, const std::string& name);
+    void OpenSelection(int32_t nPane, int32_t nFormula, bool bMain, bool bHeriRoute);
+    // The bars of the window: m_DrawNum, one more while the strip is offset.
+    int32_t WindowCount() const;
+    void CalcPriceRange(bool bChip);
+    static int CompareZbUnits(const zb_Unit& a, const zb_Unit& b, bool bByMax);
+    // m_PricePerUnit and m_PricePerUnitZB; 0 for an empty or flat range.
+    void ScaleFactors();
+
+    std::vector<uint64_t> m_observers;
+    bool m_bSharedBars = false;                        // the bar slot points here
+    std::shared_ptr<const EQimSinHqInfo> m_pSnapshot;  // what this view put in the slot
+};

@@ -1,0 +1,1089 @@
+#include "ui/stock/EChipView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+#include "formula/FormulaTypes.h"
+#include "platform/ui/RunLoop.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/config/EQimGetData.h"
+#include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/quote/hub/QimCoreWire.h"
+#include "ui/shell/sdk/QimNSText.h"
+#include "ui/widgets/DrawHelpers.h"
+#include "ui/widgets/NSLabel.h"
+
+namespace {
+
+constexpr double kVolEps = 0.00001;
+constexpr float kRowSpacing = 1.5f;
+constexpr float kLineWidth = 0.5f;
+constexpr double kFontSize = 11;
+constexpr double kButtonAreaHeight = 40;
+constexpr double kPanelRowMax = 30;
+
+double Marker() {
+    return static_cast<double>(FmlInvalidValue());
+}
+bool IsNumber(double f) {
+    return !std::isnan(f) && f != Marker();
+}
+bool IsNumber(float f) {
+    return FmlIsValid(f);
+}
+
+int32_t WindowIndex(int32_t nPeriod) {
+    const int32_t n = nPeriod < 0 ? -nPeriod : nPeriod;
+    for (size_t i = 0; i < EChipView::kWindows.size(); ++i)
+        if (EChipView::kWindows[i] == n) return static_cast<int32_t>(i) + 1;
+    return -1;
+}
+
+std::string Percent(double f) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f%%", f);
+    return buf;
+}
+
+tk::CFontDesc Font(double fSize = kFontSize) {
+    return QimNSFont::qimFontOfSize(fSize, false);
+}
+
+}  // namespace
+
+struct EChipView::Job {
+    enum class Kind { kNothing, kShowOnly, kCalc };
+    Kind kind = Kind::kNothing;
+    ChipCalcInput input;
+    bool bReuse = false;
+    std::vector<zb_Unit> reuse;
+    std::shared_ptr<std::atomic<bool>> pStop;
+    int32_t nMode = 1;
+    int32_t nDecimals = 2;
+    float fClose = 0, fCross = 0, fRawMin = 0, fRawMax = 0, fMin = 0, fMax = 0;
+    bool bAskRange = false;
+};
+
+struct EChipView::Result {
+    Job::Kind kind = Job::Kind::kNothing;
+    bool bReuse = false;
+    bool bAskRange = false;
+    int32_t nMode = 1;
+    ChipCalcOutput chips;
+    std::array<ChipMap, 7> maps;
+    std::array<KeyArray, 7> keys;
+    double fvolsum = 0;
+    float fhlbl = 0, fcrosshlbl = 0;
+    double fmaxvol = Marker();
+    float fmaxvol_price = 0;
+    float middle = FmlInvalidValue();
+    float f90min = FmlInvalidValue(), f90max = FmlInvalidValue();
+    float f70min = FmlInvalidValue(), f70max = FmlInvalidValue();
+    std::array<double, 6> finvol{}, foutvol{};
+};
+
+int64_t EChipView::PriceKey(double fPrice, int32_t nDecimals) {
+    return std::llround(fPrice * std::pow(10.0, HubDecimals(nDecimals)));
+}
+
+double EChipView::KeyPrice(int64_t nKey, int32_t nDecimals) {
+    return static_cast<double>(nKey) / std::pow(10.0, HubDecimals(nDecimals));
+}
+
+EChipView::EChipView(const tk::CRect& frame, std::shared_ptr<EQimGetData> getdata,
+                     QIMCoreSDKDelegateios* pHub, bool bHeriflag)
+    : QimNSView(frame), m_getdata(std::move(getdata)), m_pHub(pHub), m_bheriflag(bHeriflag) {
+    if (m_pHub != nullptr) m_custom = m_pHub->GetCustomSetting();
+    if (m_custom) {
+        m_bbrkf = m_custom->bbrkfflag() != 0;
+        m_fIos = m_custom->fiosversion();
+    }
+    auto Img = [this](const char* pszName) -> tk::TRef<tk::CImage> {
+        return m_pHub != nullptr ? m_pHub->GetQimSkinImg2("QimCore", pszName) : nullptr;
+    };
+    std::array<tk::TRef<tk::CImage>, 5> normal = {Img("ChipView1_Normal"), Img("ChipView2_Normal"),
+                                                  Img("ChipView3_Normal"), Img("ChipView_Help"),
+                                                  Img("chip_close")};
+    if (!normal[4]) normal[4] = Img("sclose");
+    m_high = {Img("ChipView1_High"), Img("ChipView2_High"), Img("ChipView3_High")};
+    auto SizeOf = [](const tk::TRef<tk::CImage>& p) { return p ? p->Size() : tk::CSize(); };
+    m_size[0] = SizeOf(normal[0]);
+    m_size[1] = SizeOf(normal[1]);
+    m_size[2] = SizeOf(normal[2]);
+    m_size[3] = m_bbrkf ? tk::CSize() : SizeOf(normal[3]);
+    m_size[5] = SizeOf(normal[4]);
+
+    tk::TWeakRef<EChipView> weak(this);
+    for (size_t i = 0; i < 5; ++i) {
+        auto Act = [weak, i](tk::CView*) {
+            tk::TRef<EChipView> p = weak.Get();
+            if (!p) return;
+            // Help and close find no receiver: nothing is built for them.
+            if (i < 3) p->OnChipView(static_cast<int32_t>(i) + 1);
+        };
+        m_back[i] = tk::MakeRef<QimNSView>();
+        m_back[i]->ntag = 1101 + static_cast<int>(i);
+        m_back[i]->setUserInteractionEnabled(true);
+        m_back[i]->initWithTarget(this, Act);
+        AddSubview(m_back[i]);
+        m_images[i] = tk::MakeRef<QimNSImageView>();
+        m_images[i]->SetImage(normal[i].get());
+        m_images[i]->SetTag(101 + static_cast<int>(i));
+        m_images[i]->setUserInteractionEnabled(true);
+        m_images[i]->initWithTarget(this, Act);
+        AddSubview(m_images[i]);
+        m_chipview[i] = m_images[i].get();
+    }
+
+    auto Label = [this, &weak](const tk::CRect& r, int nTag, void (EChipView::*pAction)()) {
+        auto p = tk::MakeRef<NSLabelEx>(r);
+        p->SetTag(nTag);
+        p->setUserInteractionEnabled(true);
+        p->initWithTarget(this, [weak, pAction](tk::CView*) {
+            if (tk::TRef<EChipView> pView = weak.Get()) (pView.get()->*pAction)();
+        });
+        AddSubview(p);
+        return p;
+    };
+    m_90backLabel = Label(tk::CRect(0, 0, 100, 20), 8809, &EChipView::OnSel90);
+    m_70backLabel = Label(tk::CRect(100, 0, 100, 20), 8807, &EChipView::OnSel70);
+
+    m_chipseg =
+        tk::MakeRef<EFxtSegment>(tk::CRect(), false, std::vector<std::string>{"90%筹码", "70%筹码"},
+                                 m_getdata, 0, 1, false, false, m_pHub);
+    m_chipseg->m_delegate.Set(this);
+    m_chipseg->SetAlpha(0);
+    if (m_getdata)
+        m_chipseg->setBackgroundColors(
+            EQimGetData::GetNSColor(m_getdata->Colorcfg().CMFB_BackColor));
+    m_size[4] = SizeOf(Img("chip_l_unsel"));
+    m_chipseg->SetSegWidth(static_cast<int32_t>(m_size[4].width));
+    m_chipseg->bfillresetflag = true;
+    m_chipseg->SetFontSize(static_cast<int32_t>(kFontSize));
+    m_chipseg->SetCheckMode(kCheckPicture);
+    AddSubview(m_chipseg);
+}
+
+EChipView::~EChipView() {
+    std::lock_guard<std::mutex> lock(mapcon);
+    for (ChipMap& m : m_map_show)
+        m.clear();
+}
+
+bool EChipView::IsCalculating() {
+    std::lock_guard<std::mutex> lock(calccondition);
+    return m_bcalcflag;
+}
+
+bool EChipView::HasWaitingRequest() {
+    std::lock_guard<std::mutex> lock(calccondition);
+    return m_queue.has_value();
+}
+
+EChipView::KeyArray EChipView::ShownKeys(int32_t nWindow) const {
+    const int32_t i = nWindow == 0 ? 0 : WindowIndex(nWindow);
+    if (i < 0) return nullptr;
+    std::lock_guard<std::mutex> lock(mapcon);
+    return m_keys_show[static_cast<size_t>(i)];
+}
+
+float EChipView::GetMapValue3(int64_t nKey) const {
+    std::lock_guard<std::mutex> lock(mapcon);
+    auto it = m_map_show[0].find(nKey);
+    return it == m_map_show[0].end() ? 0.0f : static_cast<float>(it->second);
+}
+
+float EChipView::GetMapValue4(int64_t nKey, int32_t nPeriod) const {
+    const int32_t i = WindowIndex(nPeriod);
+    if (i < 0) return 0.0f;
+    std::lock_guard<std::mutex> lock(mapcon);
+    const ChipMap& m = m_map_show[static_cast<size_t>(i)];
+    auto it = m.find(nKey);
+    return it == m.end() ? 0.0f : static_cast<float>(it->second);
+}
+
+int32_t EChipView::Decimals() const {
+    return m_pparent != nullptr ? HubDecimals(m_pparent->ChipSource().GetXsFlag()) : 2;
+}
+
+// --- Requests -----------------------------------------------------------------
+
+void EChipView::ShowChipInfo2(int32_t nIndex) {
+    if (m_pparent == nullptr || nIndex < 0) return;
+    if (m_pparent->ChartAlpha() == 0 || Alpha() == 0) {
+        std::lock_guard<std::mutex> lock(calccondition);
+        m_queue.reset();
+        return;
+    }
+    QimChipSource& src = m_pparent->ChipSource();
+    if (src.IsPanningFlag()) return;
+    const int32_t nBar = src.m_LeftNum + nIndex;
+    if (nBar < 0 || nBar >= static_cast<int32_t>(src.m_AnalyseData.size())) return;
+    src.GetChipAnalyseData_queue(nIndex, src.m_LeftNum);
+    Request req;
+    req.fMax = src.GetChipMaxPrice_Cur();
+    req.fMin = src.GetChipMinPrice_Cur();
+    req.fMaxTot = src.GetChipMaxPrice();
+    req.fMinTot = src.GetChipMinPrice();
+    req.nPeriod = src.periodIndex;
+    req.nMulnum = src.m_nmulnum;
+    req.fClose = src.m_AnalyseData[static_cast<size_t>(nBar)].closep;
+    const float fCross = src.GetCrossPrice();
+    req.fCross = fCross >= kVolEps ? fCross : req.fClose;
+    req.nChipIndex = nIndex;
+    req.nLeft = src.m_LeftNum;
+    {
+        std::lock_guard<std::mutex> lock(calccondition);
+        if (m_bcalcflag) {
+            m_queue = req;
+            return;
+        }
+        m_bcalcflag = true;
+    }
+    Start(req);
+}
+
+void EChipView::OnProcessNext() {
+    if (m_pparent == nullptr) return;
+    QimChipSource& src = m_pparent->ChipSource();
+    if (src.IsPanningFlag() || m_pparent->ChartAlpha() == 0) return;
+    Request req;
+    {
+        std::lock_guard<std::mutex> lock(calccondition);
+        if (m_bcalcflag || !m_queue) return;
+        req = *m_queue;
+        m_queue.reset();
+        m_bcalcflag = true;
+    }
+    const bool bFits = req.nPeriod == src.periodIndex &&
+                       ((req.nPeriod != 8 && req.nPeriod != 9) || req.nMulnum == src.m_nmulnum) &&
+                       req.nLeft == src.m_LeftNum && req.nLeft + req.nChipIndex == src.GetCursor();
+    if (!bFits) {
+        std::lock_guard<std::mutex> lock(calccondition);
+        m_bcalcflag = false;
+        return;
+    }
+    Start(req);
+}
+
+void EChipView::SetStripAlpha() {
+    const bool bMax = m_pparent != nullptr && m_pparent->ChipSource().IsFtMaxFlag2();
+    m_chipseg->SetAlpha(bMax ? 0 : (m_nchiptype == 1 ? 1 : 0));
+}
+
+void EChipView::Start(const Request& req) {
+    m_nchipindex = req.nChipIndex;
+    SetStripAlpha();
+    m_maxprice = req.fMax;
+    m_minprice = req.fMin;
+    m_maxprice_tot = req.fMaxTot;
+    m_minprice_tot = req.fMinTot;
+    m_rawmaxprice = req.fMax;
+    m_rawminprice = req.fMin;
+    m_fclosep = req.fClose;
+    m_fcrossprice = req.fCross;
+    QimChipSource& src = m_pparent->ChipSource();
+    if (src.GetChipAnalyseData() < 1) {
+        std::lock_guard<std::mutex> lock(calccondition);
+        m_bcalcflag = false;
+        return;
+    }
+
+    // What the worker would read of the chart, taken here.
+    auto job = std::make_shared<Job>();
+    const int32_t c = req.nChipIndex;
+    const int32_t l = req.nLeft;
+    const int32_t n = static_cast<int32_t>(src.m_AnalyseData.size());
+    const int32_t t = c + l;
+    if (c == -1 || src.m_bhideflag() || !src.IsChipFlag() || n <= 0 || t >= n) {
+        job->kind = Job::Kind::kNothing;
+    } else {
+        const int32_t D1 = src.m_AnalyseData[0].date;
+        const int32_t D2 = src.m_AnalyseData[static_cast<size_t>(t)].date;
+        const std::string code = src.currInfo.gpcode.value_or("");
+        const bool bSame = m_nlastchiptype == m_nchiptype && m_nlastchipindex == D2 &&
+                           m_nlastchipstartindex == D1 && m_nlastdatacount == n &&
+                           code == m_lastcode && m_nlastperiod == src.periodIndex &&
+                           m_nlastfqflag == src.fqFlag && m_flastcrossprice == m_fcrossprice &&
+                           m_flastmaxprice == m_maxprice && m_flastminprice == m_minprice &&
+                           m_flastcloseprice == m_fclosep;
+        job->kind = Job::Kind::kCalc;
+        job->bAskRange = !bSame;
+        if (bSame) {
+            src.calIt3();
+            src.CalcMaxMin();
+            if (m_fmaxvol_price >= m_minprice && m_fmaxvol_price <= m_maxprice)
+                job->kind = Job::Kind::kShowOnly;
+        }
+        if (job->kind == Job::Kind::kCalc) {
+            m_nlastchipstartindex = D1;
+            m_nlastchipindex = D2;
+            m_nlastchiptype = m_nchiptype;
+            m_nlastdatacount = n;
+            m_lastcode = code;
+            m_nlastperiod = src.periodIndex;
+            m_nlastfqflag = src.fqFlag;
+            m_flastcrossprice = m_fcrossprice;
+            m_flastmaxprice = m_maxprice;
+            m_flastminprice = m_minprice;
+            m_flastcloseprice = m_fclosep;
+            m_fmaxvol = Marker();
+            if (src.ChipsAvailable() && src.ChipsCurrent(c, l)) {
+                job->bReuse = true;
+                job->reuse = src.m_ChipData;
+            } else {
+                job->input = src.MakeCalcInput(c, l);
+            }
+            job->pStop = src.HideFlag();
+            job->nMode = m_nchiptype;
+            job->nDecimals = src.GetXsFlag();
+            job->fClose = m_fclosep;
+            job->fCross = m_fcrossprice;
+            job->fRawMin = m_rawminprice;
+            job->fRawMax = m_rawmaxprice;
+            job->fMin = m_minprice;
+            job->fMax = m_maxprice;
+            ++m_nCalcCount;
+        }
+    }
+
+    tk::TWeakRef<EChipView> weak(this);
+    auto Deliver = [weak](std::shared_ptr<Result> r) {
+        tk::CRunLoop::PostToMain([weak, r] {
+            if (tk::TRef<EChipView> p = weak.Get()) p->OnCalcResult(r);
+        });
+    };
+    if (job->kind != Job::Kind::kCalc) {
+        auto r = std::make_shared<Result>();
+        r->kind = job->kind;
+        Deliver(std::move(r));
+        return;
+    }
+    std::thread([job, Deliver] {
+        auto r = std::make_shared<Result>();
+        RunJob(*job, r.get());
+        Deliver(std::move(r));
+    }).detach();
+}
+
+// --- The worker ---------------------------------------------------------------
+
+void EChipView::RunJob(Job& job, Result* pR) {
+    pR->kind = job.kind;
+    pR->bReuse = job.bReuse;
+    pR->bAskRange = job.bAskRange;
+    pR->nMode = job.nMode;
+    const std::atomic<bool>* pStop = job.pStop.get();
+    auto Stopped = [pStop] { return pStop != nullptr && pStop->load(std::memory_order_relaxed); };
+    if (job.bReuse) {
+        pR->chips.lines = std::move(job.reuse);
+        pR->chips.nChipXs = job.nDecimals;
+    } else {
+        QimChipSource::Compute(job.input, &pR->chips, pStop);
+    }
+    const std::vector<zb_Unit>& lines = pR->chips.lines;
+    const int32_t d = job.nDecimals;
+
+    auto CalcData = [&](int32_t w) {
+        if (Stopped()) return;
+        const int32_t nIdx = w == 0 ? 0 : WindowIndex(w);
+        ChipMap& map = pR->maps[static_cast<size_t>(nIdx)];
+        const int32_t n = static_cast<int32_t>(lines.size());
+        const int32_t nFirst = w < 0 ? std::max(n + w, 0) : 0;
+        const int32_t nLast = n - 1 - std::max(w, 0);
+        double S = 0, Sc = 0, Sx = 0;
+        double fBig = Marker();
+        float fBigPrice = 0;
+        for (int32_t j = nFirst; j <= nLast; ++j) {
+            if (!IsNumber(job.fMin) || !IsNumber(job.fMax) || Stopped()) break;
+            for (const zbRecord& rec : lines[static_cast<size_t>(j)].zbarr()) {
+                const float p = rec.ChipPrice();
+                const int64_t k = PriceKey(p, d);
+                const double v = rec.ChipVolume();
+                if (w == 0) {
+                    if (p <= job.fClose) Sc += v;
+                    if (p <= job.fCross) Sx += v;
+                }
+                auto it = map.find(k);
+                const float fOld = it == map.end() ? 0.0f : static_cast<float>(it->second);
+                const double fNew = static_cast<double>(fOld) + v;
+                map[k] = fNew;
+                if (p >= job.fRawMin && p <= job.fRawMax && (!IsNumber(fBig) || fNew > fBig)) {
+                    fBig = fNew;
+                    fBigPrice = p;
+                }
+                S += v;
+            }
+        }
+        if (w > 0) pR->finvol[static_cast<size_t>(nIdx - 1)] = S;
+        if (w < 0) pR->foutvol[static_cast<size_t>(nIdx - 1)] = S;
+        if (w == 0) {
+            pR->fhlbl = S < kVolEps ? 0.0f : static_cast<float>(Sc / S);
+            pR->fcrosshlbl = S < kVolEps ? 0.0f : static_cast<float>(Sx / S);
+            pR->fvolsum = S;
+            if (IsNumber(fBig))
+                pR->fmaxvol = IsNumber(pR->fmaxvol) ? std::max(fBig, pR->fmaxvol) : fBig;
+            if (!(pR->fmaxvol > 0)) pR->fmaxvol = 0;
+            pR->fmaxvol_price = fBigPrice;
+        }
+        auto keys = std::make_shared<std::vector<int64_t>>();
+        keys->reserve(map.size() + 1);
+        for (const auto& [k, v] : map)
+            keys->push_back(k);
+        pR->keys[static_cast<size_t>(nIdx)] = std::move(keys);
+        if (w != 0) return;
+        if (!IsNumber(job.fMin) || !IsNumber(job.fMax) || job.nMode != 1) {
+            pR->middle = FmlInvalidValue();
+            return;
+        }
+        // The bands and the average cost.
+        const double V = pR->fvolsum;
+        const std::vector<int64_t>& A = *pR->keys[0];
+        auto Pick = [](bool bPrev, float fPrev, float p, double r, double rp, double target) {
+            return bPrev && std::fabs(r - target) > std::fabs(rp - target) ? fPrev : p;
+        };
+        double C = 0;
+        bool bPrev = false;
+        float fPrev = 0;
+        double r90 = 0, r70 = 0;
+        for (int64_t key : A) {
+            if (Stopped()) break;
+            const float v = static_cast<float>(map[key]);
+            if (v < kVolEps) continue;
+            const float p = static_cast<float>(KeyPrice(key, d));
+            C += v;
+            const double r = C / V;
+            const double rp = (C - v) / V;
+            if (r >= 0.05 && !IsNumber(pR->f90min)) {
+                const bool bTakePrev = bPrev && std::fabs(r - 0.05) > std::fabs(rp - 0.05);
+                pR->f90min = bTakePrev ? fPrev : p;
+                r90 = bTakePrev ? rp : r;
+            }
+            if (r >= 0.15 && !IsNumber(pR->f70min)) {
+                const bool bTakePrev = bPrev && std::fabs(r - 0.15) > std::fabs(rp - 0.15);
+                pR->f70min = bTakePrev ? fPrev : p;
+                r70 = bTakePrev ? rp : r;
+            }
+            if (r >= 0.5) {
+                pR->middle = Pick(bPrev, fPrev, p, r, rp, 0.5);
+                break;
+            }
+            bPrev = true;
+            fPrev = p;
+        }
+        if (A.empty()) return;
+        const double t90 = 0.05 - (r90 - 0.05);
+        const double t70 = 0.15 - (r70 - 0.15);
+        C = 0;
+        bPrev = false;
+        for (auto it = A.rbegin(); it != A.rend(); ++it) {
+            if (Stopped()) break;
+            const float v = static_cast<float>(map[*it]);
+            if (v < kVolEps) continue;
+            const float p = static_cast<float>(KeyPrice(*it, d));
+            C += v;
+            const double r = C / V;
+            const double rp = (C - v) / V;
+            if (r >= t90 && !IsNumber(pR->f90max)) pR->f90max = Pick(bPrev, fPrev, p, r, rp, t90);
+            if (r >= t70) {
+                pR->f70max = Pick(bPrev, fPrev, p, r, rp, t70);
+                break;
+            }
+            bPrev = true;
+            fPrev = p;
+        }
+    };
+
+    CalcData(0);
+    if (job.nMode == 2)
+        for (int32_t w : kWindows)
+            CalcData(w);
+    if (job.nMode == 3)
+        for (auto it = kWindows.rbegin(); it != kWindows.rend(); ++it)
+            CalcData(-*it);
+}
+
+void EChipView::OnCalcResult(std::shared_ptr<Result> r) {
+    if (m_pparent == nullptr || m_pparent->ChartAlpha() == 0 || Alpha() == 0) {
+        std::lock_guard<std::mutex> lock(calccondition);
+        m_bcalcflag = false;
+        m_queue.reset();
+        return;
+    }
+    QimChipSource& src = m_pparent->ChipSource();
+    if (r->kind == Job::Kind::kCalc) {
+        if (!r->bReuse) src.TakeCalcResult(std::move(r->chips));
+        m_maxprice_tot = src.GetChipMaxPrice();
+        m_minprice_tot = src.GetChipMinPrice();
+        if (r->bAskRange) {
+            src.calIt3();
+            src.CalcMaxMin();
+        }
+        m_fmaxvol = r->fmaxvol;
+        m_fmaxvol_price = r->fmaxvol_price;
+        CopyToShown(*r);
+    } else if (r->kind == Job::Kind::kShowOnly) {
+        m_maxprice_show = m_maxprice;
+        m_minprice_show = m_minprice;
+        m_maxprice_show_tot = m_maxprice_tot;
+        m_minprice_show_tot = m_minprice_tot;
+        m_rawmaxprice_show = m_rawmaxprice;
+        m_rawminprice_show = m_rawminprice;
+        m_fcrossprice_show = m_fcrossprice;
+        m_fclosep_show = m_fclosep;
+    }
+    BringSubViews();
+    SetNeedsDisplay();
+    bool bWaiting;
+    {
+        std::lock_guard<std::mutex> lock(calccondition);
+        m_bcalcflag = false;
+        bWaiting = m_queue.has_value();
+    }
+    if (bWaiting) {
+        tk::TWeakRef<EChipView> weak(this);
+        tk::CRunLoop::PostToMain([weak] {
+            if (tk::TRef<EChipView> p = weak.Get()) p->OnProcessNext();
+        });
+    }
+}
+
+void EChipView::CopyToShown(const Result& r) {
+    m_maxprice_show = m_maxprice;
+    m_minprice_show = m_minprice;
+    m_maxprice_show_tot = m_maxprice_tot;
+    m_minprice_show_tot = m_minprice_tot;
+    m_fmaxvol_show = r.fmaxvol;
+    m_fmaxvol_price_show = r.fmaxvol_price;
+    m_middle_price_show = r.middle;
+    m_rawmaxprice_show = m_rawmaxprice;
+    m_rawminprice_show = m_rawminprice;
+    m_nlastchipindex_show = m_nlastchipindex;
+    m_fvolsum_show = r.fvolsum;
+    m_fhlbl_show = r.fhlbl;
+    m_fcrosshlbl_show = r.fcrosshlbl;
+    m_fcrossprice_show = m_fcrossprice;
+    m_fclosep_show = m_fclosep;
+    std::lock_guard<std::mutex> lock(mapcon);
+    if (r.nMode == 1) {
+        m_f90_minprice_show = r.f90min;
+        m_f90_maxprice_show = r.f90max;
+        m_f70_minprice_show = r.f70min;
+        m_f70_maxprice_show = r.f70max;
+        m_map_show[0] = r.maps[0];
+        m_keys_show[0] = r.keys[0];
+        return;
+    }
+    if (r.nMode == 2) m_finvol_show = r.finvol;
+    if (r.nMode == 3) m_foutvol_show = r.foutvol;
+    m_map_show = r.maps;
+    m_keys_show = r.keys;
+}
+
+void EChipView::ClearShown() {
+    {
+        std::lock_guard<std::mutex> lock(mapcon);
+        for (ChipMap& m : m_map_show)
+            m.clear();
+        for (KeyArray& k : m_keys_show)
+            k = nullptr;
+    }
+    m_nlastchipstartindex = m_nlastchipindex = m_nlastchiptype = m_nlastdatacount = -1;
+    m_nlastperiod = m_nlastfqflag = -1;
+    m_lastcode.clear();
+    m_fmaxvol_show = 0;
+    m_fmaxvol_price_show = 0;
+    m_middle_price_show = FmlInvalidValue();
+    m_fvolsum_show = 0;
+    m_fhlbl_show = m_fcrosshlbl_show = 0;
+    SetNeedsDisplay();
+}
+
+// --- Controls -----------------------------------------------------------------
+
+void EChipView::OnChipView(int32_t k) {
+    if (m_pparent != nullptr) m_pparent->ResetTouch();
+    if (m_nchiptype == k) return;
+    m_nchiptype = k;
+    for (int32_t i = 0; i < 3; ++i)
+        m_bHigh[static_cast<size_t>(i)] = i + 1 == k;
+    SetStripAlpha();
+    if (m_pparent != nullptr && !m_pparent->ChipSource().IsPanningFlag())
+        ShowChipInfo2(m_nchipindex);
+}
+
+void EChipView::OnSel90() {
+    m_chipseg->SelSegment(0);
+    m_chipseg->Redraw();
+}
+
+void EChipView::OnSel70() {
+    m_chipseg->SelSegment(1);
+    m_chipseg->Redraw();
+}
+
+void EChipView::OnClick(int32_t nTag, int32_t nIndex) {
+    (void)nTag;
+    m_nsegindex = nIndex;
+    if (m_pparent != nullptr) m_pparent->ResetTouch();
+    SetStripAlpha();
+    BringSubViews();
+    SetNeedsDisplay();
+}
+
+void EChipView::BringSubViews() {
+    if (m_nchiptype == 1) {
+        BringSubviewToFront(m_90backLabel.get());
+        BringSubviewToFront(m_70backLabel.get());
+        BringSubviewToFront(m_chipseg.get());
+    }
+    for (size_t i = 0; i < 3; ++i)
+        BringSubviewToFront(m_chipview[i]);
+}
+
+// --- Layout -------------------------------------------------------------------
+
+float EChipView::ChipTitleHeight() const {
+    if (m_pparent == nullptr) return 0;
+    return static_cast<float>(m_bbrkf ? m_pparent->titleHeight_chip() : m_pparent->titleHeight());
+}
+
+void EChipView::SetFrame(const tk::CRect& frame) {
+    QimNSView::SetFrame(frame);
+    m_rect = frame;
+    const double W = frame.Width();
+    const double H = frame.Height();
+    const double T = 0;
+    const double C = ChipTitleHeight();
+    const tk::CSize s1 = m_size[0], s4 = m_size[3], s5 = m_size[4], s6 = m_size[5];
+    const tk::CRect zero;
+    if (H == 0) {
+        for (size_t i = 0; i < 5; ++i) {
+            m_back[i]->SetFrame(zero);
+            m_images[i]->SetFrame(zero);
+        }
+        m_nlastchipstartindex = m_nlastchipindex = m_nlastchiptype = m_nlastdatacount = -1;
+        m_lastcode.clear();
+        m_nlastperiod = -1;
+        m_chipseg->SetAlpha(0);
+        m_chipseg->SetFrame(zero);
+        m_90backLabel->SetAlpha(0);
+        m_90backLabel->SetFrame(zero);
+        m_70backLabel->SetAlpha(0);
+        m_70backLabel->SetFrame(zero);
+        return;
+    }
+    if (!m_bheriflag) {
+        const double q = static_cast<float>(W / 4);
+        m_back[3]->SetFrame(zero);
+        m_images[3]->SetFrame(zero);
+        for (size_t i = 0; i < 3; ++i) {
+            m_back[i]->SetFrame(tk::CRect(q * i, T, q, kButtonAreaHeight));
+            m_images[i]->SetFrame(tk::CRect((q - s1.width) / 2 + i * q, T, s1.width, C - 1));
+        }
+        m_back[4]->SetFrame(tk::CRect(3 * q, T, q, kButtonAreaHeight));
+        m_images[4]->SetFrame(tk::CRect((q - s6.width) / 2 + 3 * q, T, s6.width, C - 1));
+    } else {
+        const double y1 = C > s1.height ? T + (C - s1.height) / 2 : T;
+        const double h1 = C > s1.height ? s1.height : C - 1;
+        m_back[4]->SetFrame(zero);
+        m_images[4]->SetFrame(zero);
+        if (m_bbrkf) {
+            m_back[3]->SetFrame(zero);
+            m_images[3]->SetFrame(zero);
+            const double t = static_cast<float>(W / 3);
+            const double c = static_cast<float>((t - s1.width) / 2);
+            m_back[0]->SetFrame(tk::CRect(1, T, t - 1, kButtonAreaHeight));
+            m_back[1]->SetFrame(tk::CRect(t, T, t, kButtonAreaHeight));
+            m_back[2]->SetFrame(tk::CRect(2 * t, T, t - 1, kButtonAreaHeight));
+            for (size_t i = 0; i < 3; ++i)
+                m_images[i]->SetFrame(tk::CRect(c + i * t, y1, s1.width, h1));
+        } else {
+            const tk::CFontDesc font = Font();
+            const double tw = QimNSString::sizeWithMyFont("筹码分布", &font, m_fIos).width;
+            const double g = 10;
+            const double u = static_cast<float>(tw + 2);
+            const double x0 = s4.width + g + 2.5 + u;
+            const double B = static_cast<float>((W - 12.5 - (s4.width + u) - 3 - 3 * s1.width) / 2);
+            m_back[3]->SetFrame(tk::CRect(0, T, s4.width + g + u, C));
+            m_images[3]->SetFrame(C > s4.height
+                                      ? tk::CRect(u, T + (C - s4.height) / 2, s4.width, s4.height)
+                                      : tk::CRect(u, T, s4.width, C - 1));
+            m_back[0]->SetFrame(tk::CRect(x0, T, s1.width + B / 2 + 2.5, kButtonAreaHeight));
+            m_back[1]->SetFrame(
+                tk::CRect(x0 + s1.width + B / 2, T, s1.width + B, kButtonAreaHeight));
+            m_back[2]->SetFrame(tk::CRect(x0 + 2 * (s1.width + B) - B / 2, T, s1.width + 3 + B / 2,
+                                          kButtonAreaHeight));
+            for (size_t i = 0; i < 3; ++i)
+                m_images[i]->SetFrame(tk::CRect(x0 + i * (s1.width + B), y1, s1.width, h1));
+        }
+    }
+    const double P = (m_pparent != nullptr ? m_pparent->KLineHeight() : 0) + C;
+    const double r = std::min(
+        kPanelRowMax, static_cast<double>(static_cast<float>((H - static_cast<float>(P) - 4) / 6)));
+    const double y0 = static_cast<float>(H - 3 * r + (r - s5.height) / 2);
+    m_90backLabel->SetFrame(
+        tk::CRect(1, y0 - (kButtonAreaHeight - s5.height) / 2, s5.width, kButtonAreaHeight));
+    m_70backLabel->SetFrame(tk::CRect(1 + s5.width, y0 - (kButtonAreaHeight - s5.height) / 2,
+                                      s5.width, kButtonAreaHeight));
+    m_chipseg->SetFrame(tk::CRect(1, y0, 2 * s5.width, s5.height));
+    const bool bMax = m_pparent != nullptr && m_pparent->ChipSource().IsFtMaxFlag2();
+    const float fAlpha = bMax ? 0.0f : (m_nchiptype == 1 ? 1.0f : 0.0f);
+    m_90backLabel->SetAlpha(fAlpha);
+    m_70backLabel->SetAlpha(fAlpha);
+    m_chipseg->SetAlpha(fAlpha);
+}
+
+// --- Painting -----------------------------------------------------------------
+
+float EChipView::getYPos(float fPrice) const {
+    const float H = m_pparent != nullptr ? static_cast<float>(m_pparent->KLineHeight()) - 2 : -2.0f;
+    const float R = m_maxprice_show - m_minprice_show;
+    const float s = R > 0.00001f ? H / R : 1.0f;
+    return H - (fPrice - m_minprice_show) * s + ChipTitleHeight();
+}
+
+float EChipView::GetPriceUnit() const {
+    return QimChipSource::GetPriceUnit(
+        m_pparent != nullptr ? m_pparent->ChipSource().GetChipXSflag() : 2);
+}
+
+float EChipView::ThinningStep() const {
+    const float u = GetPriceUnit();
+    KeyArray keys = ShownKeys(0);
+    if (!keys || keys->empty()) return u;
+    const float p0 = static_cast<float>(KeyPrice(keys->front(), Decimals()));
+    const float y0 = getYPos(p0);
+    // A pane too low to part two rows would search forever: the step ends
+    // at the whole shown range.
+    const double fUnits = std::ceil((m_maxprice_show - m_minprice_show) / u - 1e-4);
+    const int64_t nUnits = fUnits > 0 && fUnits < 1e9 ? static_cast<int64_t>(fUnits) : 0;
+    int64_t k = 0;
+    while (k < nUnits && std::fabs(y0 - getYPos(p0 + static_cast<float>(k + 1) * u)) < kRowSpacing)
+        ++k;
+    return static_cast<float>(k) * u;
+}
+
+void EChipView::DrawRow(tk::IDrawContext& ctx, float fPrice, double fVol) {
+    const float y = getYPos(fPrice);
+    const double fLen = (m_rect.Width() - 1) * fVol / m_fmaxvol_show;
+    ctx.BeginPath();
+    if (!ContextMoveToPointIfValid(ctx, 0.5, y)) return;
+    ContextAddLineToPointIfValid(ctx, static_cast<float>(fLen), y);
+    ctx.StrokePath();
+}
+
+void EChipView::RowLoop(tk::IDrawContext& ctx, float fStep, int32_t nMode, RowState* pState) {
+    const tagEQIMCLRCFG& cfg = m_getdata->Colorcfg();
+    const QimChipSource& src = m_pparent->ChipSource();
+    KeyArray keys = ShownKeys(0);
+    if (!keys) return;
+    const int32_t d = Decimals();
+    const bool bAvg = IsNumber(m_middle_price_show);
+    const std::string avgText = bAvg ? HubPriceText(m_middle_price_show, d) : std::string();
+    float fLast = FmlInvalidValue();
+    ctx.SetLineWidth(kLineWidth);
+    for (size_t i = 0; i < keys->size() && !src.m_bhideflag(); ++i) {
+        const int64_t key = (*keys)[i];
+        const float fPrice = static_cast<float>(KeyPrice(key, d));
+        if (fPrice < m_minprice_show || fPrice > m_maxprice_show) continue;
+        if (IsNumber(fLast) && fPrice - fLast < fStep) continue;
+        const float v = GetMapValue3(key);
+        if (v < kVolEps) continue;
+        const float y = getYPos(fPrice);
+        const double fLen = (m_rect.Width() - 1) * v / m_fmaxvol_show;
+        if (std::fabs(fPrice - m_fmaxvol_price_show) < kVolEps) pState->bMaxDrawn = true;
+        tk::CColor colour;
+        if (nMode == 1) {
+            if (bAvg && !pState->bAvgDrawn && HubPriceText(fPrice, d) == avgText) {
+                colour = EQimGetData::GetNSColor(cfg.CMFB_MiddleColor);
+                pState->bAvgDrawn = true;
+            } else {
+                colour = EQimGetData::GetNSColor(fPrice > m_fclosep_show ? cfg.CMFB_ZBColor2
+                                                                         : cfg.CMFB_ZBColor1);
+            }
+        } else {
+            colour = EQimGetData::GetNSColor(nMode == 2 ? cfg.CMFB_OutColor0 : cfg.CMFB_InColor0);
+        }
+        ctx.SetStrokeColor(colour);
+        ctx.SetFillColor(colour);
+        ctx.BeginPath();
+        if (!ContextMoveToPointIfValid(ctx, 0.5, y)) continue;
+        ContextAddLineToPointIfValid(ctx, static_cast<float>(fLen), y);
+        ctx.StrokePath();
+        fLast = fPrice;
+    }
+}
+
+void EChipView::DrawChip(tk::IDrawContext& ctx) {
+    if (m_pparent == nullptr || !m_getdata) return;
+    const QimChipSource& src = m_pparent->ChipSource();
+    if (src.IsPanningFlag()) return;
+    if (src.IsFtMaxFlag2()) m_chipseg->SetAlpha(0);
+    if (m_nchiptype == 1) DrawChip1(ctx);
+    if (m_nchiptype == 2) DrawChip2(ctx);
+    if (m_nchiptype == 3) DrawChip3(ctx);
+}
+
+void EChipView::DrawChip1(tk::IDrawContext& ctx) {
+    const tagEQIMCLRCFG& cfg = m_getdata->Colorcfg();
+    const int32_t d = Decimals();
+    const float fStep = ThinningStep();
+    RowState st;
+    RowLoop(ctx, fStep, 1, &st);
+    auto InRange = [this](float p) { return m_minprice_show <= p && p <= m_maxprice_show; };
+    if (!st.bMaxDrawn && InRange(m_fmaxvol_price_show)) {
+        const tk::CColor c = EQimGetData::GetNSColor(
+            m_fmaxvol_price_show > m_fclosep_show ? cfg.CMFB_ZBColor2 : cfg.CMFB_ZBColor1);
+        ctx.SetStrokeColor(c);
+        ctx.SetFillColor(c);
+        DrawRow(ctx, m_fmaxvol_price_show, GetMapValue3(PriceKey(m_fmaxvol_price_show, d)));
+    }
+    if (IsNumber(m_middle_price_show) && !st.bAvgDrawn && InRange(m_middle_price_show)) {
+        const tk::CColor c = EQimGetData::GetNSColor(cfg.CMFB_MiddleColor);
+        ctx.SetStrokeColor(c);
+        ctx.SetFillColor(c);
+        DrawRow(ctx, m_middle_price_show, GetMapValue3(PriceKey(m_middle_price_show, d)));
+    }
+    // Before any result (or after an empty series) the panel stays empty.
+    if (!m_pparent->ChipSource().IsFtMaxFlag2() && ShownKeys(0)) DrawPanel1(ctx);
+}
+
+void EChipView::DrawPanel1(tk::IDrawContext& ctx) {
+    const tagEQIMCLRCFG& cfg = m_getdata->Colorcfg();
+    const int32_t d = Decimals();
+    const double top = m_pparent->KLineHeight() + ChipTitleHeight();
+    const double r = std::min(
+        kPanelRowMax, static_cast<double>(static_cast<float>((m_rect.Height() - top - 4) / 6)));
+    const double y0 = static_cast<float>(Frame().Height() - 6 * r - 0.5);
+    const tk::CFontDesc font = Font();
+    const std::string label0 = "获利比例:    ";
+    const tk::CSize sL = QimNSString::sizeWithMyFont(label0, &font, m_fIos);
+    const double o = (r - sL.height) / 2;
+    const tk::CColor txt = EQimGetData::GetNSColor(cfg.CMFB_TxtColor);
+    const tk::CColor zb1 = EQimGetData::GetNSColor(cfg.CMFB_ZBColor1);
+    const tk::CColor zb2 = EQimGetData::GetNSColor(cfg.CMFB_ZBColor2);
+    const tk::CColor txt2 = EQimGetData::GetNSColor(cfg.CMFB_TxtColor2);
+    const tk::CColor mid = EQimGetData::GetNSColor(cfg.CMFB_MiddleColor);
+
+    // Row 0: the profit ratio and its bar.
+    QimNSString::drawAtMyPoint(label0, ctx, tk::CPoint(0.5, y0 + o), &font, m_fIos, &txt);
+    const double B = static_cast<float>(Frame().Width() - 0.5 - sL.width - 10);
+    const double x1 = sL.width + 5.5;
+    const double g = m_fhlbl_show * B;
+    ctx.SetStrokeColor(zb1);
+    ctx.SetFillColor(zb1);
+    ctx.FillRect(tk::CRect(x1, y0, g, r));
+    ctx.SetStrokeColor(zb2);
+    ctx.SetFillColor(zb2);
+    ctx.FillRect(tk::CRect(x1 + g, y0, B - g, r));
+    const std::string pct = Percent(m_fhlbl_show * 100.0);
+    const double wT = QimNSString::sizeWithMyFont(pct, &font, m_fIos).width;
+    QimNSString::drawAtMyPoint(pct, ctx, tk::CPoint(x1 + std::max(10.0, (g - wT) / 2), y0 + o),
+                               &font, m_fIos, &txt2);
+
+    // Row 1: the profit at the cross-hair price.
+    double y = y0 + r;
+    const std::string label1 = HubPriceText(m_fcrossprice_show, d) + "处获利盘: ";
+    const tk::CSize s1 =
+        QimNSString::drawAtMyPoint(label1, ctx, tk::CPoint(0.5, y + o), &font, m_fIos, &txt);
+    QimNSString::drawAtMyPoint(Percent(m_fcrosshlbl_show * 100.0), ctx,
+                               tk::CPoint(s1.width + 0.5, y + o), &font, m_fIos, &zb1);
+
+    // Row 2: the average cost.
+    y = y0 + 2 * r;
+    std::string label2 = "平均成本: ";
+    if (!m_bbrkf && m_bheriflag) {
+        const int32_t v = m_nlastchipindex_show;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%04i/%02i/%02i", v / 10000, (v % 10000) / 100, v % 100);
+        label2 = buf + label2;
+    }
+    const tk::CSize s2 =
+        QimNSString::drawAtMyPoint(label2, ctx, tk::CPoint(0.5, y + o), &font, m_fIos, &txt);
+    const double fAvg = IsNumber(m_middle_price_show) ? m_middle_price_show : 0.0;
+    QimNSString::drawAtMyPoint(HubPriceText(fAvg, 2), ctx, tk::CPoint(s2.width + 0.5, y + o), &font,
+                               m_fIos, &mid);
+
+    // Rows 4 and 5: the band's range and concentration.
+    float fLo = 0, fHi = 0;
+    bool bBand = false;
+    if (m_nsegindex == 0 || m_nsegindex == 1) {
+        fLo = m_nsegindex == 0 ? m_f90_minprice_show : m_f70_minprice_show;
+        fHi = m_nsegindex == 0 ? m_f90_maxprice_show : m_f70_maxprice_show;
+        bBand = IsNumber(fLo) && IsNumber(fHi);
+    }
+    y = y0 + 4 * r;
+    const std::string range = "价格区间:    " + HubPriceText(bBand ? fLo : 0.0, d) + "-" +
+                              HubPriceText(bBand ? fHi : 0.0, d);
+    double fSize = 8;
+    for (double f : {11.0, 10.0, 9.0}) {
+        const tk::CFontDesc fit = Font(f);
+        if (QimNSString::sizeWithMyFont(range, &fit, m_fIos).width <=
+            static_cast<float>(Frame().Width() - 2.5)) {
+            fSize = f;
+            break;
+        }
+    }
+    const tk::CFontDesc rangeFont = Font(fSize);
+    QimNSString::drawAtMyPoint(range, ctx, tk::CPoint(0.5, y + o), &rangeFont, m_fIos, &txt);
+    y = y0 + 5 * r;
+    const float ref = std::max(m_maxprice_show, m_maxprice_show_tot);
+    double fConc = 0;
+    if (bBand && IsNumber(ref) && std::fabs(ref) > 0.0001) fConc = (fHi - fLo) * 100.0 / ref;
+    QimNSString::drawAtMyPoint("集中度: " + Percent(fConc), ctx, tk::CPoint(0.5, y + o), &font,
+                               m_fIos, &txt);
+}
+
+void EChipView::DrawAgeMode(tk::IDrawContext& ctx, int32_t nMode) {
+    const tagEQIMCLRCFG& cfg = m_getdata->Colorcfg();
+    ctx.SetLineWidth(kLineWidth);
+    const float fStep = ThinningStep();
+    RowState st;
+    RowLoop(ctx, fStep, nMode, &st);
+    if (!st.bMaxDrawn) {
+        const tk::CColor c =
+            EQimGetData::GetNSColor(nMode == 2 ? cfg.CMFB_OutColor0 : cfg.CMFB_InColor0);
+        ctx.SetStrokeColor(c);
+        ctx.SetFillColor(c);
+        DrawRow(ctx, m_fmaxvol_price_show,
+                GetMapValue3(PriceKey(m_fmaxvol_price_show, Decimals())));
+    }
+    if (nMode == 2)
+        for (int32_t w : kWindows)
+            DrawPeriod(ctx, w, fStep);
+    else
+        for (auto it = kWindows.rbegin(); it != kWindows.rend(); ++it)
+            DrawPeriod(ctx, -*it, fStep);
+    if (!m_pparent->ChipSource().IsFtMaxFlag2() && ShownKeys(0)) DrawLegend(ctx, nMode);
+}
+
+void EChipView::DrawPeriod(tk::IDrawContext& ctx, int32_t nPeriod, float fStep) {
+    const int32_t nIdx = WindowIndex(nPeriod);
+    if (nIdx < 0 || m_pparent == nullptr || !m_getdata) return;
+    if (!IsNumber(m_minprice) || !IsNumber(m_maxprice) || !IsNumber(m_fmaxvol)) return;
+    const tagEQIMCLRCFG& cfg = m_getdata->Colorcfg();
+    const std::array<const _EQIMCOLORREF*, 6> out = {&cfg.CMFB_OutColor1, &cfg.CMFB_OutColor2,
+                                                     &cfg.CMFB_OutColor3, &cfg.CMFB_OutColor4,
+                                                     &cfg.CMFB_OutColor5, &cfg.CMFB_OutColor6};
+    const std::array<const _EQIMCOLORREF*, 6> in = {&cfg.CMFB_InColor1, &cfg.CMFB_InColor2,
+                                                    &cfg.CMFB_InColor3, &cfg.CMFB_InColor4,
+                                                    &cfg.CMFB_InColor5, &cfg.CMFB_InColor6};
+    const size_t i = static_cast<size_t>(nIdx - 1);
+    const int32_t d = Decimals();
+    ctx.SetLineWidth(kLineWidth);
+    ctx.SetStrokeColor(EQimGetData::GetNSColor(cfg.CMFB_ZBColor1));
+    ctx.SetFillColor(EQimGetData::GetNSColor(nPeriod > 0 ? *out[i] : *in[i]));
+    KeyArray keys = ShownKeys(nPeriod);
+    if (!keys) return;
+    const QimChipSource& src = m_pparent->ChipSource();
+    ctx.BeginPath();
+    float fLast = FmlInvalidValue();
+    float fLastY = 0;
+    bool bAny = false;
+    for (size_t k = 0; k < keys->size() && !src.m_bhideflag(); ++k) {
+        const float fPrice = static_cast<float>(KeyPrice((*keys)[k], d));
+        if (fPrice < m_minprice_show || fPrice > m_maxprice_show) continue;
+        if (IsNumber(fLast) && fPrice - fLast < fStep) continue;
+        const float v = GetMapValue4((*keys)[k], nPeriod);
+        if (v < kVolEps) continue;
+        const float y = getYPos(fPrice);
+        const double fLen = (m_rect.Width() - 1) * v / m_fmaxvol_show;
+        if (!bAny) ctx.MoveTo(0.5, y);
+        ctx.LineTo(static_cast<float>(fLen), y);
+        bAny = true;
+        fLastY = y;
+        fLast = fPrice;
+    }
+    if (!bAny) return;
+    ctx.LineTo(0.5, fLastY);
+    ctx.DrawPath(tk::kPathFillStroke);
+}
+
+void EChipView::DrawLegend(tk::IDrawContext& ctx, int32_t nMode) {
+    const tagEQIMCLRCFG& cfg = m_getdata->Colorcfg();
+    const double top = m_pparent->KLineHeight() + ChipTitleHeight();
+    const double r = std::min(
+        kPanelRowMax, static_cast<double>(static_cast<float>((m_rect.Height() - top - 2) / 6)));
+    const double y0 = static_cast<float>(Frame().Height() - 6 * r - 0.5);
+    const std::array<const _EQIMCOLORREF*, 6> out = {&cfg.CMFB_OutColor1, &cfg.CMFB_OutColor2,
+                                                     &cfg.CMFB_OutColor3, &cfg.CMFB_OutColor4,
+                                                     &cfg.CMFB_OutColor5, &cfg.CMFB_OutColor6};
+    const std::array<const _EQIMCOLORREF*, 6> in = {&cfg.CMFB_InColor1, &cfg.CMFB_InColor2,
+                                                    &cfg.CMFB_InColor3, &cfg.CMFB_InColor4,
+                                                    &cfg.CMFB_InColor5, &cfg.CMFB_InColor6};
+    const bool bSum = IsNumber(m_fvolsum_show) && m_fvolsum_show >= kVolEps;
+    const tk::CFontDesc font = Font();
+    const tk::CColor txt =
+        EQimGetData::GetNSColor(nMode == 2 ? cfg.CMFB_OutTxtColor : cfg.CMFB_InTxtColor);
+    auto Text = [nMode](int32_t w, double fShare) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, nMode == 2 ? "%i周期前成本 %.1f%%" : "%i周期内成本 %.1f%%",
+                      w, fShare);
+        return std::string(buf);
+    };
+    const double hT = QimNSString::sizeWithMyFont(Text(5, 0), &font, m_fIos).height;
+    const double o = (r - hT) / 2;
+    const double x = m_bheriflag ? 10 : 2;
+    for (size_t k = 0; k < kWindows.size(); ++k) {
+        double fShare = 0;
+        if (bSum) {
+            const double v = nMode == 2 ? m_finvol_show[k] : m_foutvol_show[k];
+            if (nMode == 2 || v < m_fvolsum_show) fShare = v * 100 / m_fvolsum_show;
+        }
+        const tk::CColor c = EQimGetData::GetNSColor(nMode == 2 ? *out[k] : *in[k]);
+        ctx.SetFillColor(c);
+        ctx.SetStrokeColor(c);
+        ctx.FillRect(tk::CRect(0.5, y0 + k * r, m_rect.Width() - 1, r));
+        QimNSString::drawAtMyPoint(Text(kWindows[k], fShare), ctx, tk::CPoint(x, y0 + k * r + o),
+                                   &font, m_fIos, &txt);
+    }
+}
+
+void EChipView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
+    (void)rDirty;
+    if (!m_getdata) return;
+    const tagEQIMCLRCFG& cfg = m_getdata->Colorcfg();
+    ctx.SetLineJoin(tk::kLineJoinRound);
+    ctx.SetShouldAntialias(true);
+    ctx.SetLineWidth(kLineWidth);
+    ctx.SetStrokeColor(EQimGetData::GetNSColor(cfg.CMFB_AxisColor));
+    ctx.SetFillColor(EQimGetData::GetNSColor(cfg.CMFB_BackColor));
+    const double W = Bounds().Width();
+    const double H = Bounds().Height();
+    const double th = ChipTitleHeight();
+    const double y = static_cast<float>((m_pparent != nullptr ? m_pparent->KLineHeight() : 0) + th);
+    ctx.FillRect(tk::CRect(0, 0, W, H));
+    // The outline of the chart area, then the price area's lower edge.
+    const double x0 = 0, y0 = th, w = static_cast<float>(W - 1), h = H - th;
+    ctx.BeginPath();
+    if (ContextMoveToPointIfValid(ctx, x0, y0)) ContextAddLineToPointIfValid(ctx, x0 + w, y0);
+    if (ContextMoveToPointIfValid(ctx, x0 + w, y0 + h))
+        ContextAddLineToPointIfValid(ctx, x0, y0 + h);
+    if (ContextMoveToPointIfValid(ctx, x0 + w, y0))
+        ContextAddLineToPointIfValid(ctx, x0 + w, y0 + h);
+    if (ContextMoveToPointIfValid(ctx, x0, y0 + h)) ContextAddLineToPointIfValid(ctx, x0, y0);
+    ctx.StrokePath();
+    ctx.BeginPath();
+    ctx.MoveTo(0, y);
+    ctx.LineTo(W - 1, y);
+    ctx.StrokePath();
+    if (Alpha() == 1) DrawChip(ctx);
+    const tk::CFontDesc font = Font();
+    const tk::CColor title = EQimGetData::GetNSColor(cfg.CMFB_TitleTxtColor);
+    if (m_bheriflag && !m_bbrkf) {
+        const double hT = QimNSString::sizeWithMyFont("筹码分布", &font, m_fIos).height;
+        QimNSString::drawAtMyPoint("筹码分布", ctx, tk::CPoint(0.5, (th - hT) / 2), &font, m_fIos,
+                                   &title);
+    }
+    if (m_pparent == nullptr) return;
+    for (int32_t n = 0; n <= 8; n += 2) {
+        const std::string s = m_pparent->GetAxisPrice(n);
+        const double ws = QimNSString::sizeWithMyFont(s, &font, m_fIos).width;
+        QimNSString::drawAtMyPoint(s, ctx, tk::CPoint(W - ws - 3, m_pparent->GetAxisTop(n) + th),
+                                   &font, m_fIos, &title);
+    }
+}
