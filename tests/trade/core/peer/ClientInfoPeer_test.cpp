@@ -28,9 +28,9 @@ protected:
         BridgeTradingTest::TearDown();
     }
     // The demo centre started and the account logged in on a TC session.
-    void Start(std::vector<std::string> options) {
+    void Start(std::vector<std::string> options, const std::string& syscfg = "{\"Public\":{}}") {
         options.push_back("--market");
-        StartTradingPeer(options);
+        StartTradingPeer(options, syscfg);
         ASSERT_TRUE(ConnectAndLogInTC(&m_nSession));
         core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{Home(), m_docs.Path()});
         core->SetSysSessionMgr(m_bridge.get());
@@ -61,6 +61,13 @@ protected:
         std::unique_ptr<IXCommon> ix = core->Create5XCommon(m_nSession, 0);
         ix->SetItemValue2(1207, std::string("P"), 0);
         EXPECT_EQ(Send(1122, std::move(ix)).Get("ERR_CODE").AsInteger(), 0);
+    }
+    // The fixture torn down and set up again, for a table of starts.
+    void Restart() {
+        TearDown();
+        posted.clear();
+        m_tokens.clear();
+        BridgeTradingTest::SetUp();
     }
     CValue Send(uint64_t nFunction, std::unique_ptr<IXCommon> ix) {
         EXPECT_TRUE(ix);
@@ -171,10 +178,7 @@ TEST_F(ClientInfoPeerTest, SuitabilityCheckAnswers) {
         Barrier();
         EXPECT_EQ(client->fxcpflag, c.nFlag);
         EXPECT_EQ(posted, c.posts);
-        TearDown();
-        posted.clear();
-        m_tokens.clear();
-        BridgeTradingTest::SetUp();
+        Restart();
     }
 }
 
@@ -197,6 +201,42 @@ TEST_F(ClientInfoPeerTest, TokenRequestCarriesTheAccount) {
     // Host type 99 binds nothing: the completion is never called.
     Barrier();
     EXPECT_FALSE(bCompleted);
+}
+
+// The machine-information switch of the system settings, as the bridge
+// reads it at its start: the terminal tag in 1235 for 2 and 3, in 1292
+// otherwise; the terminal information of the account's session in the
+// forms of 0 and 1, the bridge's own text for 2 and 3, the tag alone for 4,
+// never with the address marker left in it.
+TEST_F(ClientInfoPeerTest, MachineInformationSwitch) {
+    struct Case {
+        int nMachInfo;
+        WORD wTagField;
+        const char* pszPrefix;  // of GetJY1292's text; nullptr: not checked
+    } cases[] = {
+        {0, 1292, "5;"},    {1, 1292, "7;"},    {2, 1235, nullptr},
+        {3, 1235, nullptr}, {4, 1292, "verav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nMachInfo);
+        Start({}, "{\"Public\":{\"MachInfo\":" + std::to_string(c.nMachInfo) + "}}");
+        ASSERT_EQ(m_bridge->GetMachFlag2(), c.nMachInfo);
+        const CValue answer = Send(1297, core->Create5XCommon3(m_nSession));
+        EXPECT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
+        int nFunction = 0;
+        auto set = LastRequest(m_trading, &nFunction, kMarketDict);
+        ASSERT_TRUE(set);
+        EXPECT_EQ(nFunction, 1297);
+        EXPECT_EQ(set->Get(c.wTagField), "verav");
+        EXPECT_NE(set->Get(c.wTagField == 1235 ? 1292 : 1235), "verav");
+
+        const std::string text = core->GetJY1292(999, static_cast<uint64_t>(m_nSession));
+        EXPECT_EQ(text.find("***wwipreplaceflag****"), std::string::npos) << text;
+        if (c.pszPrefix != nullptr) {
+            EXPECT_EQ(text.rfind(c.pszPrefix, 0), 0u) << text;
+        }
+        Restart();
+    }
 }
 
 }  // namespace
