@@ -2,8 +2,7 @@
 
 #include <iterator>
 
-#include "tests/peers/quote_peer/QuotePeerLogin.h"
-#include "tests/peers/quote_peer/QuotePeerMarket.h"
+#include "tests/peers/common/MarketGenerator.h"
 
 namespace tradingpeer {
 namespace {
@@ -14,13 +13,15 @@ constexpr const char* kFamilies[] = {"王", "李", "张", "刘", "陈", "杨", "
 constexpr const char* kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋",
                                   "勇", "艳", "杰", "涛", "明", "超", "秀", "霞", "平", "刚"};
 constexpr int kPositions = 12;
+// quote_peer's default market size.
+constexpr int kMarketCount = 300;
 
 class Draws {
 public:
     explicit Draws(uint64_t nSeed) : m_nState(nSeed ^ 0x7452414445ull) {}
     uint64_t Below(uint64_t n) {
         m_nState += 0x9E3779B97F4A7C15ull;
-        return quotepeer::MarketMix(m_nState) % n;
+        return peer::MarketMix(m_nState) % n;
     }
 
 private:
@@ -37,8 +38,7 @@ std::string Digits(Draws& draws, int n) {
 }  // namespace
 
 std::string MarketRiskText() {
-    return quotepeer::LoginScenario::ToGb18030(std::string("风险测评提示{T}{T}{T}") +
-                                               kMarketRiskTip + "{T}确定");
+    return peer::ToGb18030(std::string("风险测评提示{T}{T}{T}") + kMarketRiskTip + "{T}确定");
 }
 
 DemoCustomer MakeDemoCustomer(uint64_t nSeed) {
@@ -49,7 +49,7 @@ DemoCustomer MakeDemoCustomer(uint64_t nSeed) {
     const int nGiven = 1 + static_cast<int>(draws.Below(2));
     for (int i = 0; i < nGiven; ++i)
         name += kGiven[draws.Below(std::size(kGiven))];
-    c.nameGb = quotepeer::LoginScenario::ToGb18030(name);
+    c.nameGb = peer::ToGb18030(name);
     c.channel = std::to_string(32 + draws.Below(4));
     const std::string main = "1" + Digits(draws, 11);
     const std::string sub = "2" + Digits(draws, 11);
@@ -77,13 +77,15 @@ DemoCustomer MakeDemoCustomer(uint64_t nSeed) {
         {sz, 0, main, 0, seatSz, ""},
     };
     // A dozen stocks of the market of the same seed (no index).
-    const quotepeer::MarketWalk market(nSeed, quotepeer::MarketWalk::kDefaultCount);
-    std::vector<const quotepeer::MarketSecurity*> stocks;
-    for (const quotepeer::MarketSecurity& s : market.Securities())
+    peer::MarketDraws marketDraws(nSeed);
+    const std::vector<peer::MarketSecurity> market =
+        peer::GenerateMarket(marketDraws, kMarketCount);
+    std::vector<const peer::MarketSecurity*> stocks;
+    for (const peer::MarketSecurity& s : market)
         if (!s.bIndex) stocks.push_back(&s);
     for (int i = 0; i < kPositions && !stocks.empty(); ++i) {
         const size_t nAt = draws.Below(stocks.size());
-        const quotepeer::MarketSecurity& s = *stocks[nAt];
+        const peer::MarketSecurity& s = *stocks[nAt];
         stocks.erase(stocks.begin() + static_cast<std::ptrdiff_t>(nAt));
         DemoPosition p;
         p.nMarket = s.nMarket;
