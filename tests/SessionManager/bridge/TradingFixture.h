@@ -34,8 +34,10 @@ protected:
     }
     // trading_peer on cluster 102 and the bridge started; the broker 8001
     // with functions 104 and 804 (written "0804") in its list of functions
-    // of type 1 (not 1200, which has no such form).
-    void StartTradingPeer(std::vector<std::string> options = {}) {
+    // of type 1 (not 1200, which has no such form). syscfg: the system
+    // settings file the bridge reads at its start.
+    void StartTradingPeer(std::vector<std::string> options = {},
+                          const std::string& syscfg = "{\"Public\":{}}") {
         options.insert(options.begin(), "--site=*,mode=1,sw=100");
         options.push_back(PacketKeyOption());
         ASSERT_TRUE(m_trading.Start(options));
@@ -47,7 +49,7 @@ protected:
         WriteHosts(ClusterXml("102", m_trading.Port()), "<TCAPI Enable=\"1\" HomePath=\"" + Home() +
                                                             "tc\" WorkPath=\"" + Home() +
                                                             "tcwork\"/>");
-        WriteConfig("[Frame]\nQSID=8001\nSCNTR_NUM=2\nSCNTR0001=104\nSCNTR0002=0804\n");
+        WriteConfig("[Frame]\nQSID=8001\nSCNTR_NUM=2\nSCNTR0001=104\nSCNTR0002=0804\n", syscfg);
         ASSERT_TRUE(m_bridge->Init("7.05"));
     }
     // The same with the trading session (type 3) connected.

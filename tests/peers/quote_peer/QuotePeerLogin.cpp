@@ -1,5 +1,7 @@
 #include "tests/peers/quote_peer/QuotePeerLogin.h"
 
+#include "tests/peers/common/MarketGenerator.h"
+
 #include <iconv.h>
 #include <openssl/evp.h>
 
@@ -56,18 +58,7 @@ bool LoginScenario::Takes(const std::string& verb) {
 }
 
 std::string LoginScenario::ToGb18030(const std::string& utf8) {
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
-    std::string out(utf8.size() * 4 + 4, '\0');
-    char* pIn = const_cast<char*>(utf8.data());
-    size_t nIn = utf8.size();
-    char* pOut = out.data();
-    size_t nOut = out.size();
-    const size_t nRc = iconv(cd, &pIn, &nIn, &pOut, &nOut);
-    iconv_close(cd);
-    if (nRc == static_cast<size_t>(-1)) return utf8;
-    out.resize(out.size() - nOut);
-    return out;
+    return peer::ToGb18030(utf8);
 }
 
 std::string LoginScenario::Md5Hex(const std::string& data, bool bUpper) {

@@ -13,33 +13,9 @@
 namespace quotepeer {
 namespace {
 
-struct Syllable {
-    const char* pszText;  // UTF-8, one character
-    const char* pszInitial;
-};
+using peer::kMarketBusinesses;
+using peer::kMarketSyllables;
 
-// The first two characters of a generated name.
-constexpr Syllable kSyllables[] = {
-    {"华", "H"}, {"东", "D"}, {"南", "N"}, {"北", "B"}, {"中", "Z"}, {"金", "J"}, {"海", "H"},
-    {"天", "T"}, {"长", "C"}, {"江", "J"}, {"新", "X"}, {"盛", "S"}, {"恒", "H"}, {"泰", "T"},
-    {"远", "Y"}, {"宏", "H"}, {"安", "A"}, {"康", "K"}, {"明", "M"}, {"光", "G"}, {"云", "Y"},
-    {"山", "S"}, {"丰", "F"}, {"瑞", "R"}, {"达", "D"}, {"利", "L"}, {"信", "X"}, {"和", "H"},
-    {"美", "M"}, {"青", "Q"}, {"润", "R"}, {"兴", "X"},
-};
-
-// The last two characters: the line of business, with its industry block.
-struct Business {
-    const char* pszText;
-    const char* pszInitial;
-    const char* pszBlock;
-};
-constexpr Business kSuffixes[] = {
-    {"科技", "KJ", "科技板块"}, {"股份", "GF", "综合板块"}, {"电子", "DZ", "电子板块"},
-    {"医药", "YY", "医药板块"}, {"能源", "NY", "能源板块"}, {"材料", "CL", "材料板块"},
-    {"银行", "YH", "银行板块"}, {"证券", "ZQ", "证券板块"}, {"建设", "JS", "建筑板块"},
-    {"食品", "SP", "食品板块"}, {"机械", "JX", "机械板块"}, {"传媒", "CM", "传媒板块"},
-};
-constexpr size_t kIndustries = sizeof(kSuffixes) / sizeof(kSuffixes[0]);
 // The industry blocks' codes: 880301 upward.
 constexpr long kFirstBlockCode = 880301;
 constexpr int kBlockDomainBase = 20000;
@@ -49,31 +25,11 @@ constexpr int kBlockMarket = 1;
 constexpr const char* kNewShareSuffixes[] = {"新材", "智能", "微电", "生物", "精工"};
 constexpr size_t kNewShares = sizeof(kNewShareSuffixes) / sizeof(kNewShareSuffixes[0]);
 
-struct Index {
-    int nMarket;
-    const char* pszCode;
-    const char* pszName;
-    const char* pszSpell;
-    int64_t nBase;  // hundredths of a point
-};
-
-constexpr Index kIndexes[] = {
-    {1, "999999", "上证指数", "SZZS", 300000},
-    {0, "399001", "深证成指", "SZCZ", 1000000},
-    {0, "399006", "创业板指", "CYBZ", 200000},
-};
-
 std::string Hundredths(int64_t n) {
     char sz[32];
     std::snprintf(sz, sizeof(sz), "%s%lld.%02lld", n < 0 ? "-" : "",
                   static_cast<long long>((n < 0 ? -n : n) / 100),
                   static_cast<long long>((n < 0 ? -n : n) % 100));
-    return sz;
-}
-
-std::string Code6(long n) {
-    char sz[24];
-    std::snprintf(sz, sizeof(sz), "%06ld", n);
     return sz;
 }
 
@@ -144,66 +100,10 @@ Fixed FixedFigures(uint64_t nSeed, const MarketSecurity& s) {
 
 }  // namespace
 
-uint64_t MarketMix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nSeed(nSeed), m_nState(nSeed) {
+MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nSeed(nSeed), m_draws(nSeed) {
     if (nCount < kMinCount) nCount = kMinCount;
     if (nCount > kMaxCount) nCount = kMaxCount;
-    for (const Index& index : kIndexes) {
-        MarketSecurity s;
-        s.nMarket = index.nMarket;
-        s.code = index.pszCode;
-        s.name = index.pszName;
-        s.spell = index.pszSpell;
-        s.bIndex = true;
-        // Within 5% of the index's usual level.
-        s.nClose = index.nBase - index.nBase / 20 +
-                   static_cast<int64_t>(Below(static_cast<uint64_t>(index.nBase / 10)));
-        s.nLast = s.nHigh = s.nLow = s.nClose;
-        s.nVolume = 1000000 + Below(1000000);
-        m_securities.push_back(s);
-    }
-    std::set<std::string> names;
-    for (const MarketSecurity& s : m_securities)
-        names.insert(s.name);
-    long nShenzhen = 0, nGrowth = 300000 - 1, nShanghai = 600000 - 1;
-    int nShenzhenCount = 0;
-    const size_t nSyllables = sizeof(kSyllables) / sizeof(kSyllables[0]);
-    const size_t nSuffixes = sizeof(kSuffixes) / sizeof(kSuffixes[0]);
-    for (int i = static_cast<int>(m_securities.size()); i < nCount; ++i) {
-        MarketSecurity s;
-        s.nMarket = static_cast<int>(Below(2));
-        // Every third security of Shenzhen is one of the growth board.
-        long& nCode = s.nMarket == 1 ? nShanghai : nShenzhenCount++ % 3 == 2 ? nGrowth : nShenzhen;
-        nCode += 1 + static_cast<long>(Below(5));
-        s.code = Code6(nCode);
-        // kMaxCount is far below the number of names the tables make, so a
-        // fresh one is always found.
-        do {
-            const Syllable& a = kSyllables[Below(nSyllables)];
-            const Syllable& b = kSyllables[Below(nSyllables)];
-            s.nIndustry = static_cast<int>(Below(nSuffixes));
-            const Business& c = kSuffixes[s.nIndustry];
-            s.name = std::string(a.pszText) + b.pszText + c.pszText;
-            s.spell = std::string(a.pszInitial) + b.pszInitial + c.pszInitial;
-        } while (!names.insert(s.name).second);
-        s.nClose = 300 + static_cast<int64_t>(Below(6000));
-        s.nLast = s.nHigh = s.nLow = s.nClose;
-        s.nVolume = 100 + Below(100000);
-        m_securities.push_back(s);
-    }
-    for (MarketSecurity& s : m_securities) {
-        s.anRecent.fill(s.nClose);
-        s.nameGb = LoginScenario::ToGb18030(s.name);
-    }
-}
-
-uint64_t MarketWalk::Next() {
-    return MarketMix(m_nState += 0x9E3779B97F4A7C15ull);
+    m_securities = peer::GenerateMarket(m_draws, nCount);
 }
 
 void MarketWalk::Step() {
@@ -260,7 +160,7 @@ ListTable MarketWalk::Lists(uint32_t nToday) const {
         double fSpeed = 0;
         int nMembers = 0;
     };
-    std::vector<Sum> sums(kIndustries);
+    std::vector<Sum> sums(std::size(kMarketBusinesses));
     for (const MarketSecurity* p : order) {
         const MarketSecurity& s = *p;
         const Fixed f = FixedFigures(m_nSeed, s);
@@ -318,11 +218,11 @@ ListTable MarketWalk::Lists(uint32_t nToday) const {
             x.SetValue(pszField, value);
         t.securities.push_back(std::move(x));
     }
-    for (size_t k = 0; k < kIndustries; ++k) {
+    for (size_t k = 0; k < std::size(kMarketBusinesses); ++k) {
         const Sum& sum = sums[k];
         ListBlock b;
         b.key = {kBlockMarket, std::to_string(kFirstBlockCode + static_cast<long>(k))};
-        b.name = LoginScenario::ToGb18030(kSuffixes[k].pszBlock);
+        b.name = LoginScenario::ToGb18030(kMarketBusinesses[k].pszBlock);
         b.nType = kBlockTypeIndustry;
         if (sum.nMembers > 0) {
             b.fClose = static_cast<float>(Yuan(sum.nClose) / sum.nMembers);
@@ -342,22 +242,22 @@ std::vector<peer::NewShareRecord> MarketWalk::NewShares(uint32_t nToday) const {
         taken.insert(std::to_string(s.nMarket) + s.code);
     std::vector<peer::NewShareRecord> out;
     long anNext[2] = {301801, 688801};
-    const size_t nSyllables = sizeof(kSyllables) / sizeof(kSyllables[0]);
+    const size_t nSyllables = std::size(kMarketSyllables);
     for (size_t i = 0; i < kNewShares; ++i) {
         const int nMarket = static_cast<int>(i % 2);
         long& nCode = anNext[nMarket];
         auto key = [&] {
             std::string k = std::to_string(nMarket);
-            k += Code6(nCode);
+            k += peer::MarketCode6(nCode);
             return k;
         };
         while (taken.count(key()) != 0)
             ++nCode;
         peer::NewShareRecord r;
-        r.key = {static_cast<int16_t>(nMarket), Code6(nCode++)};
+        r.key = {static_cast<int16_t>(nMarket), peer::MarketCode6(nCode++)};
         const uint64_t n = MarketMix(m_nSeed + 0x5EED + i);
-        r.name = LoginScenario::ToGb18030(std::string(kSyllables[n % nSyllables].pszText) +
-                                          kSyllables[(n >> 8) % nSyllables].pszText +
+        r.name = LoginScenario::ToGb18030(std::string(kMarketSyllables[n % nSyllables].pszText) +
+                                          kMarketSyllables[(n >> 8) % nSyllables].pszText +
                                           kNewShareSuffixes[i]);
         // Shanghai subscribes under 787 and the code's last three digits.
         r.n24 = nMarket == 1 ? 787000 + std::stoi(r.key.code) % 1000 : std::stoi(r.key.code);

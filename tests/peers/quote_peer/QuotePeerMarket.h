@@ -29,35 +29,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/peers/common/MarketGenerator.h"
 #include "tests/peers/quote_peer/QuotePeerLists.h"
 
 namespace quotepeer {
 
-// The steps the rise speed looks back over.
-constexpr size_t kSpeedSteps = 5;
-
-struct MarketSecurity {
-    int nMarket = 0;     // 0 Shenzhen, 1 Shanghai
-    std::string code;    // six digits
-    std::string name;    // UTF-8
-    std::string nameGb;  // the same in GB18030, as the answers carry it
-    std::string spell;   // pinyin initials, upper case
-    bool bIndex = false;
-    // Prices in hundredths (of a yuan, of an index point).
-    int64_t nClose = 0;
-    int64_t nLast = 0;
-    int64_t nHigh = 0;
-    int64_t nLow = 0;
-    uint64_t nVolume = 0;
-    uint64_t nLastVolume = 0;  // the last step's volume
-    int nIndustry = -1;        // the line of business; -1 for an index
-    // The last prices before the latest steps, oldest at nRecentAt.
-    std::array<int64_t, kSpeedSteps> anRecent{};
-    size_t nRecentAt = 0;
-};
-
-// splitmix64's mixing step: the same numbers on every platform and build.
-uint64_t MarketMix(uint64_t z);
+using peer::kSpeedSteps;
+using peer::MarketMix;
+using peer::MarketSecurity;
 
 class MarketWalk {
 public:
@@ -112,14 +91,14 @@ public:
     static constexpr const char* kHspyFile = "qimbase/hspy.dat";
 
 private:
-    uint64_t Next();
+    uint64_t Next() { return m_draws.Next(); }
     // The new shares of the day: dates from two days back to two ahead.
     std::vector<peer::NewShareRecord> NewShares(uint32_t nToday) const;
     // A draw in [0, n).
-    uint64_t Below(uint64_t n) { return Next() % n; }
+    uint64_t Below(uint64_t n) { return m_draws.Below(n); }
 
     const uint64_t m_nSeed;
-    uint64_t m_nState;
+    peer::MarketDraws m_draws;
     uint64_t m_nSteps = 0;
     size_t m_nHspyBytes = 0;
     std::vector<MarketSecurity> m_securities;

@@ -78,6 +78,12 @@
 //                        speaks the same over TLS (tunnel mode 3) with the
 //                        script of listener 0
 //   --idle=SECONDS
+//   --market[=SEED]      the market mode (TradingPeerMarket.h): a demo
+//                        trading centre with one demo customer from the seed
+//                        (default 58), over quote_peer's market of that seed;
+//                        the market dictionaries unless --dicts is given
+//   --market-account=ID,PASSWORD  the market mode's login (as --account)
+//   --market-risk=0|1|3|T   the suitability check's answer (default 1)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -108,6 +114,7 @@
 #include "tests/peers/common/TagArea.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
+#include "tests/peers/trading_peer/TradingPeerMarket.h"
 #include "tests/peers/trading_peer/TradingPeerMix.h"
 
 namespace {
@@ -165,6 +172,9 @@ struct Config {
     int nRows = 50;
     std::map<uint16_t, std::string> failures;  // function ID -> "code" or "number"
     uint8_t nErrorFlags = 0;                   // flags byte of 4200 answers
+    bool bMarket = false;
+    DemoCustomer customer;  // of the market mode, made before serving
+    MarketOptions market;
 };
 
 // The password the login accepts; function 106 changes it.
@@ -655,7 +665,11 @@ bool Connection::OnLogin(const F14Request& h, const std::string& option, const s
         summary.message =
             std::to_string(kBranchId) + "," + uid + "," + kCustomerName + "," + kCustomerCode;
         summary.cookies = summary.message;
-        if (g_config.loginMode != "norows") {
+        if (g_config.bMarket) {
+            rows = DemoLoginRows(g_config.customer, uid);
+            summary.message = "7," + uid + "," + g_config.customer.nameGb;
+            summary.cookies = summary.message;
+        } else if (g_config.loginMode != "norows") {
             rows.push_back({{120, uid},
                             {122, kCustomerName},
                             {125, "0"},
@@ -736,6 +750,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
                                 std::vector<std::map<WORD, std::string>>* pRows,
                                 Summary* pSummary) {
     const std::string uid = m_uid.empty() ? g_config.account : m_uid;
+    if (g_config.bMarket && AnswerMarketFunction(g_config.customer, g_config.market, nFunction,
+                                                 pRequest, pRows, pSummary)) {
+        return;
+    }
     switch (nFunction) {
         case 112:
             pRows->push_back({{120, uid}, {1212, std::to_string(kBranchId)}, {121, kCacheValue}});
@@ -1012,6 +1030,8 @@ int main(int argc, char** argv) {
     std::string journal, keydir;
     std::string dicts = std::string(QIM_PEER_FIXTURES "/trading_dict.xml,") + QIM_PEER_FIXTURES
                         "/trading_login_dict.xml," QIM_PEER_FIXTURES "/trading_aux_dict.xml";
+    bool bDicts = false;
+    uint64_t nMarketSeed = kMarketDefaultSeed;
     peer::ServerOptions options;
     std::vector<std::string> sites;
     for (int i = 1; i < argc; ++i) {
@@ -1056,6 +1076,7 @@ int main(int argc, char** argv) {
                                               SSL_FILETYPE_PEM) == 1;
         } else if (key == "--dicts") {
             dicts = value;
+            bDicts = true;
         } else if (key == "--account") {
             size_t nComma = value.find(',');
             bOk = nComma != std::string::npos;
@@ -1088,6 +1109,18 @@ int main(int argc, char** argv) {
             }
         } else if (key == "--error-flags") {
             g_config.nErrorFlags = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
+        } else if (key == "--market") {
+            g_config.bMarket = true;
+            nMarketSeed =
+                value.empty() ? kMarketDefaultSeed : std::strtoull(value.c_str(), nullptr, 0);
+        } else if (key == "--market-account") {
+            size_t nComma = value.find(',');
+            bOk = nComma != std::string::npos && nComma > 0;
+            g_config.account = value.substr(0, nComma);
+            if (bOk) g_password = value.substr(nComma + 1);
+        } else if (key == "--market-risk") {
+            bOk = value == "0" || value == "1" || value == "3" || value == "T";
+            g_config.market.risk = value;
         } else if (key == "--idle") {
             options.nIdleSeconds = std::atoi(value.c_str());
         } else {
@@ -1112,6 +1145,13 @@ int main(int argc, char** argv) {
                                  g_config.abSession[0], g_config.abSession[1], &g_config.server)) {
         std::fprintf(stderr, "trading_peer: no keys (--keydir)\n");
         return 2;
+    }
+    if (g_config.bMarket) {
+        g_config.customer = MakeDemoCustomer(nMarketSeed);
+        if (!bDicts) {
+            dicts = std::string(QIM_PEER_FIXTURES "/trading_market_dict.xml,") + QIM_PEER_FIXTURES
+                    "/trading_market_login_dict.xml," QIM_PEER_FIXTURES "/trading_aux_dict.xml";
+        }
     }
     const size_t nFirst = dicts.find(','), nSecond = dicts.find(',', nFirst + 1);
     if (nFirst == std::string::npos || nSecond == std::string::npos ||

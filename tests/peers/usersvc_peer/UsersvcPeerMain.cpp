@@ -16,6 +16,10 @@
 //                          QSID, Token and OID
 //   SSO:applysso           the single-sign-on token "sso-" + "MachineID"
 //   PUL:update_device_info the body is a plain JSON array; [[0,"ok"]]
+//   PUL.jyzh_bd            the trade account's binding (a JSON body, unread):
+//                          the head of a JSON answer table, error code 0, or
+//                          the code and text of "fault NAME return=N TEXT";
+//                          "fault PUL.jyzh_bd raw=" answers an empty body
 //   ACL.logout, NsSvc:ChangeUserState   return number 0
 //   ZXG:QueryVer           rows of the user's list items; ZXG:QueryPersonalizedVer
 //                          rows of "blocknew.cfg" and the formula files
@@ -256,6 +260,8 @@ private:
         }
         if (name.rfind("UBA:", 0) == 0) return Send(h, "", Uba(name, body, bFault, fault));
         if (name == "PUL:update_device_info" && !bFault) return Send(h, "", "[[0,\"ok\"]]");
+        if (name == "PUL.jyzh_bd" && (!bFault || fault.kind == Fault::kReturn))
+            return Send(h, "", BindAnswer(bFault ? fault.nReturn : 0, bFault ? fault.text : "ok"));
         const bool bSynch = name == "PData.SynchCloud";
         if (bSynch) bMix = true;
         std::vector<peer::DataRow> rows;
@@ -281,6 +287,12 @@ private:
         Row req(rows[0].begin(), rows[0].end());
         if (name.rfind("SHARE:", 0) == 0) return Send(h, "", Cloud(name, nOpt, req, body, bMix));
         return Send(h, "", Handle(name, nOpt, req, bMix));
+    }
+
+    // A JSON answer table of the head alone: code, text, count, cookies and
+    // position.
+    static std::string BindAnswer(int nReturn, const std::string& text) {
+        return "[[" + std::to_string(nReturn) + ",\"" + text + "\",0,\"\",0]]";
     }
 
     // The behaviour uploads: raw bodies, answered in the "[[" form.

@@ -237,4 +237,18 @@ TEST_F(UsersvcPeerTest, ScenarioCommandsAndFaults) {
     EXPECT_EQ(m_peer.Command("cloudver other"), "error bad cloud command");
 }
 
+// The trade account's binding: the head of a JSON answer table, the fault's
+// code and text, an empty body on request.
+TEST_F(UsersvcPeerTest, TradeAccountBinding) {
+    InetClient a;
+    ASSERT_TRUE(a.Connect(m_peer.Port()));
+    const std::string body = R"([  {"TYPE" : "1020","OPT" : "1"}])";
+    EXPECT_EQ(Call(&a, "PUL.jyzh_bd", body).body, R"([[0,"ok",0,"",0]])");
+    ASSERT_EQ(m_peer.Command("fault PUL.jyzh_bd return=-3 not bound"), "ok");
+    EXPECT_EQ(Call(&a, "PUL.jyzh_bd", body).body, R"([[-3,"not bound",0,"",0]])");
+    ASSERT_EQ(m_peer.Command("fault PUL.jyzh_bd raw="), "ok");
+    EXPECT_EQ(Call(&a, "PUL.jyzh_bd", body).body, "");
+    EXPECT_EQ(m_peer.Command("count PUL.jyzh_bd"), "ok 3");
+}
+
 }  // namespace

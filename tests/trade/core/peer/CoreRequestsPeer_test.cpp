@@ -10,8 +10,7 @@
 
 #include "platform/TextConv.h"
 #include "tests/SessionManager/bridge/TradingFixture.h"
-#include "tests/peers/common/InetFrame.h"
-#include "tests/peers/trading_peer/TradingPeerData.h"
+#include "tests/trade/core/peer/PeerJournal.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "ui/util/IXCommon.h"
 
@@ -19,32 +18,7 @@ namespace {
 
 constexpr uint64_t kFunction = 1297;
 
-const tradingpeer::PeerDict& PeerDictionary(const char* pszName) {
-    static std::map<std::string, tradingpeer::PeerDict> s_dicts;
-    tradingpeer::PeerDict& dict = s_dicts[pszName];
-    if (!dict.pDict) {
-        EXPECT_TRUE(tradingpeer::LoadPeerDict(std::string(QIM_PEER_FIXTURES "/") + pszName, &dict));
-    }
-    return dict;
-}
-
-// The data set of the last function call the peer received.
-std::unique_ptr<tradingpeer::RequestSet> LastRequest(TradingPeer& peer, int* pnFunction) {
-    const std::vector<peer::JournalEntry> journal = peer.Journal();
-    for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
-        if (it->Command() != tradingpeer::kFunctionCallCommand) continue;
-        if (it->option.size() < 4 || it->body.size() < 4) break;
-        const auto* pOption = reinterpret_cast<const uint8_t*>(it->option.data());
-        *pnFunction = peer::Get16(pOption + 2);
-        const size_t nLength = peer::Get32(reinterpret_cast<const uint8_t*>(it->body.data()));
-        return std::make_unique<tradingpeer::RequestSet>(
-            PeerDictionary(pOption[1] == 0 ? "trading_dict.xml" : "trading_aux_dict.xml")
-                .pDict.get(),
-            static_cast<WORD>(*pnFunction),
-            it->body.substr(4, std::min(nLength, it->body.size() - 4)));
-    }
-    return nullptr;
-}
+using tradecore_test::LastRequest;
 
 class CoreRequestsPeerTest : public BridgeTradingTest {
 protected:
