@@ -202,6 +202,10 @@ MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nSeed(nSeed), m_nState(nS
     }
 }
 
+double MarketWalk::TradableCapital(const MarketSecurity& s) const {
+    return FixedFigures(m_nSeed, s).fTradable;
+}
+
 uint64_t MarketWalk::Next() {
     return MarketMix(m_nState += 0x9E3779B97F4A7C15ull);
 }
