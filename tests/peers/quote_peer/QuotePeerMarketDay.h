@@ -95,7 +95,7 @@ private:
         std::vector<peer::DayMinute> minutes;  // today's so far
         double fVolume = 0, fAmount = 0;       // today's, hands and yuan
         std::deque<peer::TickRecord> ticks;
-        uint64_t nSeed = 0;  // the security's own draws
+        uint64_t nSeed = 0;    // the security's own draws
         double fTradable = 0;  // ACTIVECAPITAL, 10,000 shares
     };
     // One generated day: its minutes and what its quote block says.

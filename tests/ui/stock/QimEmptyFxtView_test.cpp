@@ -327,8 +327,7 @@ TEST_F(EmptyFxtTest, ChipRecordsOverTheGeneratedMarketsDayBars) {
         SCOPED_TRACE(pSecu->code);
         chart->InitWithGGInfos(Security(pSecu->nMarket, pSecu->code));
         std::string bytes;
-        ASSERT_TRUE(
-            day.BarsAnswer(qim::bridge::BuildFXTRequest(chart->ChipBarRequest()), &bytes));
+        ASSERT_TRUE(day.BarsAnswer(qim::bridge::BuildFXTRequest(chart->ChipBarRequest()), &bytes));
         const std::vector<Analyse_Unit> bars =
             QimEmptyFxtView::BarsFromAnswer(qim::bridge::DecodeFXTAnswer(bytes));
         ASSERT_EQ(static_cast<size_t>(QimEmptyFxtView::kChipBarCount), bars.size());
