@@ -9,8 +9,7 @@
 
 void RegisterPagesClasses();
 
-// Enters the stock information page (QimGgInfoComboController). The
-// program's start does not call it yet: the quotes and own-stock pages keep
-// the empty column of its name until their layouts are checked against the
-// real column.
+// Enters the stock information page (QimGgInfoComboController); the
+// program's start calls it after RegisterPagesClasses. Kept apart so that
+// tests of the composite pages can keep the empty column of its name.
 void RegisterGgInfoComboClass();

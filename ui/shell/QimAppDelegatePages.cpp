@@ -110,6 +110,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     // stand in for modules not built); the built containers replace theirs.
     RegisterEmptyPageClasses();
     RegisterPagesClasses();
+    RegisterGgInfoComboClass();
     RegisterListsClasses();
     RegisterIntradayClasses();
     RegisterStockClasses();

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "tests/peers/common/TestBytes.h"
+#include "tests/peers/quote_peer/QuotePeerLists.h"
 #include "tests/peers/quote_peer/QuotePeerMarketDay.h"
 #include "tests/peers/quote_peer/QuotePeerScript.h"
 #include "tests/support/PlainSocket.h"
@@ -660,8 +661,13 @@ TEST(QuotePeerIntraday, TheMarketsDailyBarsEndAtTheLastPrice) {
     EXPECT_EQ(S16(a, 27), static_cast<int16_t>(n));
     EXPECT_EQ(U32At(a, 33 + 36 * (n - 1)), kToday);
     EXPECT_FLOAT_EQ(FloatAt(a, 33 + 36 * (n - 1) + 20), static_cast<float>(s.nLast / 100.0));
+    // The capital is the lists' ACTIVECAPITAL of the security.
     const float fCapital = FloatAt(a, 33 + 32);
     EXPECT_GT(fCapital, 0.0f);
+    double fListed = -1;
+    for (const quotepeer::ListSecurity& l : walk.Lists(kToday).securities)
+        if (l.key.nMarket == s.nMarket && l.key.code == s.code) fListed = l.Value("ACTIVECAPITAL");
+    EXPECT_EQ(static_cast<double>(fCapital), fListed);
     uint32_t nPrevDate = 0;
     for (size_t i = 0; i < n; ++i) {
         SCOPED_TRACE(i);
@@ -679,6 +685,11 @@ TEST(QuotePeerIntraday, TheMarketsDailyBarsEndAtTheLastPrice) {
             EXPECT_FLOAT_EQ(fOpen, FloatAt(a, at - 36 + 20));
         }
     }
+    // An index: no circulating capital.
+    const quotepeer::MarketSecurity& index = walk.Securities().front();
+    ASSERT_TRUE(index.bIndex);
+    ASSERT_TRUE(day.BarsAnswer(Request(index.nMarket, index.code, 4), &a));
+    EXPECT_EQ(FloatAt(a, 33 + 32), 0.0f);
     // Other periods, functions and securities: not the market's.
     EXPECT_FALSE(day.BarsAnswer(Request(s.nMarket, s.code, 5), &a));
     EXPECT_FALSE(day.BarsAnswer(Request(s.nMarket, "NOSUCH", 4), &a));

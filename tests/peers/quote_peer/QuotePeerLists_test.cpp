@@ -768,7 +768,7 @@ TEST(QuotePeerListsMarket, TheShippedZonesFindTheirListsInTheMarket) {
                          &body));
         EXPECT_EQ(ReadFieldAnswer(body).rows.size(), static_cast<size_t>(nShown));
     }
-    EXPECT_EQ(nZones, 13);
+    EXPECT_EQ(nZones, 14);
 }
 
 // The peer's market mode serves the lists on its channel listeners.

@@ -330,6 +330,16 @@ Rule Connection::RedirectAnswer(uint16_t nFunction, int nTarget, const std::stri
         rule.bytes = answer;
         return rule;
     }
+    // The market's day bars, as the channels answer them.
+    if (nFunction == quotepeer::MarketDay::kBarsFunction &&
+        !g_scenario.HasOwnFunctionRule(nFunction, nTarget)) {
+        ChannelRule bars;
+        if (g_scenario.Intraday().Answer(body, &g_scenario.Book(), &bars) && bars.bBody) {
+            rule.action = Rule::kBytes;
+            rule.bytes = std::move(bars.body);
+            return rule;
+        }
+    }
     if ((rule.action == Rule::kQuote || !g_scenario.HasOwnFunctionRule(nFunction, nTarget)) &&
         g_scenario.Book().Answer(nFunction, body, &answer)) {
         rule.action = Rule::kBytes;

@@ -106,6 +106,10 @@ MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nSeed(nSeed), m_draws(nSe
     m_securities = peer::GenerateMarket(m_draws, nCount);
 }
 
+double MarketWalk::TradableCapital(const MarketSecurity& s) const {
+    return FixedFigures(m_nSeed, s).fTradable;
+}
+
 void MarketWalk::Step() {
     for (MarketSecurity& s : m_securities) {
         int64_t nStep = 0;

@@ -58,6 +58,9 @@ public:
     // The number of steps taken.
     uint64_t Steps() const { return m_nSteps; }
     uint64_t Seed() const { return m_nSeed; }
+    // The security's circulating capital in 10,000 shares, as the lists'
+    // ACTIVECAPITAL carries it (0 for an index).
+    double TradableCapital(const MarketSecurity& s) const;
 
     // "qimbase/hspy.dat": "market|code|initials" lines, each ended by "\r\n";
     // with a size set, the lines again and again, whole, until the file has

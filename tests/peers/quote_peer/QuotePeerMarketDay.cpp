@@ -87,6 +87,7 @@ MarketDay::MarketDay(const MarketWalk& walk, uint32_t nToday, int nClock)
         s.nLast = w.nLast;
         s.nHigh = w.nHigh;
         s.nLow = w.nLow;
+        s.fTradable = walk.TradableCapital(w);
         s.nSeed = MarketMix(static_cast<uint64_t>(w.nMarket) * 1000003 + std::stoull(w.code)) ^
                   MarketMix(walk.Seed());
         // The minutes before the start: from the close to the last price.
@@ -423,12 +424,8 @@ bool MarketDay::BarsAnswer(const std::string& request, std::string* pBody) const
         Add(d.nDate, d.nPreClose, d.nClose, d.minutes, fVolume, fAmount);
     }
     Add(m_nToday, p->nClose, p->nLast, p->minutes, p->fVolume, p->fAmount);
-    double fMean = 0;
-    for (const Bar& b : bars)
-        fMean += b.fVolume / static_cast<double>(bars.size());
-    // Hands to shares, shares to 10,000 shares, about 3% turnover a day.
-    const float fCapital =
-        static_cast<float>(std::max(1.0, fMean * kSharesPerHand / 10000.0 / 0.03));
+    // The same capital as the lists' snapshots give.
+    const float fCapital = static_cast<float>(p->fTradable);
 
     constexpr size_t kHead = 33, kRow = 36;
     peer::RecordWriter w(kHead + kRow * bars.size());

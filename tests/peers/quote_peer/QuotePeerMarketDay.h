@@ -33,8 +33,8 @@
 //   bar's close is the last price): open the day's previous close, high and
 //   low of its minutes (and of the open), volume in hands and amount in
 //   yuan; the settlement field carries the circulating capital in 10,000
-//   shares, one value per security (the days' mean volume trading about 3%
-//   of it). Other periods answer no bars from the market.
+//   shares, the lists' ACTIVECAPITAL of the security (0 for an index).
+//   Other periods answer no bars from the market.
 // The ten levels of 4650 come with the walk's "stock" lines
 // (MarketWalk::StockLines).
 //
@@ -95,7 +95,8 @@ private:
         std::vector<peer::DayMinute> minutes;  // today's so far
         double fVolume = 0, fAmount = 0;       // today's, hands and yuan
         std::deque<peer::TickRecord> ticks;
-        uint64_t nSeed = 0;  // the security's own draws
+        uint64_t nSeed = 0;    // the security's own draws
+        double fTradable = 0;  // ACTIVECAPITAL, 10,000 shares
     };
     // One generated day: its minutes and what its quote block says.
     struct Day {

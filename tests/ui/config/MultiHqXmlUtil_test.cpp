@@ -348,6 +348,7 @@ TEST_F(MultiHqXmlUtilTest, ShippedZonesNameShippedLayoutsWithTheirSortColumns) {
         {"hs_hybk", "QimBKZS", "-1", "14", "1", "30", "2"},
         {"hs_xgsg", "QIM_XGSG_STOCK", "-1", "0", "0", "30", ""},
         {"hs_history", "QIM_HISTORY_STOCK", "-1", "0", "0", "30", ""},
+        {"bk_history", "QIM_HISTORY_STOCK", "-1", "0", "0", "30", ""},
         {"hs_gg_zfb", "AB_OB", "4", "14", "1", "6", ""},
         {"hs_gg_dfb", "AB_OB", "4", "14", "2", "6", ""},
         {"hs_gg_lbb", "AB_OB_LB", "4", "35", "1", "6", ""},

@@ -1,8 +1,8 @@
 // The shipped stock tab: "GGCOMBO" of the shipped interface configuration
-// is a split page of the analysis page (its intraday chart shown first) and
-// a second split of the order-book page over the tick page, made by the
-// shell's factory; the main window's stock reaches the intraday chart and
-// both panels.
+// is the single-stock page, made by the shell's factory: the analysis page
+// (its intraday chart shown first) beside the stock information column with
+// the order-book page beside the tick page; the main window's stock reaches
+// the intraday chart and both panels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +12,8 @@
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/intraday/QimPanelPage.h"
 #include "ui/intraday/QimZstView.h"
-#include "ui/pages/QimViewLayoutViewController.h"
+#include "ui/pages/QimGgComboController.h"
+#include "ui/pages/QimGgInfoComboController.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/stock/QimFxZstViewController.h"
@@ -48,37 +49,49 @@ TEST_F(ZstStockTabTest, ShippedStockTabShowsTheIntradayChartBesideTheOrderBook) 
     ASSERT_TRUE(pItem);
     EXPECT_EQ(qimitem::Text(qimitem::ToValue(*pItem), qimitem::kType), "");
     tk::TRef<tk::CViewController> pPage = s.CreatePage(qimitem::ToValue(*pItem), CValue());
-    auto* pSplit = dynamic_cast<QimViewLayoutViewController*>(pPage.get());
-    ASSERT_NE(pSplit, nullptr);
-    HeadlessWindow window{tk::CRect(0, 0, 1000, 700)};
+    auto* pGg = dynamic_cast<QimGgComboController*>(pPage.get());
+    ASSERT_NE(pGg, nullptr);
+    HeadlessWindow window{tk::CRect(0, 0, 1400, 900)};
     window->ContentView()->AddSubview(pPage->View());
-    pPage->View()->SetFrame(tk::CRect(0, 0, 1000, 600));
-    ASSERT_EQ(pSplit->m_viewcontrollers().size(), 2u);
-    auto* pChart = dynamic_cast<QimFxZstViewController*>(pSplit->m_viewcontrollers()[0].get());
+    pPage->View()->SetFrame(tk::CRect(0, 0, 1400, 800));
+    pPage->View()->Layout();
+    // The left tabs of "ZXZJLL", the chart page, the bottom tabs of "GGINFO"
+    // and the stock information column at the right.
+    ASSERT_NE(pGg->m_tabvc2(), nullptr);
+    EXPECT_EQ(qimitem::Text(pGg->m_tabvc2()->GetItem(), qimitem::kItemID), "ZXZJLL");
+    ASSERT_NE(pGg->m_tabvc(), nullptr);
+    EXPECT_EQ(qimitem::Text(pGg->m_tabvc()->GetItem(), qimitem::kItemID), "GGINFO");
+    EXPECT_EQ(pGg->m_tabvc4(), nullptr);
+    auto* pChart = dynamic_cast<QimFxZstViewController*>(pGg->m_zsfxtvc());
     ASSERT_NE(pChart, nullptr);
+    auto* pInfo = dynamic_cast<QimGgInfoComboController*>(pGg->m_gginfovc());
+    ASSERT_NE(pInfo, nullptr);
+    // The column was built on its first appearance, in the window.
+    EXPECT_TRUE(pInfo->m_bloadflag());
     // The intraday chart is the one shown.
     QimZstView* pZst = pChart->m_ezst.get();
     ASSERT_NE(pZst, nullptr);
     EXPECT_EQ(pZst->AlphaValue(), 1);
     ASSERT_TRUE(pChart->m_efxt);
     EXPECT_EQ(pChart->m_efxt->AlphaValue(), 0);
-    auto* pPanels =
-        dynamic_cast<QimViewLayoutViewController*>(pSplit->m_viewcontrollers()[1].get());
-    ASSERT_NE(pPanels, nullptr);
-    ASSERT_EQ(pPanels->m_viewcontrollers().size(), 2u);
-    EXPECT_EQ(pPanels->m_viewcontrollers()[0]->ClassName(), "QimMmpViewController");
-    EXPECT_EQ(pPanels->m_viewcontrollers()[1]->ClassName(), "QimTickViewController");
-    // One above the other, the book taking at least 0.35 of the height.
-    EXPECT_FALSE(pPanels->m_splitView()->IsVertical());
-    EXPECT_GE(pPanels->m_viewcontrollers()[0]->View()->Frame().Height(), 600 * 0.35);
+    // The order book beside the tick page in the information column, right
+    // of the chart.
+    ASSERT_NE(pInfo->m_mmpvc(), nullptr);
+    ASSERT_NE(pInfo->m_tickvc(), nullptr);
+    EXPECT_EQ(pInfo->m_mmpvc()->ClassName(), "QimMmpViewController");
+    EXPECT_EQ(pInfo->m_tickvc()->ClassName(), "QimTickViewController");
+    EXPECT_EQ(pInfo->m_mmpvc()->View()->Frame().Y(), pInfo->m_tickvc()->View()->Frame().Y());
+    EXPECT_LT(pInfo->m_mmpvc()->View()->Frame().X(), pInfo->m_tickvc()->View()->Frame().X());
+    EXPECT_EQ(pChart->View()->Frame().MaxX(), pInfo->View()->Frame().X());
 
-    pSplit->OnSwitchGg(Secu(1, "600000", "浦发银行"));
+    // A security opened elsewhere reaches the intraday chart and both panels.
+    pGg->OnSwitchGg(Secu(1, "600000", "浦发银行"));
     EXPECT_EQ(pZst->m_zqdm, "600000");
     ASSERT_TRUE(Await([&] { return pZst->m_ezst->m_MinuteData.size() == 5; }));
-    for (const auto& pPanel : pPanels->m_viewcontrollers()) {
-        auto* pPage = dynamic_cast<QimPanelPage*>(pPanel.get());
-        ASSERT_NE(pPage, nullptr);
-        EXPECT_EQ(pPage->m_zqdm, "600000");
+    for (QimMacBaseViewController* pPanel : {pInfo->m_mmpvc(), pInfo->m_tickvc()}) {
+        auto* pPanelPage = dynamic_cast<QimPanelPage*>(pPanel);
+        ASSERT_NE(pPanelPage, nullptr);
+        EXPECT_EQ(pPanelPage->m_zqdm, "600000");
     }
     pPage->View()->RemoveFromSuperview();
 }

@@ -4,10 +4,12 @@
 // every part of the quote table (zone page, table page, scroll view, clip
 // views) within the tab page, the tab bar 10 short of its right edge. The
 // shipped layout is wider than the tab page at both widths: the table
-// scrolls sideways to its last column and draws nothing into the column.
+// scrolls sideways to its last column and draws nothing into the column
+// (the stock information page), whose pixels stay as they are.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/ui/lists/ListsFixture.h"
 #include "tests/ui/shell/support/WindowImage.h"
@@ -126,19 +128,20 @@ TEST_F(HqComboLayoutTest, QuoteTableStaysWithinTheTabPage) {
         EXPECT_EQ(last.MaxX(), fTabRight);
         EXPECT_EQ(SpanOf(table->HeaderView()->Superview()).fRight, fTabRight);
 
-        // Nothing of the table is drawn over the column: it shows its
-        // background only, wherever the table is scrolled.
-        for (double fAt : {0.0, fColumns - fClip}) {
+        // Nothing of the table is drawn over the column: its pixels stay
+        // the same wherever the table is scrolled.
+        std::vector<unsigned long> first;
+        for (double fAt : {0.0, fColumns - fClip, fColumns / 2}) {
             scroll->ContentView()->ScrollToPoint({fAt, 0});
             const shelltest::CWindowImage image(&*window);
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             shelltest::PixelRect(combo->m_gginfovc()->View(), &x0, &y0, &x1, &y1);
-            const unsigned long back = image.Pixel(x0, y0);
-            int nOther = 0;
+            std::vector<unsigned long> pixels;
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x)
-                    nOther += image.Pixel(x, y) != back ? 1 : 0;
-            EXPECT_EQ(nOther, 0) << "scrolled to " << fAt;
+                    pixels.push_back(image.Pixel(x, y));
+            if (first.empty()) first = pixels;
+            EXPECT_TRUE(pixels == first) << "scrolled to " << fAt;
         }
         scroll->ContentView()->ScrollToPoint({0, 0});
     }

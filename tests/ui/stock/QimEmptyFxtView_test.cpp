@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/bridge/QuoteRequests.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/ui/DrawRecorder.h"
 #include "tests/peers/common/QuoteRecord.h"
+#include "tests/peers/quote_peer/QuotePeerMarketDay.h"
+#include "tests/ui/stock/ChipOracle.h"
 #include "tests/ui/stock/StockFixture.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -305,4 +308,67 @@ TEST_F(EmptyFxtTest, TheBridgesBarAnswerBecomesTheChipBars) {
     EXPECT_TRUE(chart->ChipSource().m_AnalyseData.empty());
     chart->cleanscreen();
     EXPECT_FALSE(chart->HasSecurity());
+}
+
+// The chip records over quote_peer's day bars of a stock and an index, asked
+// for with the chart's own request and decoded as the bridge decodes the
+// answer, equal the rules written once more in the test.
+TEST_F(EmptyFxtTest, ChipRecordsOverTheGeneratedMarketsDayBars) {
+    const quotepeer::MarketWalk walk(58, 20);
+    const quotepeer::MarketDay day(walk, 20261216, 10 * 3600 + 31 * 60);
+    const quotepeer::MarketSecurity* pStock = nullptr;
+    for (const quotepeer::MarketSecurity& s : walk.Securities())
+        if (!s.bIndex && pStock == nullptr) pStock = &s;
+    ASSERT_NE(pStock, nullptr);
+    const quotepeer::MarketSecurity& index = walk.Securities().front();
+    ASSERT_TRUE(index.bIndex);
+    tk::TRef<QimEmptyFxtView> chart = Make(900, 500);
+    for (const quotepeer::MarketSecurity* pSecu : {pStock, &index}) {
+        SCOPED_TRACE(pSecu->code);
+        chart->InitWithGGInfos(Security(pSecu->nMarket, pSecu->code));
+        std::string bytes;
+        ASSERT_TRUE(day.BarsAnswer(qim::bridge::BuildFXTRequest(chart->ChipBarRequest()), &bytes));
+        const std::vector<Analyse_Unit> bars =
+            QimEmptyFxtView::BarsFromAnswer(qim::bridge::DecodeFXTAnswer(bytes));
+        ASSERT_EQ(static_cast<size_t>(QimEmptyFxtView::kChipBarCount), bars.size());
+        const float fCapital = bars.back().fSettle;
+        EXPECT_EQ(pSecu->bIndex, fCapital == 0.0f);
+        const std::vector<chiporacle::Case> cases = {
+            {"even 85", 0, 85, false, pSecu->bIndex, 4, fCapital},
+            {"triangle 85", 1, 85, false, pSecu->bIndex, 4, fCapital},
+            {"triangle 999 tradable", 1, 999, true, pSecu->bIndex, 4, fCapital},
+            {"even 999 tradable", 0, 999, true, pSecu->bIndex, 4, fCapital},
+        };
+        for (const chiporacle::Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ChipCalcInput in;
+            in.bars = bars;
+            in.nLines = static_cast<int32_t>(bars.size());
+            in.xsflag = 2;
+            in.zsflag = c.index;
+            in.fActiveCapital = c.capital;
+            in.nPeriod = c.period;
+            in.settings.nchip_cbmethod = c.method;
+            in.settings.nchip_maxfenb = c.fenb;
+            in.settings.bvolTQ = c.volTQ;
+            in.settings.fchip_sjxs = 1.0f;
+            ChipCalcOutput out;
+            QimChipSource::Compute(in, &out);
+            const auto want = chiporacle::Expected(bars, 2, c, 1.0);
+            ASSERT_EQ(bars.size(), out.lines.size());
+            size_t nRecords = 0;
+            for (size_t j = 0; j < bars.size(); ++j) {
+                const auto& recs = out.lines[j].zbarr();
+                ASSERT_EQ(want[j].size(), recs.size()) << "bar " << j;
+                nRecords += recs.size();
+                for (size_t r = 0; r < recs.size(); ++r) {
+                    const double fTolP = std::max(1e-6 * std::fabs(want[j][r].price), 1e-9);
+                    const double fTolV = std::max(1e-6 * std::fabs(want[j][r].vol), 1e-9);
+                    ASSERT_NEAR(want[j][r].price, recs[r].ChipPrice(), fTolP) << j << "/" << r;
+                    ASSERT_NEAR(want[j][r].vol, recs[r].ChipVolume(), fTolV) << j << "/" << r;
+                }
+            }
+            EXPECT_GT(nRecords, bars.size());
+        }
+    }
 }

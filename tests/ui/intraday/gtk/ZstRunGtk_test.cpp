@@ -1,9 +1,9 @@
 // The stock tab of the running program under a display server (Xvfb):
 // scripts/run.sh with this build's qim and quote_peer's generated market on
 // scratch folders. A Shanghai stock opened through the keyboard genie shows
-// the shipped "GGCOMBO" split page, the analysis page's intraday chart
-// beside the order book; the server's pixels around the price line's last point, over the
-// best bid's row and over the time axis's labels equal the headless
+// the shipped "GGCOMBO" single-stock page, the analysis page's intraday
+// chart beside the order book of the stock information column; the server's pixels around the price
+// line's last point, over the best bid's row and over the time axis's labels equal the headless
 // rendering of the same page fed the answers the peer journalled. The
 // System menu's other colour scheme recolours them all, again as the
 // headless page in that scheme. A click in the chart's price pane through
@@ -38,7 +38,8 @@
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/QimMmpViewController.h"
 #include "ui/intraday/QimZstView.h"
-#include "ui/pages/QimViewLayoutViewController.h"
+#include "ui/pages/QimGgComboController.h"
+#include "ui/pages/QimGgInfoComboController.h"
 #include "ui/stock/QimFxZstViewController.h"
 #include "ui/util/QimUtil.h"
 
@@ -103,32 +104,28 @@ public:
         secu.Set("ZQCODE", CValue::Text(code));
         secu.Set("ZQSETCODE", CValue::Integer(nMarket));
         secu.Set("TARGET", CValue::Integer(0));
-        if (QimViewLayoutViewController* pSplit = Split()) pSplit->OnSwitchGg(secu);
+        if (QimGgComboController* pGg = Gg()) pGg->OnSwitchGg(secu);
         if (QimZstView* pZst = Container()) m_secu = pZst->m_cur_fxzst_secu.DeepCopy();
         m_secu.Set("CUSTOM_DATE", CValue::Integer(0));
     }
     const std::string& Code() const { return m_code; }
     WfAppStoreWindow* Window() { return m_page.Frame().Window(); }
-    QimViewLayoutViewController* Split() const {
-        return dynamic_cast<QimViewLayoutViewController*>(m_page.Page());
-    }
+    QimGgComboController* Gg() const { return dynamic_cast<QimGgComboController*>(m_page.Page()); }
     QimZstView* Container() const {
-        QimViewLayoutViewController* pSplit = Split();
-        if (pSplit == nullptr || pSplit->m_viewcontrollers().size() != 2) return nullptr;
-        // The analysis page, its intraday chart shown.
-        auto* pPage = dynamic_cast<QimFxZstViewController*>(pSplit->m_viewcontrollers()[0].get());
+        QimGgComboController* pGg = Gg();
+        // The analysis page in the middle, its intraday chart shown.
+        auto* pPage =
+            pGg != nullptr ? dynamic_cast<QimFxZstViewController*>(pGg->m_zsfxtvc()) : nullptr;
         if (pPage == nullptr) return nullptr;
         pPage->View();
         return pPage->m_ezst.get();
     }
     QimMmpViewController* Book() const {
-        QimViewLayoutViewController* pSplit = Split();
-        if (pSplit == nullptr || pSplit->m_viewcontrollers().size() != 2) return nullptr;
-        // The book over the tick list, in a split of their own.
-        auto* pPanels =
-            dynamic_cast<QimViewLayoutViewController*>(pSplit->m_viewcontrollers()[1].get());
-        if (pPanels == nullptr || pPanels->m_viewcontrollers().empty()) return nullptr;
-        return dynamic_cast<QimMmpViewController*>(pPanels->m_viewcontrollers()[0].get());
+        QimGgComboController* pGg = Gg();
+        // The book at the top of the stock information column.
+        auto* pInfo =
+            pGg != nullptr ? dynamic_cast<QimGgInfoComboController*>(pGg->m_gginfovc()) : nullptr;
+        return pInfo != nullptr ? dynamic_cast<QimMmpViewController*>(pInfo->m_mmpvc()) : nullptr;
     }
     void Feed(const ChannelEntry& e) {
         CValue answer = CValue::Dictionary();
@@ -150,7 +147,7 @@ public:
     void ChangeScheme(int32_t nScheme) {
         QimUtil::SetSkinScheme(static_cast<uint64_t>(nScheme));
         QimCore::sharedInstanceios(nullptr)->ChangeScheme(nScheme);
-        if (QimViewLayoutViewController* pSplit = Split()) pSplit->changeScheme();
+        if (QimGgComboController* pGg = Gg()) pGg->changeScheme();
     }
 
 private:
