@@ -660,7 +660,7 @@ TEST(QuotePeerIntraday, TheMarketsDailyBarsEndAtTheLastPrice) {
     std::string a;
     ASSERT_TRUE(day.BarsAnswer(Request(s.nMarket, s.code, 4), &a));
     const size_t n = MarketDay::kDayBars;
-    ASSERT_EQ(a.size(), 33 + 36 * n);
+    ASSERT_EQ(a.size(), 33 + 36 * n + 120);
     EXPECT_EQ(S16(a, 27), static_cast<int16_t>(n));
     EXPECT_EQ(U32At(a, 33 + 36 * (n - 1)), kToday);
     EXPECT_FLOAT_EQ(FloatAt(a, 33 + 36 * (n - 1) + 20), static_cast<float>(s.nLast / 100.0));
@@ -714,7 +714,7 @@ std::vector<PeerBar> PeerBars(const MarketDay& day, const quotepeer::MarketSecur
     std::vector<PeerBar> out;
     if (!day.BarsAnswer(w.Data(), &a)) return out;
     const size_t n = static_cast<size_t>(S16(a, 27));
-    EXPECT_EQ(a.size(), 33 + 36 * n);
+    EXPECT_EQ(a.size(), 33 + 36 * n + 120);
     for (size_t i = 0; i < n; ++i) {
         const size_t at = 33 + 36 * i;
         out.push_back({U32At(a, at), U32At(a, at + 4), FloatAt(a, at + 8), FloatAt(a, at + 12),

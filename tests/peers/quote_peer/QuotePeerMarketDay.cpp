@@ -641,7 +641,8 @@ bool MarketDay::BarsAnswer(const std::string& request, std::string* pBody) const
             w.U32(at + 28, static_cast<uint32_t>(std::min(b.fVolume, 4.0e9)));
         w.Float(at + 32, b.bExRights ? -fCapital : fCapital);
     }
-    *pBody = w.Data();
+    // The quote block: the security's snapshot as the walk stands.
+    *pBody = w.Data() + peer::IntradayQuoteBlock(TodayQuote(*p));
     return true;
 }
 
