@@ -111,7 +111,8 @@ TEST(QuotePeerIntraday, LinesAreCheckedWordByWord) {
         {"zstfault 4650 count=200", false},  // one byte there
         {"zstfault 4653 count=40000", false},
         {"zstfault 4653 status=1", false},
-        {"zstfault 4654 empty", false},
+        {"zstfault 4654 empty", true},
+        {"zstfault 4652 empty", false},
         {"zstfault 4655 clear", true},
         {"zstclear", true},
         {"zstclear now", false},
