@@ -54,16 +54,18 @@ protected:
     tk::TRef<QimFxtView> MakeFxt() {
         return tk::MakeRef<QimFxtView>(tk::CRect(0, 0, 800, 500), ZstTestCore(), &shell, false);
     }
-    // Waits for an answer after the nth and for the chart to hold its bars
-    // (nHeld more than it announced, for the older-bars road).
-    std::string AwaitAnswer(size_t nBefore, EQimFxtView& v, size_t nHeld = 0) {
+    // Waits for an answer after the nth that the chart holds (nHeld bars
+    // besides, for the older-bars road); an empty answer counts only when
+    // bEmpty, so that a late answer of an earlier request is passed over.
+    std::string AwaitAnswer(size_t nBefore, EQimFxtView& v, size_t nHeld = 0, bool bEmpty = false) {
         std::string body;
         EXPECT_TRUE(Await([&] {
             const std::vector<peer::JournalEntry> a = peer.ChannelAnswers(4654);
             if (a.size() <= nBefore) return false;
             body = a.back().body;
             const int16_t n = CountOf(body);
-            return n >= 0 && v.m_AnalyseData.size() == static_cast<size_t>(n) + nHeld &&
+            if (n < 0 || (n == 0 && !bEmpty)) return false;
+            return v.m_AnalyseData.size() == static_cast<size_t>(n) + nHeld &&
                    (n == 0 || v.m_AnalyseData.back().date == BarOf(body, n - 1).nDate || nHeld > 0);
         })) << "answer "
             << nBefore + 1;
@@ -136,7 +138,7 @@ TEST_F(FxtMarketTest, OlderBarsPageBackToTheFirstDayThenStop) {
         ASSERT_TRUE(Await([&] { return peer.ChannelRequests(4654).size() > nRequests; }));
         const peer::JournalEntry r = peer.ChannelRequests(4654).back();
         EXPECT_EQ(At<uint32_t>(r.body, 30), nHeld) << "start: the bars held";
-        const std::string body = AwaitAnswer(nBefore, v, nHeld);
+        const std::string body = AwaitAnswer(nBefore, v, nHeld, k + 1 == expected.size());
         pages.push_back(CountOf(body));
         if (CountOf(body) > 0) {
             EXPECT_EQ(v.m_AnalyseData.front().date, BarOf(body, 0).nDate);
@@ -221,12 +223,19 @@ TEST_F(FxtMarketTest, TheLiveBarFollowsTheMarketFiveMinutesOn) {
         ASSERT_TRUE(Await([&] { return peer.ChannelAnswers(4654).size() > nBefore; }));
         nBefore = peer.ChannelAnswers(4654).size();
     }
-    const std::string later = peer.ChannelAnswers(4654).back().body;
+    // The refresh answer the chart took: the one whose price it shows.
+    std::string later;
+    ASSERT_TRUE(Await([&] {
+        for (const peer::JournalEntry& e : peer.ChannelAnswers(4654)) {
+            const int16_t k = CountOf(e.body);
+            const WireBar b = k > 0 ? BarOf(e.body, static_cast<size_t>(k - 1)) : WireBar();
+            if (k > 0 && b.nTime > last.nTime && b.fClose == v.currInfo.nowP) later = e.body;
+        }
+        return !later.empty();
+    }));
     const int16_t nLater = CountOf(later);
     const WireBar now = BarOf(later, static_cast<size_t>(nLater - 1));
-    const uint32_t nTime = At<uint32_t>(later, kHead + kRow * static_cast<size_t>(nLater) + 56);
-    EXPECT_GT(now.nTime, last.nTime) << "the peer's day moved on";
-    ASSERT_TRUE(Await([&] { return v.currInfo.nowP == now.fClose; }));
+    const uint32_t nTime = At<uint32_t>(later, kHead + kRow * static_cast<size_t>(nLater) + 60);
     EXPECT_EQ(v.m_AnalyseData.size(), nHeld);
 
     // The live update by the snapshot's clock opens the peer's newest
