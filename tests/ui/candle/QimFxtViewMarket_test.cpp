@@ -248,3 +248,63 @@ TEST_F(FxtMarketTest, TheLiveBarFollowsTheMarketFiveMinutesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The answer of the period asked for (its header's period field).
+std::string AnswerOfPeriod(const std::vector<peer::JournalEntry>& answers, uint16_t nPeriod) {
+    for (auto it = answers.rbegin(); it != answers.rend(); ++it)
+        if (At<uint16_t>(it->body, 24) == nPeriod && CountOf(it->body) > 0) return it->body;
+    return {};
+}
+
+TEST_F(FxtMarketTest, ADroppedConnectionKeepsTheBars) {
+    StartMarket();
+    tk::TRef<QimFxtView> p = MakeFxt();
+    EQimFxtView& v = *p->m_efxt;
+    p->InitWithGGInfos(ListOf(Secu(1, "999999", "上证指数")));
+    const std::string first = AwaitAnswer(0, v);
+    const std::vector<Analyse_Unit> held = v.m_AnalyseData;
+
+    // The connection drops instead of answering: the chart keeps its bars.
+    ASSERT_EQ(peer.Command("zstfault 4654 status=-2 times=1"), "ok");
+    const size_t nRequests = Requests(4654).size();
+    ASSERT_TRUE(p->FetchFxtInfo());
+    ASSERT_TRUE(Await([&] { return Requests(4654).size() > nRequests; }));
+    Settle(300);
+    ASSERT_EQ(v.m_AnalyseData.size(), held.size());
+    EXPECT_EQ(v.m_AnalyseData.back().date, held.back().date);
+    EXPECT_EQ(v.m_AnalyseData.front().date, held.front().date);
+}
+
+TEST_F(FxtMarketTest, ALateAnswerOfAnotherPeriodIsNotTaken) {
+    StartMarket();
+    tk::TRef<QimFxtView> p = MakeFxt();
+    EQimFxtView& v = *p->m_efxt;
+    p->InitWithGGInfos(ListOf(Secu(1, "999999", "上证指数")));
+    AwaitAnswer(0, v);
+
+    // Weeks asked for and answered late, months asked for meanwhile: the
+    // chart shows the months, the late weeks are not taken.
+    ASSERT_EQ(peer.Command("zstfault 4654 delay=1500 times=1"), "ok");
+    const size_t nBefore = peer.ChannelAnswers(4654).size();
+    v.periodIndex = 5;
+    v.cleanDataAndZb();
+    v.setfqFlagx(0);
+    ASSERT_TRUE(p->FetchFxtInfo());
+    v.periodIndex = 6;
+    v.cleanDataAndZb();
+    v.setfqFlagx(0);
+    ASSERT_TRUE(p->FetchFxtInfo());
+    ASSERT_TRUE(Await([&] { return peer.ChannelAnswers(4654).size() >= nBefore + 2; }));
+    Settle(300);
+    const std::vector<peer::JournalEntry> answers = peer.ChannelAnswers(4654);
+    const std::string months = AnswerOfPeriod(answers, 6);
+    ASSERT_FALSE(AnswerOfPeriod(answers, 5).empty());
+    ASSERT_FALSE(months.empty());
+    ASSERT_EQ(v.m_AnalyseData.size(), static_cast<size_t>(CountOf(months)));
+    EXPECT_EQ(v.m_AnalyseData.front().date, BarOf(months, 0).nDate);
+    EXPECT_EQ(v.m_AnalyseData.back().date, BarOf(months, v.m_AnalyseData.size() - 1).nDate);
+}
+
+}  // namespace
