@@ -44,11 +44,13 @@
 //   (all that are left, at most 32767, for 0), oldest first. The volume is
 //   a float when the request's float-volume byte (39) is set, else an
 //   integer. The 120-byte quote block (flagged at 26) follows the bars:
-//   the security's snapshot as the walk stands. Every kExRightsEvery-th stock (the 7th, 14th, ...
-//   of the market's stocks) had a 10-for-10 bonus kExRightsBack trading days back: unadjusted, the
-//   bars before that day carry twice the walk's prices and half its volume; forward-adjusted (1)
-//   the walk's own; backward-adjusted (2) twice the walk's throughout; the bars that hold the day
-//   carry the capital negative. The 4653 history days keep the walk's prices.
+//   the security's snapshot as the walk stands. Every kExRightsEvery-th
+//   stock (the 7th, 14th, ... of the market's stocks) had a 10-for-10
+//   bonus kExRightsBack trading days back: unadjusted, the bars before that
+//   day carry twice the walk's prices and half its volume; forward-adjusted
+//   (1) the walk's own; backward-adjusted (2) twice the walk's throughout;
+//   the bars that hold the day carry the capital negative. The 4653
+//   history days keep the walk's prices.
 // The ten levels of 4650 come with the walk's "stock" lines
 // (MarketWalk::StockLines).
 //
