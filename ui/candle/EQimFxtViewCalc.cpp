@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 
+#include "base/clib/CodePage.h"
 #include "formula/FormulaTypes.h"
 #include "formula/HostData.h"
 #include "formula/IndexCalc.h"
@@ -97,6 +100,33 @@ void PutCapital(uint8_t* p, size_t nAt, const EQimSinHqInfo& q, const Analyse_Un
 }
 
 // The engine's yyyymmdd with the counted years starting at 1990.
+// A name in GB18030 within nWidth bytes of the record, cut after a whole
+// character (one byte below 0x80, four when the second is a digit, else
+// two), so the engine never reads half of one.
+void PutGbName(uint8_t* p, size_t nAt, size_t nWidth, const std::optional<std::string>& text) {
+    std::memset(p + nAt, 0, nWidth);
+    if (!text || text->empty()) return;
+    std::string gb(text->size() + 1, '\0');
+    const int nLen = clibUtf8ToAnsiEx(text->data(), static_cast<int>(text->size()), CP_GB18030,
+                                      gb.data(), static_cast<int>(gb.size()));
+    if (nLen <= 0) return;
+    const auto* b = reinterpret_cast<const uint8_t*>(gb.data());
+    const size_t n = static_cast<size_t>(nLen);
+    size_t nCut = 0;
+    while (nCut < n) {
+        size_t nChar = 1;
+        if (b[nCut] >= 0x80)
+            nChar = nCut + 1 < n && b[nCut + 1] >= '0' && b[nCut + 1] <= '9' ? 4 : 2;
+        if (nCut + nChar > nWidth || nCut + nChar > n) break;
+        nCut += nChar;
+    }
+    std::memcpy(p + nAt, b, nCut);
+}
+
+// The session bounds of kind 105 (minutes of the day), markets 0 to 2 only.
+constexpr std::array<int16_t, 8> kSessionBounds = {570, 690, 780, 900, 900, 900, 900, 900};
+constexpr int16_t kLastBoundsMarket = 2;
+
 int32_t CountedDate(int32_t nDate) {
     const int32_t nYear = nDate / 10000;
     if (nYear == 0) return 0;
@@ -150,6 +180,29 @@ int32_t FxtCalcDataCallback(const char* pszCode, int16_t nMarket, int16_t nKind,
             Put(p, 84, static_cast<int64_t>(q.hqtime));
             p[106] = 1;
             p[110] = 1;
+            return 1;
+        }
+        case kFmlHostSecurityInfo:
+            // The intraday record, with the chart's session bounds and its
+            // name cut on a whole character.
+            ZstAnswerQuoteKind(q, nKind, pBuffer);
+            PutGbName(p, 0, 8, q.gpname);
+            if (nMarket >= 0 && nMarket <= kLastBoundsMarket)
+                for (size_t i = 0; i < kSessionBounds.size(); ++i)
+                    Put(p, 15 + 2 * i, kSessionBounds[i]);
+            return 1;
+        case kFmlHostExtInfo: {
+            // The intraday record; the chart's circulating value is not
+            // scaled, and its names are cut on a whole character.
+            ZstAnswerQuoteKind(q, nKind, pBuffer);
+            PutGbName(p, 8, 20, q.gpname);
+            PutGbName(p, 81, 20, q.hyname);
+            float fCirculating = 0;
+            if (q.nowP > kUsable)
+                fCirculating = q.ActiveCapital * q.nowP;
+            else if (q.closeP > kUsable)
+                fCirculating = q.ActiveCapital * q.closeP;
+            Put(p, 147, fCirculating);
             return 1;
         }
         default:

@@ -90,6 +90,9 @@ bool IntradayAnswerFields(uint16_t nFunction, AnswerFields* p) {
         case kBidAskFunction:
             *p = {5, 1, 8, 10};
             return true;
+        case kBarsFunction:
+            *p = {27, 2, 0, 2};
+            return true;
         default:
             return false;
     }

@@ -68,6 +68,7 @@ constexpr uint16_t kLastDaysFunction = 4670;
 constexpr uint16_t kAuctionFunction = 4669;
 constexpr uint16_t kTickListFunction = 4655;
 constexpr uint16_t kBidAskFunction = 4650;
+constexpr uint16_t kBarsFunction = 4654;
 
 constexpr size_t kDayMinutesHead = 35;
 constexpr size_t kDayMinuteSize = 18;

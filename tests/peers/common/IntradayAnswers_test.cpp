@@ -366,7 +366,7 @@ TEST(IntradayAnswers, AnswerFieldsNameTheCountMarketAndCode) {
         size_t nCount, nSize, nMarket, nCode;
     } const cases[] = {
         {4653, 33, 2, 0, 2}, {4670, 69, 2, 0, 2}, {4669, 24, 2, 0, 2},
-        {4655, 29, 2, 0, 2}, {4650, 5, 1, 8, 10},
+        {4655, 29, 2, 0, 2}, {4650, 5, 1, 8, 10}, {4654, 27, 2, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nFunction);
@@ -378,7 +378,7 @@ TEST(IntradayAnswers, AnswerFieldsNameTheCountMarketAndCode) {
         EXPECT_EQ(f.nCodeAt, c.nCode);
     }
     peer::AnswerFields f;
-    EXPECT_FALSE(peer::IntradayAnswerFields(4654, &f));
+    EXPECT_FALSE(peer::IntradayAnswerFields(4652, &f));
 }
 
 TEST(IntradayAnswers, SessionMinutesRunOverTheTradingDay) {

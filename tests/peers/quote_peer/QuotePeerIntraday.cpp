@@ -550,6 +550,13 @@ bool IntradayBook::Answer(const std::string& request, QuoteBook* pBook, ChannelR
         }
         std::string body;
         if (!pMarket || !pMarket->BarsAnswer(request, &body)) return false;
+        Fault f;
+        bool bFault = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            bFault = TakeFault(MarketDay::kBarsFunction, &f);
+        }
+        if (bFault) ApplyTo(MarketDay::kBarsFunction, f, &body, pRule);
         pRule->bBody = true;
         pRule->body = std::move(body);
         return true;
@@ -571,14 +578,19 @@ bool IntradayBook::Answer(const std::string& request, QuoteBook* pBook, ChannelR
     if (!bBody && pMarket) bBody = pMarket->Answer(r, &body);
     if (!bBody && pBook != nullptr) bBody = pBook->Answer(r.nFunction, request, &body);
     if (!bBody && !bFault) return false;
-    if (bFault) Malform(r.nFunction, f, &body);
+    if (bFault) ApplyTo(r.nFunction, f, &body, pRule);
     pRule->bBody = true;
     pRule->body = body;
+    return true;
+}
+
+void IntradayBook::ApplyTo(uint16_t nFunction, const Fault& f, std::string* pBody,
+                           ChannelRule* pRule) {
+    Malform(nFunction, f, pBody);
     pRule->nDelayMs = std::max(pRule->nDelayMs, f.nDelayMs);
     pRule->bSilent = pRule->bSilent || f.nStatus == 0;
     pRule->bClose = pRule->bClose || f.nStatus == -2;
     pRule->bBadZip = pRule->bBadZip || f.nStatus == -1;
-    return true;
 }
 
 }  // namespace quotepeer

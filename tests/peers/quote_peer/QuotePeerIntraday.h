@@ -40,7 +40,7 @@
 //        (-32768 to 65535; a Hong Kong tick: type + 256 x direction).
 //        gen=N: second 34200 + 3 k, price base + 0.01 (k mod 10), volume
 //        10 + k, change 0, flag k mod 2.
-//   zstfault 4650|4653|4655|4669|4670 [status=0|-1|-2] [empty] [count=N]
+//   zstfault 4650|4653|4654|4655|4669|4670 [status=0|-1|-2] [empty] [count=N]
 //          [code=TEXT] [market=N] [cut=N] [length=N] [delay=MS] [times=N]
 //          | zstfault FUNC clear
 //        the function's answers made faulty: status 0 none (the client's
@@ -136,6 +136,8 @@ private:
     // when there is none.
     bool TakeFault(uint16_t nFunction, Fault* pFault);
     static void Malform(uint16_t nFunction, const Fault& f, std::string* pBody);
+    // The fault on the body and on the channel's answer (delay, status).
+    static void ApplyTo(uint16_t nFunction, const Fault& f, std::string* pBody, ChannelRule* pRule);
 
     mutable std::mutex m_lock;
     std::map<std::pair<Key, uint32_t>, std::vector<peer::DayMinute>> m_days;  // guarded by m_lock

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "tests/peers/common/TestBytes.h"
 #include "tests/peers/quote_peer/QuotePeerLists.h"
@@ -108,7 +112,8 @@ TEST(QuotePeerIntraday, LinesAreCheckedWordByWord) {
         {"zstfault 4650 count=200", false},  // one byte there
         {"zstfault 4653 count=40000", false},
         {"zstfault 4653 status=1", false},
-        {"zstfault 4654 empty", false},
+        {"zstfault 4654 empty", true},
+        {"zstfault 4652 empty", false},
         {"zstfault 4655 clear", true},
         {"zstclear", true},
         {"zstclear now", false},
@@ -657,7 +662,7 @@ TEST(QuotePeerIntraday, TheMarketsDailyBarsEndAtTheLastPrice) {
     std::string a;
     ASSERT_TRUE(day.BarsAnswer(Request(s.nMarket, s.code, 4), &a));
     const size_t n = MarketDay::kDayBars;
-    ASSERT_EQ(a.size(), 33 + 36 * n);
+    ASSERT_EQ(a.size(), 33 + 36 * n + 120);
     EXPECT_EQ(S16(a, 27), static_cast<int16_t>(n));
     EXPECT_EQ(U32At(a, 33 + 36 * (n - 1)), kToday);
     EXPECT_FLOAT_EQ(FloatAt(a, 33 + 36 * (n - 1) + 20), static_cast<float>(s.nLast / 100.0));
@@ -691,7 +696,177 @@ TEST(QuotePeerIntraday, TheMarketsDailyBarsEndAtTheLastPrice) {
     ASSERT_TRUE(day.BarsAnswer(Request(index.nMarket, index.code, 4), &a));
     EXPECT_EQ(FloatAt(a, 33 + 32), 0.0f);
     // Other periods, functions and securities: not the market's.
-    EXPECT_FALSE(day.BarsAnswer(Request(s.nMarket, s.code, 5), &a));
+    EXPECT_FALSE(day.BarsAnswer(Request(s.nMarket, s.code, 12), &a));
     EXPECT_FALSE(day.BarsAnswer(Request(s.nMarket, "NOSUCH", 4), &a));
     EXPECT_FALSE(day.BarsAnswer(std::string(10, '\0'), &a));
+}
+
+namespace {
+
+struct PeerBar {
+    uint32_t nDate = 0, nTime = 0;
+    float fOpen = 0, fHigh = 0, fLow = 0, fClose = 0, fAmount = 0, fVolume = 0;
+};
+
+// The bars of a 4654 request with the float-volume byte set, as answered.
+std::vector<PeerBar> PeerBars(const MarketDay& day, const quotepeer::MarketSecurity& s,
+                              uint16_t nPeriod, uint16_t nMul, uint32_t nStart, uint16_t nCount,
+                              uint16_t nFq = 0, std::vector<float>* pSettle = nullptr) {
+    peer::RecordWriter w(48);
+    w.U16(0, MarketDay::kBarsFunction);
+    w.U16(2, static_cast<uint16_t>(s.nMarket));
+    w.Text(4, 22, s.code);
+    w.U16(26, nPeriod);
+    w.U16(28, nMul);
+    w.U32(30, nStart);
+    w.U16(34, nCount);
+    w.U16(36, nFq);
+    w.Byte(39, 1);
+    std::string a;
+    std::vector<PeerBar> out;
+    if (!day.BarsAnswer(w.Data(), &a)) return out;
+    const size_t n = static_cast<size_t>(S16(a, 27));
+    EXPECT_EQ(a.size(), 33 + 36 * n + 120);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t at = 33 + 36 * i;
+        out.push_back({U32At(a, at), U32At(a, at + 4), FloatAt(a, at + 8), FloatAt(a, at + 12),
+                       FloatAt(a, at + 16), FloatAt(a, at + 20), FloatAt(a, at + 24),
+                       FloatAt(a, at + 28)});
+        if (pSettle) pSettle->push_back(FloatAt(a, at + 32));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every period comes from the same generated days: a day's minute bars
+// join into its day bar, five days into their week, and paging from the
+// newest walks back through the same bars.
+TEST(QuotePeerIntraday, TheMarketsBarsOfEveryPeriodAgreeWithTheDays) {
+    MarketWalk walk(7, 20);
+    const quotepeer::MarketSecurity& s = FirstStock(walk);
+    MarketDay day(walk, kToday, kAt1031);
+    const std::vector<PeerBar> days = PeerBars(day, s, 4, 1, 0, 0);
+    ASSERT_EQ(days.size(), static_cast<size_t>(MarketDay::kDayBars));
+    EXPECT_EQ(days.back().nDate, kToday);
+
+    // A past day from its one-minute bars and from its 5-minute bars.
+    const PeerBar& d = days[days.size() - 3];
+    for (const auto& [nPeriod, nMul, nPerDay] :
+         {std::tuple{7, 1, 240}, std::tuple{0, 1, 48}, std::tuple{3, 1, 4}, std::tuple{8, 7, 35}}) {
+        SCOPED_TRACE(nPeriod);
+        const std::vector<PeerBar> all =
+            PeerBars(day, s, static_cast<uint16_t>(nPeriod), static_cast<uint16_t>(nMul), 0, 0);
+        std::vector<PeerBar> bars;
+        for (const PeerBar& b : all)
+            if (b.nDate == d.nDate) bars.push_back(b);
+        ASSERT_EQ(bars.size(), static_cast<size_t>(nPerDay));
+        float fHigh = bars[0].fHigh, fLow = bars[0].fLow;
+        double fVolume = 0, fAmount = 0;
+        for (const PeerBar& b : bars) {
+            fHigh = std::max(fHigh, b.fHigh);
+            fLow = std::min(fLow, b.fLow);
+            fVolume += b.fVolume;
+            fAmount += b.fAmount;
+            EXPECT_GE(b.fHigh, std::max(b.fOpen, b.fClose));
+            EXPECT_LE(b.fLow, std::min(b.fOpen, b.fClose));
+        }
+        EXPECT_FLOAT_EQ(bars.front().fOpen, d.fOpen);
+        EXPECT_FLOAT_EQ(bars.back().fClose, d.fClose);
+        EXPECT_FLOAT_EQ(fHigh, d.fHigh);
+        EXPECT_FLOAT_EQ(fLow, d.fLow);
+        EXPECT_DOUBLE_EQ(fVolume, d.fVolume);
+        EXPECT_NEAR(fAmount, d.fAmount, d.fAmount * 1e-3);
+        EXPECT_EQ(bars.back().nTime, 900u) << "the last bar ends at 15:00";
+    }
+    const std::vector<PeerBar> fives = PeerBars(day, s, 0, 1, 0, 0);
+    std::vector<uint32_t> ends;
+    for (const PeerBar& b : fives)
+        if (b.nDate == d.nDate) ends.push_back(b.nTime);
+    EXPECT_EQ(ends[0], 9u * 60 + 35);
+    EXPECT_EQ(ends[23], 13u * 60) << "the morning's last bar ends where the afternoon starts";
+    EXPECT_EQ(ends[24], 13u * 60 + 5);
+
+    // Weeks: each the join of its days, volume in hundreds.
+    const std::vector<PeerBar> weeks = PeerBars(day, s, 5, 1, 0, 0);
+    ASSERT_GE(weeks.size(), 50u);
+    const PeerBar& week = weeks[weeks.size() - 3];
+    std::vector<PeerBar> in;
+    for (const PeerBar& b : days) {
+        auto Monday = [](uint32_t n) {
+            namespace c = std::chrono;
+            const c::sys_days t{c::year_month_day{c::year{static_cast<int>(n / 10000)},
+                                                  c::month{n / 100 % 100}, c::day{n % 100}}};
+            return t - c::weekday{t}.iso_encoding() * c::days{1};
+        };
+        if (Monday(b.nDate) == Monday(week.nDate)) in.push_back(b);
+    }
+    ASSERT_EQ(in.size(), 5u);
+    EXPECT_EQ(week.nDate, in.back().nDate);
+    EXPECT_FLOAT_EQ(week.fOpen, in.front().fOpen);
+    EXPECT_FLOAT_EQ(week.fClose, in.back().fClose);
+    double fWeekVolume = 0;
+    for (const PeerBar& b : in)
+        fWeekVolume += b.fVolume;
+    EXPECT_FLOAT_EQ(week.fVolume, static_cast<float>(fWeekVolume / 100.0));
+
+    // N days from the newest; months, quarters and years by calendar.
+    const std::vector<PeerBar> fives9 = PeerBars(day, s, 9, 5, 0, 0);
+    ASSERT_EQ(fives9.size(), 50u);
+    EXPECT_EQ(fives9.back().nDate, kToday);
+    EXPECT_FLOAT_EQ(fives9.back().fOpen, days[days.size() - 5].fOpen);
+    for (uint16_t nPeriod : {6, 10, 11}) {
+        const std::vector<PeerBar> bars = PeerBars(day, s, nPeriod, 1, 0, 0);
+        ASSERT_FALSE(bars.empty());
+        EXPECT_EQ(bars.back().nDate, kToday);
+        EXPECT_FLOAT_EQ(bars.front().fOpen, days.front().fOpen);
+    }
+
+    // Paging from the newest: 100, 100, then the 50 first, then nothing.
+    const std::vector<PeerBar> p1 = PeerBars(day, s, 4, 1, 0, 100);
+    const std::vector<PeerBar> p2 = PeerBars(day, s, 4, 1, 100, 100);
+    const std::vector<PeerBar> p3 = PeerBars(day, s, 4, 1, 200, 100);
+    ASSERT_EQ(p1.size(), 100u);
+    ASSERT_EQ(p2.size(), 100u);
+    ASSERT_EQ(p3.size(), 50u);
+    EXPECT_EQ(p1.front().nDate, days[150].nDate);
+    EXPECT_EQ(p2.front().nDate, days[50].nDate);
+    EXPECT_EQ(p3.front().nDate, days[0].nDate);
+    EXPECT_TRUE(PeerBars(day, s, 4, 1, 250, 100).empty());
+}
+
+// The seventh stock's bonus 60 trading days back: unadjusted, forward and
+// backward answers differ as a 10-for-10 bonus makes them; the other
+// stocks answer the same prices for every adjustment.
+TEST(QuotePeerIntraday, TheMarketsSeventhStockHasABonusSixtyDaysBack) {
+    MarketWalk walk(7, 40);
+    std::vector<const quotepeer::MarketSecurity*> stocks;
+    for (const quotepeer::MarketSecurity& s : walk.Securities())
+        if (!s.bIndex) stocks.push_back(&s);
+    ASSERT_GE(stocks.size(), 8u);
+    MarketDay day(walk, kToday, kAt1031);
+    const quotepeer::MarketSecurity& s = *stocks[6];
+    std::vector<float> settle;
+    const std::vector<PeerBar> none = PeerBars(day, s, 4, 1, 0, 0, 0, &settle);
+    const std::vector<PeerBar> fwd = PeerBars(day, s, 4, 1, 0, 0, 1);
+    const std::vector<PeerBar> back = PeerBars(day, s, 4, 1, 0, 0, 2);
+    const size_t n = none.size(), nEx = n - 1 - MarketDay::kExRightsBack;
+    ASSERT_EQ(fwd.size(), n);
+    ASSERT_EQ(back.size(), n);
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(none[i].fClose, i < nEx ? 2 * fwd[i].fClose : fwd[i].fClose);
+        EXPECT_FLOAT_EQ(back[i].fClose, 2 * fwd[i].fClose);
+        EXPECT_EQ(settle[i] < 0, i == nEx) << "the capital is negative on the day only";
+    }
+    // A week holding the day carries the mark too; the minutes of the day
+    // before it are raw.
+    std::vector<float> weekSettle;
+    PeerBars(day, s, 5, 1, 0, 0, 0, &weekSettle);
+    EXPECT_EQ(std::count_if(weekSettle.begin(), weekSettle.end(), [](float f) { return f < 0; }),
+              1);
+    for (const uint16_t nFq : {0, 1, 2}) {
+        const std::vector<PeerBar> other = PeerBars(day, *stocks[0], 4, 1, 0, 0, nFq);
+        EXPECT_FLOAT_EQ(other[0].fClose, PeerBars(day, *stocks[0], 4, 1, 0, 0, 0)[0].fClose);
+    }
 }

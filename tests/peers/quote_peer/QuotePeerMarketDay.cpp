@@ -381,16 +381,108 @@ bool MarketDay::Answer(const peer::IntradayRequest& r, std::string* pBody) const
 }  // namespace quotepeer
 
 namespace quotepeer {
+namespace {
+
+// One bar as the answer carries it; volume in hands (hundreds of hands from
+// the week on), time the bar's last minute of the day (0 from the day on).
+struct Bar {
+    uint32_t nDate = 0;
+    uint32_t nTime = 0;
+    float fOpen = 0, fHigh = 0, fLow = 0, fClose = 0;
+    double fAmount = 0, fVolume = 0;
+    bool bExRights = false;  // the bar holds the ex-rights day
+};
+
+// Prices times fPrice, volume times fVolume.
+void Scale(Bar* p, float fPrice, double fVolume) {
+    p->fOpen *= fPrice;
+    p->fHigh *= fPrice;
+    p->fLow *= fPrice;
+    p->fClose *= fPrice;
+    p->fVolume *= fVolume;
+}
+
+// The end of the k-th bar of nLength minutes in a 09:30-11:30, 13:00-15:00
+// day: the midday break skipped, nothing after the close.
+uint32_t BarEnd(size_t k, size_t nLength) {
+    constexpr int64_t kOpen = 9 * 60 + 30, kNoon = 11 * 60 + 30, kAfternoon = 13 * 60,
+                      kClose = 15 * 60;
+    int64_t r = kOpen + static_cast<int64_t>((k + 1) * nLength);
+    if (r >= kNoon) r += kAfternoon - kNoon;
+    return static_cast<uint32_t>(std::min(r, kClose));
+}
+
+// A day's minutes in bars of nLength minutes; each minute opens at the
+// minute before it (the first at the previous close).
+void MinuteBars(uint32_t nDate, int64_t nPreClose, const std::vector<peer::DayMinute>& minutes,
+                size_t nLength, std::vector<Bar>* pOut) {
+    float fPrev = Price(nPreClose);
+    for (size_t k = 0; k < minutes.size(); ++k) {
+        const peer::DayMinute& m = minutes[k];
+        const float fOpen = fPrev;
+        fPrev = m.fNow;
+        const double fAmount = static_cast<double>(m.fNow) * m.nVolume * kSharesPerHand;
+        if (k % nLength == 0 || pOut->empty()) {
+            pOut->push_back({nDate, BarEnd(k / nLength, nLength), fOpen, std::max(fOpen, m.fNow),
+                             std::min(fOpen, m.fNow), m.fNow, fAmount,
+                             static_cast<double>(m.nVolume)});
+            continue;
+        }
+        Bar& b = pOut->back();
+        b.fHigh = std::max(b.fHigh, m.fNow);
+        b.fLow = std::min(b.fLow, m.fNow);
+        b.fClose = m.fNow;
+        b.fAmount += fAmount;
+        b.fVolume += m.nVolume;
+    }
+}
+
+// Day bars joined into one bar per key (nKey(i) the group of bar i); the
+// group's last day dates it.
+template <class Key>
+std::vector<Bar> Join(const std::vector<Bar>& days, Key nKey, double fVolumeUnit) {
+    std::vector<Bar> out;
+    for (size_t i = 0; i < days.size(); ++i) {
+        const Bar& d = days[i];
+        if (i == 0 || nKey(i) != nKey(i - 1)) {
+            out.push_back(d);
+            out.back().fVolume = 0;
+        } else {
+            Bar& b = out.back();
+            b.nDate = d.nDate;
+            b.fHigh = std::max(b.fHigh, d.fHigh);
+            b.fLow = std::min(b.fLow, d.fLow);
+            b.fClose = d.fClose;
+            b.fAmount += d.fAmount;
+            b.bExRights = b.bExRights || d.bExRights;
+        }
+        out.back().fVolume += d.fVolume / fVolumeUnit;
+    }
+    return out;
+}
+
+}  // namespace
 
 bool MarketDay::BarsAnswer(const std::string& request, std::string* pBody) const {
-    // Function (2), market (2), code (22 bytes), period (2).
-    constexpr size_t kPeriodAt = 26;
+    // Function (2), market (2), code (22 bytes), period (2), multiple (2),
+    // start (4), count (2), adjustment (2).
+    constexpr size_t kPeriodAt = 26, kMulAt = 28, kStartAt = 30, kCountAt = 34, kFqAt = 36;
     if (request.size() < kPeriodAt + 2) return false;
-    auto U16 = [&request](size_t n) {
+    auto U16 = [&request](size_t n) -> uint16_t {
+        if (n + 2 > request.size()) return 0;
         return static_cast<uint16_t>(static_cast<uint8_t>(request[n]) |
                                      static_cast<uint8_t>(request[n + 1]) << 8);
     };
-    if (U16(0) != kBarsFunction || U16(kPeriodAt) != kDayPeriod) return false;
+    const uint16_t nPeriod = U16(kPeriodAt);
+    if (U16(0) != kBarsFunction || nPeriod > kYearPeriod) return false;
+    const uint32_t nStart =
+        static_cast<uint32_t>(U16(kStartAt)) | static_cast<uint32_t>(U16(kStartAt + 2)) << 16;
+    const uint16_t nCount = U16(kCountAt);
+    // The float-volume byte: the volume as a float, else as an integer.
+    constexpr size_t kFloatVolumeAt = 39;
+    const bool bFloatVolume = request.size() > kFloatVolumeAt && request[kFloatVolumeAt] != 0;
+    const size_t nMul = std::max<uint16_t>(U16(kMulAt), 1);
+    const uint16_t nFq = U16(kFqAt);
     peer::IntradayRequest r;
     r.nMarket = static_cast<int16_t>(U16(2));
     r.code = request.substr(4, peer::kQuoteCodeSize);
@@ -398,55 +490,156 @@ bool MarketDay::BarsAnswer(const std::string& request, std::string* pBody) const
     std::lock_guard<std::mutex> lock(m_lock);
     const Security* p = Find(r);
     if (p == nullptr) return false;
-    struct Bar {
-        uint32_t nDate;
-        float fOpen, fHigh, fLow, fClose, fAmount;
-        double fVolume;
-    };
-    std::vector<Bar> bars;
-    bars.reserve(kDayBars);
-    auto Add = [&bars](uint32_t nDate, int64_t nOpen, int64_t nClose,
-                       const std::vector<peer::DayMinute>& minutes, double fVolume,
-                       double fAmount) {
-        float fHigh = Price(std::max(nOpen, nClose)), fLow = Price(std::min(nOpen, nClose));
-        for (const peer::DayMinute& m : minutes) {
+
+    // The generated days, oldest first, today (as the walk stands) last.
+    std::vector<Day> days;
+    std::vector<Bar> dayBars;
+    days.reserve(kDayBars);
+    dayBars.reserve(kDayBars);
+    auto Add = [&](Day d, double fVolume, double fAmount) {
+        float fHigh = Price(std::max(d.nPreClose, d.nClose));
+        float fLow = Price(std::min(d.nPreClose, d.nClose));
+        for (const peer::DayMinute& m : d.minutes) {
             fHigh = std::max(fHigh, m.fNow);
             fLow = std::min(fLow, m.fNow);
         }
-        bars.push_back({nDate, Price(nOpen), fHigh, fLow, Price(nClose),
-                        static_cast<float>(fAmount), fVolume});
+        dayBars.push_back({d.nDate, 0, Price(d.nPreClose), fHigh, fLow, Price(d.nClose),
+                           static_cast<double>(static_cast<float>(fAmount)), fVolume});
+        days.push_back(std::move(d));
     };
     for (int nBack = kDayBars - 1; nBack >= 1; --nBack) {
         Day d;
         if (!PastDay(*p, nBack, &d)) continue;
         double fVolume = 0, fAmount = 0;
         Walk(*p, d.nDate, d.nPreClose, d.nClose, kDayMinutes, &fVolume, &fAmount);
-        Add(d.nDate, d.nPreClose, d.nClose, d.minutes, fVolume, fAmount);
+        Add(std::move(d), fVolume, fAmount);
     }
-    Add(m_nToday, p->nClose, p->nLast, p->minutes, p->fVolume, p->fAmount);
+    Add(Day{m_nToday, p->nClose, p->nLast, p->minutes}, p->fVolume, p->fAmount);
     // The same capital as the lists' snapshots give.
     const float fCapital = static_cast<float>(p->fTradable);
 
+    // Every seventh stock had a 10-for-10 bonus kExRightsBack trading days
+    // back: the walk's prices are the forward-adjusted ones, the raw prices
+    // before that day twice them (half the volume), the backward-adjusted
+    // ones all twice them.
+    uint32_t nExDate = 0;
+    if (!p->bIndex && dayBars.size() > static_cast<size_t>(kExRightsBack)) {
+        size_t nStock = 0;
+        for (const Security* q = m_securities.data(); q < p; ++q)
+            nStock += q->bIndex ? 0 : 1;
+        if (nStock % kExRightsEvery == kExRightsEvery - 1)
+            nExDate = dayBars[dayBars.size() - 1 - kExRightsBack].nDate;
+    }
+    auto Adjust = [nExDate, nFq](Bar* b) {
+        if (nExDate == 0) return;
+        if (nFq == kAdjustBackward)
+            Scale(b, 2.0f, 1.0);
+        else if (nFq != kAdjustForward && b->nDate < nExDate)
+            Scale(b, 2.0f, 0.5);
+    };
+    for (Bar& b : dayBars) {
+        b.bExRights = nExDate != 0 && b.nDate == nExDate;
+        Adjust(&b);
+    }
+
+    std::vector<Bar> bars;
+    size_t nMinutes = 0;
+    switch (nPeriod) {
+        case 0:
+            nMinutes = 5;
+            break;
+        case 1:
+            nMinutes = 15;
+            break;
+        case 2:
+            nMinutes = 30;
+            break;
+        case 3:
+            nMinutes = 60;
+            break;
+        case 7:
+            nMinutes = 1;
+            break;
+        case 8:
+            nMinutes = nMul;
+            break;
+        default:
+            break;
+    }
+    using namespace std::chrono;
+    auto Ymd = [&dayBars](size_t i) {
+        Days d{};
+        ToDays(dayBars[i].nDate, &d);
+        return year_month_day{d};
+    };
+    if (nMinutes > 0) {
+        for (const Day& d : days)
+            MinuteBars(d.nDate, d.nPreClose, d.minutes, nMinutes, &bars);
+        for (Bar& b : bars)
+            Adjust(&b);
+    } else if (nPeriod == kDayPeriod) {
+        bars = dayBars;
+    } else if (nPeriod == kNDayPeriod) {
+        // Groups of nMul trading days counted from the newest.
+        const size_t n = dayBars.size();
+        bars = Join(
+            dayBars, [n, nMul](size_t i) { return (n - 1 - i) / nMul; }, 1.0);
+    } else if (nPeriod == kWeekPeriod) {
+        bars = Join(
+            dayBars,
+            [&dayBars](size_t i) {
+                Days d{};
+                ToDays(dayBars[i].nDate, &d);
+                return (d - weekday{d}.iso_encoding() * std::chrono::days{1})
+                    .time_since_epoch()
+                    .count();
+            },
+            100.0);
+    } else {
+        const int nMonths = nPeriod == kMonthPeriod ? 1 : nPeriod == kQuarterPeriod ? 3 : 12;
+        bars = Join(
+            dayBars,
+            [&Ymd, nMonths](size_t i) {
+                const year_month_day d = Ymd(i);
+                return static_cast<int>(d.year()) * 12 +
+                       (static_cast<int>(static_cast<unsigned>(d.month())) - 1) / nMonths;
+            },
+            100.0);
+    }
+
+    // Paged from the newest: skip nStart bars, then up to nCount (all that
+    // are left for a count of 0, at most what the signed count holds),
+    // oldest first.
+    constexpr size_t kMaxCount = 32767;
+    const size_t nEnd = bars.size() - std::min<size_t>(nStart, bars.size());
+    const size_t nTake = std::min(nCount == 0 ? nEnd : std::min<size_t>(nCount, nEnd), kMaxCount);
+    const size_t nFirst = nEnd - nTake;
+
     constexpr size_t kHead = 33, kRow = 36;
-    peer::RecordWriter w(kHead + kRow * bars.size());
+    peer::RecordWriter w(kHead + kRow * nTake);
     w.Int16(0, p->key.nMarket);
     w.Text(2, peer::kQuoteCodeSize, p->key.code);
-    w.U16(24, kDayPeriod);
+    w.U16(24, nPeriod);
     w.Byte(26, 1);
-    w.U16(27, static_cast<uint16_t>(bars.size()));
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const Bar& b = bars[i];
+    w.U16(27, static_cast<uint16_t>(nTake));
+    for (size_t i = 0; i < nTake; ++i) {
+        const Bar& b = bars[nFirst + i];
         const size_t at = kHead + kRow * i;
         w.U32(at, b.nDate);
+        w.U32(at + 4, b.nTime);
         w.Float(at + 8, b.fOpen);
         w.Float(at + 12, b.fHigh);
         w.Float(at + 16, b.fLow);
         w.Float(at + 20, b.fClose);
-        w.Float(at + 24, b.fAmount);
-        w.U32(at + 28, static_cast<uint32_t>(std::min(b.fVolume, 4.0e9)));
-        w.Float(at + 32, fCapital);
+        w.Float(at + 24, static_cast<float>(b.fAmount));
+        if (bFloatVolume)
+            w.Float(at + 28, static_cast<float>(b.fVolume));
+        else
+            w.U32(at + 28, static_cast<uint32_t>(std::min(b.fVolume, 4.0e9)));
+        w.Float(at + 32, b.bExRights ? -fCapital : fCapital);
     }
-    *pBody = w.Data();
+    // The quote block: the security's snapshot as the walk stands.
+    *pBody = w.Data() + peer::IntradayQuoteBlock(TodayQuote(*p));
     return true;
 }
 

@@ -28,13 +28,29 @@
 //   second, half its volume each), then one for every step with a volume,
 //   the last kMaxTicks; direction 0 (up), 1 (down) or 2 (unchanged) against
 //   the tick before. The request's first tick counts from the newest.
-// - Daily bars (4654 with period 4): kDayBars bars, the last kDayBars - 1
-//   weekdays' generated days and today as the walk stands (so the last
-//   bar's close is the last price): open the day's previous close, high and
-//   low of its minutes (and of the open), volume in hands and amount in
-//   yuan; the settlement field carries the circulating capital in 10,000
-//   shares, the lists' ACTIVECAPITAL of the security (0 for an index).
-//   Other periods answer no bars from the market.
+// - Bars (4654), every period 0 to 11 from the same days: kDayBars days,
+//   the last kDayBars - 1 weekdays' generated days and today as the walk
+//   stands. A day bar opens at the day's previous close, high and low of its
+//   minutes (and of the open), volume in hands and amount in yuan. Minute
+//   bars (0-3: 5, 15, 30, 60 minutes; 7: one; 8: the request's multiple)
+//   join each day's minutes from 09:30, a minute opening at the one before;
+//   the bar's time is its end (minute of the day, the midday break skipped).
+//   Week, month, quarter and year join the day bars by calendar, N days
+//   (9) by groups of the multiple counted from the newest; from the week on
+//   the volume is in hundreds of hands. The settlement field carries the
+//   circulating capital in 10,000 shares, the lists' ACTIVECAPITAL of the
+//   security (0 for an index). The request's start skips
+//   that many bars from the newest, its count takes at most that many more
+//   (all that are left, at most 32767, for 0), oldest first. The volume is
+//   a float when the request's float-volume byte (39) is set, else an
+//   integer. The 120-byte quote block (flagged at 26) follows the bars:
+//   the security's snapshot as the walk stands. Every kExRightsEvery-th
+//   stock (the 7th, 14th, ... of the market's stocks) had a 10-for-10
+//   bonus kExRightsBack trading days back: unadjusted, the bars before that
+//   day carry twice the walk's prices and half its volume; forward-adjusted
+//   (1) the walk's own; backward-adjusted (2) twice the walk's throughout;
+//   the bars that hold the day carry the capital negative. The 4653
+//   history days keep the walk's prices.
 // The ten levels of 4650 come with the walk's "stock" lines
 // (MarketWalk::StockLines).
 //
@@ -62,6 +78,10 @@ public:
     static constexpr int kDayBars = 250;
     static constexpr uint16_t kBarsFunction = 4654;
     static constexpr uint16_t kDayPeriod = 4;
+    static constexpr uint16_t kWeekPeriod = 5, kMonthPeriod = 6, kNDayPeriod = 9;
+    static constexpr uint16_t kQuarterPeriod = 10, kYearPeriod = 11;
+    static constexpr uint16_t kAdjustForward = 1, kAdjustBackward = 2;
+    static constexpr int kExRightsBack = 60, kExRightsEvery = 7;
 
     // The walk as it stands at the start (before its first step), today's
     // date (YYYYMMDD) and the clock (seconds of the day).
@@ -79,7 +99,7 @@ public:
     bool Answer(const peer::IntradayRequest& r, std::string* pBody) const;
 
     // The answer of a request of 4654 (its raw body) for a security of the
-    // market and period 4; false otherwise.
+    // market and a period 0 to 11; false otherwise.
     bool BarsAnswer(const std::string& request, std::string* pBody) const;
 
     // "HH:MM:SS" or "HHMMSS" as seconds of the day; false for another text.

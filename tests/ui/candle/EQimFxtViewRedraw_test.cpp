@@ -214,3 +214,51 @@ TEST_F(FxtRedrawTest, CommonListSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A subview whose drawing asks the chart for another redraw pass, as a
+// nested paint would; it clears dataFlag first, so a pass that ran again
+// would set it back.
+class ReenteringView : public tk::CView {
+public:
+    using tk::CView::CView;
+    void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override {
+        tk::CView::DrawRect(ctx, rDirty);
+        if (!pChart) return;
+        ++nNested;
+        pChart->dataFlag = false;
+        pChart->display2();
+    }
+    EQimFxtView* pChart = nullptr;
+    int nNested = 0;
+};
+
+TEST_F(FxtRedrawTest, Display2IsNotReentered) {
+    HeadlessWindow window{tk::CRect(0, 0, 900, 600)};
+    window->ContentView()->AddSubview(view);
+    tk::TRef<ReenteringView> probe = tk::MakeRef<ReenteringView>(tk::CRect(0, 0, 50, 50));
+    view->AddSubview(probe);
+    ZstCountingEngine engine(view->m_tcalc);
+    view->m_calcengine = &engine;
+    view->currInfo.gpcode = "600000";
+    view->currInfo.setcode = 1;
+    view->m_AnalyseData.resize(10);
+    view->m_ReadNum = 10;
+    probe->pChart = view.get();
+    view->display2();
+    probe->pChart = nullptr;
+    // The nested request came while the pass ran and was refused: dataFlag
+    // stays as the nested paint left it, so the outer pass computed nothing.
+    EXPECT_GE(probe->nNested, 1);
+    EXPECT_FALSE(view->dataFlag);
+    EXPECT_EQ(engine.counts.nCreated, 0);
+    // Once the pass is over, a new one runs.
+    view->display2();
+    EXPECT_TRUE(view->dataFlag);
+    EXPECT_GT(engine.counts.nCreated, 0);
+    view->m_calcengine = nullptr;
+    view->RemoveFromSuperview();
+}
+
+}  // namespace

@@ -66,6 +66,10 @@ TEST_F(FxtContainerTest, RequestsAsTheJournalShowsThem) {
     p->m_efxt->m_PerReadNum = 240;
     p->m_efxt->m_DrawNum = 100;
     p->InitWithGGInfos(ListOf(Secu(1, "600000", "浦发银行")));
+    // The record is made as the request goes out (its answer, once taken,
+    // removes it).
+    EXPECT_EQ(p->m_lsdatearr.Get("index_0").Get("PERIOD").AsText(), "4");
+    EXPECT_EQ(p->m_lsdatearr.Get("index_0").Get("sortindex").AsText(), "0");
     peer::JournalEntry e = Request(1);
     const std::string& b = e.body;
     ASSERT_EQ(b.size(), 48u);
@@ -79,8 +83,6 @@ TEST_F(FxtContainerTest, RequestsAsTheJournalShowsThem) {
     EXPECT_EQ(std::string(b.data() + 38, 4), std::string("\1\1\1\1", 4));
     EXPECT_EQ(ReqIndexOf(e), 4654);
     EXPECT_EQ(e.nListener, 0);
-    EXPECT_EQ(p->m_lsdatearr.Get("index_0").Get("PERIOD").AsText(), "4");
-    EXPECT_EQ(p->m_lsdatearr.Get("index_0").Get("sortindex").AsText(), "0");
 
     struct Case {
         const char* name;
