@@ -25,6 +25,7 @@
 #include "bench/ui/widgets/WidgetBenchWorld.h"
 #include "platform/ui/WindowHost.h"
 #include "ui/intraday/QimZstView.h"
+#include "ui/quote/EQimSinHqInfo.h"
 #include "ui/quote/SeriesUnits.h"
 
 namespace zstbench {
@@ -41,6 +42,20 @@ constexpr int16_t ShanghaiMinute(int i) {
 // nMinutes minutes of Shanghai days (minute i at the day's minute
 // i % kMinutes): a price wandering about 10.00, its running average,
 // volumes of every size.
+// The snapshot every chart benchmark shows with its day (decimals 2, close 10).
+inline EQimSinHqInfo BenchQuote() {
+    EQimSinHqInfo quote;
+    quote.setcode = 1;
+    quote.gpcode = "600000";
+    quote.closeP = 10;
+    quote.openP = 9.99F;
+    quote.maxP = 10.12F;
+    quote.minP = 9.88F;
+    quote.volume = 1.2e6F;
+    quote.xsflag = 2;
+    return quote;
+}
+
 inline std::vector<Minute_Unit> WavyDay(int nMinutes = kMinutes) {
     std::vector<Minute_Unit> day(static_cast<size_t>(nMinutes));
     double fAmount = 0, fVolume = 0;

@@ -44,16 +44,8 @@ public:
         v.m_delegate = &m_container;
         v.m_bdynaMode = true;
         v.m_bqimvertmode = true;
-        EQimSinHqInfo quote;
-        quote.setcode = 1;
-        quote.gpcode = "600000";
-        quote.closeP = 10;
-        quote.openP = 9.99F;
-        quote.maxP = 10.12F;
-        quote.minP = 9.88F;
-        quote.volume = 1.2e6F;
+        EQimSinHqInfo quote = zstbench::BenchQuote();
         quote.fjj = 10.01F;
-        quote.xsflag = 2;
         v.showMinute2(zstbench::WavyDay(kDay), &quote);
         const char* const names[kPanes] = {"MA", "VOL", "MACD", "KDJ", "RSI", "BOLL"};
         for (int32_t k = 0; k < kPanes; ++k)

@@ -45,15 +45,7 @@ public:
         m_nFtNum = v.m_custom->nftnum_zst();
         v.m_custom->setNftnum_zst(kPanes - 1);
         v.m_bqimvertmode = true;
-        EQimSinHqInfo quote;
-        quote.setcode = 1;
-        quote.gpcode = "600000";
-        quote.closeP = 10;
-        quote.openP = 9.99F;
-        quote.maxP = 10.12F;
-        quote.minP = 9.88F;
-        quote.volume = 1.2e6F;
-        quote.xsflag = 2;
+        EQimSinHqInfo quote = zstbench::BenchQuote();
         v.showMinute2(zstbench::WavyDay(), &quote);
         const char* const names[kPanes] = {"MA", "VOL", "MACD", "KDJ", "RSI", "BOLL"};
         for (int32_t k = 0; k < kPanes; ++k)

@@ -39,14 +39,7 @@ public:
             info.ldate[i] = 20261216 - i;
             info.fClose[i] = 10.0F - 0.05F * static_cast<float>(i);
         }
-        quote.setcode = 1;
-        quote.gpcode = "600000";
-        quote.closeP = 10;
-        quote.openP = 9.99F;
-        quote.maxP = 10.12F;
-        quote.minP = 9.88F;
-        quote.volume = 1.2e6F;
-        quote.xsflag = 2;
+        quote = zstbench::BenchQuote();
         // The first intake lays the view out; the measured ones find it so.
         m_pView->show5Minute(minutes, info, &quote);
     }

@@ -64,16 +64,8 @@ public:
             titles[n]->textgs = codes[n];
             titles[n]->setText(codes[n]);
         }
-        EQimSinHqInfo quote;
-        quote.setcode = 1;
-        quote.gpcode = "600000";
-        quote.closeP = 10;
-        quote.openP = 9.99F;
-        quote.maxP = 10.12F;
-        quote.minP = 9.88F;
-        quote.volume = 1.2e6F;
+        EQimSinHqInfo quote = zstbench::BenchQuote();
         quote.fjj = 10.01F;
-        quote.xsflag = 2;
         v.showMinute(zstbench::WavyDay(), &quote);
         v.OnReSize();
     }
