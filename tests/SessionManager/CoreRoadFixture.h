@@ -221,18 +221,14 @@ protected:
         TakenMsg taken;
         taken.nKind = msg.nKind;
         taken.pSession = msg.pSession;
-        if (msg.pJob != nullptr && m_running.count(msg.pJob) != 0) {
-            const char* psz = nullptr;
-            msg.pJob->Get("ObjClsName", &psz);
-            taken.strClass = psz != nullptr ? psz : "";
-            DWORD_PTR nData = 0;
-            msg.pJob->Get("JobData", &nData);
-            taken.nJobData = nData;
-            msg.pJob->Release();
-        } else if (msg.pJob != nullptr) {
-            const char* psz = nullptr;
-            msg.pJob->Get("ObjClsName", &psz);
-            taken.strClass = psz != nullptr ? psz : "";
+        if (msg.pJob == nullptr) return taken;
+        const char* psz = nullptr;
+        msg.pJob->Get("ObjClsName", &psz);
+        taken.strClass = psz != nullptr ? psz : "";
+        DWORD_PTR nData = 0;
+        msg.pJob->Get("JobData", &nData);
+        taken.nJobData = nData;
+        if (m_running.count(msg.pJob) == 0) {
             psz = nullptr;
             msg.pJob->Get("ErrInfo", &psz);
             taken.strErrInfo = psz != nullptr ? psz : "";
@@ -247,11 +243,8 @@ protected:
             int n = 0;
             msg.pJob->Get("Body", &p, &n);
             if (p != nullptr) taken.strBody.assign(reinterpret_cast<const char*>(p), n);
-            DWORD_PTR nData = 0;
-            msg.pJob->Get("JobData", &nData);
-            taken.nJobData = nData;
-            msg.pJob->Release();
         }
+        msg.pJob->Release();
         return taken;
     }
 
