@@ -46,12 +46,14 @@ protected:
         mkdir((Home() + "tc").c_str(), 0700);
         mkdir((Home() + "tc/Certificate").c_str(), 0700);
         ASSERT_TRUE(ScratchDir::Write(Home() + "tc/Certificate/8001.pfx", root));
-        WriteHosts(ClusterXml("102", m_trading.Port()), "<TCAPI Enable=\"1\" HomePath=\"" + Home() +
-                                                            "tc\" WorkPath=\"" + Home() +
-                                                            "tcwork\"/>");
+        WriteHosts(ClusterXml("102", m_trading.Port()) + ExtraClusters(),
+                   "<TCAPI Enable=\"1\" HomePath=\"" + Home() + "tc\" WorkPath=\"" + Home() +
+                       "tcwork\"/>");
         WriteConfig("[Frame]\nQSID=8001\nSCNTR_NUM=2\nSCNTR0001=104\nSCNTR0002=0804\n", syscfg);
         ASSERT_TRUE(m_bridge->Init("7.05"));
     }
+    // Further "Cluster" elements of verav.xml beside the trading cluster.
+    virtual std::string ExtraClusters() { return ""; }
     // The same with the trading session (type 3) connected.
     void StartTrading(std::vector<std::string> options = {}) {
         StartTradingPeer(std::move(options));

@@ -156,8 +156,10 @@ bool AnswerMarketFunction(const DemoCustomer& customer, const MarketOptions& opt
             return true;
         }
         case 5010:
-            pRows->push_back(
-                {{1227, std::string("[{\"Token\":\"") + kMarketToken + "\",\"Expire\":\"600\"}]"}});
+            // A JSON answer table: head, field names, descriptions, one row.
+            pRows->push_back({{1227, std::string("[[0,\"\",1,\"\",0],[\"Token\",\"Expire\"],"
+                                                 "[\"\",\"\"],[\"") +
+                                         kMarketToken + "\",\"600\"]]"}});
             return true;
         default:
             break;

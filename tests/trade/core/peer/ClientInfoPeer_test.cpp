@@ -4,93 +4,17 @@
 // each of the centre's answers, and the token request 5010.
 #include <gtest/gtest.h>
 
-#include "platform/ui/NotificationCenter.h"
-#include "tests/SessionManager/bridge/TradingFixture.h"
-#include "tests/peers/trading_peer/TradingPeerMarket.h"
-#include "tests/platform/ui/support/ToolkitFixture.h"
-#include "tests/trade/core/peer/PeerJournal.h"
+#include <filesystem>
+
+#include "SessionManager/bridge/SessionMgr.h"
+#include "tests/trade/core/peer/ClientPeerFixture.h"
+#include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/core/ParseRecv.h"
-#include "trade/core/QimJyCoreV2.h"
-#include "ui/util/IXCommon.h"
 
 namespace {
 
 using tradecore_test::LastRequest;
 constexpr const char* kMarketDict = "trading_market_dict.xml";
-
-class ClientInfoPeerTest : public BridgeTradingTest {
-protected:
-    void TearDown() override {
-        for (uint64_t n : m_tokens)
-            tk::CNotificationCenter::Default().Remove(n);
-        client.reset();
-        core.reset();
-        BridgeTradingTest::TearDown();
-    }
-    // The demo centre started and the account logged in on a TC session.
-    void Start(std::vector<std::string> options, const std::string& syscfg = "{\"Public\":{}}") {
-        options.push_back("--market");
-        StartTradingPeer(options, syscfg);
-        ASSERT_TRUE(ConnectAndLogInTC(&m_nSession));
-        core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{Home(), m_docs.Path()});
-        core->SetSysSessionMgr(m_bridge.get());
-        client = std::make_shared<QimTC50ClientInfo>();
-        client->sessionid = static_cast<int32_t>(m_nSession);
-        client->qsid = 999;
-        client->inputsave.account = tradingpeer::kAccount;
-        client->inputsave.setPassword(tradingpeer::kPassword);
-        ZHInfo khh;
-        khh.account = customer.number;
-        khh.branchId = "7";
-        client->setKhh(khh);
-        ZHInfo main;
-        main.account = customer.funds[0].account;
-        client->setMainzjzh(main);
-        client->curptzjzh = customer.funds[0].account;
-        ASSERT_TRUE(core->AddClient(client));
-        for (const char* pszName : {"MSG_FXCP_NOEVALUATE", "MSG_FXCP_EXPIRED", "MSG_POPUP_INFO"}) {
-            m_tokens.push_back(tk::CNotificationCenter::Default().AddObserver(
-                this, pszName, nullptr, [this](const tk::CNotification& n) {
-                    posted.push_back(n.name + (n.data.IsNull() ? "" : ":" + n.data.AsText()));
-                }));
-        }
-    }
-    // One more call on the session, answered after the one before it: its
-    // answer's arrival means the earlier answer has been handled.
-    void Barrier() {
-        std::unique_ptr<IXCommon> ix = core->Create5XCommon(m_nSession, 0);
-        ix->SetItemValue2(1207, std::string("P"), 0);
-        EXPECT_EQ(Send(1122, std::move(ix)).Get("ERR_CODE").AsInteger(), 0);
-    }
-    // The fixture torn down and set up again, for a table of starts.
-    void Restart() {
-        TearDown();
-        posted.clear();
-        m_tokens.clear();
-        BridgeTradingTest::SetUp();
-    }
-    CValue Send(uint64_t nFunction, std::unique_ptr<IXCommon> ix) {
-        EXPECT_TRUE(ix);
-        if (!ix) return CValue();
-        ix->AddEOL();
-        ix->SetEOR();
-        const OptText text = ix->GetMobIXStr();
-        return Call([&](SessionCallParamPtr cb) {
-            return m_bridge->TCJYCall5xHJob(nFunction, text.value_or(""),
-                                            static_cast<int>(m_nSession), std::move(cb));
-        });
-    }
-
-    const tradingpeer::DemoCustomer customer =
-        tradingpeer::MakeDemoCustomer(tradingpeer::kMarketDefaultSeed);
-    int64_t m_nSession = 0;
-    ScratchDir m_docs;
-    std::unique_ptr<QimJyCoreV2> core;
-    QimTC50ClientInfoPtr client;
-    std::vector<std::string> posted;
-    std::vector<uint64_t> m_tokens;
-    FakeMeasurerScope m_measurer;  // the parser's column widths
-};
 
 // The demo login as the run command will set it: an account of its own and
 // a password with "&", "=" and "%", sent escaped; the answer's rows are the
@@ -235,6 +159,91 @@ TEST_F(ClientInfoPeerTest, MachineInformationSwitch) {
         if (c.pszPrefix != nullptr) {
             EXPECT_EQ(text.rfind(c.pszPrefix, 0), 0u) << text;
         }
+        Restart();
+    }
+}
+
+// The shell's side of the terminal information: the bound phone and the
+// device identifier it hands out, and every "getIMEI" ask recorded.
+class ImeiShell : public FakeSdkDelegate {
+public:
+    explicit ImeiShell(SessionMgrBridge* pBridge) : m_pBridge(pBridge) {}
+    SessionMgrBridge* GetSessionMgr() override { return m_pBridge; }
+    std::string GetBindPhone() override { return "13900001111"; }
+    std::optional<CValue> GetParms(const CValue& message) override {
+        asks.push_back(message.Get("MSGTYPE").AsText());
+        CValue answer = CValue::Dictionary();
+        answer.Set("PARAM0", CValue::Text(imei));
+        return answer;
+    }
+    std::string imei;
+    std::vector<std::string> asks;
+
+private:
+    SessionMgrBridge* m_pBridge;
+};
+
+// The terminal information of a login against the per-broker "UseCustomIMEI"
+// setting, the new-machine flag and the machine-information switch: the
+// shell is asked for its device identifier only with the flag and a setting
+// above 0; the phone is the shell's with the flag and the fixed one without;
+// the bridge's own text (2) comes back with every address marker replaced by
+// the bridge's internet address of type 0.
+TEST_F(ClientInfoPeerTest, TerminalInformationTable) {
+    struct Case {
+        int nMachInfo;
+        const char* pszSetting;  // tradecfg.ini's UseCustomIMEI; nullptr: no file
+        bool bNewMac;
+        const char* pszImei;
+        bool bAsked;
+        const char* pszPhone;  // field 6 of the forms of 1; nullptr: not that form
+    } cases[] = {
+        {1, nullptr, true, "IMEI-1", false, "13900001111"},
+        {1, "0", true, "IMEI-1", false, "13900001111"},
+        {1, "1", true, "IMEI-1", true, "13900001111"},
+        {1, "1", true, "", true, "13900001111"},
+        {1, "2", false, "IMEI-1", false, "11111111111"},
+        {1, "-1", true, "IMEI-1", false, "13900001111"},
+        {2, "1", true, "IMEI-1", true, nullptr},
+        {2, nullptr, false, "", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nMachInfo) + " " +
+                     (c.pszSetting != nullptr ? c.pszSetting : "-") + (c.bNewMac ? " new" : ""));
+        Start({}, "{\"Public\":{\"MachInfo\":" + std::to_string(c.nMachInfo) + "}}");
+        if (c.pszSetting != nullptr) {
+            std::filesystem::create_directories(Home() + "syscfg/qs0");
+            ASSERT_TRUE(ScratchDir::Write(
+                Home() + "syscfg/qs0/tradecfg.ini",
+                std::string("[TradeBase]\r\nUseCustomIMEI=") + c.pszSetting + "\r\n"));
+        }
+        ImeiShell shell(m_bridge.get());
+        shell.imei = c.pszImei;
+        core->SetSysSdkDelegate(&shell);
+        core->m_bnewmacflag = c.bNewMac;
+
+        const std::string text = core->GetJY1292(999, static_cast<uint64_t>(m_nSession));
+        EXPECT_EQ(shell.asks,
+                  c.bAsked ? std::vector<std::string>{"getIMEI"} : std::vector<std::string>{});
+        EXPECT_EQ(text.find("***wwipreplaceflag****"), std::string::npos) << text;
+        if (c.pszPhone != nullptr) {
+            std::vector<std::string> fields;
+            for (size_t n = 0, e; (e = text.find(';', n)) != std::string::npos; n = e + 1)
+                fields.push_back(text.substr(n, e - n));
+            ASSERT_GE(fields.size(), 18u) << text;
+            EXPECT_EQ(fields[0], "7");
+            EXPECT_EQ(fields[5], c.pszPhone);
+        } else {
+            std::string own =
+                SessionMgr::Instance().GetVeravMacInfo(static_cast<int>(m_nSession), "MachineInfo");
+            const std::string marker = "***wwipreplaceflag****";
+            const std::string ip = m_bridge->GetInternetIP(0);
+            for (size_t n = own.find(marker); n != std::string::npos;
+                 n = own.find(marker, n + ip.size()))
+                own.replace(n, marker.size(), ip);
+            EXPECT_EQ(text, own);
+        }
+        core->SetSysSdkDelegate(nullptr);
         Restart();
     }
 }
