@@ -32,7 +32,10 @@ std::string JyMoneyText(double fValue, int nPlaces) {
         }
     }
     std::string text = digits.substr(0, digits.size() - nPlacesAsked);
-    if (nPlacesAsked > 0) text += "." + digits.substr(digits.size() - nPlacesAsked);
+    if (nPlacesAsked > 0) {
+        text += '.';
+        text.append(digits, digits.size() - nPlacesAsked);
+    }
     const bool bZero = digits.find_first_not_of('0') == std::string::npos;
     if (fValue < 0 && !bZero) text.insert(text.begin(), '-');
     return text;

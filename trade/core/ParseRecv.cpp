@@ -110,7 +110,8 @@ bool ParseRecv::Hidden(int32_t f, const std::string& n, JyParseVariant v,
 }
 
 int32_t ParseRecv::MeasureWidth(const std::string& text, double fBound) const {
-    const tk::CFontDesc font = tk::SystemFont(16);
+    static const tk::CFontDesc s_font = tk::SystemFont(16);  // made once, not per cell
+    const tk::CFontDesc& font = s_font;
     return static_cast<int32_t>(
         QimNSString::sizeWithMyFont3(text, &font, m_fosversion, fBound).width);
 }
@@ -216,8 +217,10 @@ int32_t ParseRecv::parseitKernel(const platform::CValue& answer, JyParseVariant 
             RecvField* pColumn = j < nColumns ? (*sFieldColstr)[j].get() : nullptr;
             const int64_t nPos = pColumn != nullptr ? pColumn->index : static_cast<int64_t>(j);
             std::string cell = ix.GetItemValue3_st(nPos, 0, kGb).value_or("");
-            ReplaceAll(&cell, "<vyo&br1>", "\r");
-            ReplaceAll(&cell, "<vyo%br2>", "\n");
+            if (cell.find('<') != std::string::npos) {
+                ReplaceAll(&cell, "<vyo&br1>", "\r");
+                ReplaceAll(&cell, "<vyo%br2>", "\n");
+            }
             if (cell == "(null)") cell.clear();
             if (pColumn != nullptr) {
                 if (!cell.empty() && pColumn->m_dwFieldId == 1286) strpos = cell;
@@ -585,9 +588,11 @@ bool ParseRecv::IsTimeOut2() const {
 }
 
 void ParseRecv::generror() {
-    psErrorSign = "S";
-    psErrorNum = "-104";
-    psErrorData = "应答包处理失败";
+    // Whole strings moved in: GCC 12 warns falsely (-Wrestrict) on a
+    // literal assigned to an optional string in an optimised build.
+    psErrorSign = std::string("S");
+    psErrorNum = std::string("-104");
+    psErrorData = std::string("应答包处理失败");
 }
 
 bool ParseRecv::cleanHalfCharacter(char* pBuffer, size_t nLength) {

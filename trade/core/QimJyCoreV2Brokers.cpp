@@ -1,5 +1,7 @@
 // The broker list: the broker file read by XPath into JYQSInfo records.
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "platform/ThreadCheck.h"
 #include "platform/desktop/XmlDocument.h"
@@ -28,6 +30,26 @@ std::vector<std::string> Split(const std::string& text, char c) {
     return pieces;
 }
 
+// The element children of the node named `name`, in document order: what
+// the relative path "./NAME" finds. The lists of a broker are walked so, not
+// by an XPath query each (every query makes a context of its own).
+std::vector<platform::CXmlNode> Named(const platform::CXmlNode& node, std::string_view name) {
+    std::vector<platform::CXmlNode> found;
+    for (const platform::CXmlNode& child : node.Children())
+        if (child.Name() == name) found.push_back(child);
+    return found;
+}
+
+// "./LIST/ITEM": the "ITEM" children of every "LIST" child, in order.
+std::vector<platform::CXmlNode> Items(const platform::CXmlNode& node, std::string_view list) {
+    std::vector<platform::CXmlNode> items;
+    for (const platform::CXmlNode& parent : Named(node, list)) {
+        for (const platform::CXmlNode& item : Named(parent, "ITEM"))
+            items.push_back(item);
+    }
+    return items;
+}
+
 JYQSInfoPtr ReadBroker(const platform::CXmlNode& item) {
     auto info = std::make_shared<JYQSInfo>();
     info->qstag = GetAttributeStringValue(item, "QsTag");
@@ -42,27 +64,27 @@ JYQSInfoPtr ReadBroker(const platform::CXmlNode& item) {
     info->qhjysite = GetAttributeStringValue(item, "QhjySite");
     info->qqjysite = GetAttributeStringValue(item, "QqjySite");
     info->mnjysite = GetAttributeStringValue(item, "MnjySite");
-    for (const platform::CXmlNode& node : item.NodesForXPath("./LoginMode/ITEM")) {
+    for (const platform::CXmlNode& node : Items(item, "LoginMode")) {
         auto mode = std::make_shared<JYQSLoginMode>();
         mode->accounttype = UnsignedAttr(node, "AccountType");
         mode->prompt = GetAttributeStringValue(node, "Prompt");
         mode->hosttypes = Split(GetAttributeStringValue(node, "HostType"), ',');
         info->jsqsloginmodes.push_back(std::move(mode));
     }
-    for (const platform::CXmlNode& node : item.NodesForXPath("./Branch/ITEM")) {
+    for (const platform::CXmlNode& node : Items(item, "Branch")) {
         auto branch = std::make_shared<JYQSBranch>();
         branch->hosttype = UnsignedAttr(node, "HostType");
         branch->branchid = GetAttributeStringValue(node, "ID");
         branch->name = GetAttributeStringValue(node, "Name");
         info->jsqsbranchs.push_back(std::move(branch));
     }
-    const std::vector<platform::CXmlNode> maps = item.NodesForXPath("./BranchMap");
+    const std::vector<platform::CXmlNode> maps = Named(item, "BranchMap");
     if (!maps.empty()) {
         auto rule = std::make_shared<Vyyb>();
         rule->maxaccountlen = GetAttrbuteIntValue(maps.front(), "MAXACCOUNTLEN");
         rule->mustaccountlen = GetAttrbuteIntValue(maps.front(), "MUSTACCOUNTLEN");
         rule->headlen = GetAttrbuteIntValue(maps.front(), "HEADLEN");
-        const std::vector<platform::CXmlNode> ranges = maps.front().NodesForXPath("./yybs/ITEM");
+        const std::vector<platform::CXmlNode> ranges = Items(maps.front(), "yybs");
         if (!ranges.empty()) {
             rule->yybrange.emplace();
             for (const platform::CXmlNode& node : ranges) {
@@ -74,13 +96,13 @@ JYQSInfoPtr ReadBroker(const platform::CXmlNode& item) {
         }
         info->vyybs = std::move(rule);
     }
-    for (const platform::CXmlNode& node : item.NodesForXPath("./SecurityMode/ITEM")) {
+    for (const platform::CXmlNode& node : Items(item, "SecurityMode")) {
         auto mode = std::make_shared<NewSecureMode>();
         mode->securetype = UnsignedAttr(node, "SecurityType");
         mode->prompt = GetAttributeStringValue(node, "Prompt");
         info->jsqssecuremodes.push_back(std::move(mode));
     }
-    for (const platform::CXmlNode& node : item.NodesForXPath("./Dlxy/ITEM")) {
+    for (const platform::CXmlNode& node : Items(item, "Dlxy")) {
         auto dlxy = std::make_shared<JYQSDlxy>();
         dlxy->updateDate = UnsignedAttr(node, "UpdateDate");
         dlxy->xyurl = GetAttributeStringValue(node, "Url");
