@@ -145,6 +145,19 @@ TEST_F(BindingPeerTest, BindingThroughTheUserServiceReachesTheCompletion) {
     EXPECT_EQ(Bindings().back(), DemoBindJson("again", true));
 }
 
+// The link dropped instead of the binding's answer: a transport error,
+// reported as NO.
+TEST_F(BindingPeerTest, ADroppedLinkReportsNo) {
+    StartBoth();
+    ASSERT_EQ(m_users.Command("fault PUL.jyzh_bd drop"), "ok");
+    std::vector<bool> results;
+    client->tradeAccountBindToPUL(*core, m_bridge.get(), false,
+                                  [&](bool b) { results.push_back(b); });
+    ASSERT_TRUE(RunUntil([&] { return !results.empty(); })) << Journals();
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_EQ(Bindings().size(), 1u);
+}
+
 // Simulated trading (host type 99) binds nothing: the token is still asked
 // for when binding, no binding reaches the service and the completion is
 // never called.
