@@ -35,8 +35,11 @@ bool ReadSmallFile(const std::string& path, std::streamsize nLimit, std::string*
     const std::streamoff nSize = in.tellg();
     if (nSize < 0 || nSize > nLimit) return false;
     in.seekg(0);
-    pText->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    // One read of the size found (a file cut meanwhile gives what is left).
+    pText->resize(static_cast<size_t>(nSize));
+    in.read(pText->data(), nSize);
+    pText->resize(static_cast<size_t>(in.gcount()));
+    return !in.bad();
 }
 
 // A boolean from a property-list value: a boolean, a number, or a numeric
