@@ -1,0 +1,170 @@
+// The trade login page's trading half: the login exchange (connect, the
+// optional channel shake, login request 100), the login answer with its
+// customer-number and fund-account rows, the holder accounts (1122) and the
+// login's completion ("MSG_LOGIN_OK", the active client, the accounts used
+// before), and the failure path that drops the account.
+//
+// The page keeps what the form chose (broker, host type, account type,
+// security mode, virtual branch) and the busy state of its indicator and
+// login button; the form's controls set those fields.
+//
+// Secrets: the password and the communication password are held as
+// protected texts (JySecretText) and only leave the page inside request 100
+// and 1122, whose texts the bridge never logs.
+//
+// clang-format off
+// Selector table (selector -> member):
+//   toDoLogin:password:                 toDoLogin
+//   OnConnected:Session:                OnConnected
+//   OnSSLShake:Session:                 OnSSLShake
+//   Send100Login:Session:Stage:         Send100Login
+//   IsNeedYybInfo                       IsNeedYybInfo
+//   OnLoginJy:Session:                  OnLoginJy
+//   FetchGDDM:, OnGDDM:Sessionid:       FetchGDDM, OnGDDM
+//   OnEndedLogin:, DoLoginOK:, DoLoginFail:   same names
+//   SendLoginOKMsg:, ClearLoginInfo, TipLoginedZh   same names
+//   handleResult:withResult:withTag:    handleResult
+//   dealErrorFocus:                     dealErrorFocus
+// clang-format on
+//
+// Threads: main thread only (checked); the bridge answers there.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ThreadCheck.h"
+#include "platform/Value.h"
+#include "platform/WeakPtr.h"
+#include "trade/core/JySecretText.h"
+#include "trade/core/QimTC50ClientInfo.h"
+
+class CustomSetting;
+class QimJyCoreV2;
+namespace qim::bridge {
+class SessionMgrBridge;
+}
+namespace tk {
+class CWindow;
+}
+
+// The login window as the page sees it.
+class QimTradeLoginVCUIDelegate {
+public:
+    virtual ~QimTradeLoginVCUIDelegate() = default;
+    // A trading login completed: nCredit is the main fund account's credit flag.
+    virtual void OnLoginOK(int32_t nCredit) = 0;
+    virtual void OnLoginPass() {}
+    virtual void OnLoginQuit() {}
+};
+
+// The stage of request 100 carried in its callback parameter.
+enum class EQimLoginStage : uint64_t { kLogin = 1 };
+
+class QimTradeLoginControllerV2 : public platform::CWeakTarget {
+public:
+    // pCore and pBridge are not owned and outlive the page.
+    QimTradeLoginControllerV2(QimJyCoreV2* pCore, qim::bridge::SessionMgrBridge* pBridge,
+                              std::shared_ptr<CustomSetting> custom);
+    ~QimTradeLoginControllerV2();
+    QimTradeLoginControllerV2(const QimTradeLoginControllerV2&) = delete;
+    QimTradeLoginControllerV2& operator=(const QimTradeLoginControllerV2&) = delete;
+
+    // --- The form's choices --------------------------------------------------
+    uint64_t selectQsid = 0;
+    uint64_t selectHostType = 0;
+    uint64_t selectAccountType = 0;
+    uint64_t selectSecureType = 0;
+    int32_t m_qimvirtbranchid = 0;
+    bool m_bmainlogin = false;
+    bool alertFlag = false;
+    std::string m_strappname = "qim";
+    // CFBundleShortVersionString: the build's short version (may be empty).
+    std::string shortVersion;
+    QimTradeLoginVCUIDelegate* uiDelegate = nullptr;  // not owned
+    tk::CWindow* window = nullptr;                    // the page's window, not owned
+    // The quote half's initHQPara, run after a start-up login.
+    std::function<void()> initHQPara;
+    // The page's cancel (dealErrorFocus 10) and the quote half's code tables (11).
+    std::function<void()> logoutsys;
+    std::function<void()> GetStockChain;
+    // The broker selection run again after the broker-change question.
+    std::function<void()> SelQsButtonClick2;
+
+    // The secret fields of the form: the password, the extra secret field
+    // (communication password) and the verification code typed.
+    void SetPasswordText(std::string_view text) { m_password.Set(text); }
+    std::string PasswordText() const { return m_password.Get().value_or(""); }
+    void SetAuthpassText(std::string_view text) { m_authpass.Set(text); }
+    void SetYzText(std::string text) { m_strYz = std::move(text); }
+    const std::string& YzText() const { return m_strYz; }
+    // Each new verification code drawn (GenYzm); the view hooks in here.
+    std::function<void()> GenYzm;
+    uint32_t YzmDraws() const { return m_nYzmDraws; }
+    // The password field took the focus (ClearLoginInfo).
+    uint32_t PasswordFocusCount() const { return m_nPasswordFocus; }
+
+    // Busy state: the indicator turning, the login button disabled.
+    bool IsBusy() const { return m_bIndicatorShown; }
+    bool LoginButtonEnabled() const { return m_bLoginEnabled; }
+    // Every alert text shown, as shown (after F:).
+    const std::vector<std::string>& Alerts() const { return m_alerts; }
+    const QimTC50ClientInfoPtr& m_clientinfo() const { return m_pClient; }
+
+    // --- Login exchange --------------------------------------------------------
+    void toDoLogin(const std::string& account, const std::string& password);
+    // pError: null when connected (or the link came back).
+    void OnConnected(const platform::CValue* pError, const platform::CValue& session);
+    void OnSSLShake(const platform::CValue& answer, const platform::CValue& session);
+    // False when the bridge did not take the request.
+    bool Send100Login(const QimTC50ClientInfoPtr& client, const platform::CValue& session,
+                      uint64_t nStage);
+    bool IsNeedYybInfo() const { return true; }
+    // The text of request 100 for the account (tests compare it).
+    std::string Build100Text(const QimTC50ClientInfo& client, bool bHeld) const;
+
+    // --- Login answer ----------------------------------------------------------
+    void OnLoginJy(const platform::CValue& answer, const platform::CValue& param);
+
+    // --- Holder accounts and completion --------------------------------------
+    bool FetchGDDM(const platform::CValue& session);
+    std::string Build1122Text(const QimTC50ClientInfo& client) const;
+    void OnGDDM(const platform::CValue& answer, const platform::CValue& session);
+    void OnEndedLogin(const QimTC50ClientInfoPtr& client);
+    void DoLoginOK(const QimTC50ClientInfoPtr& client);
+    void SendLoginOKMsg(const QimTC50ClientInfo& client);
+    void ClearLoginInfo();
+    void DoLoginFail(const QimTC50ClientInfoPtr& client);
+    void TipLoginedZh();
+    // nResult: the classic return code (1 is the default button).
+    void handleResult(int32_t nResult, int32_t nTag);
+    void dealErrorFocus(const std::string& tag);
+
+    // The login alert: one "确定", the application's name as message.
+    void ShowLoginAlert(const std::string& text);
+
+private:
+    // The account of a session: the core's, else the attempt's.
+    QimTC50ClientInfoPtr ClientOf(int64_t nSession) const;
+    void SetBusy(bool bBusy);
+    void DrawYzm();
+    std::string BrokerCode() const;
+    // Posts "MSG_POPUP_INFO" with the text (shown as text, never opened).
+    static void PostPopup(const std::string& text);
+
+    QimJyCoreV2* m_pCore;                      // not owned
+    qim::bridge::SessionMgrBridge* m_pBridge;  // not owned
+    std::shared_ptr<CustomSetting> m_custom;
+    QimTC50ClientInfoPtr m_pClient;
+    JySecretText m_password;
+    JySecretText m_authpass;
+    std::string m_strYz;
+    bool m_bIndicatorShown = false;
+    bool m_bLoginEnabled = true;
+    uint32_t m_nYzmDraws = 0;
+    uint32_t m_nPasswordFocus = 0;
+    std::vector<std::string> m_alerts;
+};
