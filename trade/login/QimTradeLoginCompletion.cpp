@@ -186,6 +186,7 @@ void QimTradeLoginControllerV2::ClearLoginInfo() {
     m_strYz.clear();
     DrawYzm();
     ++m_nPasswordFocus;
+    m_eFocus = EQimLoginControl::kPassword;
 }
 
 void QimTradeLoginControllerV2::DoLoginFail(const QimTC50ClientInfoPtr& client) {

@@ -14,6 +14,12 @@
 //
 // clang-format off
 // Selector table (selector -> member):
+//   CheckInput, SetVirtualYybID         same names
+//   getQSLoginMode:hostType:            getQSLoginMode
+//   getBranchID:hostType:               getBranchID
+//   GetSecureTypeCount, GetSecureType:, GetSecurePrompt:, GetSecureMode:   same names
+//   GetSecureModeFromType:, GetSecurePromptFromType:, AutoChangeSecure:   same names
+//   doneButtonClick                     doneButtonClick
 //   toDoLogin:password:                 toDoLogin
 //   OnConnected:Session:                OnConnected
 //   OnSSLShake:Session:                 OnSSLShake
@@ -39,6 +45,7 @@
 #include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 #include "platform/WeakPtr.h"
+#include "trade/core/JYQSInfo.h"
 #include "trade/core/JySecretText.h"
 #include "trade/core/QimTC50ClientInfo.h"
 
@@ -59,6 +66,18 @@ public:
     virtual void OnLoginOK(int32_t nCredit) = 0;
     virtual void OnLoginPass() {}
     virtual void OnLoginQuit() {}
+};
+
+// The form's controls by their tags.
+enum class EQimLoginControl : int32_t {
+    kNone = 0,
+    kLoginMode = 1,   // zhlx_Combobox
+    kAccount = 2,     // account_Combobox
+    kSecureMode = 3,  // aqfs_Combobox
+    kPassword = 4,    // password_Text
+    kYz = 5,          // yz_Text, the verification code
+    kAuthpass = 6,    // authpass_Text, the extra secret
+    kBranch = 7,      // yyb_Combobox
 };
 
 // The stage of request 100 carried in its callback parameter.
@@ -114,6 +133,36 @@ public:
     const std::vector<std::string>& Alerts() const { return m_alerts; }
     const QimTC50ClientInfoPtr& m_clientinfo() const { return m_pClient; }
 
+    // --- Input checks and security modes ---------------------------------------
+    // The account box's text and the branch and agreement choices.
+    std::string accountText;
+    std::string selectBranchID;
+    bool saveSqs = false;
+    bool saveYsbhtk = false;
+    // The control with the focus, as the checks and mode switches left it.
+    EQimLoginControl FocusedControl() const { return m_eFocus; }
+    // The four digits the verification-code view shows, and its check.
+    const std::string& YzmCode() const { return m_strYzmCode; }
+    bool IsValidYzm(const std::string& text) const {
+        return !m_strYzmCode.empty() && text == m_strYzmCode;
+    }
+    // Whether the extra secret field (not the code field and view) is in the box.
+    bool AuthpassShown() const { return m_bAuthpassShown; }
+    const std::string& SecurePromptShown() const { return m_strSecurePrompt; }
+    // The login button: the checks, then the login.
+    void doneButtonClick();
+    bool CheckInput();
+    int32_t SetVirtualYybID();
+    std::shared_ptr<JYQSLoginMode> getQSLoginMode(uint64_t nAccountType, uint64_t nHostType) const;
+    std::shared_ptr<JYQSBranch> getBranchID(int32_t nIndex, uint64_t nHostType) const;
+    int32_t GetSecureTypeCount() const;
+    int32_t GetSecureType(int32_t nIndex) const;
+    std::string GetSecurePrompt(int32_t nIndex) const;
+    std::shared_ptr<NewSecureMode> GetSecureMode(int32_t nIndex) const;
+    std::shared_ptr<NewSecureMode> GetSecureModeFromType(int32_t nType) const;
+    std::string GetSecurePromptFromType(int32_t nType) const;
+    void AutoChangeSecure(int32_t nType);
+
     // --- Login exchange --------------------------------------------------------
     void toDoLogin(const std::string& account, const std::string& password);
     // pError: null when connected (or the link came back).
@@ -151,6 +200,8 @@ private:
     QimTC50ClientInfoPtr ClientOf(int64_t nSession) const;
     void SetBusy(bool bBusy);
     void DrawYzm();
+    void NewYzmCode();
+    void ShowCheckAlert(const std::string& text, EQimLoginControl eFocus);
     std::string BrokerCode() const;
     // Posts "MSG_POPUP_INFO" with the text (shown as text, never opened).
     static void PostPopup(const std::string& text);
@@ -167,4 +218,8 @@ private:
     uint32_t m_nYzmDraws = 0;
     uint32_t m_nPasswordFocus = 0;
     std::vector<std::string> m_alerts;
+    std::string m_strYzmCode;
+    EQimLoginControl m_eFocus = EQimLoginControl::kNone;
+    bool m_bAuthpassShown = false;
+    std::string m_strSecurePrompt;
 };

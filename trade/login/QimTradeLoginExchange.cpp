@@ -1,6 +1,7 @@
 // The login exchange: the account record, the connect, the channel shake
 // and login request 100.
 #include <cstdlib>
+#include <random>
 
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
@@ -22,7 +23,9 @@ QimTradeLoginControllerV2::QimTradeLoginControllerV2(QimJyCoreV2* pCore,
     : shortVersion(QimHqProbe::ClientVersionText()),
       m_pCore(pCore),
       m_pBridge(pBridge),
-      m_custom(std::move(custom)) {}
+      m_custom(std::move(custom)) {
+    NewYzmCode();
+}
 
 QimTradeLoginControllerV2::~QimTradeLoginControllerV2() = default;
 
@@ -41,8 +44,18 @@ void QimTradeLoginControllerV2::SetBusy(bool bBusy) {
     m_bLoginEnabled = !bBusy;
 }
 
+void QimTradeLoginControllerV2::NewYzmCode() {
+    // Four random digits, drawn anew each time.
+    static std::mt19937 s_random{std::random_device{}()};
+    std::uniform_int_distribution<int> digit(0, 9);
+    m_strYzmCode.clear();
+    for (int i = 0; i < 4; ++i)
+        m_strYzmCode += static_cast<char>('0' + digit(s_random));
+}
+
 void QimTradeLoginControllerV2::DrawYzm() {
     ++m_nYzmDraws;
+    NewYzmCode();
     if (GenYzm) GenYzm();
 }
 
