@@ -1,7 +1,10 @@
 // The login form's input checks, the virtual branch number and the
 // security modes of the broker.
+#include <cctype>
 #include <cstdlib>
 
+#include "SessionManager/XLog.h"
+#include "platform/ui/controls/Workspace.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/login/QimTradeLoginControllerV2.h"
 #include "ui/config/CustomSetting.h"
@@ -21,6 +24,35 @@ size_t CharCount(const std::string& text) {
 void QimTradeLoginControllerV2::ShowCheckAlert(const std::string& text, EQimLoginControl eFocus) {
     ShowLoginAlert(text);
     if (eFocus != EQimLoginControl::kNone) m_eFocus = eFocus;
+}
+
+bool QimTradeLoginControllerV2::OpenAgreement(const char* pszId) {
+    TK_CHECK_MAIN_THREAD(false);
+    if (m_pCore) m_pCore->UpdateOperTime();
+    JYQSInfoPtr qs = m_pCore ? m_pCore->GetQSInfo(selectQsid) : nullptr;
+    if (!qs) return false;
+    for (const auto& d : qs->jsqsdlxys) {
+        if (!d || d->strid != pszId) continue;
+        if (d->xyurl.empty()) return false;
+        std::string scheme = d->xyurl.substr(0, d->xyurl.find(':'));
+        for (char& c : scheme)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if ((scheme != "http" && scheme != "https") || d->xyurl.find(':') == std::string::npos) {
+            XLOG(qim::mobile::XLOG_INFO, 0,
+                 "trade login: agreement %s not opened (not a web address)", pszId);
+            return false;
+        }
+        return tk::OpenUrlInDefaultApp(d->xyurl);
+    }
+    return false;
+}
+
+bool QimTradeLoginControllerV2::OnSqsLabelClick() {
+    return OpenAgreement("SQS");
+}
+
+bool QimTradeLoginControllerV2::OnYhtkLabelClick() {
+    return OpenAgreement("YSBHTK");
 }
 
 void QimTradeLoginControllerV2::doneButtonClick() {

@@ -20,6 +20,7 @@
 //   GetSecureTypeCount, GetSecureType:, GetSecurePrompt:, GetSecureMode:   same names
 //   GetSecureModeFromType:, GetSecurePromptFromType:, AutoChangeSecure:   same names
 //   doneButtonClick                     doneButtonClick
+//   OnSqsLabelClick, OnYhtkLabelClick   same names
 //   toDoLogin:password:                 toDoLogin
 //   OnConnected:Session:                OnConnected
 //   OnSSLShake:Session:                 OnSSLShake
@@ -149,6 +150,11 @@ public:
     // Whether the extra secret field (not the code field and view) is in the box.
     bool AuthpassShown() const { return m_bAuthpassShown; }
     const std::string& SecurePromptShown() const { return m_strSecurePrompt; }
+    // The agreement labels: the agreement's page in the default browser.
+    // Only a web address is opened (the broker file comes from the quote
+    // host); false when nothing was opened.
+    bool OnSqsLabelClick();
+    bool OnYhtkLabelClick();
     // The login button: the checks, then the login.
     void doneButtonClick();
     bool CheckInput();
@@ -201,6 +207,7 @@ private:
     void SetBusy(bool bBusy);
     void DrawYzm();
     void NewYzmCode();
+    bool OpenAgreement(const char* pszId);
     void ShowCheckAlert(const std::string& text, EQimLoginControl eFocus);
     std::string BrokerCode() const;
     // Posts "MSG_POPUP_INFO" with the text (shown as text, never opened).

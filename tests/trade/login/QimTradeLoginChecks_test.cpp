@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/ui/controls/Workspace.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/login/QimTradeLoginControllerV2.h"
@@ -21,7 +22,8 @@ constexpr const char* kBrokers = R"(<?xml version="1.0" encoding="UTF-8"?>
       <ITEM SecurityType="3" Prompt="通讯密码"/>
       <ITEM SecurityType="3" Prompt="second"/>
     </SecurityMode>
-    <Dlxy><ITEM ID="SQS" Name="授权协议"/></Dlxy>
+    <Dlxy><ITEM ID="SQS" Name="授权协议" Url="https://127.0.0.1/sqs"/>
+      <ITEM ID="YSBHTK" Name="" Url="file:///etc/passwd"/><ITEM ID="YSBHTK" Url="https://127.0.0.1/ys2"/></Dlxy>
   </ITEM>
   <ITEM QsTag="Four" QsId="4"><Branch><ITEM ID="12" Name="B12" HostType="0"/></Branch></ITEM>
   <ITEM QsTag="Eighteen" QsId="18">
@@ -203,6 +205,23 @@ TEST_F(TradeLoginChecksTest, SecurityModes) {
     // A type the broker does not offer changes nothing.
     page->AutoChangeSecure(9);
     EXPECT_EQ(page->selectSecureType, 0u);
+}
+
+// The agreement pages: a web address goes to the default browser; any other
+// address (a local file, an application's handler) is not opened.
+TEST_F(TradeLoginChecksTest, AgreementLinksOpenOnlyWebAddresses) {
+    std::vector<std::string> opened;
+    tk::SetDefaultAppOpener([&](const std::string& uri) {
+        opened.push_back(uri);
+        return true;
+    });
+    page->selectQsid = 999;
+    EXPECT_TRUE(page->OnSqsLabelClick());
+    EXPECT_FALSE(page->OnYhtkLabelClick());  // the first YSBHTK entry is a file
+    page->selectQsid = 4;                    // no agreements
+    EXPECT_FALSE(page->OnSqsLabelClick());
+    tk::SetDefaultAppOpener(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://127.0.0.1/sqs"});
 }
 
 }  // namespace
