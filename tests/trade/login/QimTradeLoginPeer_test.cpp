@@ -421,19 +421,62 @@ TEST_F(TradeLoginPeerTest, StartupLoginGoesOnToTheQuotes) {
     EXPECT_EQ(page->YzmDraws(), 0u);
 }
 
-// With "SSLSHAKE" on the shake goes first and request 100 follows its answer.
-TEST_F(TradeLoginPeerTest, ShakeBeforeTheLogin) {
+// With "SSLSHAKE" on the shake goes first. The trading sessions of this
+// stack refuse the channel shake (it belongs to the web trading channel):
+// the refusal ends the attempt with its text, and no request 100 leaves.
+TEST_F(TradeLoginPeerTest, RefusedShakeEndsTheAttempt) {
     StartCentre();
     custom->setM_bjysslShake(1);
+    page->SetYzText("1234");
     ASSERT_TRUE(Login());
-    if (!page->Alerts().empty()) {
-        // A centre that refuses the shake ends the attempt with its text.
-        EXPECT_TRUE(core->clientinfos().empty());
-        EXPECT_EQ(LoginCount(), 0u);
-        return;
+    EXPECT_EQ(page->Alerts(), std::vector<std::string>{"错误的连接。"});
+    EXPECT_TRUE(page->LoginButtonEnabled());
+    EXPECT_EQ(page->YzText(), "");
+    EXPECT_EQ(page->YzmDraws(), 1u);
+    EXPECT_TRUE(core->clientinfos().empty());
+    EXPECT_EQ(LoginCount(), 0u);
+}
+
+// The risk flags: with jyFxcpFlag 1 an ordinary login asks for the
+// suitability check (140) and a credit login does not; with the accounts
+// used before switched off, their file is not written.
+TEST_F(TradeLoginPeerTest, RiskFlagsAndAccountsUsedBefore) {
+    struct Case {
+        uint64_t nHostType;
+        bool bCheck;
+    } cases[] = {{0, true}, {1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nHostType);
+        StartCentre();
+        core->jyFxcpFlag = 1;
+        custom->setM_bsavejyzh(0);
+        page->selectHostType = c.nHostType;
+        ASSERT_TRUE(Login());
+        ASSERT_EQ(core->clientinfos().size(), 1u);
+        if (c.bCheck) {
+            int nFunction = 0;
+            ASSERT_TRUE(RunUntil([&] {
+                auto set = LastRequest(m_trading, &nFunction, kMarketDict);
+                return set && nFunction == 140;
+            }));
+        } else {
+            size_t nChecks = 0;
+            for (const peer::JournalEntry& e : m_trading.Journal()) {
+                if (e.Command() != tradingpeer::kFunctionCallCommand || e.option.size() < 4)
+                    continue;
+                nChecks += peer::Get16(reinterpret_cast<const uint8_t*>(e.option.data()) + 2) == 140
+                               ? 1
+                               : 0;
+            }
+            EXPECT_EQ(nChecks, 0u);
+        }
+        EXPECT_TRUE(core->histAccountInfo().IsNull());
+        TearDown();
+        loginOk.clear();
+        popups.clear();
+        m_tokens.clear();
+        BridgeTradingTest::SetUp();
     }
-    EXPECT_EQ(core->clientinfos().size(), 1u);
-    EXPECT_EQ(LoginCount(), 1u);
 }
 
 }  // namespace
