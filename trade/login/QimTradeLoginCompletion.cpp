@@ -11,6 +11,7 @@
 #include "trade/login/QimTradeLoginControllerV2.h"
 #include "trade/login/QimTradeLoginIx.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/shell/sdk/QimPageMessage.h"
 
 using platform::CValue;
 using qim::bridge::SessionCallParam;
@@ -177,7 +178,7 @@ void QimTradeLoginControllerV2::SendLoginOKMsg(const QimTC50ClientInfo& a) {
     info.Set("AccontType", CValue::Text(std::to_string(in.accoutType)));
     if (!in.virtualbranchId.value_or("").empty())
         info.Set("BranchID", CValue::Text(*in.virtualbranchId));
-    tk::CNotificationCenter::Default().Post("MSG_LOGIN_OK", nullptr, std::move(info));
+    tk::CNotificationCenter::Default().Post(qimnote::kLoginOk, nullptr, std::move(info));
 }
 
 void QimTradeLoginControllerV2::ClearLoginInfo() {

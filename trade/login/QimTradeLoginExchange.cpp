@@ -12,6 +12,7 @@
 #include "trade/login/QimTradeLoginIx.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/QimHqProbe.h"
+#include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/util/QimUtil.h"
 
 using platform::CValue;
@@ -61,7 +62,7 @@ void QimTradeLoginControllerV2::DrawYzm() {
 
 void QimTradeLoginControllerV2::PostPopup(const std::string& text) {
     // Shown as text by the broker message window; never an address to open.
-    tk::CNotificationCenter::Default().Post("MSG_POPUP_INFO", nullptr, CValue::Text(text));
+    tk::CNotificationCenter::Default().Post(qimnote::kPopupInfo, nullptr, CValue::Text(text));
 }
 
 void QimTradeLoginControllerV2::ShowLoginAlert(const std::string& text) {
