@@ -182,9 +182,12 @@ void QimTradeLoginControllerV2::OnLoginJy(const CValue& d, const CValue& p) {
         if (a->khh()) {
             ZHInfo main = *a->khh();
             main.zhlb = 8;
-            if (qsjc == "BRKN" && (main.xyjyflag == 0 || m_pClient->inputsave.accoutType == 3 ||
-                                   m_pClient->inputsave.accoutType == 8))
-                main.account = m_pClient->inputsave.account;
+            // The login typed on this page (a page that made no attempt:
+            // the account's own saved input).
+            const JYInputSave& typed = m_pClient ? m_pClient->inputsave : a->inputsave;
+            if (qsjc == "BRKN" &&
+                (main.xyjyflag == 0 || typed.accoutType == 3 || typed.accoutType == 8))
+                main.account = typed.account;
             a->setKhh(main);
             a->setMainzjzh(main);
         }

@@ -74,10 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
 
     QimTradeLoginControllerV2 page(scene.core.get(), scene.bridge.get(), scene.custom);
     page.selectHostType = (nPick >> 5) & 1;
-    page.toDoLogin("LOGIN1", "pw");  // no broker: the attempt's record only
+    // A held account's login again may reach a page that made no attempt.
+    const bool bAttempt = !bHeld || (nSize & 1) == 0;
+    if (bAttempt) page.toDoLogin("LOGIN1", "pw");  // no broker: the attempt's record only
     const QimTC50ClientInfoPtr a = page.m_clientinfo();
-    if (!a) abort();
-    a->sessionid = 5;
+    if (bAttempt && !a) abort();
+    if (a) a->sessionid = 5;
 
     CValue answer = CValue::Dictionary();
     answer.Set("ERR_CODE", CValue::Integer((nPick & 0x40) != 0 ? -1 : 0));
@@ -97,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         page.OnGDDM(answer, CValue::Integer(nSession));
     }
     if (page.IsBusy()) abort();
-    CheckRecord(*a);
+    if (a) CheckRecord(*a);
     CheckRecord(*held);
     scene.core->QuitAllClientList();
     return 0;

@@ -279,6 +279,28 @@ TEST_F(TradeLoginAnswerTest, LoginAgainOnHeldSession) {
     EXPECT_EQ(core->clientinfos().size(), 1u);
 }
 
+// BRKN: a lone customer row serves as the main account under the typed
+// login account; on a page that made no attempt (a link's login again on
+// a held session) the held account's own saved input is the typed one.
+TEST_F(TradeLoginAnswerTest, BrknMainAccountIsTheTypedOne) {
+    custom->setM_qsjc("BRKN");
+    QimTC50ClientInfoPtr a = Answer(RowsAnswer({Customer("C1")}));
+    EXPECT_EQ(AccountOf(a->mainzjzh()), "LOGIN1");
+    EXPECT_EQ(a->mainzjzh()->zhlb, 8);
+
+    page = std::make_unique<QimTradeLoginControllerV2>(core.get(), m_bridge.get(), custom);
+    auto held = std::make_shared<QimTC50ClientInfo>();
+    held->sessionid = 9;
+    held->inputsave.account = "TYPED9";
+    ZHInfo main;
+    main.account = "F0";
+    held->setMainzjzh(main);
+    ASSERT_TRUE(core->AddClient(held));
+    page->OnLoginJy(RowsAnswer({Customer("C1")}), Param(9, true, "7"));
+    EXPECT_EQ(AccountOf(held->mainzjzh()), "TYPED9");
+    EXPECT_EQ(AccountOf(held->khh()), "TYPED9");
+}
+
 // Holder answers: kinds 255, 41 and 40 skipped, the derived yxgflag, "0"
 // fund accounts emptied, and lists replaced only when not empty.
 TEST_F(TradeLoginAnswerTest, HolderRows) {
