@@ -61,15 +61,14 @@ void QimTradeLoginControllerV2::OnLoginJy(const CValue& d, const CValue& p) {
         ShowLoginAlert(bBrokerText ? d.Get("ERR_INFO").AsText() : "用户名或密码错误");
         return;
     }
-    // 5. The renewal popup of a held account.
-    if (bHeld) {
-        if (!a->m_bconlogflag) {
-            const std::string zjzh =
-                a->mainzjzh() ? a->GetFormatComboZjzh(qsjc, *a->mainzjzh()) : std::string();
-            PostPopup(zjzh + "的交易已重新登录成功!");
-        }
-        a->m_bconlogflag = true;
+    // 5. The renewal popup of a held account; every answer without an
+    // error code arms the broken-link popup again.
+    if (bHeld && !a->m_bconlogflag) {
+        const std::string zjzh =
+            a->mainzjzh() ? a->GetFormatComboZjzh(qsjc, *a->mainzjzh()) : std::string();
+        PostPopup(zjzh + "的交易已重新登录成功!");
     }
+    a->m_bconlogflag = true;
     // 6. The table; failure B for an error or an empty table. A return
     // number of 0 with no rows would commit a login without a customer
     // number, so it ends as failure B too.

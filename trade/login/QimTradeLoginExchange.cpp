@@ -228,7 +228,7 @@ bool QimTradeLoginControllerV2::Send100Login(const QimTC50ClientInfoPtr& client,
     param.Append(CValue::Integer(nSession));
     param.Append(CValue::Integer(static_cast<int64_t>(nStage)));
     param.Append(CValue::Bool(held != nullptr));
-    param.Append(CValue::Text(held && client->khh() ? client->khh()->branchId.value_or("") : ""));
+    param.Append(CValue::Text(held && held->khh() ? held->khh()->branchId.value_or("") : ""));
     platform::TWeakPtr<QimTradeLoginControllerV2> alive(this);
     auto cb = SessionCallParam::MakeCall(
         [this, alive](CValue* pAnswer, CValue* pParam) {

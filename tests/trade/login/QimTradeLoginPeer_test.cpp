@@ -190,6 +190,26 @@ TEST_F(TradeLoginPeerTest, OrdinaryLoginCompletes) {
     EXPECT_EQ(page->PasswordFocusCount(), 1u);
 }
 
+// A completed first login arms the broken-link popup: two failures of the
+// link give one popup and keep the account.
+TEST_F(TradeLoginPeerTest, LinkEventsAfterTheLogin) {
+    StartCentre();
+    ASSERT_TRUE(Login());
+    ASSERT_EQ(core->clientinfos().size(), 1u);
+    QimTC50ClientInfoPtr a = core->clientinfos().front();
+    EXPECT_TRUE(a->m_bconlogflag);
+    popups.clear();
+    const platform::CValue session = platform::CValue::Integer(a->sessionid);
+    const platform::CValue error = platform::CValue::Text("link lost");
+    page->OnConnected(&error, session);
+    page->OnConnected(&error, session);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_NE(popups[0].find("的交易连接已断开!\r错误信息:link lost"), std::string::npos);
+    EXPECT_FALSE(a->m_bconlogflag);
+
+    EXPECT_EQ(core->clientinfos().size(), 1u);
+}
+
 // A credit login connects to "701"; its request carries the communication
 // password protected when a security mode asks for it.
 TEST_F(TradeLoginPeerTest, CreditLoginWithCommunicationPassword) {
