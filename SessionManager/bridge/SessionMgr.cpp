@@ -555,6 +555,7 @@ bool SessionMgr::IsFlaggedField(uint16_t nField, uint16_t nFuncID) {
         case 158:
         case 229:
         case 1104:
+        case 1211:  // the communication password of a login
             return true;
         case 1227:
             return nFuncID == 106;

@@ -44,14 +44,15 @@ TEST(TradeParams, PiecesBecomeParametersByTheFieldRules) {
         {"flagged without =", "F134", 204, {}},
         {"empty value", "F120=", 204, {{120, "", 0}}},
         {"every flagged field",
-         "F135=a&F136=b&F137=c&F158=d&F229=e&F1104=f",
+         "F135=a&F136=b&F137=c&F158=d&F229=e&F1104=f&F1211=g",
          1,
          {{135, "a", 1},
           {136, "b", 1},
           {137, "c", 1},
           {158, "d", 1},
           {229, "e", 1},
-          {1104, "f", 1}}},
+          {1104, "f", 1},
+          {1211, "g", 1}}},
         {"number cut to 16 bits", "F65656=x", 1, {{120, "x", 0}}},
     };
     for (const Case& c : cases) {
