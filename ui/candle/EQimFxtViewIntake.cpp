@@ -37,8 +37,12 @@ bool Older(const Analyse_Unit& a, const Analyse_Unit& b) {
 void EQimFxtView::showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInfo& info) {
     TK_CHECK_MAIN_THREAD();
     // 1. The gate: while the user holds the cursor, refreshes are thinned.
+    // The cursor that the window geometry puts on the newest bar is no
+    // cursor the user placed: only one shown with the cross-hair counts, or
+    // every refresh within the window after a taken one would be lost.
     const int64_t nNow = NowSeconds();
-    if (cursor != 0) {
+    const bool bCrossShown = fxtCross && !fxtCross->IsHidden();
+    if (cursor != 0 && bCrossShown) {
         if (m_btouching) {
             m_nlastreftime = nNow;
             return;
@@ -47,8 +51,9 @@ void EQimFxtView::showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInf
             (m_custom ? static_cast<int64_t>(m_custom->nfxt_autorefreshtime()) : 0) * 10 + 10;
         if (nNow - m_nlastreftime < nWindow && m_ReadNum != 0) return;
         m_nlastreftime = nNow;
-        // The cross-hair window comes with its issue; without it the
-        // cursor follows the newest bar again.
+    } else if (cursor != 0) {
+        m_nlastreftime = nNow;
+        if (m_btouching) return;
         cursor = 0;
     } else if (m_btouching) {
         m_nlastreftime = nNow;

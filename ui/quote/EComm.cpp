@@ -390,15 +390,42 @@ void EComm::OnSocketDisconnected(platform::CAsyncSocket* pSocket, int /*nError*/
     DropSocket();
     m_bProxyConn = false;
     int16_t nObj = 0, nReq = 0;
+    bool bInFlight = false;
     {
         CMutexLock guard(sendlock);
-        size_t nKeep = brecvingflag && !sendqueue.empty() ? 1 : 0;
-        while (sendqueue.size() > nKeep)
-            sendqueue.pop_back();
+        bInFlight = brecvingflag;
+        if (bInFlight) {
+            // The request in flight is told here and ends with its
+            // connection: left in flight it would hold every later request
+            // back until its time-out, which then dropped them unanswered.
+            // Those queued behind it go out on a new connection.
+            if (!sendqueue.empty() && sendqueue.front().bsended) sendqueue.pop_front();
+            brecvingflag = false;
+            m_sendtime = NowSeconds();
+        } else {
+            sendqueue.clear();
+        }
         nObj = m_nobjIndex;
         nReq = m_nreqIndex;
     }
+    platform::TWeakPtr<EComm> pAlive(this);
     Deliver(nObj, nReq, 0, -2);
+    if (!pAlive.Get() || !bInFlight) return;
+    // It counts towards host rotation as its time-out would have.
+    int32_t nFailures = 0;
+    if (!m_bAlert) {
+        CMutexLock guard(timeoutlock);
+        nFailures = ++m_nTimeouts;
+    } else {
+        nFailures = ntimeoutnum();
+    }
+    RotateAfterFailures(nFailures);
+    if (!pAlive.Get() || m_bAlert) return;
+    {
+        CMutexLock guard(sendlock);
+        if (brecvingflag || sendqueue.empty()) return;
+    }
+    sendnextreq();
 }
 
 // Answers
@@ -718,24 +745,7 @@ void EComm::onRecvTimeOut(const std::string& strText) {
         m_bProxyConn = false;
         nTimeouts = ntimeoutnum();
     }
-    getdataDelegate_new* pSource = mygetDataDelegate();
-    if (nTimeouts >= 2 && pSource != nullptr) {
-        if (!pSource->IsNetWorkOk()) {
-            if (!m_bAlert) ShowAlert(kNoNetworkText, true);
-        } else if (!InMorningWindow()) {
-            const bool bMain = IsMainChannel();
-            TradeSiteHqPtr pNext =
-                bMain ? pSource->getNextHqLoginSite() : pSource->getNextsfHqLoginSite();
-            if (pNext && !pSource->IsHttpProxyWork()) {
-                if (bMain)
-                    pSource->dealChangeNextHqSite();
-                else
-                    pSource->dealChangeNextsfHqSite();
-            }
-        } else {
-            m_bInit = true;
-        }
-    }
+    RotateAfterFailures(nTimeouts);
     if (!pAlive.Get()) return;
     bool bInFlight = false;
     {
@@ -745,6 +755,26 @@ void EComm::onRecvTimeOut(const std::string& strText) {
     // While the alert shows the channel does not connect again for the
     // queue; the time-out that showed it sends once it ends.
     if (!bInFlight && !bAlertShowing) sendnextreq();
+}
+
+void EComm::RotateAfterFailures(int32_t nFailures) {
+    getdataDelegate_new* pSource = mygetDataDelegate();
+    if (nFailures < 2 || pSource == nullptr) return;
+    if (!pSource->IsNetWorkOk()) {
+        if (!m_bAlert) ShowAlert(kNoNetworkText, true);
+    } else if (!InMorningWindow()) {
+        const bool bMain = IsMainChannel();
+        TradeSiteHqPtr pNext =
+            bMain ? pSource->getNextHqLoginSite() : pSource->getNextsfHqLoginSite();
+        if (pNext && !pSource->IsHttpProxyWork()) {
+            if (bMain)
+                pSource->dealChangeNextHqSite();
+            else
+                pSource->dealChangeNextsfHqSite();
+        }
+    } else {
+        m_bInit = true;
+    }
 }
 
 void EComm::ShowAlert(const std::string& strText, bool bNoNetwork) {

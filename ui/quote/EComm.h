@@ -24,6 +24,10 @@
 // request written ends in its own answer or in its time-out, never in bytes
 // meant for another.
 //
+// A connection that drops tells the request in flight (status -2) and ends
+// it, counted as a failure towards host rotation as a time-out is; the
+// requests queued behind it go out on a new connection.
+//
 // The framing has no mark where an answer begins, so once a time-out gives
 // up the request in flight nothing more is read from that connection: the
 // rest of its answer would be taken for a new one. Its bytes are dropped
@@ -199,6 +203,9 @@ private:
     void ProcessProxyReply(const std::string& chunk);
     void StartTunnel();
     void ShowAlert(const std::string& strText, bool bNoNetwork);
+    // From the second failure in a row: the no-network alert, or the next
+    // host outside the morning window.
+    void RotateAfterFailures(int32_t nFailures);
     bool InMorningWindow();
     void TimeoutLoop();
     void TimeoutPass();

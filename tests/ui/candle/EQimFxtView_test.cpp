@@ -384,6 +384,18 @@ TEST_F(FxtViewTest, GateWhileTheCursorIsPlaced) {
     EQimSinHqInfo info;
     p->showAnalyse(Bars(10), info);
     const int64_t nNow = loop.Clock().WallMs() / 1000;
+    // The cursor the window puts on the newest bar is not placed by the
+    // user: every refresh is taken.
+    ASSERT_NE(p->cursor, 0);
+    for (float fAmount : {3.0F, 4.0F}) {
+        info.amount = fAmount;
+        p->showAnalyse(Bars(1, 20240110), info);
+        EXPECT_FLOAT_EQ(p->currInfo.amount, fAmount) << "taken without a cross-hair";
+    }
+    info.amount = 0;
+    p->showAnalyse(Bars(1, 20240110), info);
+    // Placed by the user: the cross-hair shows.
+    p->fxtCross = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 10, 10));
     p->m_nlastreftime = nNow;
     p->cursor = 3;
     info.amount = 7;

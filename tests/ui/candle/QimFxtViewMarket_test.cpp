@@ -17,6 +17,7 @@
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "tests/ui/quote/PeerHosts.h"
 #include "ui/candle/QimFxtView.h"
+#include "ui/quote/EComm.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 
 namespace {
@@ -275,6 +276,102 @@ TEST_F(FxtMarketTest, ADroppedConnectionKeepsTheBars) {
     ASSERT_EQ(v.m_AnalyseData.size(), held.size());
     EXPECT_EQ(v.m_AnalyseData.back().date, held.back().date);
     EXPECT_EQ(v.m_AnalyseData.front().date, held.front().date);
+}
+
+// The latest price of an answer's quote block as the peer sent it.
+float QuoteNowOf(const std::string& body) {
+    return At<float>(body,
+                     kHead + kRow * static_cast<size_t>(std::max<int16_t>(CountOf(body), 0)) + 80);
+}
+
+// Every fault form of the peer's 4654 answers, one after another on a chart
+// that holds the day bars of 999999: the bars stay as they were; a status
+// (silence, a body that does not inflate, a dropped connection) leaves the
+// request's record, an answer refused (empty, another code or market)
+// leaves the snapshot; the next request's answer reaches the chart again.
+TEST_F(FxtMarketTest, EveryFaultFormKeepsTheBarsAndTheNextRequestRecovers) {
+    StartMarket();
+    tk::TRef<QimFxtView> p = MakeFxt();
+    p->ProcessTimer(false);
+    EQimFxtView& v = *p->m_efxt;
+    p->InitWithGGInfos(ListOf(Secu(1, "999999", "上证指数")));
+    p->ProcessTimer(false);
+    AwaitAnswer(0, v);
+    const std::vector<Analyse_Unit> held = v.m_AnalyseData;
+    ASSERT_GT(held.size(), 100u);
+    constexpr float kUntouched = -1;
+
+    enum class EWait { kAnswer, kRequest, kTimeOut, kTwoAnswers };
+    struct Case {
+        const char* name;
+        const char* fault;
+        EWait wait;
+        bool bRecordKept;  // a status: the answer never reached the parser
+        bool bRefused;     // the snapshot stays
+    };
+    const Case cases[] = {
+        {"silence", "status=0", EWait::kTimeOut, true, true},
+        {"a body that does not inflate", "status=-1", EWait::kAnswer, true, true},
+        {"a dropped connection", "status=-2", EWait::kRequest, true, true},
+        {"an empty body", "empty", EWait::kAnswer, false, true},
+        {"a body cut short", "cut=500", EWait::kAnswer, false, false},
+        {"a body cut inside the head", "length=20", EWait::kAnswer, false, false},
+        {"a count above the body", "count=3000", EWait::kAnswer, false, false},
+        {"a negative count", "count=-5", EWait::kAnswer, false, false},
+        {"another code", "code=000001", EWait::kAnswer, false, true},
+        {"another market", "market=0", EWait::kAnswer, false, true},
+        {"an answer delayed past the next request", "delay=1500", EWait::kTwoAnswers, false, false},
+    };
+    EComm* pComm = hosts->GetHqHostComm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(peer.Command(std::string("zstfault 4654 ") + c.fault + " times=1"), "ok");
+        const size_t nAnswers = peer.ChannelAnswers(4654).size();
+        const size_t nRequests = Requests(4654).size();
+        const size_t nRecords = p->m_lsdatearr.Count();
+        v.currInfo.nowP = kUntouched;
+        ASSERT_TRUE(p->FetchFxtInfo());
+        switch (c.wait) {
+            case EWait::kAnswer:
+                ASSERT_TRUE(Await([&] { return peer.ChannelAnswers(4654).size() > nAnswers; }));
+                break;
+            case EWait::kRequest:
+                ASSERT_TRUE(Await([&] { return Requests(4654).size() > nRequests; }));
+                break;
+            case EWait::kTimeOut: {
+                ASSERT_TRUE(Await([&] { return Requests(4654).size() > nRequests; }));
+                const int32_t nTimeouts = pComm->ntimeoutnum();
+                Advance(EComm::kJobTimeout + 1);
+                ASSERT_TRUE(Await([&] { return pComm->ntimeoutnum() > nTimeouts; }));
+                break;
+            }
+            case EWait::kTwoAnswers:
+                // The next request goes out while the first is answered late.
+                ASSERT_TRUE(p->FetchFxtInfo());
+                ASSERT_TRUE(
+                    Await([&] { return peer.ChannelAnswers(4654).size() >= nAnswers + 2; }));
+                break;
+        }
+        Settle(200);
+        ASSERT_EQ(v.m_AnalyseData.size(), held.size());
+        for (size_t i = 0; i < held.size(); ++i)
+            ASSERT_EQ(v.m_AnalyseData[i].date, held[i].date) << i;
+        EXPECT_EQ(p->m_lsdatearr.Count(), nRecords + (c.bRecordKept ? 1 : 0));
+        if (c.bRefused) EXPECT_EQ(v.currInfo.nowP, kUntouched);
+        if (c.wait == EWait::kTwoAnswers)
+            EXPECT_EQ(v.currInfo.nowP, QuoteNowOf(peer.ChannelAnswers(4654).back().body));
+
+        // The next request: answered and taken.
+        const size_t nNext = peer.ChannelAnswers(4654).size();
+        v.currInfo.nowP = kUntouched;
+        ASSERT_TRUE(p->FetchFxtInfo());
+        ASSERT_TRUE(Await([&] {
+            return peer.ChannelAnswers(4654).size() > nNext && v.currInfo.nowP != kUntouched;
+        })) << "no answer after the fault";
+        EXPECT_EQ(v.currInfo.nowP, QuoteNowOf(peer.ChannelAnswers(4654).back().body));
+        EXPECT_EQ(v.m_AnalyseData.size(), held.size());
+        EXPECT_EQ(p->m_lsdatearr.Count(), nRecords + (c.bRecordKept ? 1 : 0));
+    }
 }
 
 TEST_F(FxtMarketTest, ALateAnswerOfAnotherPeriodIsNotTaken) {

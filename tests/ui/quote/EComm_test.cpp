@@ -420,7 +420,8 @@ TEST_F(EComm_Channel, ConnectionFailures) {
     EXPECT_EQ(r.got[1].nStat, 0);
     EXPECT_FALSE(Main()->bconnflag());
 
-    // The peer closing with a request in flight: -2 at once, then 0.
+    // The peer closing with a request in flight: -2 at once, and no
+    // time-out after it (the request ended with its connection).
     m_hosts->m_bfindbestflag = true;
     m_hosts->m_ncurhqsite = 1;
     ASSERT_EQ(m_peer.Command("chan 4650 close"), "ok");
@@ -430,9 +431,72 @@ TEST_F(EComm_Channel, ConnectionFailures) {
     ASSERT_TRUE(RunUntil([&] { return !c.got.empty(); }));
     EXPECT_EQ(c.got[0].nStat, -2);
     EXPECT_EQ(c.got[0].nFirst, 6);
-    ASSERT_TRUE(TimeOut(c, 1));
-    EXPECT_EQ(c.got[1].nStat, 0);
-    EXPECT_EQ(c.got[1].nFirst, 6);
+    // Counted after the refused attempt's time-out, as its own time-out
+    // would have been.
+    EXPECT_EQ(Main()->ntimeoutnum(), 2);
+    m_clock.Advance(EComm::kJobTimeout + 1);
+    RunFor(0.3);
+    EXPECT_EQ(c.got.size(), 1u);
+}
+
+// The host dropping the connection once, with a request in flight: that
+// request is told once (-2); the requests sent after it, and one queued
+// behind it, are answered on a new connection, also after the 8 seconds the
+// time-out would have taken; two drops in a row move to the next host.
+TEST_F(EComm_Channel, ADroppedConnectionLetsTheNextRequestsThrough) {
+    StartPeer(std::string(kScenario) + "chan 4650 close\n");
+    MakeHosts();
+    m_hosts->m_bfindbestflag = true;
+    Recorder dropped, queued, after;
+    const int16_t nDropped = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&dropped));
+    const int16_t nQueued = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&queued));
+    const int16_t nAfter = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&after));
+    const std::string body = Body4650();
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nDropped, 1));
+    ASSERT_TRUE(WaitJournal(1));
+    // Queued behind the request in flight before its connection drops.
+    Main()->AsyncSendData2(body.data(), body.size(), nQueued, 2);
+    ASSERT_TRUE(RunUntil([&] { return !dropped.got.empty(); }));
+    EXPECT_EQ(dropped.got[0].nStat, -2);
+    EXPECT_EQ(dropped.got[0].nFirst, 1);
+
+    ASSERT_EQ(m_peer.Command("chan 4650 text=ok"), "ok");
+    ASSERT_TRUE(RunUntil([&] { return !queued.got.empty(); }, 3.0))
+        << "the request queued behind the dropped one never went out";
+    EXPECT_EQ(queued.got[0].nStat, 1);
+    EXPECT_EQ(queued.got[0].nSecond, 2);
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nAfter, 3));
+    ASSERT_TRUE(RunUntil([&] { return !after.got.empty(); }, 3.0));
+    EXPECT_EQ(after.got[0].nStat, 1);
+    EXPECT_EQ(Main()->ntimeoutnum(), 0) << "an answer resets the count";
+
+    // The time-out's 8 seconds pass: the dropped request is not told again
+    // and the channel keeps answering.
+    m_clock.Advance(EComm::kJobTimeout + 1);
+    RunFor(0.2);
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nAfter, 4));
+    ASSERT_TRUE(RunUntil([&] { return after.got.size() >= 2; }, 3.0));
+    EXPECT_EQ(after.got[1].nStat, 1);
+    EXPECT_EQ(after.got[1].nSecond, 4);
+    EXPECT_EQ(dropped.got.size(), 1u);
+    EXPECT_EQ(queued.got.size(), 1u);
+
+    // Two drops in a row count as two failures: the channel moves to the
+    // next host of cluster 100, as after two time-outs.
+    ASSERT_EQ(m_peer.Command("chan 4650 close"), "ok");
+    const int nListener = Journal().back().nListener;
+    for (int16_t nReq : {5, 6}) {
+        const size_t nBefore = after.got.size();
+        ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nAfter, nReq));
+        ASSERT_TRUE(RunUntil([&] { return after.got.size() > nBefore; }, 3.0));
+        EXPECT_EQ(after.got.back().nStat, -2);
+    }
+    EXPECT_EQ(Main()->ntimeoutnum(), 2);
+    ASSERT_EQ(m_peer.Command("chan 4650 text=ok"), "ok");
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nAfter, 7));
+    ASSERT_TRUE(RunUntil([&] { return after.got.size() >= 5; }, 3.0));
+    EXPECT_EQ(after.got.back().nStat, 1);
+    EXPECT_NE(Journal().back().nListener, nListener);
 }
 
 TEST_F(EComm_Channel, NoHostInTheClusterTimesOut) {
