@@ -709,7 +709,9 @@ TEST_F(BridgeRedirectTest, LevelOneForcingChangesOnlyTenLevelQuoteInformationToT
 // market's bars; a second request uses the session it opened. A request
 // while the session is quit before its login is dropped with its record.
 TEST_F(BridgeRedirectTest, DayBarsOpenTheQuoteSessionAfterTheProbeQuitIt) {
-    Start("cluster 100\ncluster 300\n", "[Frame]\n", {"--market", "--market-clock=14:00:00"});
+    // The market's own hosts, as the program has them: cluster 100's hosts
+    // also serve the quote channels.
+    Start("", "[Frame]\n", {"--market", "--market-clock=14:00:00"});
     auto probe = std::make_shared<Recorder>();
     ASSERT_TRUE(m_bridge->ConnectSession(0, RecordTo(probe), "300"));
     ASSERT_TRUE(RunUntil([&] { return !probe->calls.empty(); }));
