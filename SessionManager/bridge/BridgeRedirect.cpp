@@ -90,7 +90,10 @@ long SessionMgrBridge::Redirect(uint64_t nFuncID, uint64_t nTarget, uint64_t nUs
     const int nSendType = ChangeSessionType(nType);
     const CValue record = ChangeHQInfoBspNum(nTarget, nFuncID, data);
     platform::IMainThread* pMain = platform::GetMainThread();
-    if (nSendType == kQuoteSessionType && pMain != nullptr &&
+    // A bridge that no shared owner holds opens no session (the sessions
+    // keep their bridge).
+    std::weak_ptr<SessionMgrBridge> weak = weak_from_this();
+    if (nSendType == kQuoteSessionType && pMain != nullptr && !weak.expired() &&
         SessionMgr::Instance().GetSession(nSendType) == nullptr) {
         // The program's start closes the quote session it opened for its
         // address probe: the first request that needs the session opens it
@@ -108,7 +111,6 @@ long SessionMgrBridge::Redirect(uint64_t nFuncID, uint64_t nTarget, uint64_t nUs
             Waiting{record.AsText(),
                     pszJobData != nullptr ? std::optional<std::string>(pszJobData) : std::nullopt});
         auto pPoll = std::make_shared<std::function<void(int)>>();
-        std::weak_ptr<SessionMgrBridge> weak = weak_from_this();
         *pPoll = [=, self = std::weak_ptr<std::function<void(int)>>(pPoll)](int nLeft) {
             std::shared_ptr<SessionMgrBridge> pBridge = weak.lock();
             if (!pBridge) return;
