@@ -5,6 +5,9 @@
 // converter.
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/BridgeText.h"
@@ -14,10 +17,18 @@
 #include "data/json/JsonNode.h"
 #include "data/json/JsonTree.h"
 #include "net/engine/base/TAInterfaces.h"
+#include "platform/MainThread.h"
 #include "platform/ThreadCheck.h"
 #include "ui/util/QimUtil.h"
 
 namespace qim::bridge {
+
+namespace {
+constexpr int kQuoteSessionType = 0;
+// How often and how long a request waits for the quote session it opened.
+constexpr double kLoginPoll = 0.1;
+constexpr int kLoginPolls = 150;
+}  // namespace
 
 using qim::mobile::IJobPtr;
 using qim::mobile::ISession;
@@ -78,6 +89,50 @@ long SessionMgrBridge::Redirect(uint64_t nFuncID, uint64_t nTarget, uint64_t nUs
     const uint64_t nSendTarget = ChangeTarget(nTarget);
     const int nSendType = ChangeSessionType(nType);
     const CValue record = ChangeHQInfoBspNum(nTarget, nFuncID, data);
+    platform::IMainThread* pMain = platform::GetMainThread();
+    // A bridge that no shared owner holds opens no session (the sessions
+    // keep their bridge).
+    std::weak_ptr<SessionMgrBridge> weak = weak_from_this();
+    if (nSendType == kQuoteSessionType && pMain != nullptr && !weak.expired() &&
+        SessionMgr::Instance().GetSession(nSendType) == nullptr) {
+        // The program's start closes the quote session it opened for its
+        // address probe: the first request that needs the session opens it
+        // again (no connect callback is kept, so the quit calls and the
+        // probe stay as they are) and goes out once it has logged in. A
+        // session quit meanwhile, or not logged in within the wait, drops
+        // the request and its record.
+        if (!ConnectSession(nSendType, nullptr)) return 0;
+        Store(nReqNo, std::move(cb));
+        struct Waiting {
+            std::string strRecord;
+            std::optional<std::string> jobData;
+        };
+        auto pWait = std::make_shared<Waiting>(
+            Waiting{record.AsText(),
+                    pszJobData != nullptr ? std::optional<std::string>(pszJobData) : std::nullopt});
+        auto pPoll = std::make_shared<std::function<void(int)>>();
+        *pPoll = [=, self = std::weak_ptr<std::function<void(int)>>(pPoll)](int nLeft) {
+            std::shared_ptr<SessionMgrBridge> pBridge = weak.lock();
+            if (!pBridge) return;
+            ISession* pSession = SessionMgr::Instance().GetSession(nSendType);
+            const std::string key = std::to_string(static_cast<int>(nReqNo));
+            if (pSession == nullptr || nLeft <= 0) {
+                pBridge->m_dictJobCB.erase(key);
+                return;
+            }
+            if (!pSession->IsLoginOK()) {
+                std::shared_ptr<std::function<void(int)>> pNext = self.lock();
+                pMain->PostAfterDelay(kLoginPoll, [pNext, nLeft] { (*pNext)(nLeft - 1); });
+                return;
+            }
+            if (!SessionMgr::Instance().CallRedirectJobEx(
+                    nFuncID, nSendTarget, nUseBridge, pWait->strRecord,
+                    pWait->jobData ? pWait->jobData->c_str() : nullptr, nReqNo, nSendType))
+                pBridge->m_dictJobCB.erase(key);
+        };
+        pMain->PostAfterDelay(kLoginPoll, [pPoll] { (*pPoll)(kLoginPolls); });
+        return 1;
+    }
     if (!SessionMgr::Instance().CallRedirectJobEx(nFuncID, nSendTarget, nUseBridge, record.AsText(),
                                                   pszJobData, nReqNo, nSendType))
         return 0;

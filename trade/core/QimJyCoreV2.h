@@ -47,7 +47,7 @@
 // QuitClient:, QuitClient:Pop2Root:                      QuitClientRecord
 // QuitAllClient, QuitAllMNJYClient                       QuitAllClient, QuitAllMNJYClient
 // QuitClient:Account:HostType:AccontType:BranchID:       QuitClientByKey
-// GetClientInfo2:qsjc:, ResetClientInfo_Curzjzh:qsjc:    GetClientInfo2, ResetClientInfo_Curzjzh
+// GetClientInfo2:qsjc:, ResetClientInfo_Curzjzh:qsjc:    GetClientInfo2Record, ResetClientInfo_Curzjzh
 // GetCurZjzh:hosttype:                                   GetCurZjzh
 // ReFetchGDDM:, GetHostDesTxt:, getGGType:               ReFetchGDDM, GetHostDesTxt, getGGType (class)
 // isTradeHardCodeFunc:, getTradeHardCodeFunc:            isTradeHardCodeFunc, getTradeHardCodeFunc
@@ -231,7 +231,8 @@ public:
                                             const std::string& branch) const;
     QimTC50ClientInfoPtr GetActiveClient(uint64_t nHostType) const;
     bool SetActiveClientInfo(uint64_t nQsid, const std::string& account, uint64_t nHostType,
-                             uint64_t nAccountType, const std::string& branch, bool bPop = true);
+                             uint64_t nAccountType, const std::string& branch,
+                             bool bPop = true) override;
     bool SetActiveClientInfo2(const QimTC50ClientInfo& client);
     bool IsClientLogined(const JYInputSave& input) const;
     bool IsClientLogined2(const QimTC50ClientInfo& client) const;
@@ -248,8 +249,12 @@ public:
     bool QuitAllMNJYClient();
     bool QuitClientByKey(uint64_t nQsid, const std::string& account, uint64_t nHostType,
                          uint64_t nAccountType, const std::string& branch);
-    QimTC50ClientInfoPtr GetClientInfo2(const std::string& line, const std::string& qsjc) const;
-    void ResetClientInfo_Curzjzh(const std::string& line, const std::string& qsjc);
+    // The client of a combo line (the seam's GetClientInfo2 answers its record).
+    QimTC50ClientInfoPtr GetClientInfo2Record(const std::string& line,
+                                              const std::string& qsjc) const;
+    std::optional<QimJyClientInfo> GetClientInfo2(const std::string& line,
+                                                  const std::string& qsjc) override;
+    void ResetClientInfo_Curzjzh(const std::string& line, const std::string& qsjc) override;
     ZHInfoPtr GetCurZjzh(const QimTC50ClientInfo* pClient, int32_t nHostType) const;
     void ReFetchGDDM(uint64_t nSession) { (void)nSession; }
     static std::string GetHostDesTxt(uint64_t nHostType);
@@ -266,6 +271,8 @@ public:
     std::vector<QimJyClientInfo> GetAllClientInfo() override;
     std::string GetFormatComboZjzh(const std::string& brokerCode,
                                    const QimJyClientInfo& client) override;
+    std::string GetFormatComboZjzh(const std::string& brokerCode, const QimJyClientInfo& client,
+                                   const QimJyZjzhInfo& account) override;
     void QuitAllClient() override { QuitAllClientList(); }
     void QuitClient(const QimJyClientInfo& client) override;
 
@@ -301,6 +308,7 @@ private:
     bool WriteHistAccountInfo() const;
     void QuitSession(const QimTC50ClientInfo& client);
     void RefreshSeamClients();
+    static QimJyClientInfo SeamRecord(const QimTC50ClientInfo& client, const std::string& qsjc);
 
     Folders m_folders;
     bool m_bLocked = false;

@@ -225,10 +225,17 @@ std::pair<QimTC50ClientInfoPtr, ZHInfoPtr> FindComboLine(
 
 }  // namespace
 
-QimTC50ClientInfoPtr QimJyCoreV2::GetClientInfo2(const std::string& line,
-                                                 const std::string& qsjc) const {
+QimTC50ClientInfoPtr QimJyCoreV2::GetClientInfo2Record(const std::string& line,
+                                                       const std::string& qsjc) const {
     TK_CHECK_MAIN_THREAD(nullptr);
     return FindComboLine(m_clientinfos, line, qsjc).first;
+}
+
+std::optional<QimJyClientInfo> QimJyCoreV2::GetClientInfo2(const std::string& line,
+                                                           const std::string& qsjc) {
+    QimTC50ClientInfoPtr p = GetClientInfo2Record(line, qsjc);
+    if (!p) return std::nullopt;
+    return SeamRecord(*p, BrokerCode());
 }
 
 void QimJyCoreV2::ResetClientInfo_Curzjzh(const std::string& line, const std::string& qsjc) {
@@ -310,17 +317,38 @@ std::string QimJyCoreV2::GenPageID(const std::string& preParam, const std::strin
 
 // --- The seam's view -----------------------------------------------------------
 
+namespace {
+
+QimJyZjzhInfo SeamAccount(const ZHInfo& info) {
+    return QimJyZjzhInfo{Text(info.account), Text(info.accountname), info.xyjyflag};
+}
+
+}  // namespace
+
+QimJyClientInfo QimJyCoreV2::SeamRecord(const QimTC50ClientInfo& client, const std::string& qsjc) {
+    QimJyClientInfo info;
+    info.mainzjzh = SeamAccount(*client.mainzjzh());
+    for (const ZHInfoPtr& sub : *client.subzjzh)
+        info.subzjzh.push_back(SeamAccount(*sub));
+    info.khh = Text(client.khh()->account);
+    info.khhname = Text(client.khh()->accountname);
+    info.hostType = client.inputsave.hostType;
+    info.accoutType = client.inputsave.accoutType;
+    info.account = Text(client.inputsave.account);
+    info.virtualbranchId = Text(client.inputsave.virtualbranchId);
+    info.qsid = client.qsid;
+    info.curptzjzh = client.curptzjzh;
+    info.curxyzjzh = client.curxyzjzh;
+    info.sessionid = std::to_string(client.sessionid);
+    info.displayText = client.GetFormatComboZjzh(qsjc, *client.mainzjzh());
+    return info;
+}
+
 void QimJyCoreV2::RefreshSeamClients() {
     m_seamClients.clear();
     const std::string qsjc = BrokerCode();
-    for (const QimTC50ClientInfoPtr& p : m_clientinfos) {
-        QimJyClientInfo info;
-        info.mainzjzh.zjzh = Text(p->mainzjzh()->account);
-        info.mainzjzh.xyjyflag = p->CreditFlag();
-        info.sessionid = std::to_string(p->sessionid);
-        info.displayText = p->GetFormatComboZjzh(qsjc, *p->mainzjzh());
-        m_seamClients.push_back(std::move(info));
-    }
+    for (const QimTC50ClientInfoPtr& p : m_clientinfos)
+        m_seamClients.push_back(SeamRecord(*p, qsjc));
 }
 
 const QimJyClientInfo* QimJyCoreV2::GetActiveClientInfo(int32_t nKind) {
@@ -346,6 +374,23 @@ std::string QimJyCoreV2::GetFormatComboZjzh(const std::string& brokerCode,
             return p->GetFormatComboZjzh(brokerCode, *p->mainzjzh());
     }
     return client.displayText;
+}
+
+std::string QimJyCoreV2::GetFormatComboZjzh(const std::string& brokerCode,
+                                            const QimJyClientInfo& client,
+                                            const QimJyZjzhInfo& account) {
+    TK_CHECK_MAIN_THREAD({});
+    for (const QimTC50ClientInfoPtr& p : m_clientinfos) {
+        if (std::to_string(p->sessionid) != client.sessionid) continue;
+        if (Text(p->mainzjzh()->account) == account.zjzh &&
+            p->mainzjzh()->xyjyflag == account.xyjyflag)
+            return p->GetFormatComboZjzh(brokerCode, *p->mainzjzh());
+        for (const ZHInfoPtr& sub : *p->subzjzh)
+            if (Text(sub->account) == account.zjzh && sub->xyjyflag == account.xyjyflag)
+                return p->GetFormatComboZjzh(brokerCode, *sub);
+        return {};
+    }
+    return {};
 }
 
 void QimJyCoreV2::QuitClient(const QimJyClientInfo& client) {

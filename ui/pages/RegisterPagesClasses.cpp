@@ -3,6 +3,7 @@
 #include "ui/pages/QimGgComboController.h"
 #include "ui/pages/QimGgInfoComboController.h"
 #include "ui/pages/QimHqComboController.h"
+#include "ui/pages/QimJyComboController.h"
 #include "ui/pages/QimQjkpComboController.h"
 #include "ui/pages/QimScrollViewController.h"
 #include "ui/pages/QimTabViewController.h"
@@ -20,6 +21,7 @@ void RegisterPagesClasses() {
     QimRegisterPageClass<QimHqComboController>();
     QimRegisterPageClass<QimZxComboController>();
     QimRegisterPageClass<QimGgComboController>();
+    QimRegisterPageClass<QimJyComboController>();
 }
 
 void RegisterGgInfoComboClass() {

@@ -63,6 +63,7 @@
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/QimBundleInfo.h"
 #include "ui/shell/sdk/QimChartPanels.h"
+#include "ui/shell/sdk/QimTradeSeams.h"
 
 class CDataToolViewController;
 class CustomSetting;
@@ -94,6 +95,7 @@ class QimJyCoreV2;
 
 class QimAppDelegate : public QIMCoreSDKDelegate,
                        public tk::IApplicationDelegate,
+                       public IQimTradeMenu,
                        public platform::CWeakTarget {
 public:
     // Menu tags.
@@ -192,7 +194,7 @@ public:
     void MakeApplicationMenu();
     void OnInitPreSysMenu();
     void initFuncMenu();
-    void dealTradeMenu();
+    void dealTradeMenu() override;
     void menuClick(tk::CMenuItem* pItem);
     void OnQuitJyZh(tk::CMenuItem* pItem);
     void handleResult(tk::CAlert* pAlert, int nResult, int nTag);

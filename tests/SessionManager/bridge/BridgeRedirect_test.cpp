@@ -702,3 +702,51 @@ TEST_F(BridgeRedirectTest, LevelOneForcingChangesOnlyTenLevelQuoteInformationToT
               HQInfoRecord(1, 10));
     EXPECT_EQ(m_bridge->ChangeTarget(4), 4u);
 }
+
+// The program's state: the quote session was opened for the address probe
+// (cluster "300") and quit. The chart's day-bar request opens it again on
+// the quote cluster, waits for its login and brings back the generated
+// market's bars; a second request uses the session it opened. A request
+// while the session is quit before its login is dropped with its record.
+TEST_F(BridgeRedirectTest, DayBarsOpenTheQuoteSessionAfterTheProbeQuitIt) {
+    // The market's own hosts, as the program has them: cluster 100's hosts
+    // also serve the quote channels.
+    Start("", "[Frame]\n", {"--market", "--market-clock=14:00:00"});
+    auto probe = std::make_shared<Recorder>();
+    ASSERT_TRUE(m_bridge->ConnectSession(0, RecordTo(probe), "300"));
+    ASSERT_TRUE(RunUntil([&] { return !probe->calls.empty(); }));
+    m_bridge->HQQuit();
+    ASSERT_EQ(SessionMgr::Instance().GetSession(0), nullptr);
+
+    CValue ask = CValue::Dictionary();
+    ask.Set("ZQSETCODE", CValue::Integer(1));
+    ask.Set("ZQCODE", CValue::Text("999999"));
+    ask.Set("LINETYPE", CValue::Integer(4));
+    ask.Set("MULNUM", CValue::Integer(1));
+    ask.Set("STARTXH", CValue::Integer(0));
+    ask.Set("WANTNUM", CValue::Integer(250));
+    auto rec = std::make_shared<Recorder>();
+    ASSERT_EQ(m_bridge->GetFXTInfo(ask, 0, 0, 0, RecordTo(rec)), 1);
+    ASSERT_NE(SessionMgr::Instance().GetSession(0), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+    const CValue* pData = rec->calls[0].first.Find("KEY_DATA");
+    ASSERT_NE(pData, nullptr);
+    const CValue& list = pData->Get("list");
+    ASSERT_EQ(list.Count(), 250u);
+    for (size_t i = 0; i < list.Count(); ++i) {
+        EXPECT_GT(list.At(i).Get("close").AsReal(), 0) << i;
+        EXPECT_GE(list.At(i).Get("high").AsReal(), list.At(i).Get("low").AsReal()) << i;
+    }
+
+    ASSERT_EQ(m_bridge->GetFXTInfo(ask, 0, 0, 0, RecordTo(rec)), 1);
+    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() == 2; }));
+    EXPECT_EQ(rec->calls[1].first.Get("KEY_DATA").Get("list").Count(), 250u);
+    EXPECT_EQ(m_bridge->PendingCount(), 0u);
+
+    m_bridge->HQQuit();
+    ASSERT_EQ(m_bridge->GetFXTInfo(ask, 0, 0, 0, RecordTo(rec)), 1);
+    EXPECT_EQ(m_bridge->PendingCount(), 1u);
+    m_bridge->HQQuit();
+    ASSERT_TRUE(RunUntil([&] { return m_bridge->PendingCount() == 0; }));
+    EXPECT_EQ(rec->calls.size(), 2u);
+}

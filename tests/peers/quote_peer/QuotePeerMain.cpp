@@ -526,7 +526,11 @@ void Serve(int fd, int nListener) {
     // Answers go out at once, as a quote server sends them.
     peer::SendAtOnce(fd);
     const Host host = g_scenario.Hosts()[static_cast<size_t>(nListener)];
-    if (host.bChannel) {
+    // A channel host serves the core's quote session too: its first packet
+    // is of the engine's family (the channel's first byte is 0).
+    uint8_t nFirst = 0;
+    if (host.bChannel &&
+        !(recv(fd, &nFirst, 1, MSG_PEEK) == 1 && (nFirst & 0x0F) == peer::kInetKind)) {
         ServeChannel(fd, nListener, host, nOrdinal);
         return;
     }

@@ -333,9 +333,9 @@ TEST_F(ClientListTest, ComboLinesFindTheirAccounts) {
     odd.xyjyflag = 2;
     a->subzjzh->push_back(odd.Copy());
 
-    EXPECT_EQ(core->GetClientInfo2("Z111  张三", "QIM"), a);
-    EXPECT_EQ(core->GetClientInfo2("K111 张三 Z111", "BRKE"), a);
-    EXPECT_EQ(core->GetClientInfo2("nothing", "QIM"), nullptr);
+    EXPECT_EQ(core->GetClientInfo2Record("Z111  张三", "QIM"), a);
+    EXPECT_EQ(core->GetClientInfo2Record("K111 张三 Z111", "BRKE"), a);
+    EXPECT_EQ(core->GetClientInfo2Record("nothing", "QIM"), nullptr);
     core->ResetClientInfo_Curzjzh("Zcredit  张三 (信用)", "QIM");
     EXPECT_EQ(a->curxyzjzh, "Zcredit");
     EXPECT_EQ(core->GetCurZjzh(a.get(), 1), (*a->subzjzh)[0]);
@@ -367,6 +367,67 @@ TEST_F(ClientListTest, SeamAnswersFromTheListWithoutPasswords) {
     EXPECT_EQ(core->GetAllClientInfo().size(), 1u);
     core->QuitAllClient();
     EXPECT_TRUE(core->GetAllClientInfo().empty());
+}
+
+// The page's three calls through the seam: the record of a combo line with
+// its accounts and login key, the current account set from a line, the
+// client made active by its key; the seam's own defaults know no client.
+TEST_F(ClientListTest, SeamFindsSwitchesAndActivatesByComboLine) {
+    IQimJyCoreV2 none;
+    EXPECT_FALSE(none.GetClientInfo2("Z111  张三", "").has_value());
+    EXPECT_FALSE(none.SetActiveClientInfo(999, "111", 0, 8, "7", false));
+    none.ResetClientInfo_Curzjzh("Z111  张三", "");
+    EXPECT_EQ(none.GetFormatComboZjzh("", QimJyClientInfo{}, QimJyZjzhInfo{}), "");
+
+    FakeFrame frame;
+    core->tradeFrameDelegate = &frame;
+    auto a = Add({1, 999, "111", 8, 8, "7", 0, "pa"});
+    ZHInfo sub;
+    sub.account = "Zcredit";
+    sub.accountname = "张三";
+    sub.xyjyflag = 1;
+    a->subzjzh->push_back(sub.Copy());
+    Add({2, 999, "222", 8, 1, "7", 1, "pb"});
+    IQimJyCoreV2& seam = *core;
+
+    const std::optional<QimJyClientInfo> found = seam.GetClientInfo2("Zcredit  张三 (信用)", "");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->sessionid, "1");
+    EXPECT_EQ(found->khh, "K111");
+    EXPECT_EQ(found->khhname, "张三");
+    EXPECT_EQ(found->hostType, 8);
+    EXPECT_EQ(found->accoutType, 8);
+    EXPECT_EQ(found->account, "111");
+    EXPECT_EQ(found->virtualbranchId, "7");
+    EXPECT_EQ(found->qsid, 999u);
+    ASSERT_EQ(found->subzjzh.size(), 1u);
+    EXPECT_EQ(found->subzjzh[0].zjzh, "Zcredit");
+    EXPECT_EQ(found->subzjzh[0].xyjyflag, 1);
+    EXPECT_EQ(seam.GetFormatComboZjzh("", *found, found->subzjzh[0]), "Zcredit  张三 (信用)");
+    EXPECT_EQ(seam.GetFormatComboZjzh("BRKE", *found, found->mainzjzh), "K111 张三 Z111");
+    QimJyClientInfo stranger = *found;
+    stranger.sessionid = "77";
+    EXPECT_EQ(seam.GetFormatComboZjzh("", stranger, found->mainzjzh), "");
+    EXPECT_FALSE(seam.GetClientInfo2("Zcredit  张三", "").has_value());
+
+    // The current credit account follows the line; an unknown line changes
+    // nothing.
+    a->curxyzjzh = "";
+    seam.ResetClientInfo_Curzjzh("Zcredit  张三 (信用)", "");
+    EXPECT_EQ(seam.GetClientInfo2("Z111  张三", "")->curxyzjzh, "Zcredit");
+    seam.ResetClientInfo_Curzjzh("nothing", "");
+    EXPECT_EQ(a->curxyzjzh, "Zcredit");
+    EXPECT_EQ(a->curptzjzh, "Z111");
+
+    // Activation by the login key, without a return to the root page.
+    EXPECT_FALSE(seam.SetActiveClientInfo(999, "222", 0, 8, "8", false));
+    EXPECT_TRUE(seam.SetActiveClientInfo(999, "222", 1, 8, "7", false));
+    EXPECT_EQ(Order(), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(frame.nPops, 0);
+    EXPECT_TRUE(seam.SetActiveClientInfo(999, "111", 8, 8, "7", true));
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(frame.nPops, 1);
+    core->tradeFrameDelegate = nullptr;
 }
 
 TEST(CoreServices, StatelessAnswers) {

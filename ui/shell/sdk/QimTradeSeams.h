@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,28 @@ class CWindow;
 
 // One fund account of a client (the main one is the client's mainzjzh).
 struct QimJyZjzhInfo {
-    std::string zjzh;      // the fund account number
-    int32_t xyjyflag = 0;  // 0 ordinary, else credit
+    std::string zjzh;         // the fund account number
+    std::string accountname;  // the account's name
+    int32_t xyjyflag = 0;     // 0 ordinary, else credit
 };
 
 // One logged-in trading client (QimTC50ClientInfo). No password crosses the
 // seam: the lock screen asks CheckTradePassword.
 struct QimJyClientInfo {
     QimJyZjzhInfo mainzjzh;
+    std::vector<QimJyZjzhInfo> subzjzh;  // the further fund accounts
+    std::string khh;                     // the customer number
+    std::string khhname;                 // the customer's name
+    // The login input: host type (8 any), account type, login account and
+    // virtual branch.
+    int32_t hostType = 0;
+    int32_t accoutType = 0;
+    std::string account;
+    std::string virtualbranchId;
+    uint64_t qsid = 0;  // the broker
+    // The current ordinary and credit fund accounts.
+    std::string curptzjzh;
+    std::string curxyzjzh;
     std::string sessionid;
     // What GetFormatComboZjzh shows of the account (the core may answer
     // more); may be empty.
@@ -81,6 +96,44 @@ public:
         (void)brokerCode;
         return client.displayText;
     }
+    // The display text of one of the client's fund accounts for the broker;
+    // empty when the core does not know the client.
+    virtual std::string GetFormatComboZjzh(const std::string& brokerCode,
+                                           const QimJyClientInfo& client,
+                                           const QimJyZjzhInfo& account) {
+        (void)brokerCode;
+        (void)client;
+        (void)account;
+        return {};
+    }
+    // The client one of whose fund accounts has the display text for the
+    // broker (main accounts before further ones, clients in order); none
+    // when no client has it.
+    virtual std::optional<QimJyClientInfo> GetClientInfo2(const std::string& line,
+                                                          const std::string& qsjc) {
+        (void)line;
+        (void)qsjc;
+        return std::nullopt;
+    }
+    // Makes the fund account of the display text its client's current one
+    // of the account's kind; nothing when no client has it.
+    virtual void ResetClientInfo_Curzjzh(const std::string& line, const std::string& qsjc) {
+        (void)line;
+        (void)qsjc;
+    }
+    // Makes the client of the login key the active one (first in the list),
+    // and with bPop returns the trading pages to their root; false when no
+    // client has the key.
+    virtual bool SetActiveClientInfo(uint64_t nQsid, const std::string& account, uint64_t nHostType,
+                                     uint64_t nAccountType, const std::string& branch, bool bPop) {
+        (void)nQsid;
+        (void)account;
+        (void)nHostType;
+        (void)nAccountType;
+        (void)branch;
+        (void)bPop;
+        return false;
+    }
     // Logs every client out and empties the list.
     virtual void QuitAllClient() {}
     // Logs the client out (matched by its session id) and removes it.
@@ -95,6 +148,14 @@ public:
         (void)typed;
         return false;
     }
+};
+
+// The shell's trade menu, which the application delegate keeps; a trading
+// page that changes the active account asks it to bring the menu up to date.
+class IQimTradeMenu {
+public:
+    virtual ~IQimTradeMenu() = default;
+    virtual void dealTradeMenu() = 0;
 };
 
 // The trade login window controller (QimTradeLoginWindowController).
