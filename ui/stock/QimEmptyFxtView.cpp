@@ -207,8 +207,11 @@ void QimEmptyFxtView::SwitchFxt(int32_t nPeriod, int32_t nMulnum) {
 
 bool QimEmptyFxtView::callfunc(const CValue& msg) {
     // "REFHQ" asks for the bars again: a chart without a source has none to
-    // ask for.
+    // ask for. The page sends it on showing the chart: chip bars that came
+    // while the chart was hidden were not calculated then (a repeat only
+    // shows what is calculated).
     (void)msg;
+    if (Alpha() != 0 && !m_chips.m_AnalyseData.empty()) ShowChips();
     return true;
 }
 

@@ -218,6 +218,39 @@ TEST_F(EmptyFxtTest, HostsTheChipViewAtTheRightOfItsPricePane) {
     EXPECT_EQ(900.0, chart->PricePane().Width());
 }
 
+// Bars that come while the chart is hidden (the page shows the intraday
+// chart first) are calculated once the page shows the chart and refreshes it.
+TEST_F(EmptyFxtTest, ChipBarsThatCameWhileHiddenAreShownWithTheChart) {
+    tk::TRef<QimEmptyFxtView> chart = Make(900, 500);
+    chart->EnableCmfb(true);
+    std::vector<Analyse_Unit> bars;
+    for (int32_t i = 0; i < 60; ++i) {
+        Analyse_Unit b;
+        b.date = 20250101 + i;
+        b.lowp = 9.8f + (i % 5) * 0.05f;
+        b.highp = b.lowp + 0.3f;
+        b.closep = b.lowp + 0.1f;
+        b.volumn = 400000;
+        b.fSettle = 5000;
+        bars.push_back(b);
+    }
+    EQimSinHqInfo info;
+    info.gpcode = "600000";
+    info.xsflag = 2;
+    EChipView* pChip = chart->ChipView();
+    chart->SetAlpha(0);
+    chart->SetChipBars(bars, info);
+    ASSERT_TRUE(Await([pChip] { return !pChip->IsCalculating(); }));
+    EXPECT_FALSE(pChip->ShownKeys(0)) << "nothing is calculated for a hidden chart";
+
+    chart->SetAlpha(1);
+    chart->callfunc(CValue::Dictionary());
+    ASSERT_TRUE(Await([pChip] { return !pChip->IsCalculating(); }));
+    ASSERT_TRUE(pChip->ShownKeys(0));
+    EXPECT_FALSE(pChip->ShownKeys(0)->empty());
+    EXPECT_FLOAT_EQ(bars.back().closep, pChip->m_fclosep_show);
+}
+
 namespace {
 
 // A candlestick-bar answer (4654) in the host's layout: a head of 33 bytes,
