@@ -65,6 +65,7 @@
 // ShowHideZb:flag:, GetZbHeight, IsHeriFqflag           ShowHideZb, GetZbHeight, IsHeriFqflag
 // ClearFullTip, OnVertFullView, setM_bqimvertmode:      the same
 // GetNextCyzb:index:, DoAfterChangeZbParam              GetNextCyzb, DoAfterChangeZbParam
+// GetKLineDateLeft, GetKLineDateLeft2                   the same
 // clang-format on
 #pragma once
 
@@ -313,6 +314,13 @@ public:
     void DoAfterChangeZbParam();
     // The 0.021-second one-shot to display11 (held weakly).
     void ScheduleDisplay11();
+
+    // ------------------------------------------------------------------
+    // Cursor stepping and bar lookup.
+    // The right end and the left start of the date axis: the price pane's
+    // edges while the panel toggle icons are not shown.
+    float GetKLineDateLeft() const;
+    float GetKLineDateLeft2() const;
     void setM_bqimvertmode(bool bFlag) { m_bqimvertmode = bFlag; }
 
     // ==================================================================
