@@ -9,6 +9,7 @@
 #include "formula/MainCalcInterface.h"
 #include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/FxtZbLine.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/config/PositionInfo.h"
@@ -16,16 +17,6 @@
 #include "ui/shell/sdk/QimNSText.h"
 
 namespace {
-
-// Neither coordinate NaN, the engine's marker or infinite: a point the
-// context may take. The test is made whatever the settings' version says.
-bool Drawable(float x, float y) {
-    return FxtIsValid(x) && FxtIsValid(y) && std::isfinite(x) && std::isfinite(y);
-}
-
-bool Drawable(float y) {
-    return FxtIsValid(y) && std::isfinite(y);
-}
 
 enum class EZbStyle : int32_t {
     kByKind = 0,
@@ -38,37 +29,6 @@ enum class EZbStyle : int32_t {
     kCrossDot = 7,
     kPointDot = 8,
     kDotLine = 9,
-};
-
-// One pass over an output line: what every style reads.
-struct ZbLine {
-    DataFxtDrawViewEx* pView;
-    const EQimFxtView* pOwner;
-    tk::IDrawContext* pCtx;
-    const std::vector<zb_Unit>* pData;
-    tk::CRect rect;
-    int32_t nIndex, nPane, nLine, nMode, nThick, nType;
-    int32_t s0, n;
-    float half, fMax, fMin;
-    bool bVolPane;
-
-    int32_t Bars() const { return static_cast<int32_t>(pOwner->m_AnalyseData.size()); }
-    bool HasRecord(int32_t i) const {
-        const int32_t k = pOwner->m_LeftNum + i;
-        return k >= 0 && k < static_cast<int32_t>(pData->size());
-    }
-    const zb_Unit& Record(int32_t i) const {
-        return (*pData)[static_cast<size_t>(pOwner->m_LeftNum + i)];
-    }
-    float X(int32_t i) const {
-        return static_cast<float>(rect.origin.x) + half + pOwner->dPer * static_cast<float>(i) + 2 +
-               pOwner->m_fklineoffset;
-    }
-    float Value(int32_t i) const { return DataFxtDrawViewEx::GetZbValue(Record(i), nLine); }
-    bool Missing(int32_t i) const { return DataFxtDrawViewEx::IsNanZb(Record(i), nLine); }
-    float Y(float v) const { return pView->getZBYPos(v, nMode, nIndex, nPane); }
-    float Bottom() const { return static_cast<float>(rect.origin.y + rect.size.height); }
-    bool Flat() const { return std::fabs(fMax - fMin) < 0.0001F; }
 };
 
 }  // namespace
@@ -109,7 +69,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
     if (pFormula == nullptr) return;
     const std::string code = zst::EngineText(pFormula->acCode, sizeof(pFormula->acCode));
 
-    ZbLine L{};
+    FxtZbLine L{};
     L.pView = this;
     L.pOwner = &o;
     L.pCtx = &ctx;
@@ -151,11 +111,11 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
             const float yOpen = getZBYPos(bar.openp, 2, nIndex, nPane);
             const float yClose = getZBYPos(bar.closep, 2, nIndex, nPane);
             ctx.BeginPath();
-            if (Drawable(x, yLow) && Drawable(x, yHigh)) {
+            if (FxtDrawable(x, yLow) && FxtDrawable(x, yHigh)) {
                 ctx.MoveTo(x, yLow);
                 ctx.LineTo(x, yHigh);
             }
-            if (Drawable(x, yOpen) && Drawable(x, yClose)) {
+            if (FxtDrawable(x, yOpen) && FxtDrawable(x, yClose)) {
                 ctx.MoveTo(x - 1, yOpen);
                 ctx.LineTo(x, yOpen);
                 ctx.MoveTo(x, yClose);
@@ -191,7 +151,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     if (!L.HasRecord(i) || b < 0) continue;
                     const float x = L.X(i);
                     const float y = L.Y(L.Value(i));
-                    if (!Drawable(x, y)) continue;
+                    if (!FxtDrawable(x, y)) continue;
                     const Analyse_Unit& bar = o.m_AnalyseData[static_cast<size_t>(b)];
                     bool bRising;
                     const tk::CColor* pStroke;
@@ -227,7 +187,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
             }
             case EZbStyle::kColorStick: {
                 const float y0 = getZBYPos(0.0F, 1, nIndex, nPane);
-                if (Drawable(y0)) {
+                if (FxtDrawable(y0)) {
                     const tk::CColor axis = EQimGetData::GetNSColor(c.HQ_AXISCOLOR);
                     ctx.SetStrokeColor(axis);
                     ctx.SetFillColor(axis);
@@ -244,7 +204,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     ctx.SetFillColor(v > 0 ? up : down);
                     const float h = getZBYPos2(v, 3, nIndex, nPane);
                     const float x = L.X(i);
-                    if (!Drawable(x, h) || !Drawable(y0)) continue;
+                    if (!FxtDrawable(x, h) || !FxtDrawable(y0)) continue;
                     ctx.BeginPath();
                     ctx.MoveTo(x, y0);
                     ctx.LineTo(x, y0 - h);
@@ -259,7 +219,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     if (!L.HasRecord(i) || L.Missing(i)) continue;
                     const float x = L.X(i);
                     const float y = L.Y(L.Value(i));
-                    if (Drawable(x, y)) ctx.FillRect(tk::CRect(x - 1.5, y - 1.5, 3, 3));
+                    if (FxtDrawable(x, y)) ctx.FillRect(tk::CRect(x - 1.5, y - 1.5, 3, 3));
                 }
                 break;
             case EZbStyle::kStick: {
@@ -269,7 +229,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     if (!L.HasRecord(i) || L.Missing(i)) continue;
                     const float x = L.X(i);
                     const float y = L.Y(L.Value(i));
-                    if (!Drawable(x, y)) continue;
+                    if (!FxtDrawable(x, y)) continue;
                     bool bHasNext = false;
                     float yn = 0;
                     if (i + 1 < o.m_DrawNum && L.HasRecord(i + 1) && o.m_LeftNum + i + 1 < nBars) {
@@ -305,7 +265,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     }
                     const float x = L.X(i);
                     const float y = L.Y(L.Value(i));
-                    if (!Drawable(x, y) || !Drawable(ym)) continue;
+                    if (!FxtDrawable(x, y) || !FxtDrawable(ym)) continue;
                     ctx.BeginPath();
                     ctx.MoveTo(x, ym);
                     ctx.LineTo(x, y);
@@ -328,7 +288,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     if (!L.HasRecord(i) || L.Missing(i)) continue;
                     const float x = L.X(i);
                     const float y = L.Y(L.Value(i));
-                    if (!Drawable(x, y)) continue;
+                    if (!FxtDrawable(x, y)) continue;
                     ctx.BeginPath();
                     ctx.MoveTo(x - 1, y - 1);
                     ctx.LineTo(x + 1, y + 1);
@@ -344,7 +304,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     if (!L.HasRecord(i) || L.Missing(i)) continue;
                     const float x = L.X(i);
                     const float y = L.Y(L.Value(i));
-                    if (Drawable(x, y))
+                    if (FxtDrawable(x, y))
                         QimNSString::drawAtMyPoint(".", ctx, tk::CPoint(x, y), &font, fIos,
                                                    &colour);
                 }
@@ -356,7 +316,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                 if (o.m_LeftNum + L.s0 < nBars && L.HasRecord(L.s0) && !L.Missing(L.s0)) {
                     px = L.X(L.s0);
                     py = L.Y(L.Value(L.s0));
-                    bPen = Drawable(px, py);
+                    bPen = FxtDrawable(px, py);
                 }
                 const double dash = 3.0;
                 ctx.SetLineDash(0, &dash, 1);
@@ -369,7 +329,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     }
                     const float x = L.X(i);
                     const float y = L.Y(L.Value(i));
-                    if (bPen && Drawable(x, y)) {
+                    if (bPen && FxtDrawable(x, y)) {
                         ctx.BeginPath();
                         ctx.MoveTo(px, py);
                         ctx.LineTo(x, y);
@@ -381,7 +341,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     } else {
                         px = x;
                         py = y;
-                        bPen = Drawable(x, y);
+                        bPen = FxtDrawable(x, y);
                     }
                 }
                 ctx.SetLineDash(0, nullptr, 0);
@@ -393,10 +353,26 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     nKind = u.GetZbType(k + 1);
                     if (nKind != -1) break;
                 }
-                // Shapes, texts, fills and slope lines are drawn by their own
-                // steps; icons and trade marks draw nothing.
-                if ((nKind >= 1 && nKind <= 11) || EQimFxtView::IsBuySellType(nKind) || nKind == 20)
+                const int32_t nBarStyle = m_custom ? m_custom->nklinetype() : 1;
+                if (nKind == 1) {
+                    FxtDrawCandleRecords(L, c, nBarStyle);
                     break;
+                }
+                if (nKind == 2) {
+                    FxtDrawStickRecords(L);
+                    break;
+                }
+                if (nKind == 5) {
+                    FxtDrawBandRecords(L);
+                    break;
+                }
+                if (nKind == 20) {
+                    FxtDrawSlopeRecords(L);
+                    break;
+                }
+                // Texts and fills are drawn by their own step; icons and
+                // trade marks draw nothing.
+                if ((nKind >= 1 && nKind <= 11) || EQimFxtView::IsBuySellType(nKind)) break;
                 // The plain line.
                 if (L.nThick <= 0) break;
                 ctx.SetLineWidth(fUnit * static_cast<float>(L.nThick));
@@ -413,7 +389,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     } else {
                         *pY = L.Y(v);
                     }
-                    return Drawable(*pX, *pY);
+                    return FxtDrawable(*pX, *pY);
                 };
                 bool bPen = false;
                 bool bAdded = false;
