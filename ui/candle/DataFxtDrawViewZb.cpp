@@ -370,8 +370,13 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     FxtDrawSlopeRecords(L);
                     break;
                 }
-                // Texts and fills are drawn by their own step; icons and
-                // trade marks draw nothing.
+                if (nKind == 4 || nKind == 6 || nKind == 7 || nKind == 8 || nKind == 10 ||
+                    nKind == 11) {
+                    FxtDrawTextRecords(L, nKind, static_cast<uint32_t>(line.nColor), colour, fIos,
+                                       o.currInfo.xsflag);
+                    break;
+                }
+                // Icons and trade marks draw nothing.
                 if ((nKind >= 1 && nKind <= 11) || EQimFxtView::IsBuySellType(nKind)) break;
                 // The plain line.
                 if (L.nThick <= 0) break;

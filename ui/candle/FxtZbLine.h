@@ -59,3 +59,8 @@ void FxtDrawCandleRecords(const FxtZbLine& L, const tagEQIMCLRCFG& c, int32_t nS
 void FxtDrawStickRecords(const FxtZbLine& L);
 void FxtDrawBandRecords(const FxtZbLine& L);
 void FxtDrawSlopeRecords(const FxtZbLine& L);
+// The records of kinds 4, 6, 7, 8 (texts and numbers), 10 (pane fill) and
+// 11 (relative rectangle): texts of kind 4 in the line's own packed colour,
+// the others in the line colour; numbers with the security's decimals.
+void FxtDrawTextRecords(const FxtZbLine& L, int32_t nKind, uint32_t nLineColour,
+                        const tk::CColor& colour, float fIos, int32_t nXsflag);

@@ -9,6 +9,7 @@
 #include "formula/MainCalcInterface.h"
 #include "tests/ui/candle/FxtDrawFixture.h"
 #include "tests/ui/intraday/ZstIndicatorCalcFixture.h"
+#include "ui/shell/sdk/QimNSText.h"
 
 namespace {
 
@@ -178,5 +179,80 @@ TEST_F(FxtShapeTest, SlopeLinesByDirection) {
             EXPECT_NEAR(list.paths[2].points[0].x, X(22), 1e-3);
             EXPECT_NEAR(list.paths[2].points[1].x, X(23), 1e-3);
         }
+    }
+}
+
+TEST_F(FxtShapeTest, TextsAndNumbersStayInsideThePane) {
+    const float fTop = static_cast<float>(view->zbRect.origin.y);
+    const float fBottom = Bottom(view->zbRect);
+    Pane("CTXT", "X:DRAWTEXT(BARSCOUNT(C)=10,1000,'hi');Y:DRAWTEXT(BARSCOUNT(C)=20,-1000,'lo');");
+    const std::vector<Text> texts = Texts();
+    ASSERT_EQ(texts.size(), 2U);
+    const tk::CFontDesc font = QimNSFont::qimFontOfSize(8, false);
+    const double h = QimNSString::sizeWithMyFont("lo", &font, 0).height;
+    EXPECT_EQ(texts[0].text, "hi");
+    EXPECT_NEAR(texts[0].x, X(10), 1e-3);
+    EXPECT_GE(texts[0].y, fTop + 2);
+    EXPECT_EQ(texts[1].text, "lo");
+    EXPECT_NEAR(texts[1].y, fBottom - h - 1, 1e-3);
+
+    // Numbers 2 points right of the centre with the security's decimals.
+    const ZstDrawList list = Pane("CNUM", "X:DRAWNUMBER(BARSCOUNT(C)=10,C,12.3456);");
+    (void)list;
+    struct Case {
+        int32_t nXsflag;
+        const char* pszWant;
+    };
+    for (const Case& c : {Case{3, "12.346"}, Case{0, "12"}, Case{9, "12.35"}}) {
+        view->currInfo.xsflag = c.nXsflag;
+        tk::CDrawRecorder rec;
+        draw->drawZb(rec, view->zbRect, view->m_ZbData, nIndex, 2);
+        last = rec;
+        ASSERT_EQ(Texts().size(), 1U) << c.nXsflag;
+        EXPECT_EQ(Texts()[0].text, c.pszWant);
+        EXPECT_NEAR(Texts()[0].x, X(10) + 2, 1e-3);
+    }
+
+    // A fixed text: once, from the first bar that has it.
+    Pane("CFIX", "X:DRAWTEXT_FIX(BARSCOUNT(C)>=10,0,0,0,'fx');");
+    ASSERT_EQ(Texts().size(), 1U);
+    EXPECT_NEAR(Texts()[0].x, view->zbRect.origin.x + 1, 1e-3);
+    EXPECT_NEAR(Texts()[0].y, fTop + 2, 1e-3);
+}
+
+TEST_F(FxtShapeTest, PaneFillsAndRelativeRectangles) {
+    // Two equal colours fill the whole pane over the line before it.
+    ZstDrawList list = Pane("CGBK1", "Y:C;X:DRAWGBK(1,RGB(0,255,0),RGB(0,255,0),0,'',0);");
+    ASSERT_EQ(list.paths.size(), 1U);
+    ASSERT_EQ(list.rects.size(), 1U);
+    EXPECT_EQ(list.rects[0].r, view->zbRect);
+    EXPECT_EQ(list.rects[0].state.fill, EQimGetData::GetNSColor2(0x00FF00));
+    size_t nLine = 0, nFill = 0;
+    for (size_t i = 0; i < last.Calls().size(); ++i) {
+        if (last.Calls()[i].op == "DrawPath") nLine = i;
+        if (last.Calls()[i].op == "FillRect") nFill = i;
+    }
+    EXPECT_LT(nLine, nFill);
+    // Two colours: a horizontal gradient clipped to the pane.
+    Pane("CGBK2", "X:DRAWGBK(BARSCOUNT(C)>=5,RGB(255,0,0),RGB(0,0,255),0,'',0);");
+    const std::vector<std::string> gradients = last.StringsOf("DrawLinearGradient");
+    ASSERT_EQ(gradients.size(), 1U);
+    EXPECT_EQ(last.StringsOf("ClipToRect").size(), 1U);
+    // Both colours 0: nothing.
+    EXPECT_TRUE(Pane("CGBK0", "X:DRAWGBK(1,0,0,0,'',0);").rects.empty());
+
+    struct Case {
+        const char* code;
+        const char* text;
+        double x, w;
+    };
+    const double x0 = view->zbRect.origin.x, w0 = view->zbRect.size.width;
+    for (const Case& c :
+         {Case{"CREL", "X:DRAWRECTREL(0,0,1000,1000,RGB(0,0,255));", x0, w0},
+          Case{"CRELR", "X:DRAWRECTREL(1000,1000,0,0,RGB(0,0,255));", x0 + w0, -w0}}) {
+        list = Pane(c.code, c.text);
+        ASSERT_EQ(list.rects.size(), 1U) << c.code;
+        EXPECT_NEAR(list.rects[0].r.origin.x, c.x, 1e-3) << c.code;
+        EXPECT_NEAR(list.rects[0].r.size.width, c.w, 1e-3) << c.code;
     }
 }
