@@ -65,7 +65,13 @@
 // ShowHideZb:flag:, GetZbHeight, IsHeriFqflag           ShowHideZb, GetZbHeight, IsHeriFqflag
 // ClearFullTip, OnVertFullView, setM_bqimvertmode:      the same
 // GetNextCyzb:index:, DoAfterChangeZbParam              GetNextCyzb, DoAfterChangeZbParam
+// OnKRight, OnKLeft, GetMidCursor, GetMidCursor2:       the same
+// OnMoveCursor, OnKHis, OnPreClick, OnNextClick         the same
+// IsHavePrview, IsHavePrview2                           the same
 // GetKLineDateLeft, GetKLineDateLeft2                   the same
+// getPriceFromYPos:                                     getPriceFromYPos
+// OnClick:reqid:, MoveCursor:, CloseFxtCrosss           OnClick, MoveCursor, CloseFxtCrosss
+// SetFxtDelegate:, CloseCmfb, hisClickAction:, GetSegNum the same
 // clang-format on
 #pragma once
 
@@ -317,10 +323,46 @@ public:
 
     // ------------------------------------------------------------------
     // Cursor stepping and bar lookup.
-    // The right end and the left start of the date axis: the price pane's
-    // edges while the panel toggle icons are not shown.
+    // One bar right or left within the window while the cross-hair is
+    // shown; the container follows with the history intraday chart.
+    void OnKRight();
+    void OnKLeft();
+    // The slot under m_moveStart_pt into m_nmidcursor (unchanged beyond
+    // the last bar or without a slot width); the slot under x, limited to
+    // the bars held (0 without a slot width).
+    void GetMidCursor();
+    int32_t GetMidCursor2(float x) const;
+    void OnMoveCursor();
+    // The history intraday chart of the cursor bar's day.
+    void OnKHis();
+    // The top of the history window in the superview's coordinates; none
+    // when a maximised sub-pane has no height.
+    std::optional<float> HisZstTop() const;
+    void OnPreClick();
+    void OnNextClick();
+    bool IsHavePrview() const;
+    bool IsHavePrview2() const;
+    // The right end and the left start of the date axis beside the panel
+    // toggle icons.
     float GetKLineDateLeft() const;
     float GetKLineDateLeft2() const;
+    // The price at a height of the price pane (0 without a scale).
+    float getPriceFromYPos(float y) const;
+    // The cross-hair window (null until it is made).
+    class EQimCrossView* CrossView() const;
+
+    // ------------------------------------------------------------------
+    // Clicks, function buttons and cursor moves.
+    void OnClick(int32_t nTag, int32_t nIndex);
+    // The cross-hair one bar left (yes) or right; no at either end.
+    bool MoveCursor(bool bLeft);
+    void CloseFxtCrosss();
+    void SetFxtDelegate(FxtDelegate* pDelegate);
+    void CloseCmfb();
+    void hisClickAction();
+    int32_t GetSegNum() const { return 7; }
+    // The interval selection cleared (its band goes at the next redraw).
+    void ResetQjtj();
     void setM_bqimvertmode(bool bFlag) { m_bqimvertmode = bFlag; }
 
     // ==================================================================
@@ -346,6 +388,7 @@ public:
     tk::TRef<tk::CView> drawView;
     tk::TRef<tk::CView> fxtCross;
     tk::TRef<tk::CView> detailView;
+    tk::TRef<tk::CView> m_plrview, m_plrview2;  // the panel toggle icons
     std::mutex dataCondition;
     std::mutex quecon;
     std::shared_ptr<tk::CTimer> m_pretimer;
