@@ -72,6 +72,8 @@
 // getPriceFromYPos:                                     getPriceFromYPos
 // OnClick:reqid:, MoveCursor:, CloseFxtCrosss           OnClick, MoveCursor, CloseFxtCrosss
 // SetFxtDelegate:, CloseCmfb, hisClickAction:, GetSegNum the same
+// OnSubView, OnAddView, OnSubView2 … OnSubView5:endflag: the same
+// OnAddView2 … OnAddView5:endflag:                      the same
 // clang-format on
 #pragma once
 
@@ -363,6 +365,23 @@ public:
     int32_t GetSegNum() const { return 7; }
     // The interval selection cleared (its band goes at the next redraw).
     void ResetQjtj();
+
+    // ------------------------------------------------------------------
+    // Zoom in and out: fewer or more bars share the price pane, the
+    // window's right edge kept, at least 15 bars and at most nmaxknum.
+    // The buttons of the vertical layout; the buttons' step (2), the drag
+    // step (3: a proportional scale with bbrkfflag, else one bar), the
+    // inertia and arrow step (4: span bars) and the proportional step (5).
+    void OnSubView();
+    void OnAddView();
+    void OnSubView2();
+    void OnAddView2();
+    void OnSubView3(float fScale, bool bEnd);
+    void OnAddView3(float fScale, bool bEnd);
+    void OnSubView4(float fScale, bool bEnd, int32_t nSpan);
+    void OnAddView4(float fScale, bool bEnd, int32_t nSpan);
+    void OnSubView5(float fScale, bool bEnd);
+    void OnAddView5(float fScale, bool bEnd);
     void setM_bqimvertmode(bool bFlag) { m_bqimvertmode = bFlag; }
 
     // ==================================================================
@@ -595,6 +614,10 @@ private:
     bool TakeBars(std::vector<Analyse_Unit>& bars);
     // Older bars are wanted when the window nears the oldest bar.
     bool WantsOlderBars() const;
+    // The zoom family's two paths by member (2 to 5).
+    void ZoomOut(int nMember, float fScale, bool bEnd, int32_t nSpan);
+    void ZoomIn(int nMember, float fScale, bool bEnd, int32_t nSpan);
+    void AfterZoom(int nMember);
     const char* PaneDefaultName(int32_t nPane) const;
     void TakeFormula(int32_t nPane, const tag_INDEXINFO& formula);
     void ChooseFormula(const tag_INDEXINFO* pCandidate, int32_t nPane);
