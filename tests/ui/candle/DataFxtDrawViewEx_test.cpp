@@ -10,6 +10,7 @@
 #include "formula/FormulaTypes.h"
 #include "formula/MainCalcInterface.h"
 #include "tests/ui/candle/FxtDrawFixture.h"
+#include "ui/config/ColourInfo.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/stock/EChipView.h"
 
@@ -414,4 +415,76 @@ TEST_F(FxtDrawTest, DateRowByPeriodAndLayout) {
     PaintBars();
     ASSERT_EQ(Texts().size(), 1U);
     EXPECT_NEAR(Texts()[0].y, 467.8 + 120.2, 1e-3);
+}
+
+TEST_F(FxtDrawTest, OverlaidSecurityRescaledToTheFirstOpen) {
+    const int32_t nSavedLay = custom->m_nautolayType_fxt();
+    const int8_t nSavedGn = custom->blayzs_gnflag();
+    custom->setM_nautolayType_fxt(1);
+    custom->setBlayzs_gnflag(1);
+    custom->setNklinetype(0);
+    view->m_zscode = "000001";
+    view->m_nzssetcode = 1;
+    const tk::CColor lay = draw->m_colorInfo->PZDJSZ_FxtDjColor1().value_or(tk::CColor::Clear());
+    auto layRects = [&](const ZstDrawList& list) {
+        std::vector<tk::CRect> out;
+        for (const ZstFilledRect& r : list.rects)
+            if (r.state.fill == lay) out.push_back(r.r);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Analyse_Unit> overlay;
+        bool bDyna;
+        size_t nWant;     // overlay bodies drawn
+        float fFirstTop;  // the first body's top as a main price
+    };
+    const Case cases[] = {
+        {"from the first slot",
+         {Bar(20240301, 3000, 3040, 2990, 3030), Bar(20240302, 3030, 3050, 3000, 3010)},
+         true,
+         2,
+         10.10F},
+        {"starting later",
+         {Bar(20240303, 3000, 3040, 2990, 3030), Bar(20240304, 3030, 3050, 3000, 3060)},
+         true,
+         2,
+         10.10F},
+        {"an open of 0 first",
+         {Bar(20240301, 0, 3040, 0, 3030), Bar(20240302, 3000, 3050, 2990, 3030)},
+         true,
+         1,
+         10.10F},
+        {"neither dynamic mode nor bbrkfflag",
+         {Bar(20240301, 3000, 3040, 2990, 3030)},
+         false,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        view->m_ReadNum = 0;
+        view->m_AnalyseData_LayZs.clear();
+        Show(MarchBars());
+        view->m_bshowtopzbflag = false;
+        view->m_bdynaMode = c.bDyna;
+        view->updateKLine2_LayZs(c.overlay, 0);
+        // A wide scale so that no overlay bar leaves the pane.
+        view->m_MaxPrice = 13;
+        view->m_MinPrice = 9;
+        view->m_PricePerUnit = 321.6F / 4;
+        const std::vector<tk::CRect> bodies = layRects(PaintBars());
+        ASSERT_EQ(bodies.size(), c.nWant) << c.name;
+        if (c.nWant > 0) {
+            EXPECT_NEAR(bodies[0].origin.y, draw->getYPos(c.fFirstTop, 1), 1e-3) << c.name;
+        }
+    }
+    // Style 2: the overlay as open-high-low-close bars, whatever
+    // blay_AmeriLine says.
+    custom->setNklinetype(2);
+    view->m_bdynaMode = true;
+    const ZstDrawList ohlc = PaintBars();
+    EXPECT_TRUE(layRects(ohlc).empty());
+    EXPECT_FALSE(StrokesOf(ohlc, lay).empty());
+    custom->setM_nautolayType_fxt(nSavedLay);
+    custom->setBlayzs_gnflag(nSavedGn);
 }
