@@ -8,6 +8,7 @@
 #include "formula/MainCalcInterface.h"
 #include "platform/ThreadCheck.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/FxtChipHost.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/ZstShared.h"
@@ -62,9 +63,8 @@ const tagEQIMCLRCFG& DataFxtDrawViewEx::Colours() const {
 
 void DataFxtDrawViewEx::setM_pparent(EQimFxtView* pOwner) {
     m_pparent = pOwner;
-    // The chip view reads the chart through its own interface; a chart that
-    // does not offer it leaves the chip view without one.
-    if (m_chipview) m_chipview->m_pparent = dynamic_cast<IChipChartView*>(pOwner);
+    // The chip view reads the chart through the chart's chip host.
+    if (m_chipview) m_chipview->m_pparent = (pOwner != nullptr ? &pOwner->ChipHost() : nullptr);
 }
 
 void DataFxtDrawViewEx::InitChipView() {
@@ -78,7 +78,7 @@ void DataFxtDrawViewEx::InitChipView() {
     m_chipview->ntag = kChipTag;
     m_chipview->m_pparent2 = this;
     m_chipview->SetBackgroundColor(back);
-    m_chipview->m_pparent = dynamic_cast<IChipChartView*>(m_pparent);
+    m_chipview->m_pparent = (m_pparent != nullptr ? &m_pparent->ChipHost() : nullptr);
     m_rightview->AddSubview(m_chipviewback.get());
     m_rightview->AddSubview(m_chipview.get());
     m_nchipbacktag = m_chipviewback->Tag();
@@ -129,7 +129,7 @@ void DataFxtDrawViewEx::UpdateRightView() {
     InitChipView();
     if (o.m_bmobilechipflag) {
         m_chipview->UpdateHeriflag(o.m_bheriflag);
-        m_chipview->m_pparent = dynamic_cast<IChipChartView*>(m_pparent);
+        m_chipview->m_pparent = (m_pparent != nullptr ? &m_pparent->ChipHost() : nullptr);
         const bool bBrkf = m_custom && m_custom->bbrkfflag() != 0;
         const float top =
             static_cast<float>(o.kLineRect.origin.y) - (bBrkf ? o.titleHeight_chip : o.titleHeight);
@@ -223,14 +223,14 @@ void DataFxtDrawViewEx::drawTheView() {
 void DataFxtDrawViewEx::drawChip() {
     TK_CHECK_MAIN_THREAD();
     if (!m_chipview || m_chipview->Alpha() != 1.0 || m_pparent == nullptr) return;
-    m_chipview->m_pparent = dynamic_cast<IChipChartView*>(m_pparent);
+    m_chipview->m_pparent = (m_pparent != nullptr ? &m_pparent->ChipHost() : nullptr);
     m_chipview->ShowChipInfo(m_pparent->GetCursor() - m_pparent->m_LeftNum);
 }
 
 void DataFxtDrawViewEx::ShowChipInfo(int32_t nIndex) {
     TK_CHECK_MAIN_THREAD();
     if (!m_chipview || m_chipview->Alpha() != 1.0) return;
-    m_chipview->m_pparent = dynamic_cast<IChipChartView*>(m_pparent);
+    m_chipview->m_pparent = (m_pparent != nullptr ? &m_pparent->ChipHost() : nullptr);
     m_chipview->ShowChipInfo2(nIndex);
     m_rightview->BringSubviewToFront(m_chipview.get());
 }

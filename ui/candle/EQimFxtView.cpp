@@ -10,6 +10,7 @@
 #include "formula/MainCalcInterface.h"
 #include "platform/ThreadCheck.h"
 #include "platform/ui/NotificationCenter.h"
+#include "ui/candle/FxtChipHost.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 

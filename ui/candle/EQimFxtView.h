@@ -74,6 +74,9 @@
 // SetFxtDelegate:, CloseCmfb, hisClickAction:, GetSegNum the same
 // OnSubView, OnAddView, OnSubView2 … OnSubView5:endflag: the same
 // OnAddView2 … OnAddView5:endflag:                      the same
+// EnableCmfb, OnCloseChip, GetKLineHeight, GetChipHeight the same
+// GetChipTop, IsPanningFlag, GetAxisPrice:, GetAxisTop: the same
+// OnLayClick, OnLayNameClick                            the same
 // clang-format on
 #pragma once
 
@@ -101,6 +104,7 @@ struct tag_INDEXINFO;
 class ColourInfo;
 class CustomSetting;
 class EQimGetData;
+class FxtChipHost;
 class FxtDelegate;
 class PositionInfo;
 class QIMCoreSDKDelegate;
@@ -367,6 +371,24 @@ public:
     void ResetQjtj();
 
     // ------------------------------------------------------------------
+    // The chart's side of the chip distribution.
+    // The chip host, made on first use and fed with the chart's state.
+    FxtChipHost& ChipHost();
+    // Chips on: the drawing view places its chip view; OnCloseChip does
+    // what CloseCmfb does and frees the column again.
+    void EnableCmfb();
+    void OnCloseChip();
+    // The bottom of the price pane (half of it while it is maximised).
+    float GetKLineHeight() const;
+    float GetChipHeight() const;
+    float GetChipTop() const { return 0; }
+    bool IsPanningFlag() const { return false; }
+    std::string GetAxisPrice(int32_t n) const;
+    float GetAxisTop(int32_t n) const;
+    void OnLayClick();
+    void OnLayNameClick();
+
+    // ------------------------------------------------------------------
     // Zoom in and out: fewer or more bars share the price pane, the
     // window's right edge kept, at least 15 bars and at most nmaxknum.
     // The buttons of the vertical layout; the buttons' step (2), the drag
@@ -532,6 +554,9 @@ public:
     platform::CValue zbArray = platform::CValue::Array();
 
     // --- Chip distribution (the chip source's own fields come with it) ---
+    // The chip source fed with this chart's bars, and the chip view's
+    // questions about the chart.
+    std::unique_ptr<FxtChipHost> m_chiphost;
     bool m_bmobilechipflag = false;
     bool m_bhideflag = true;
     int32_t m_nchipxsflag = 2;
