@@ -106,3 +106,16 @@ TEST_F(FxtChipTest, ChipViewInTheRightStripAndTheChartsAnswers) {
     custom->setBbrkfflag(1);
     EXPECT_FLOAT_EQ(view->GetChipHeight(), 30);
 }
+
+TEST_F(FxtChipTest, DrawingViewOutlivingTheChartForgetsIt) {
+    Show(Days(60));
+    view->EnableCmfb();
+    ASSERT_TRUE(draw->m_chipview);
+    view->PreDealloc();
+    EXPECT_EQ(draw->m_pparent, nullptr);
+    EXPECT_EQ(draw->m_chipview->m_pparent, nullptr);
+    // A pass without an owner paints nothing and asks nothing.
+    draw->drawTheView();
+    draw->drawChip();
+    EXPECT_TRUE(PaintAll().paths.empty());
+}
