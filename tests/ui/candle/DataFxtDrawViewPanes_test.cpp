@@ -209,3 +209,69 @@ TEST_F(FxtPaneTest, BadValuesInEveryStyleStayOutOfTheContext) {
     }
     p->aLine[0] = saved;
 }
+
+// Every record kind the pane draws, with NaN, infinities, the marker and
+// huge values in every field: nothing that is not finite reaches the
+// context.
+TEST_F(FxtPaneTest, BadValuesInEveryRecordKindStayOutOfTheContext) {
+    Show(Walk(12));
+    const int32_t nKdj = IndexOf("KDJ");
+    tag_INDEXINFO* p = view->m_tcalc->GetFormulaAt(0, nKdj);
+    const tag_LineInfo saved = p->aLine[0];
+    p->aLine[0].nStyle = 0;
+    const float bad[] = {1, kNaN, kInf, -kInf, FxtInvalidValue(), 1e30F, -1e30F, 2, 0, 3, kNaN, 1};
+    view->m_nbotzbindex = nKdj;
+    view->m_nvolzbindex = -1;
+    view->m_MaxZb = 3;
+    view->m_MinZb = -1;
+    view->m_LeftNum = 0;
+    view->m_DrawNum = 12;
+    view->m_fklineoffset = 0;
+    for (int nKind : {1, 2, 4, 5, 6, 7, 8, 10, 11, 20}) {
+        for (int nShift = 0; nShift < 4; ++nShift) {
+            std::vector<zb_Unit> data(12);
+            for (size_t i = 0; i < data.size(); ++i) {
+                const float a = bad[(i + nShift) % 12], b = bad[(i + nShift + 1) % 12];
+                const float c = bad[(i + nShift + 2) % 12];
+                zb_Unit& u = data[i];
+                switch (nKind) {
+                    case 1:
+                        u.SetKValue(1, a, b, c, a);
+                        break;
+                    case 2:
+                        u.SetStickValue(1, a, b, 1, static_cast<int32_t>(i % 3), c);
+                        break;
+                    case 4:
+                        u.SetTextValue(1, a, 1, "t");
+                        break;
+                    case 5:
+                        u.SetBandValue(1, a, 0xFF, b, 0xFF00, c, a);
+                        break;
+                    case 6:
+                        u.SetNumberValue(1, a, 1, b);
+                        break;
+                    case 7:
+                        u.SetTextValue_Fix(1, a, 1, "f", b, c);
+                        break;
+                    case 8:
+                        u.SetNumberValue_Fix(1, a, 1, b, c, a);
+                        break;
+                    case 10:
+                        u.SetGbkValue(1, 1, "", 0xFF, 0xFF00, 0, 0);
+                        break;
+                    case 11:
+                        u.SetRectRelValue(1, 0xFFFFFFFFU, 0, 1000, 0xFFFFFFFFU, 0xFF);
+                        break;
+                    default:
+                        u.SetSLValue(1, a, b, c, static_cast<float>(i % 3));
+                        break;
+                }
+            }
+            tk::CDrawRecorder rec;
+            draw->drawZb(rec, view->zbRect, data, nKdj, 2);
+            for (double f : ReadDrawList(rec).numbers)
+                ASSERT_TRUE(std::isfinite(f)) << "kind " << nKind << " shift " << nShift;
+        }
+    }
+    p->aLine[0] = saved;
+}
