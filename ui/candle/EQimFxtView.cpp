@@ -10,6 +10,8 @@
 #include "formula/MainCalcInterface.h"
 #include "platform/ThreadCheck.h"
 #include "platform/ui/NotificationCenter.h"
+#include "ui/candle/DataFxtDrawViewEx.h"
+#include "ui/candle/FxtChipHost.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 
@@ -144,6 +146,11 @@ void EQimFxtView::SetFrame(const tk::CRect& frame) {
 }
 
 void EQimFxtView::PreDealloc() {
+    // The drawing view (and its chip view) may outlive this view.
+    if (auto* pDraw = dynamic_cast<DataFxtDrawViewEx*>(drawView.get())) {
+        pDraw->setM_pparent(nullptr);
+        pDraw->m_delegate = nullptr;
+    }
     m_delegate = nullptr;
     m_delegate2 = nullptr;
     m_delegate3 = nullptr;

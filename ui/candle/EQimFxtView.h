@@ -65,6 +65,18 @@
 // ShowHideZb:flag:, GetZbHeight, IsHeriFqflag           ShowHideZb, GetZbHeight, IsHeriFqflag
 // ClearFullTip, OnVertFullView, setM_bqimvertmode:      the same
 // GetNextCyzb:index:, DoAfterChangeZbParam              GetNextCyzb, DoAfterChangeZbParam
+// OnKRight, OnKLeft, GetMidCursor, GetMidCursor2:       the same
+// OnMoveCursor, OnKHis, OnPreClick, OnNextClick         the same
+// IsHavePrview, IsHavePrview2                           the same
+// GetKLineDateLeft, GetKLineDateLeft2                   the same
+// getPriceFromYPos:                                     getPriceFromYPos
+// OnClick:reqid:, MoveCursor:, CloseFxtCrosss           OnClick, MoveCursor, CloseFxtCrosss
+// SetFxtDelegate:, CloseCmfb, hisClickAction:, GetSegNum the same
+// OnSubView, OnAddView, OnSubView2 … OnSubView5:endflag: the same
+// OnAddView2 … OnAddView5:endflag:                      the same
+// EnableCmfb, OnCloseChip, GetKLineHeight, GetChipHeight the same
+// GetChipTop, IsPanningFlag, GetAxisPrice:, GetAxisTop: the same
+// OnLayClick, OnLayNameClick                            the same
 // clang-format on
 #pragma once
 
@@ -92,6 +104,7 @@ struct tag_INDEXINFO;
 class ColourInfo;
 class CustomSetting;
 class EQimGetData;
+class FxtChipHost;
 class FxtDelegate;
 class PositionInfo;
 class QIMCoreSDKDelegate;
@@ -313,6 +326,84 @@ public:
     void DoAfterChangeZbParam();
     // The 0.021-second one-shot to display11 (held weakly).
     void ScheduleDisplay11();
+
+    // ------------------------------------------------------------------
+    // Cursor stepping and bar lookup.
+    // One bar right or left within the window while the cross-hair is
+    // shown; the container follows with the history intraday chart.
+    void OnKRight();
+    void OnKLeft();
+    // The slot under m_moveStart_pt into m_nmidcursor (unchanged beyond
+    // the last bar or without a slot width); the slot under x, limited to
+    // the bars held (0 without a slot width).
+    void GetMidCursor();
+    int32_t GetMidCursor2(float x) const;
+    void OnMoveCursor();
+    // The history intraday chart of the cursor bar's day.
+    void OnKHis();
+    // The top of the history window in the superview's coordinates; none
+    // when a maximised sub-pane has no height.
+    std::optional<float> HisZstTop() const;
+    void OnPreClick();
+    void OnNextClick();
+    bool IsHavePrview() const;
+    bool IsHavePrview2() const;
+    // The right end and the left start of the date axis beside the panel
+    // toggle icons.
+    float GetKLineDateLeft() const;
+    float GetKLineDateLeft2() const;
+    // The price at a height of the price pane (0 without a scale).
+    float getPriceFromYPos(float y) const;
+    // The cross-hair window (null until it is made).
+    class EQimCrossView* CrossView() const;
+
+    // ------------------------------------------------------------------
+    // Clicks, function buttons and cursor moves.
+    void OnClick(int32_t nTag, int32_t nIndex);
+    // The cross-hair one bar left (yes) or right; no at either end.
+    bool MoveCursor(bool bLeft);
+    void CloseFxtCrosss();
+    void SetFxtDelegate(FxtDelegate* pDelegate);
+    void CloseCmfb();
+    void hisClickAction();
+    int32_t GetSegNum() const { return 7; }
+    // The interval selection cleared (its band goes at the next redraw).
+    void ResetQjtj();
+
+    // ------------------------------------------------------------------
+    // The chart's side of the chip distribution.
+    // The chip host, made on first use and fed with the chart's state.
+    FxtChipHost& ChipHost();
+    // Chips on: the drawing view places its chip view; OnCloseChip does
+    // what CloseCmfb does and frees the column again.
+    void EnableCmfb();
+    void OnCloseChip();
+    // The bottom of the price pane (half of it while it is maximised).
+    float GetKLineHeight() const;
+    float GetChipHeight() const;
+    float GetChipTop() const { return 0; }
+    bool IsPanningFlag() const { return false; }
+    std::string GetAxisPrice(int32_t n) const;
+    float GetAxisTop(int32_t n) const;
+    void OnLayClick();
+    void OnLayNameClick();
+
+    // ------------------------------------------------------------------
+    // Zoom in and out: fewer or more bars share the price pane, the
+    // window's right edge kept, at least 15 bars and at most nmaxknum.
+    // The buttons of the vertical layout; the buttons' step (2), the drag
+    // step (3: a proportional scale with bbrkfflag, else one bar), the
+    // inertia and arrow step (4: span bars) and the proportional step (5).
+    void OnSubView();
+    void OnAddView();
+    void OnSubView2();
+    void OnAddView2();
+    void OnSubView3(float fScale, bool bEnd);
+    void OnAddView3(float fScale, bool bEnd);
+    void OnSubView4(float fScale, bool bEnd, int32_t nSpan);
+    void OnAddView4(float fScale, bool bEnd, int32_t nSpan);
+    void OnSubView5(float fScale, bool bEnd);
+    void OnAddView5(float fScale, bool bEnd);
     void setM_bqimvertmode(bool bFlag) { m_bqimvertmode = bFlag; }
 
     // ==================================================================
@@ -338,6 +429,7 @@ public:
     tk::TRef<tk::CView> drawView;
     tk::TRef<tk::CView> fxtCross;
     tk::TRef<tk::CView> detailView;
+    tk::TRef<tk::CView> m_plrview, m_plrview2;  // the panel toggle icons
     std::mutex dataCondition;
     std::mutex quecon;
     std::shared_ptr<tk::CTimer> m_pretimer;
@@ -462,6 +554,9 @@ public:
     platform::CValue zbArray = platform::CValue::Array();
 
     // --- Chip distribution (the chip source's own fields come with it) ---
+    // The chip source fed with this chart's bars, and the chip view's
+    // questions about the chart.
+    std::unique_ptr<FxtChipHost> m_chiphost;
     bool m_bmobilechipflag = false;
     bool m_bhideflag = true;
     int32_t m_nchipxsflag = 2;
@@ -544,6 +639,10 @@ private:
     bool TakeBars(std::vector<Analyse_Unit>& bars);
     // Older bars are wanted when the window nears the oldest bar.
     bool WantsOlderBars() const;
+    // The zoom family's two paths by member (2 to 5).
+    void ZoomOut(int nMember, float fScale, bool bEnd, int32_t nSpan);
+    void ZoomIn(int nMember, float fScale, bool bEnd, int32_t nSpan);
+    void AfterZoom(int nMember);
     const char* PaneDefaultName(int32_t nPane) const;
     void TakeFormula(int32_t nPane, const tag_INDEXINFO& formula);
     void ChooseFormula(const tag_INDEXINFO* pCandidate, int32_t nPane);

@@ -7,6 +7,7 @@
 #include "formula/MainCalcInterface.h"
 #include "platform/Clock.h"
 #include "platform/ThreadCheck.h"
+#include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
@@ -62,11 +63,14 @@ void EQimFxtView::display11() {
     CReentry guard(g_bInDisplay11);
     if (!guard.Entered()) return;
     Display();
-    // The caption, axis, drawing view and marks join this pass with their
-    // issues.
+    // The caption, axis and marks join this pass with their issues.
     if (!dataFlag || m_LeftNum < 0) return;
     std::lock_guard<std::mutex> lock(dataCondition);
     calZB2();
+    if (auto* pDraw = dynamic_cast<DataFxtDrawViewEx*>(drawView.get())) {
+        pDraw->dataFlag = true;
+        pDraw->drawTheView();
+    }
 }
 
 void EQimFxtView::display12() {

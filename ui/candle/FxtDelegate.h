@@ -49,7 +49,7 @@ public:
     virtual void switchToZst2() {}
     // The history intraday window: moved to a date while open, opened, closed.
     virtual void switchToHisZst(int32_t nDate) { (void)nDate; }
-    virtual void switchToHisZst2(int32_t nDate, bool bTop) { (void)nDate, (void)bTop; }
+    virtual void switchToHisZst2(int32_t nDate, float fTop) { (void)nDate, (void)fTop; }
     virtual void switchToHisZst3(int32_t nDate) { (void)nDate; }
     virtual void HideHisZst() {}
     virtual void OnFxtDoubleClick() {}

@@ -161,7 +161,7 @@ public:
     bool IsAppInBackGround() override { return false; }
     // The history intraday chart in the shared window: opened for a date,
     // moved while open, closed.
-    void switchToHisZst2(int32_t nDate, bool bTop) override;
+    void switchToHisZst2(int32_t nDate, float fTop) override;
     void switchToHisZst(int32_t nDate) override;
     void switchToHisZst3(int32_t nDate) override;
     void HideHisZst() override;

@@ -48,9 +48,9 @@ void QimFxtView::RetargetHisZst(int32_t nDate) {
     m_ehiszst->callfunc(msg);
 }
 
-void QimFxtView::switchToHisZst2(int32_t nDate, bool bTop) {
+void QimFxtView::switchToHisZst2(int32_t nDate, float fTop) {
     TK_CHECK_MAIN_THREAD();
-    (void)bTop;
+    (void)fTop;
     GenZstView();
     QimWindowController* pRunner = QimWindowController::sharedInstance();
     if (pRunner != nullptr) {

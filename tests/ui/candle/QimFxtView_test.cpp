@@ -431,7 +431,7 @@ TEST_F(FxtContainerTest, SharedWindows) {
     p->switchToHisZst(20240305);
     EXPECT_FALSE(p->m_bhiszstflag);
     EXPECT_FALSE(p->m_ehiszst);
-    p->switchToHisZst2(20240305, false);
+    p->switchToHisZst2(20240305, 0);
     EXPECT_TRUE(p->m_bhiszstflag);
     ASSERT_TRUE(p->m_ehiszst);
     ASSERT_NE(pRunner->myWindow(), nullptr);

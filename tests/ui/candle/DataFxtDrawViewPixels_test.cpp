@@ -1,0 +1,58 @@
+// The drawing view painted by the headless backend and read back as
+// pixels: a rising and a falling candle's bodies in their colours with the
+// background just outside them, and a volume column at the pane's bottom.
+// The positions are computed here from the bars and the pane geometry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "formula/MainCalcInterface.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/headless/HeadlessBackend.h"
+#include "tests/ui/candle/FxtDrawFixture.h"
+
+TEST_F(FxtDrawTest, HeadlessPixelsOfBodiesAndColumns) {
+    custom->setNklinetype(0);
+    view->m_nvolzbindex = view->m_tcalc->FindFormula(0, "VOL")->nIndexNo;
+    view->m_nbotzbindex = view->m_nvolzbindex;
+    view->m_bshowtopzbflag = false;
+    Show({Bar(20240301, 10.0F, 11.2F, 9.9F, 11.0F, 4000),
+          Bar(20240302, 11.0F, 11.1F, 10.2F, 10.4F, 3000),
+          Bar(20240303, 10.4F, 10.9F, 10.3F, 10.8F, 2000)});
+    auto pWindow = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 800, 600));
+    pWindow->SetContentView(draw.get());
+    pWindow->MakeKeyAndOrderFront();
+    tk::CHeadlessWindowHost& host = *tk::CHeadlessWindowHost::Of(pWindow.get());
+    host.Render();
+    auto distance = [](const tk::CColor& a, const tk::CColor& b) {
+        return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+    };
+    const tk::CColor up = C(Cfg().HQ_KPCOLOR), down = C(Cfg().HQ_KNCOLOR2);
+    // Slot centres and price heights from the pane's geometry.
+    const float w = std::ceil(view->m_dWidth * 0.5F * 2) / 2;  // the half width rounded up to 0.5
+    auto X = [&](int i) {
+        return static_cast<float>(view->kLineRect.origin.x) + 2 + view->dPer * i;
+    };
+    auto Y = [&](float p) { return 347.6F - (p - view->m_MinPrice) * view->m_PricePerUnit; };
+    ASSERT_GT(w, 3);
+    struct Case {
+        int slot;
+        float fOpen, fClose;
+        tk::CColor colour;
+    };
+    for (const Case& c : {Case{0, 10.0F, 11.0F, up}, Case{1, 11.0F, 10.4F, down}}) {
+        const float x = X(c.slot) + w;  // the body's centre
+        const float y = std::floor((Y(c.fOpen) + Y(c.fClose)) / 2) + 0.5F;
+        const tk::CColor inside = host.PixelAt(x - w / 2, y);
+        EXPECT_LT(distance(inside, c.colour), 2.0 / 255) << c.slot;
+        // Just outside the body's left edge: not the candle's colour.
+        const tk::CColor outside = host.PixelAt(std::floor(x - w) - 2.5F, y);
+        EXPECT_GT(distance(outside, c.colour), 10.0 / 255) << c.slot;
+    }
+    // The first volume column, in the bottom pane below its caption.
+    const float fBottom = 467.8F + 120.2F;
+    const tk::CColor column = host.PixelAt(X(0) + w, std::floor(fBottom - 4) + 0.5F);
+    EXPECT_LT(distance(column, up), 2.0 / 255);
+    pWindow->Close();
+}
