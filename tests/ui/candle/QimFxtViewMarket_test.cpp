@@ -357,9 +357,12 @@ TEST_F(FxtMarketTest, EveryFaultFormKeepsTheBarsAndTheNextRequestRecovers) {
         for (size_t i = 0; i < held.size(); ++i)
             ASSERT_EQ(v.m_AnalyseData[i].date, held[i].date) << i;
         EXPECT_EQ(p->m_lsdatearr.Count(), nRecords + (c.bRecordKept ? 1 : 0));
-        if (c.bRefused) EXPECT_EQ(v.currInfo.nowP, kUntouched);
-        if (c.wait == EWait::kTwoAnswers)
+        if (c.bRefused) {
+            EXPECT_EQ(v.currInfo.nowP, kUntouched);
+        }
+        if (c.wait == EWait::kTwoAnswers) {
             EXPECT_EQ(v.currInfo.nowP, QuoteNowOf(peer.ChannelAnswers(4654).back().body));
+        }
 
         // The next request: answered and taken.
         const size_t nNext = peer.ChannelAnswers(4654).size();
