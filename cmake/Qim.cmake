@@ -125,20 +125,31 @@ function(qim_net_checks name)
   qim_lock_checks(${name})
 endfunction()
 
-# qim_add_test(name SOURCES ... DEPS ... [LABELS ...] [SHARDS n]) — one GoogleTest binary per
-# folder, registered with CTest.
+# qim_add_test(name SOURCES ... DEPS ... [LABELS ...] [SHARDS n] [NO_UNITY]) — one GoogleTest
+# binary per folder, registered with CTest.
+# NO_UNITY: the binary's files are compiled one by one (files whose names still clash).
 # SHARDS n: for a binary whose cases mostly wait (on peers, on time-outs): it runs as n CTest
 # tests, <name>_1of<n> ... <name>_<n>of<n>, each taking every n-th case (GoogleTest's
 # sharding), so that CTest runs them side by side instead of one binary holding a job for
 # minutes; they start before the other tests.
 function(qim_add_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qim_test_main Threads::Threads)
   # Every test file includes GoogleTest: parsing it once for all binaries,
   # not once per file, takes a large share off the sanitizer build's time.
   target_precompile_headers(${name} REUSE_FROM qim_test_main)
+  # Test files compiled in batches too: the project headers a binary's files share,
+  # and the inline code they instantiate, are compiled once a batch, not once a file.
+  if(QIM_UNITY AND NOT ARG_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A test of an included file derives from that file's anonymous-namespace fixture;
+    # GCC warns of it only outside the main file.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   set(tests "")
   if(ARG_SHARDS GREATER 1)
     foreach(i RANGE 1 ${ARG_SHARDS})

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/clib/GlobalDirs.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/ui/RunLoop.h"
@@ -40,6 +41,17 @@ std::string RealPath(const std::string& path) {
     char szReal[PATH_MAX];
     return realpath(path.c_str(), szReal) != nullptr ? std::string(szReal) : std::string();
 }
+
+// The program's default name for one test, the earlier one afterwards: a case
+// that starts the engine earlier in the binary leaves the engine's name set.
+class DefaultAppName {
+public:
+    DefaultAppName() : m_app(clibGetAppName()) { clibSetAppName(""); }
+    ~DefaultAppName() { clibSetAppName(m_app.c_str()); }
+
+private:
+    std::string m_app;
+};
 
 // Installs hooks for one test and removes them afterwards.
 class HookScope {
@@ -79,6 +91,7 @@ TEST(CoreBridgeHooks, AnswerEmptyUntilInstalledThenCallTheBridge) {
 }
 
 TEST(AppInfo, FoldersLieBelowTheHomeFolderAndOnlySomeAreCreated) {
+    DefaultAppName app;
     struct Case {
         const char* pszName;
         TClibStr (CAppInfo::*pfnGet)();
@@ -119,6 +132,7 @@ TEST(AppInfo, FixedAnswersAndTheExecutable) {
 }
 
 TEST(AppInfo, UserFolderFollowsTheIdAndTheDocumentsFlag) {
+    DefaultAppName app;
     struct Case {
         const char* pszName;
         bool bDocuments;
@@ -165,6 +179,7 @@ TEST(AppInfo, UserFolderFollowsTheIdAndTheDocumentsFlag) {
 }
 
 TEST(AppInfo, UserIdsTooLongOrNullLeaveTheFolderAsItWas) {
+    DefaultAppName app;
     ScratchHome scratch;
     CAppInfo info;
     std::string users = HomeOf(scratch) + "user/";
@@ -223,6 +238,7 @@ protected:
                ";ver=" QIM_TEST_VERSION ";build=20240305;flag=12;session=0;ip=203.0.113.9";
     }
 
+    DefaultAppName m_app;
     ScratchHome m_scratch;
     CAppInfo m_info;
     std::string m_prefix = "ip=***wwipreplaceflag****;";

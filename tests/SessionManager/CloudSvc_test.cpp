@@ -18,6 +18,7 @@
 #include "SessionManager/HQHelpers.h"
 #include "base/clib/Base64.h"
 #include "base/clib/Md5.h"
+#include "tests/SessionManager/HexText.h"
 #include "tests/SessionManager/SelfStockFixture.h"
 #include "tests/data/ix/IXCommonFixtures.h"
 
@@ -33,16 +34,6 @@ const std::string kOwnName = "\xd7\xd4\xd1\xa1\xb9\xc9";
 const std::string kSynced = "\xcd\xac\xb2\xbd\xb3\xc9\xb9\xa6";
 // 板块信息
 const std::string kBlockInfo = "\xb0\xe5\xbf\xe9\xd0\xc5\xcf\xa2";
-
-std::string Hex(const std::string& data) {
-    static const char* kDigits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : data) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
-}
 
 // An answer data set of the function (the requests' package options): the
 // return line and one row, as IX text or in the "[[" form.

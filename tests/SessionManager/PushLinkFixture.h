@@ -11,6 +11,7 @@
 
 #include "SessionManager/DataService_FWPush.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
+#include "tests/SessionManager/HexText.h"
 #include "tests/support/PushPeer.h"
 #include "tests/support/UsersvcPeer.h"
 
@@ -36,16 +37,6 @@ inline std::string ExpectedRecord(uint64_t nDeviceToken) {
     const std::string sso = std::string("sso-") + kMachineId;
     std::memcpy(record.data() + 49, sso.data(), sso.size());
     return record;
-}
-
-inline std::string Hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(kDigits[c >> 4]);
-        out.push_back(kDigits[c & 15]);
-    }
-    return out;
 }
 
 class PushLinkTest : public CoreRoadTest {

@@ -27,7 +27,7 @@ const std::string kSame =
     "\xd7\xd4\xd1\xa1\xb9\xc9\xb0\xe6\xb1\xbe\xcf\xe0\xcd\xac,\xb2\xbb\xd0\xe8\xd2\xaa\xb8\xfc\xd0"
     "\xc2";
 
-std::string Hex(const std::string& data) {
+std::string HexOrDash(const std::string& data) {
     static const char* kDigits = "0123456789abcdef";
     std::string out;
     for (unsigned char c : data) {
@@ -187,7 +187,7 @@ TEST_F(SelfStockSyncTest, DownloadsMergeOrReplaceTheLocalList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", c.local));
-        m_users.Command("put u1001 zxg v3 0 " + Hex(c.server));
+        m_users.Command("put u1001 zxg v3 0 " + HexOrDash(c.server));
         SetState("zxg_1", "serverver", "v1");
         p->SetOpt("ResetZxgData");
         p->SetOpt("MergeDown", c.nMergeDown);
@@ -219,7 +219,7 @@ TEST_F(SelfStockSyncTest, CompressedDownloadsAreBoundedByTheirBuffers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", "0000009\r\n"));
-        m_users.Command("put u1001 zxg v5 1 " + Hex(c.payload));
+        m_users.Command("put u1001 zxg v5 1 " + HexOrDash(c.payload));
         SetState("zxg_1", "serverver", "");
         p->SetOpt("ResetZxgData");
         const auto [nCode, info] = Run();
@@ -235,7 +235,7 @@ TEST_F(SelfStockSyncTest, ServerNamesNeverLeaveTheUserFolder) {
     CSelfStockDS* p = Service();
     p->SetOpt("MergeDown", 0);
     for (const char* psz : {"../evil", "a/b", "*"})
-        m_users.Command(std::string("put u1001 ") + psz + " v1 0 " + Hex("1600000\r\n"));
+        m_users.Command(std::string("put u1001 ") + psz + " v1 0 " + HexOrDash("1600000\r\n"));
     const int nDown = Count("ZXG:DownSelfStock");
     const auto [nCode, info] = Run();
     EXPECT_EQ(nCode, 0);
@@ -249,7 +249,7 @@ TEST_F(SelfStockSyncTest, ItemDecisionsFollowVersionsTimesAndChanges) {
     CSelfStockDS* p = Service();
     p->SetOpt("QueryVer", 0);  // the versions come from the item states
     ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", "1600000\r\n"));
-    m_users.Command("put u1001 zxg v2 0 " + Hex("0000001\r\n"));
+    m_users.Command("put u1001 zxg v2 0 " + HexOrDash("0000001\r\n"));
     struct Case {
         const char* pszWhat;
         bool bAuto;
@@ -292,7 +292,7 @@ TEST_F(SelfStockSyncTest, ItemDecisionsFollowVersionsTimesAndChanges) {
             EXPECT_EQ(info, kSame);
         }
         // Back to the server's copy for the next row.
-        m_users.Command("put u1001 zxg v2 0 " + Hex("0000001\r\n"));
+        m_users.Command("put u1001 zxg v2 0 " + HexOrDash("0000001\r\n"));
         ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", "1600000\r\n"));
         p->SetOpt("ResetZxgData");
     }
@@ -311,7 +311,7 @@ TEST_F(SelfStockSyncTest, ARunRefusesAnotherAndEndsWhenItsJobFails) {
     EXPECT_EQ(p->GetOpt("IfSyncPending"), 0);
     m_users.Command("fault ZXG:QueryVer none");
     // A download whose job fails ends the whole run with the base's answer.
-    m_users.Command("put u1001 zxg v9 0 " + Hex("1600000\r\n"));
+    m_users.Command("put u1001 zxg v9 0 " + HexOrDash("1600000\r\n"));
     m_users.Command("fault ZXG:DownSelfStock silent");
     ASSERT_EQ(p->SendRequest(3, "", 0), 0);
     ASSERT_TRUE(WaitRunAnswer(m_pSession, &nCode, &info));

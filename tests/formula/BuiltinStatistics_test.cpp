@@ -25,7 +25,7 @@ Series Field(const std::vector<tag_BarRecord>& bars,
 
 // The plain average of n values ending at each bar from the first valid
 // one on; NaN before.
-Series Average(const Series& x, int n) {
+Series StatAverage(const Series& x, int n) {
     Series out(x.size(), kNoValue);
     size_t f = 0;
     while (f < x.size() && std::isnan(x[f]))
@@ -41,7 +41,7 @@ Series Average(const Series& x, int n) {
 
 // The sample standard deviation of n values ending at each bar.
 Series SampleDeviation(const Series& x, int n) {
-    Series mean = Average(x, n);
+    Series mean = StatAverage(x, n);
     Series out(x.size(), kNoValue);
     for (size_t i = 0; i < x.size(); ++i) {
         if (std::isnan(mean[i])) continue;
@@ -54,7 +54,7 @@ Series SampleDeviation(const Series& x, int n) {
 }
 
 Series MeanDeviation(const Series& x, int n) {
-    Series mean = Average(x, n);
+    Series mean = StatAverage(x, n);
     Series out(x.size(), kNoValue);
     for (size_t i = 0; i < x.size(); ++i) {
         if (std::isnan(mean[i])) continue;
@@ -136,7 +136,7 @@ protected:
 // textbook's (a wrong divisor or a missing root is still far outside).
 TEST_F(BuiltinStatisticsTest, BollIsTheAverageAndTwoSampleDeviations) {
     Series c = Closes();
-    Series mid = Average(c, 20);
+    Series mid = StatAverage(c, 20);
     Series dev = SampleDeviation(c, 20);
     std::vector<std::vector<float>> lines = Run("BOLL");
     ASSERT_EQ(lines.size(), 3u);
@@ -149,9 +149,9 @@ TEST_F(BuiltinStatisticsTest, BollIsTheAverageAndTwoSampleDeviations) {
 
 TEST_F(BuiltinStatisticsTest, BbiBollAndPriceVolatility) {
     Series c = Closes();
-    Series bbi = Average(c, 3);
+    Series bbi = StatAverage(c, 3);
     for (int n : {6, 12, 24})
-        bbi = Combine(bbi, Average(c, n), [](double a, double b) { return a + b; });
+        bbi = Combine(bbi, StatAverage(c, n), [](double a, double b) { return a + b; });
     for (double& f : bbi)
         f /= 4;
     Series dev = SampleDeviation(bbi, 11);
@@ -160,11 +160,11 @@ TEST_F(BuiltinStatisticsTest, BbiBollAndPriceVolatility) {
     ExpectSeriesNear(lines[1], Combine(bbi, dev, [](double b, double d) { return b + 6 * d; }),
                      2e-3, "UPR");
 
-    Series pricev = Combine(SampleDeviation(c, 20), Average(c, 20),
+    Series pricev = Combine(SampleDeviation(c, 20), StatAverage(c, 20),
                             [](double d, double m) { return d / m * 100; });
     lines = Run("PRICEV");
     ExpectSeriesNear(lines[0], pricev, 5e-3, "PRICEV");
-    ExpectSeriesNear(lines[1], Average(pricev, 6), 5e-3, "MAPV");
+    ExpectSeriesNear(lines[1], StatAverage(pricev, 6), 5e-3, "MAPV");
 }
 
 TEST_F(BuiltinStatisticsTest, CciIsTheTypicalPriceOverItsMeanDeviation) {
@@ -172,7 +172,7 @@ TEST_F(BuiltinStatisticsTest, CciIsTheTypicalPriceOverItsMeanDeviation) {
         return static_cast<double>((b.fHigh + b.fLow + b.fClose) / 3.0f);
     });
     Series cci =
-        Combine(Combine(typ, Average(typ, 14), [](double t, double m) { return t - m; }),
+        Combine(Combine(typ, StatAverage(typ, 14), [](double t, double m) { return t - m; }),
                 MeanDeviation(typ, 14), [](double d, double md) { return d / (0.015 * md); });
     std::vector<float> line = Run("CCI")[0];
     ASSERT_EQ(line.size(), cci.size());
@@ -204,14 +204,14 @@ TEST_F(BuiltinStatisticsTest, TurnoverAndTheCloseAgainstTheIndex) {
     });
     std::vector<std::vector<float>> lines = Run("HSL");
     ExpectSeriesNear(lines[0], hsl, 1e-5, "HSL");
-    ExpectSeriesNear(lines[1], Average(hsl, 5), 1e-5, "MAHSL");
+    ExpectSeriesNear(lines[1], StatAverage(hsl, 5), 1e-5, "MAHSL");
 
     Series xt;
     for (size_t i = 0; i < m_bars.size(); ++i)
         xt.push_back(double{m_bars[i].fClose} / double{m_index[i].fClose} * 1000.0);
     lines = Run("XT");
     ExpectSeriesNear(lines[0], xt, 1e-5, "XT");
-    ExpectSeriesNear(lines[1], Average(xt, 10), 1e-5, "MAXT");
+    ExpectSeriesNear(lines[1], StatAverage(xt, 10), 1e-5, "MAXT");
 }
 
 }  // namespace

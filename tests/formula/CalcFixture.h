@@ -31,6 +31,9 @@ inline bool SameBits(float a, float b) {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+inline const float kInv = FmlInvalidValue();
+// Two prices closer than this are one price.
+inline constexpr float kEps = 0.00001f;
 
 // A bar at yyyymmdd and hhmm; open, high and low follow the close unless given.
 inline tag_BarRecord MakeBar(int nDate, int nHhmm, float fClose, float fVolume = 100.0f,

@@ -10,19 +10,16 @@
 
 namespace {
 
-const float kInv = FmlInvalidValue();
-constexpr float kEps = 0.00001f;
-
 class ConditionsTest : public LibFixture {};
 
-struct Case {
+struct ConditionCase {
     const char* pszExpression;
     std::vector<float> closes;
     std::vector<float> expected;
 };
 
 TEST_F(ConditionsTest, HandSeries) {
-    const Case cases[] = {
+    const ConditionCase cases[] = {
         {"UPNDAY(C,3)", {10, 11, 12, 13, 13, 14}, {kInv, kInv, 0, 1, 0, 0}},
         {"DOWNNDAY(C,2)", {5, 4, 3, 3, 2, 1}, {kInv, 0, 1, 0, 0, 1}},
         {"UPNDAY(C,0)", {1, 2, 3}, {kInv, kInv, kInv}},
@@ -42,7 +39,7 @@ TEST_F(ConditionsTest, HandSeries) {
         {"RANGE(C,5,10)", {5, 5.1f, 10, 9.99998f, kInv}, {0, 1, 0, 1, 0}},
         {"RANGE(5,DRAWNULL,10)", {1, 2}, {1, 1}},  // the marker as the low number it is
     };
-    for (const Case& c : cases) {
+    for (const ConditionCase& c : cases) {
         SCOPED_TRACE(c.pszExpression);
         EXPECT_TRUE(SameSeries(Eval(c.pszExpression, c.closes), c.expected));
     }

@@ -14,8 +14,6 @@ namespace {
 
 using namespace std::chrono;
 
-const float kInv = FmlInvalidValue();
-
 class DatesTest : public LibFixture {
 protected:
     // Every day from 1990-12-19 to 2034-12-31, one bar each.

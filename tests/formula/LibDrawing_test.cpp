@@ -10,8 +10,6 @@
 
 namespace {
 
-const float kInv = FmlInvalidValue();
-
 class DrawingTest : public LibFixture {
 protected:
     // The whole host buffer of the first line of "X:<expression>;".

@@ -11,9 +11,6 @@
 
 namespace {
 
-const float kInv = FmlInvalidValue();
-constexpr float kEps = 0.00001f;
-
 class LogicTest : public LibFixture {
 protected:
     // Day bars whose closes are A and opens B.
@@ -30,7 +27,7 @@ protected:
     }
 };
 
-struct Case {
+struct LogicCase {
     const char* pszExpression;
     std::vector<float> a;  // closes
     std::vector<float> b;  // opens
@@ -40,7 +37,7 @@ struct Case {
 TEST_F(LogicTest, HandSeries) {
     const std::vector<float> kSignals = {0, 1, 0, 1, 0, 0, 0, 1, 0, 0};
     const std::vector<float> kNone(10, 0);
-    const Case cases[] = {
+    const LogicCase cases[] = {
         {"IF(C>O,C,DRAWNULL)", {5, 6, 7}, {6, 5, 7}, {kInv, 6, kInv}},
         {"IF(C,O,7)", {kInv, kNaN, 0, 2}, {1, 1, 1, 1}, {kInv, kInv, 7, 1}},
         {"IFF(C,O,7)", {0, kInv, 2}, {1, 1, 1}, {7, 1, 1}},  // exact-true: the marker too
@@ -73,7 +70,7 @@ TEST_F(LogicTest, HandSeries) {
         {"TFILTER(C,O,1)", {0, 1, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 0, 0}},
         {"TFILTER(C,O,2)", {0, 1, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 1, 0}},
     };
-    for (const Case& c : cases) {
+    for (const LogicCase& c : cases) {
         SCOPED_TRACE(c.pszExpression);
         EXPECT_TRUE(SameSeries(Eval2(c.pszExpression, c.a, c.b), c.expected));
     }

@@ -13,18 +13,16 @@
 
 namespace {
 
-const float kInv = FmlInvalidValue();
-
 class MathTest : public LibFixture {};
 
-struct Case {
+struct MathCase {
     const char* pszExpression;
     std::vector<float> closes;
     std::vector<float> expected;
 };
 
 TEST_F(MathTest, DomainsAndThePreviousResult) {
-    const Case cases[] = {
+    const MathCase cases[] = {
         {"SQRT(-4)", {1, 2, 3}, {kInv, kInv, kInv}},
         {"SQRT(C)", {4, 9, -1, kInv, 16}, {2, 3, 3, 3, 4}},
         {"LN(C)", {0.5f, 1, 0, 1}, {std::log(0.5f), 0, 0, 0}},
@@ -47,7 +45,7 @@ TEST_F(MathTest, DomainsAndThePreviousResult) {
         {"SIN(0)", {5, 6}, {0, 0}},
         {"TAN(C)", {0, 1}, {0, std::tan(1.0f)}},
     };
-    for (const Case& c : cases) {
+    for (const MathCase& c : cases) {
         SCOPED_TRACE(c.pszExpression);
         EXPECT_TRUE(SameSeries(Eval(c.pszExpression, c.closes), c.expected, 1e-6));
     }
@@ -55,7 +53,7 @@ TEST_F(MathTest, DomainsAndThePreviousResult) {
 
 TEST_F(MathTest, RoundingRulesAroundEveryBoundary) {
     const float e = 0.00001f;
-    const Case cases[] = {
+    const MathCase cases[] = {
         {"CEILING(C)",
          {2.5f, -2.5f, 3.000001f, 3.00002f, 3, 0, 0.000005f, -0.7f, kNaN, 1e10f},
          {3, -2, 3, 4, 3, 0, 0, 0, kInv, 1e10f}},
@@ -82,7 +80,7 @@ TEST_F(MathTest, RoundingRulesAroundEveryBoundary) {
         {"BETWEEN(C,1,10)", {5, 10, 10.00002f, 0.99998f, 0.999995f, 1}, {1, 1, 0, 0, 1, 1}},
         {"BETWEEN(5,10,1)", {0}, {1}},
     };
-    for (const Case& c : cases) {
+    for (const MathCase& c : cases) {
         SCOPED_TRACE(c.pszExpression);
         EXPECT_TRUE(SameSeries(Eval(c.pszExpression, c.closes), c.expected, 1e-6));
     }
@@ -93,7 +91,7 @@ TEST_F(MathTest, SignsAndPartsKeepGapsInvalid) {
     // through an operator, stays a gap: the marker must not come out as a
     // huge valid value.
     const std::vector<float> closes = {kInv, 21.5f, kInv, kNaN, 18.25f, kInv, 20};
-    const Case cases[] = {
+    const MathCase cases[] = {
         {"ABS(C-20)", closes, {kInv, 1.5f, kInv, kInv, 1.75f, kInv, 0}},
         {"ABS(C)", closes, {kInv, 21.5f, kInv, kInv, 18.25f, kInv, 20}},
         {"REVERSE(C)", closes, {kInv, -21.5f, kInv, kInv, -18.25f, kInv, -20}},
@@ -102,7 +100,7 @@ TEST_F(MathTest, SignsAndPartsKeepGapsInvalid) {
         {"FRACPART(C)", closes, {kInv, 0.5f, kInv, kInv, 0.25f, kInv, 0}},
         {"FRACPART(C-20)", closes, {kInv, 0.5f, kInv, kInv, -0.75f, kInv, 0}},
     };
-    for (const Case& c : cases) {
+    for (const MathCase& c : cases) {
         SCOPED_TRACE(c.pszExpression);
         EXPECT_TRUE(SameSeries(Eval(c.pszExpression, c.closes), c.expected));
     }

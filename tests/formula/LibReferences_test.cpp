@@ -10,8 +10,6 @@
 
 namespace {
 
-const float kInv = FmlInvalidValue();
-
 class ReferencesTest : public LibFixture {};
 
 struct TextCase {

@@ -173,7 +173,7 @@ std::vector<double> Values(const std::vector<tag_BarRecord>& bars, const Column&
 }
 
 // Random walks: plain, with the first bars marked, and with leading NaN.
-std::vector<std::vector<tag_BarRecord>> Walks() {
+std::vector<std::vector<tag_BarRecord>> StatWalks() {
     std::vector<std::vector<tag_BarRecord>> walks;
     walks.push_back(WalkDays(5000, 11));
     std::vector<tag_BarRecord> marked = WalkDays(5000, 12);
@@ -232,7 +232,7 @@ TEST_F(StatisticsTest, MatchDoubleReferencesOverEveryWindow) {
         {Stat::kRelate, "RELATE", &kBody, &kSpread, 1e-4},
         {Stat::kBetaEx, "BETAEX", &kSpread, &kBody, 1e-4},
     };
-    std::vector<std::vector<tag_BarRecord>> walks = Walks();
+    std::vector<std::vector<tag_BarRecord>> walks = StatWalks();
     for (const Case& c : cases) {
         for (int n : {2, 5, 20}) {
             for (size_t w = 0; w < walks.size(); ++w) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-const float kInv = FmlInvalidValue();
-
 class TradingTest : public LibFixture {};
 
 TEST_F(TradingTest, SignalsCarryTheirConditionAndPrice) {

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr float kEps = 0.00001f;
 constexpr double kRelative = 1e-4;
 
 // The zig-zag of the definition over prices p: percent (ZIG) or absolute

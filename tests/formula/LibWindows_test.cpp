@@ -14,9 +14,6 @@
 
 namespace {
 
-const float kInv = FmlInvalidValue();
-constexpr float kEps = 0.00001f;
-
 class WindowsTest : public LibFixture {};
 
 struct TextCase {

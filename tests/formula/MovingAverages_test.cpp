@@ -24,7 +24,6 @@ enum : int32_t {
     kAma = 1297,
 };
 
-const float kInv = FmlInvalidValue();
 const float kInf = std::numeric_limits<float>::infinity();
 
 // Calls a routine of the function table directly over len(X) bars. Further

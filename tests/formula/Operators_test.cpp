@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int32_t kIdStickLine = 1092;
-const float kInv = FmlInvalidValue();
 
 // Copies its five arguments into planes 0 to 4.
 int DrawPlanes(CCalcContext* p, float* pf, float* const* a) {

@@ -3,6 +3,7 @@
 // push still reaches the interface. Other pushes get no receipt.
 #include "BridgeFixture.h"
 #include "SessionManager/DataService_FWPush.h"
+#include "tests/SessionManager/HexText.h"
 
 using qim::mobile::CPushMsgBackSvc;
 
@@ -19,16 +20,6 @@ public:
     void OnPushNotify(CValue& push, const CValue&) override { pushes.push_back(push.DeepCopy()); }
     std::vector<CValue> pushes;
 };
-
-std::string Hex(const std::string& bytes) {
-    static const char* kDigits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
-}
 
 TEST(PushReceiptBody, Table) {
     struct Case {

@@ -85,10 +85,6 @@ public:
     std::vector<std::string> calls;
 };
 
-std::string Hex(const std::string& bytes) {
-    return peer::ToHex(bytes);
-}
-
 // A 4650 record: market at 2, levels at 31.
 std::string HQInfoRecord(int16_t nMarket, uint8_t nLevels) {
     peer::RecordWriter w(40);
@@ -262,7 +258,7 @@ TEST_F(BridgeRedirectTest, RedirectAnswersReachOnlyRespondingRecordsOnQuoteSessi
 
 TEST_F(BridgeRedirectTest, JsonTickRequestGoesOutAsItsBlockAndComesBackAsJson) {
     const std::vector<peer::TickItem> items = {{93000, 1050, 200, 1}, {93003, 1049, 5, 2}};
-    Open("func 4646@3 hex=" + Hex(peer::Tick2Answer(1, "600000", 42, 2, items)) +
+    Open("func 4646@3 hex=" + peer::ToHex(peer::Tick2Answer(1, "600000", 42, 2, items)) +
          " zip\nfunc 4646@5 hex=\n");
     auto rec = std::make_shared<Recorder>();
     EXPECT_EQ(m_bridge->CallPBJson("HQ.PBZBCJ",
@@ -322,9 +318,9 @@ TEST_F(BridgeRedirectTest, CombinedQuotesAndListsDecodeThroughThePeer) {
     const std::string answer = peer::CombAnswer(1u | (1u << 5), 0, 2, rows);
     // Target 1: the whole answer; target 2: cut inside the second row;
     // target 3: an empty answer.
-    Open("func 4651@1 hex=" + Hex(answer) +
-         " zip\nfunc 4651@2 hex=" + Hex(answer.substr(0, answer.size() - 3)) +
-         "\nfunc 4651@3 hex=\nfunc 4652 hex=" + Hex(answer) + "\n");
+    Open("func 4651@1 hex=" + peer::ToHex(answer) +
+         " zip\nfunc 4651@2 hex=" + peer::ToHex(answer.substr(0, answer.size() - 3)) +
+         "\nfunc 4651@3 hex=\nfunc 4652 hex=" + peer::ToHex(answer) + "\n");
     CValue dict = CValue::Dictionary();
     CValue secu = CValue::Array();
     for (const char* psz : {"600000", "000001"}) {
@@ -610,12 +606,13 @@ TEST_F(BridgeRedirectTest, EveryMemberDecodesItsAnswerFromThePeer) {
     for (const Member& m : members) {
         if (!functions.insert(m.nFunction).second) continue;
         if (m.nFunction == 10003) {
-            scenario += "func 10003 hex=" + Hex(m.answer) + "\n";
+            scenario += "func 10003 hex=" + peer::ToHex(m.answer) + "\n";
             continue;
         }
-        scenario += "func " + std::to_string(m.nFunction) + "@1 hex=" + Hex(m.answer) + "\n";
+        scenario +=
+            "func " + std::to_string(m.nFunction) + "@1 hex=" + peer::ToHex(m.answer) + "\n";
         scenario += "func " + std::to_string(m.nFunction) +
-                    "@2 hex=" + Hex(m.answer.substr(0, m.answer.size() / 2)) + "\n";
+                    "@2 hex=" + peer::ToHex(m.answer.substr(0, m.answer.size() / 2)) + "\n";
         scenario += "func " + std::to_string(m.nFunction) + "@3 hex=\n";
         scenario += "func " + std::to_string(m.nFunction) + "@4 silent\n";
     }

@@ -50,40 +50,40 @@ void ExpectLinksConsistent(const TClibList<T>& list) {
 }
 
 template <class T>
-T Make(int n) {
+T MakeItem(int n) {
     return static_cast<T>(n);
 }
 template <>
-void* Make<void*>(int n) {
+void* MakeItem<void*>(int n) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(n) * 8 + 8);
 }
 template <>
-TClibStr Make<TClibStr>(int n) {
+TClibStr MakeItem<TClibStr>(int n) {
     return TClibStr(STRINT, n);
 }
 
 template <class T>
 class ClibListEvery : public testing::Test {};
-typedef testing::Types<WORD, DWORD, void*, TClibStr> EveryInstantiation;
-TYPED_TEST_SUITE(ClibListEvery, EveryInstantiation);
+typedef testing::Types<WORD, DWORD, void*, TClibStr> ListEveryInstantiation;
+TYPED_TEST_SUITE(ClibListEvery, ListEveryInstantiation);
 
 TYPED_TEST(ClibListEvery, AddFindRemove) {
     typedef TypeParam T;
     ListProbe<T> list(10);
     for (int i = 0; i < 25; ++i)
-        list.AddTail(ElementArg<T>(Make<T>(i)));
-    list.AddHead(ElementArg<T>(Make<T>(100)));
+        list.AddTail(ElementArg<T>(MakeItem<T>(i)));
+    list.AddHead(ElementArg<T>(MakeItem<T>(100)));
     EXPECT_EQ(list.GetCount(), 26);
-    EXPECT_TRUE(CompareElementArg<T>(list.GetHead(), ElementArg<T>(Make<T>(100))));
+    EXPECT_TRUE(CompareElementArg<T>(list.GetHead(), ElementArg<T>(MakeItem<T>(100))));
     TClibPosition pos = list.FindIndex(5);
-    EXPECT_TRUE(CompareElementArg<T>(list.GetAt(pos), ElementArg<T>(Make<T>(4))));
-    EXPECT_EQ(list.Find(ElementArg<T>(Make<T>(4))), pos);
-    EXPECT_TRUE(list.RemoveValue(ElementArg<T>(Make<T>(4))));
-    EXPECT_EQ(list.Find(ElementArg<T>(Make<T>(4))), nullptr);
+    EXPECT_TRUE(CompareElementArg<T>(list.GetAt(pos), ElementArg<T>(MakeItem<T>(4))));
+    EXPECT_EQ(list.Find(ElementArg<T>(MakeItem<T>(4))), pos);
+    EXPECT_TRUE(list.RemoveValue(ElementArg<T>(MakeItem<T>(4))));
+    EXPECT_EQ(list.Find(ElementArg<T>(MakeItem<T>(4))), nullptr);
     T head = list.RemoveHead();
-    EXPECT_TRUE(CompareElementArg<T>(head, ElementArg<T>(Make<T>(100))));
+    EXPECT_TRUE(CompareElementArg<T>(head, ElementArg<T>(MakeItem<T>(100))));
     T tail = list.RemoveTail();
-    EXPECT_TRUE(CompareElementArg<T>(tail, ElementArg<T>(Make<T>(24))));
+    EXPECT_TRUE(CompareElementArg<T>(tail, ElementArg<T>(MakeItem<T>(24))));
     ExpectLinksConsistent(list);
     while (list.GetCount() > 0)
         list.RemoveHead();

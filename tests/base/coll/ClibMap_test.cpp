@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/base/coll/CollKeys.h"
 #include "tests/support/VerifyCapture.h"
 
 namespace {
@@ -25,20 +26,6 @@ public:
         return nBucket;
     }
 };
-
-// Keys and values of every instantiation made from small numbers.
-template <class T>
-T Make(int n) {
-    return static_cast<T>(n);
-}
-template <>
-void* Make<void*>(int n) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(n) * 16 + 16);
-}
-template <>
-TClibStr Make<TClibStr>(int n) {
-    return TClibStr(STRINT, n);
-}
 
 template <class T>
 typename TClibArgType<T>::type Arg(const T& t) {
@@ -62,8 +49,8 @@ typedef testing::Types<KV<WORD, DWORD>, KV<WORD, void*>, KV<DWORD, DWORD>, KV<DW
                        KV<DWORD_PTR, DWORD>, KV<DWORD_PTR, void*>, KV<void*, void*>,
                        KV<void*, DWORD>, KV<TClibStr, DWORD>, KV<TClibStr, void*>,
                        KV<TClibStr, TClibStr>>
-    EveryInstantiation;
-TYPED_TEST_SUITE(ClibMapEvery, EveryInstantiation);
+    MapEveryInstantiation;
+TYPED_TEST_SUITE(ClibMapEvery, MapEveryInstantiation);
 
 TYPED_TEST(ClibMapEvery, InsertFindIterateRemove) {
     typedef typename TypeParam::Key K;

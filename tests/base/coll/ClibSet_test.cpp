@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "tests/base/coll/CollKeys.h"
 #include "tests/support/VerifyCapture.h"
 
 namespace {
@@ -25,15 +26,6 @@ public:
     }
 };
 
-template <class T>
-T Make(int n) {
-    return static_cast<T>(n);
-}
-template <>
-void* Make<void*>(int n) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(n) * 16 + 16);
-}
-
 template <class K>
 std::vector<K> KeysInOrder(const TClibSet<K>& set) {
     std::vector<K> keys;
@@ -48,8 +40,8 @@ std::vector<K> KeysInOrder(const TClibSet<K>& set) {
 
 template <class K>
 class ClibSetEvery : public testing::Test {};
-typedef testing::Types<WORD, DWORD, void*> EveryInstantiation;
-TYPED_TEST_SUITE(ClibSetEvery, EveryInstantiation);
+typedef testing::Types<WORD, DWORD, void*> SetEveryInstantiation;
+TYPED_TEST_SUITE(ClibSetEvery, SetEveryInstantiation);
 
 TYPED_TEST(ClibSetEvery, AddFindIterateRemove) {
     typedef TypeParam K;

@@ -7,13 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/base/concurrency/MsSince.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int64_t MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 TEST(SingleEvent, CountOfThreeReleasesThreeWaitersAndTheFourthTimesOut) {
     CSingleEvent event;

@@ -10,14 +10,12 @@
 
 #include "base/rsm/SysRSManager.h"
 
+#include "tests/base/concurrency/MsSince.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-int64_t MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 template <typename Pred>
 bool Eventually(Pred pred, std::chrono::milliseconds wait = 5000ms) {

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kThreads = 6;
+constexpr int kProfileThreads = 6;
 constexpr int kFiles = 12;  // more than the cache holds, so files come and go
-constexpr int kRounds = 40;
+constexpr int kProfileRounds = 40;
 
 // Threads write their own keys into shared files and read them back while the
 // cache evicts and reloads: every value must come back and reach the disk.
@@ -23,12 +23,12 @@ TEST(ProfileCache, ThreadsShareTheCache) {
     for (int i = 0; i < kFiles; ++i)
         files.push_back(dir / ("mt" + std::to_string(i) + ".ini"));
 
-    std::vector<int> failures(kThreads, 0);
+    std::vector<int> failures(kProfileThreads, 0);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < kProfileThreads; ++t) {
         threads.emplace_back([&, t] {
             std::string key = "k" + std::to_string(t);
-            for (int r = 0; r < kRounds; ++r) {
+            for (int r = 0; r < kProfileRounds; ++r) {
                 const std::string& file = files[(t + r) % kFiles];
                 std::string value = std::to_string(r);
                 if (!WritePrivateProfileString("S", key.c_str(), value.c_str(), file.c_str())) {
@@ -42,18 +42,19 @@ TEST(ProfileCache, ThreadsShareTheCache) {
     }
     for (auto& th : threads)
         th.join();
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < kProfileThreads; ++t)
         EXPECT_EQ(failures[t], 0) << "thread " << t;
 
     for (const auto& file : files) {
         WritePrivateProfileString(nullptr, nullptr, nullptr, file.c_str());
     }
-    // Each thread's last round went to file (t + kRounds - 1) % kFiles.
-    for (int t = 0; t < kThreads; ++t) {
-        const std::string& file = files[(t + kRounds - 1) % kFiles];
+    // Each thread's last round went to file (t + kProfileRounds - 1) % kFiles.
+    for (int t = 0; t < kProfileThreads; ++t) {
+        const std::string& file = files[(t + kProfileRounds - 1) % kFiles];
         std::string key = "k" + std::to_string(t);
-        EXPECT_NE(ScratchDir::Read(file).find(key + "=" + std::to_string(kRounds - 1) + "\r\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            ScratchDir::Read(file).find(key + "=" + std::to_string(kProfileRounds - 1) + "\r\n"),
+            std::string::npos);
     }
 }
 

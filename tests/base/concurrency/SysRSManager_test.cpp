@@ -12,14 +12,12 @@
 #include "base/clib/LogFile.h"
 #include "tests/support/ScratchDir.h"
 
+#include "tests/base/concurrency/MsSince.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-int64_t MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 void SetUpAsTheEngine(CSysRSManager& rsm) {
     rsm.SetBufferSize(65536);

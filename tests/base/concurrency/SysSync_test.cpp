@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kThreads = 8;
-constexpr int kRounds = 20000;
+constexpr int kSyncThreads = 8;
+constexpr int kSyncRounds = 20000;
 
 template <typename Fn>
 void RunThreads(int nThreads, Fn fn) {
@@ -52,8 +52,8 @@ void CheckExclusion(BOOL bRecursive) {
     CRITICAL_SECTION cs;
     clibInitCriticalSection(bRecursive, &cs);
     long nCounter = 0;
-    RunThreads(kThreads, [&](int) {
-        for (int i = 0; i < kRounds; i++) {
+    RunThreads(kSyncThreads, [&](int) {
+        for (int i = 0; i < kSyncRounds; i++) {
             EnterCriticalSection(&cs);
             if (bRecursive) EnterCriticalSection(&cs);
             long n = nCounter;
@@ -62,7 +62,7 @@ void CheckExclusion(BOOL bRecursive) {
             LeaveCriticalSection(&cs);
         }
     });
-    EXPECT_EQ(nCounter, static_cast<long>(kThreads) * kRounds);
+    EXPECT_EQ(nCounter, static_cast<long>(kSyncThreads) * kSyncRounds);
     DeleteCriticalSection(&cs);
 }
 
@@ -77,14 +77,14 @@ TEST(CriticalSection, PlainSectionExcludesOtherThreads) {
 TEST(Interlocked, IncrementAndDecrementCountsExactly) {
     volatile LONG nUp = 0;
     volatile LONG nBalance = 0;
-    RunThreads(kThreads, [&](int) {
-        for (int i = 0; i < kRounds; i++) {
+    RunThreads(kSyncThreads, [&](int) {
+        for (int i = 0; i < kSyncRounds; i++) {
             InterlockedIncrement(&nUp);
             InterlockedIncrement(&nBalance);
             InterlockedDecrement(&nBalance);
         }
     });
-    EXPECT_EQ(nUp, kThreads * kRounds);
+    EXPECT_EQ(nUp, kSyncThreads * kSyncRounds);
     EXPECT_EQ(nBalance, 0);
 }
 
@@ -93,10 +93,10 @@ TEST(Interlocked, IncrementAndDecrementCountsExactly) {
 TEST(Interlocked, ReturnedValuesAreUnique) {
     volatile LONG nIncrement = 0;
     volatile LONG nAdd = 0;
-    const int nTotal = kThreads * kRounds;
+    const int nTotal = kSyncThreads * kSyncRounds;
     std::vector<std::atomic<int>> seenNew(nTotal + 1), seenOld(2 * nTotal);
-    RunThreads(kThreads, [&](int) {
-        for (int i = 0; i < kRounds; i++) {
+    RunThreads(kSyncThreads, [&](int) {
+        for (int i = 0; i < kSyncRounds; i++) {
             LONG n = InterlockedIncrement(&nIncrement);
             if (n >= 1 && n <= nTotal) seenNew[n]++;
             LONG nOld = InterlockedExchangeAdd(&nAdd, 2);
@@ -128,7 +128,7 @@ TEST(Interlocked, CompareExchangeHasOneWinner) {
     volatile LONG nSlot = 0;
     std::atomic<int> nWinners{0};
     std::atomic<int> nWinner{-1};
-    RunThreads(kThreads, [&](int id) {
+    RunThreads(kSyncThreads, [&](int id) {
         if (InterlockedCompareExchange(&nSlot, id + 1, 0) == 0) {
             nWinners++;
             nWinner = id;
@@ -140,26 +140,26 @@ TEST(Interlocked, CompareExchangeHasOneWinner) {
 
 TEST(Interlocked, CompareExchangeLoopCountsExactly) {
     volatile LONG nCounter = 0;
-    RunThreads(kThreads, [&](int) {
-        for (int i = 0; i < kRounds; i++) {
+    RunThreads(kSyncThreads, [&](int) {
+        for (int i = 0; i < kSyncRounds; i++) {
             LONG nSeen;
             do {
                 nSeen = InterlockedCompareExchange(&nCounter, 0, 0);  // a full-barrier read
             } while (InterlockedCompareExchange(&nCounter, nSeen + 1, nSeen) != nSeen);
         }
     });
-    EXPECT_EQ(nCounter, kThreads * kRounds);
+    EXPECT_EQ(nCounter, kSyncThreads * kSyncRounds);
 }
 
 // Exchange passes values along: every value put in comes out exactly once,
 // either as some exchange's previous value or as the final one.
 TEST(Interlocked, ExchangeLosesNoValue) {
     volatile LONG nSlot = 0;
-    const int nTotal = kThreads * kRounds;
+    const int nTotal = kSyncThreads * kSyncRounds;
     std::vector<std::atomic<int>> seen(nTotal + 1);
-    RunThreads(kThreads, [&](int id) {
-        for (int i = 0; i < kRounds; i++) {
-            LONG nPut = id * kRounds + i + 1;
+    RunThreads(kSyncThreads, [&](int id) {
+        for (int i = 0; i < kSyncRounds; i++) {
+            LONG nPut = id * kSyncRounds + i + 1;
             LONG nOld = InterlockedExchange(&nSlot, nPut);
             if (nOld >= 0 && nOld <= nTotal) seen[nOld]++;
         }

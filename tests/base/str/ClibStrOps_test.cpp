@@ -6,11 +6,10 @@
 #include "base/str/ClibStr.h"
 #include "tests/support/ScratchDir.h"
 
+#include "tests/base/str/StrBytes.h"
+
 namespace {
 
-std::string Bytes(const TClibStr& str) {
-    return std::string(str.Str(), str.GetLength());
-}
 bool SharesBlock(const TClibStr& a, const TClibStr& b) {
     return a.Str() == b.Str();
 }

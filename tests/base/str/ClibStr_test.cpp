@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/base/str/StrBytes.h"
+
 namespace {
 
 const char* EmptyText() {
@@ -17,9 +19,6 @@ LONG Refs(const TClibStr& s) {
 }
 int Capacity(const TClibStr& s) {
     return s.GetData()->nAllocLength;
-}
-std::string Bytes(const TClibStr& s) {
-    return std::string(s.Str(), static_cast<size_t>(s.GetLength()));
 }
 
 void ExpectEmptyBlockIntact() {

@@ -11,17 +11,17 @@ namespace {
 
 using pkitest::Bytes;
 
-struct KeyPair {
+struct RsaKeys {
     RsaRefPublicKey pub;
     RsaRefPrivateKey priv;
 };
 
 // One key per size and exponent kind, made once for the binary.
-const KeyPair& Key(UINT nBits, bool bLarge) {
-    static std::map<std::pair<UINT, bool>, KeyPair> s_Keys;
+const RsaKeys& Key(UINT nBits, bool bLarge) {
+    static std::map<std::pair<UINT, bool>, RsaKeys> s_Keys;
     auto it = s_Keys.find({nBits, bLarge});
     if (it == s_Keys.end()) {
-        KeyPair k;
+        RsaKeys k;
         EXPECT_EQ(RsaRefGenerateKeyPair(nBits, bLarge, &k.pub, &k.priv), kRsaRefOk);
         it = s_Keys.emplace(std::make_pair(nBits, bLarge), k).first;
     }
@@ -47,7 +47,7 @@ TEST(RsaRef, BlocksMatchLibraryRawRsa) {
     testbytes::RandomBytes rnd(0x7270);
     for (UINT nBits : {128u, 256u, 512u, 520u, 768u, 1024u}) {
         for (bool bLarge : {false, true}) {
-            const KeyPair& k = Key(nBits, bLarge);
+            const RsaKeys& k = Key(nBits, bLarge);
             oracle::Pkey key = oracle::RsaKey(pkitest::Type0Numbers(k.priv));
             ASSERT_TRUE(key) << nBits;
             const UINT c = (nBits + 7) / 8;
@@ -74,7 +74,7 @@ TEST(RsaRef, BlocksMatchLibraryRawRsa) {
 TEST(RsaRef, GeneratedKeysPassTheLibraryKeyCheck) {
     for (UINT nBits : {128u, 256u, 512u, 768u, 1024u}) {
         for (bool bLarge : {false, true}) {
-            const KeyPair& k = Key(nBits, bLarge);
+            const RsaKeys& k = Key(nBits, bLarge);
             EXPECT_TRUE(oracle::RsaCheck(pkitest::Type0Numbers(k.priv))) << nBits;
             // p is the larger prime, of (bits + 1) / 2 bits; fields right-aligned.
             EXPECT_GT(std::memcmp(k.priv.prime[0], k.priv.prime[1], 64), 0);
@@ -84,7 +84,7 @@ TEST(RsaRef, GeneratedKeysPassTheLibraryKeyCheck) {
     }
     // Strong keys too, and their modulus has its full length every time.
     for (UINT nBits : {128u, 128u, 128u, 128u, 256u, 256u, 512u}) {
-        KeyPair k;
+        RsaKeys k;
         ASSERT_EQ(RsaRefGenerateStrongKeyPair(nBits, TRUE, &k.pub, &k.priv), kRsaRefOk);
         EXPECT_TRUE(oracle::RsaCheck(pkitest::Type0Numbers(k.priv))) << nBits;
         EXPECT_GE(k.pub.modulus[128 - nBits / 8], 0x80) << nBits;
@@ -93,19 +93,19 @@ TEST(RsaRef, GeneratedKeysPassTheLibraryKeyCheck) {
 
 TEST(RsaRef, KeysOfTheSameMomentDiffer) {
     // Start values come from the kernel, not from a clock-seeded generator.
-    KeyPair a, b;
+    RsaKeys a, b;
     ASSERT_EQ(RsaRefGenerateKeyPair(256, FALSE, &a.pub, &a.priv), kRsaRefOk);
     ASSERT_EQ(RsaRefGenerateKeyPair(256, FALSE, &b.pub, &b.priv), kRsaRefOk);
     EXPECT_NE(std::memcmp(a.pub.modulus, b.pub.modulus, 128), 0);
-    KeyPair s, t;
+    RsaKeys s, t;
     ASSERT_EQ(RsaRefGenerateStrongKeyPair(256, FALSE, &s.pub, &s.priv), kRsaRefOk);
     ASSERT_EQ(RsaRefGenerateStrongKeyPair(256, FALSE, &t.pub, &t.priv), kRsaRefOk);
     EXPECT_NE(std::memcmp(s.pub.modulus, t.pub.modulus, 128), 0);
 }
 
 TEST(RsaRef, KeyLayout) {
-    const KeyPair& k3 = Key(128, false);
-    const KeyPair& k65537 = Key(128, true);
+    const RsaKeys& k3 = Key(128, false);
+    const RsaKeys& k65537 = Key(128, true);
     // 64-bit primes right-aligned in their 64-byte fields, 128-bit modulus in 128.
     for (int i = 0; i < 128 - 16; ++i)
         ASSERT_EQ(k3.pub.modulus[i], 0) << i;
@@ -117,14 +117,14 @@ TEST(RsaRef, KeyLayout) {
 }
 
 TEST(RsaRef, RefusesBadSizesAndBlocks) {
-    KeyPair k;
+    RsaKeys k;
     EXPECT_EQ(RsaRefGenerateKeyPair(0, FALSE, &k.pub, &k.priv), kRsaRefBadModulusLen);
     EXPECT_EQ(RsaRefGenerateKeyPair(1025, FALSE, &k.pub, &k.priv), kRsaRefBadModulusLen);
     EXPECT_EQ(RsaRefGenerateStrongKeyPair(1025, FALSE, &k.pub, &k.priv), kRsaRefBadModulusLen);
     // Too small for two distinct primes to be found.
     EXPECT_EQ(RsaRefGenerateKeyPair(8, FALSE, &k.pub, &k.priv), kRsaRefBadModulusLen);
 
-    const KeyPair& key = Key(512, false);
+    const RsaKeys& key = Key(512, false);
     BYTE out[128];
     std::memset(out, 0x5A, sizeof(out));
     UINT nOut = 0;

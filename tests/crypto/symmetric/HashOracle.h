@@ -3,11 +3,15 @@
 // transforms with the words reversed, as this system's formats read them.
 #pragma once
 
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/md5.h>
 #include <openssl/sha.h>
 
 #include "tests/crypto/symmetric/TestBytes.h"
+
+// The raw transforms are deprecated; another file of the batch may have
+// included these headers first, so the warning is silenced here, not by a macro.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace hashoracle {
 
@@ -65,3 +69,5 @@ inline Bytes Sha1WordsLittleEndian(const Bytes& msg) {
 }
 
 }  // namespace hashoracle
+
+#pragma GCC diagnostic pop

@@ -11,7 +11,7 @@ using testbytes::Bytes;
 using testbytes::FromHex;
 using testbytes::ToHex;
 
-struct KnownAnswer {
+struct Rc2Answer {
     const char* pszKey;
     int nBits;
     const char* pszPlain;
@@ -19,7 +19,7 @@ struct KnownAnswer {
 };
 
 // RFC 2268, section 5.
-const KnownAnswer kRfc2268[] = {
+const Rc2Answer kRfc2268[] = {
     {"0000000000000000", 63, "0000000000000000", "EBB773F993278EFF"},
     {"FFFFFFFFFFFFFFFF", 64, "FFFFFFFFFFFFFFFF", "278B27E42E2F0D49"},
     {"3000000000000000", 64, "1000000000000001", "30649EDF9BE7D2C2"},

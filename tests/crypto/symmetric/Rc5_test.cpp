@@ -15,7 +15,7 @@ using testbytes::ToHex;
 
 // RC5-32/12/16 vectors of the published description (bytes in memory order,
 // words least significant byte first).
-const KnownAnswer kPublished[] = {
+const KnownAnswer kRc5Published[] = {
     {"00000000000000000000000000000000", "0000000000000000", "21A5DBEE154B8F6D"},
     {"915F4619BE41B2516355A50110A9CE91", "21A5DBEE154B8F6D", "F7C013AC5B2B8952"},
     {"783348E75AEB0F2FD7B169BB8DC16787", "F7C013AC5B2B8952", "2F42B3B70369FC92"},
@@ -24,7 +24,7 @@ const KnownAnswer kPublished[] = {
 };
 
 TEST(Rc5, PublishedVectorsWithBlockWordsReversed) {
-    testbytes::ExpectKnownAnswers(kPublished, std::size(kPublished), 4, [](const Bytes& key) {
+    testbytes::ExpectKnownAnswers(kRc5Published, std::size(kRc5Published), 4, [](const Bytes& key) {
         return std::make_unique<TRC5>(key.data(), static_cast<int>(key.size()), 12);
     });
 }

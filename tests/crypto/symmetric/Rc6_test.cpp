@@ -15,7 +15,7 @@ using testbytes::ToHex;
 
 // RC6-32/20 vectors of the published description (bytes in memory order,
 // words least significant byte first).
-const KnownAnswer kPublished[] = {
+const KnownAnswer kRc6Published[] = {
     {"00000000000000000000000000000000", "00000000000000000000000000000000",
      "8FC3A53656B1F778C129DF4E9848A41E"},
     {"0123456789ABCDEF0112233445566778", "02132435465768798A9BACBDCEDFE0F1",
@@ -31,7 +31,7 @@ const KnownAnswer kPublished[] = {
 };
 
 TEST(Rc6, PublishedVectorsWithBlockWordsReversed) {
-    testbytes::ExpectKnownAnswers(kPublished, std::size(kPublished), 4, [](const Bytes& key) {
+    testbytes::ExpectKnownAnswers(kRc6Published, std::size(kRc6Published), 4, [](const Bytes& key) {
         return std::make_unique<TRC6>(key.data(), static_cast<int>(key.size()), 20);
     });
 }

@@ -11,11 +11,8 @@
 namespace {
 
 using testbytes::Bytes;
+using testbytes::Text;
 using testbytes::ToHex;
-
-const BYTE* Text(const char* psz) {
-    return reinterpret_cast<const BYTE*>(psz);
-}
 
 const char k448[] = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
 const char k896[] =

@@ -14,18 +14,15 @@ namespace {
 
 using testbytes::Bytes;
 using testbytes::FromHex;
+using testbytes::Text;
 using testbytes::ToHex;
 
-const BYTE* Text(const char* psz) {
-    return reinterpret_cast<const BYTE*>(psz);
-}
-
-struct Fips180Case {
+struct Sha1Case {
     const char* pszText;
     const char* pszDigest;
 };
 
-const Fips180Case kFips180[] = {
+const Sha1Case kSha1Fips180[] = {
     {"abc", "A9993E364706816ABA3E25717850C26C9CD0D89D"},
     {"", "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
     {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
@@ -33,7 +30,7 @@ const Fips180Case kFips180[] = {
 };
 
 TEST(TSHA1, Fips180Examples) {
-    for (const auto& c : kFips180) {
+    for (const auto& c : kSha1Fips180) {
         TSHA1 sha;
         BYTE d[20];
         sha.CalculateDigest(d, Text(c.pszText), static_cast<UINT>(std::strlen(c.pszText)));
@@ -82,7 +79,7 @@ TEST(Sha1OneShot, RefusesBadArguments) {
     EXPECT_EQ(Sha1OneShot(Text("abc"), -1, d, 20), nullptr);
     EXPECT_EQ(Sha1OneShot(Text("abc"), 0x7FFFFFFF, d, 20), nullptr);  // length + 8 overflows
     EXPECT_EQ(Sha1OneShot(Text("abc"), 3, d, 32), d);
-    EXPECT_EQ(ToHex(d, 20), kFips180[0].pszDigest);
+    EXPECT_EQ(ToHex(d, 20), kSha1Fips180[0].pszDigest);
 }
 
 TEST(TSHA, AbcInThisByteOrder) {

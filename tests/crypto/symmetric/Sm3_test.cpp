@@ -11,11 +11,8 @@
 namespace {
 
 using testbytes::Bytes;
+using testbytes::Text;
 using testbytes::ToHex;
-
-const BYTE* Text(const char* psz) {
-    return reinterpret_cast<const BYTE*>(psz);
-}
 
 const char kAbcDigest[] = "66C7F0F462EEEDD9D1F2D46BDC10E4E24167C4875CF2F7A2297DA02B8F4BA8E0";
 const char kAbcd16Digest[] = "DEBE9FF92275B8A138604889C18E5A4D6FDB70E5387E5765293DCBA39C0C5732";

@@ -19,6 +19,11 @@ struct KnownAnswer {
     const char* pszCipher;
 };
 
+// A C string's bytes, for the digest inputs.
+inline const uint8_t* Text(const char* psz) {
+    return reinterpret_cast<const uint8_t*>(psz);
+}
+
 // Hex digits (either case; spaces ignored) to bytes.
 inline Bytes FromHex(const std::string& hex) {
     Bytes out;

@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr int kThreads = 4;
+constexpr int kSharedThreads = 4;
 
 TEST(IXShared, ThreadsEncodeAndDecodeProtectedValuesAtOnce) {
     std::vector<std::thread> threads;
-    std::vector<int> failures(kThreads, 0);
-    for (int t = 0; t < kThreads; ++t) {
+    std::vector<int> failures(kSharedThreads, 0);
+    for (int t = 0; t < kSharedThreads; ++t) {
         threads.emplace_back([t, &failures] {
             IXCodecOptions opt;
             char szText[256];
@@ -58,8 +58,8 @@ TEST(IXShared, ThreadsReadOneDictionary) {
         ASSERT_TRUE(dict.RegisterStruct(s, awIDs, 2, false));
     }
     std::vector<std::thread> threads;
-    std::vector<int> found(kThreads, 0);
-    for (int t = 0; t < kThreads; ++t) {
+    std::vector<int> found(kSharedThreads, 0);
+    for (int t = 0; t < kSharedThreads; ++t) {
         threads.emplace_back([t, &dict, &found] {
             IXFieldRef aRefs[kIXMaxStructFields];
             WORD awPositions[kIXMaxStructFields];

@@ -12,17 +12,17 @@
 
 namespace {
 
-constexpr int kThreads = 8;
-constexpr int kRounds = 300;
+constexpr int kJsonThreads = 8;
+constexpr int kJsonRounds = 300;
 
 TEST(JsonConcurrency, EightThreadsParseChangeAndWrite) {
     JsonNode* hShared = JsonParseText("{\"shared\":[1,2,{\"deep\":\"x\"}]}", 936, 936);
     ASSERT_NE(hShared, nullptr);
     std::atomic<int> nFailures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < kJsonThreads; ++t) {
         threads.emplace_back([t, hShared, &nFailures] {
-            for (int r = 0; r < kRounds; ++r) {
+            for (int r = 0; r < kJsonRounds; ++r) {
                 std::string text = "{\"t\":" + std::to_string(t) + ",\"r\":" + std::to_string(r) +
                                    ",\"list\":[\"a\",\"b\",{\"c\":null}]}";
                 CJson json;

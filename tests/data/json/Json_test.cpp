@@ -238,7 +238,7 @@ struct Case {
     std::string k;  // the GBK value of member "k"
 };
 
-const Case kCases[] = {
+const Case kValueCases[] = {
     {"0x5C trail before a number", "{\"k\":\"\xE6\xB7\xBA\",\"n\":1}", 65001, "\x9C\x5C"},
     {"0x5C trail before a letter",
      "{\"k\":\"\xE6\xB7\xBA"
@@ -269,7 +269,7 @@ const Case kCases[] = {
 
 TEST(Json, TextsAgreeWithASecondJsonLibrary) {
     NoNodeLeft guard;
-    for (const auto& c : kCases) {
+    for (const auto& c : kValueCases) {
         SCOPED_TRACE(c.pszName);
         CJson json;
         ASSERT_TRUE(

@@ -9,12 +9,11 @@
 #include "tests/support/ScratchDir.h"
 
 using xmltest::Dump;
+using xmltest::kGbkChinese;
+using xmltest::kUtf8Chinese;
 using xmltest::Load;
 
 namespace {
-
-const char kGbkChinese[] = "\xd6\xd0\xce\xc4";           // 中文
-const char kUtf8Chinese[] = "\xe4\xb8\xad\xe6\x96\x87";  // 中文
 
 std::string Utf16(const std::string& ascii, bool bBigEndian, bool bMark = true) {
     std::string s;

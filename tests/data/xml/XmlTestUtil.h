@@ -14,6 +14,10 @@
 
 namespace xmltest {
 
+// "中文" in the two encodings the documents come in.
+inline constexpr char kGbkChinese[] = "\xd6\xd0\xce\xc4";
+inline constexpr char kUtf8Chinese[] = "\xe4\xb8\xad\xe6\x96\x87";
+
 // One item as "<type>:<name>" with "{attr=value,...}" and "(children)":
 // D declaration, E empty element, L element, T text, C comment, X CDATA.
 inline std::string Dump(const CXMLCore& xml, HXMLITEM hItem) {

@@ -18,13 +18,12 @@
 
 using xmltest::Dump;
 using xmltest::IsWellFormed;
+using xmltest::kGbkChinese;
+using xmltest::kUtf8Chinese;
 using xmltest::Load;
 using xmltest::Save;
 
 namespace {
-
-const char kGbkChinese[] = "\xd6\xd0\xce\xc4";           // 中文
-const char kUtf8Chinese[] = "\xe4\xb8\xad\xe6\x96\x87";  // 中文
 
 TEST(XmlWriter, NewDocumentInUtf8) {
     CXML xml("ROOT", 936);

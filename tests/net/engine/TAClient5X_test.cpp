@@ -22,7 +22,7 @@ namespace {
 
 constexpr WORD kCmdLoad = 3000;
 constexpr WORD kCmdLoadByEntry = 3010;
-constexpr WORD kCmdHeartBeat = 3001;
+constexpr WORD k5XHeartBeat = 3001;
 constexpr int kCodeRefused = 10012;
 constexpr WORD kEntryPoint = 0x1234;
 
@@ -219,12 +219,12 @@ TEST_F(Client5XTest, HeartBeatIsTheTradingOneAndCloseSendsNothing) {
     Start("cur=1,max=10,flags=0", false);
     ASSERT_EQ(Open(), 0) << m_strOpenText;
     EXPECT_EQ(RunCode("CTAJob_HeartBeat"), 0);
-    std::vector<peer::JournalEntry> beats = Requests(kCmdHeartBeat);
+    std::vector<peer::JournalEntry> beats = Requests(k5XHeartBeat);
     ASSERT_EQ(beats.size(), 1u);
     EXPECT_EQ(beats[0].body, std::string(17, '\0'));
     EXPECT_EQ(RunCode("CTAJob_Close"), 0);
     for (const peer::JournalEntry& e : m_pPeer->Journal())
-        EXPECT_TRUE(e.Command() == kCmdLoad || e.Command() == kCmdHeartBeat) << e.Command();
+        EXPECT_TRUE(e.Command() == kCmdLoad || e.Command() == k5XHeartBeat) << e.Command();
 }
 
 // The finder's query: 2 bytes by entry point although 48 are written, 48

@@ -55,9 +55,9 @@ TEST_F(RpcPeerTest, GroupClientConnectsThroughItsStepsWithExactBodies) {
     ASSERT_EQ(load.size(), 1u);
     ASSERT_EQ(load[0].body.size(), 30u);
     EXPECT_EQ(load[0].body.substr(24, 2), std::string("\x78\0", 2));  // client type 120
-    auto touch = Requests(kCmdTouch);
-    auto key = Requests(kCmdSessionKey);
-    auto login = Requests(kCmdLogin);
+    auto touch = Requests(rpctest::kCmdTouch);
+    auto key = Requests(rpctest::kCmdSessionKey);
+    auto login = Requests(rpctest::kCmdLogin);
     ASSERT_EQ(touch.size(), 1u);
     ASSERT_EQ(key.size(), 1u);
     ASSERT_EQ(login.size(), 1u);
@@ -93,11 +93,11 @@ TEST_F(RpcPeerTest, FailedStepClosesAndTheNextReadinessCheckStartsOver) {
         return pClient->GetStepState();
     };
     ASSERT_EQ(waitIdle(), CTAClientRPC::kStepIdle);
-    EXPECT_EQ(Requests(kCmdTouch).size(), 1u);
-    EXPECT_EQ(Requests(kCmdSessionKey).size(), 0u);
+    EXPECT_EQ(Requests(rpctest::kCmdTouch).size(), 1u);
+    EXPECT_EQ(Requests(rpctest::kCmdSessionKey).size(), 0u);
     EXPECT_FALSE(pClient->IsReady());  // starts the steps again
     ASSERT_EQ(waitIdle(), CTAClientRPC::kStepIdle);
-    EXPECT_EQ(Requests(kCmdTouch).size(), 2u);
+    EXPECT_EQ(Requests(rpctest::kCmdTouch).size(), 2u);
     // A stopped client stays as it is.
     pClient->Disconnect();
     EXPECT_FALSE(pClient->IsReady());
@@ -129,7 +129,7 @@ TEST_F(RpcPeerTest, LoginBytesNeverReachTheLog) {
                            : 1);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(Requests(kCmdLogin).size(), 1u);
+    EXPECT_EQ(Requests(rpctest::kCmdLogin).size(), 1u);
 }
 
 // The family has no key exchange: a login in clear or under the built-in
@@ -154,15 +154,16 @@ TEST_F(RpcPeerTest, LoginWithoutSessionKeyIsRefusedUnlessTheSettingAllowsIt) {
             pJob->Execute();
             if (bAllow) {
                 EXPECT_EQ(ErrCode(pJob), 0) << ErrText(pJob);
-                ASSERT_EQ(Requests(kCmdLogin).size(), 1u);
+                ASSERT_EQ(Requests(rpctest::kCmdLogin).size(), 1u);
                 if (nLevel == 0) {
-                    EXPECT_EQ(static_cast<uint8_t>(Requests(kCmdLogin)[0].header[0]) >> 6, 0);
+                    EXPECT_EQ(static_cast<uint8_t>(Requests(rpctest::kCmdLogin)[0].header[0]) >> 6,
+                              0);
                 }
             } else {
                 EXPECT_EQ(ErrCode(pJob), kTACodeInsecure);
                 EXPECT_EQ(ErrText(pJob), kTATextNotAllowed);
-                EXPECT_EQ(Requests(kCmdLogin).size(), 0u);
-                EXPECT_EQ(Requests(kCmdSessionKey).size(), 1u);
+                EXPECT_EQ(Requests(rpctest::kCmdLogin).size(), 0u);
+                EXPECT_EQ(Requests(rpctest::kCmdSessionKey).size(), 1u);
             }
             pJob->Release();
         }
@@ -200,7 +201,7 @@ TEST_F(RpcPeerTest, ShortAnswersOfTheConnectStepsFailWithMalformed) {
             EXPECT_EQ(nType, kTAErrServer);
             EXPECT_EQ(ErrCode(pJob), kLoginRefused);
         }
-        EXPECT_EQ(Requests(kCmdLogin).size(), c.nLogins);
+        EXPECT_EQ(Requests(rpctest::kCmdLogin).size(), c.nLogins);
         pJob->Release();
     }
 }

@@ -27,7 +27,7 @@ namespace {
 constexpr WORD kCmdEcho = 1;
 constexpr WORD kCmdThree = 3;
 constexpr WORD kCmdDrop = 9;
-constexpr WORD kCmdHeartBeat = 9905;
+constexpr WORD kConnHeartBeat = 9905;
 
 // A family-11 server of this test's own, with its own coder: plain bodies
 // only (raw requests go unenciphered). Echo answers carry the request's
@@ -84,7 +84,7 @@ private:
             std::string option = conn.RecvExactly(nOption);
             std::string body = conn.RecvExactly(nPacked);
             if (wCommand == kCmdDrop) return;
-            if (wCommand == kCmdHeartBeat) continue;  // a silent server
+            if (wCommand == kConnHeartBeat) continue;  // a silent server
             if (wCommand == kCmdThree) {
                 conn.SendAll(Packet(nTransId, wCommand, 1, option, "a") +
                              Packet(nTransId, wCommand, 2, "", "bb") +

@@ -38,12 +38,12 @@ TEST_F(RpcPeerTest, InvokeCarriesTheUserAndTheCallAsThePeerReadsThem) {
               "uname=;option=;body=payload");
     EXPECT_EQ(Call(nUser, "echo", std::string("a\0b", 3)), std::string("a\0b", 3));
     // A user the engine does not know: nothing is sent.
-    size_t nBefore = Requests(kCmdInvoke).size();
+    size_t nBefore = Requests(rpctest::kCmdInvoke).size();
     IJob* pJob = Invoke(999, "echo", "x");
     EXPECT_EQ(ErrCode(pJob), 10003);
     EXPECT_EQ(ErrText(pJob), "RPC check Vritual user");
     pJob->Release();
-    EXPECT_EQ(Requests(kCmdInvoke).size(), nBefore);
+    EXPECT_EQ(Requests(rpctest::kCmdInvoke).size(), nBefore);
     EXPECT_EQ(Ready()->GetLoad(), 0);
 }
 
@@ -116,7 +116,7 @@ TEST_F(RpcPeerTest, OversizedOptionAndUnknownCallTypeSendNothing) {
     pJob->Get("Name", &pszName);
     EXPECT_STREQ(pszName, "");
     pJob->Release();
-    EXPECT_EQ(Requests(kCmdInvoke).size(), 0u);
+    EXPECT_EQ(Requests(rpctest::kCmdInvoke).size(), 0u);
     EXPECT_EQ(Ready()->GetLoad(), 0);
 }
 

@@ -217,8 +217,8 @@ std::string DirectMix(CIXCommon* pIX, WORD wID) {
 }
 
 // A job body holding a request, as "Body" leaves it.
-struct Body {
-    explicit Body(const std::string& text) : buffer(text.begin(), text.end()) {
+struct JobBody {
+    explicit JobBody(const std::string& text) : buffer(text.begin(), text.end()) {
         pBody = buffer.data();
         nBody = static_cast<int>(buffer.size());
     }
@@ -236,7 +236,7 @@ TEST(MobixSaveTest, BodyHoldsExactlyTheText) {
         ASSERT_TRUE(page.IsOpen()) << nRows;
         std::string strExpected = DirectMix(page.IX(), kPagedID);
         ASSERT_FALSE(strExpected.empty());
-        Body body("F2001=1");
+        JobBody body("F2001=1");
         TcMobixOutcome r =
             SaveResultToMIX(page.IX(), kPagedID, body.buffer, body.pBody, body.nBody);
         ASSERT_TRUE(r.bOk) << nRows << " " << r.szErrInfo;
@@ -265,7 +265,7 @@ TEST(MobixSaveTest, MergedPagesBecomeOneText) {
         ASSERT_TRUE(page.IsOpen());
         ASSERT_TRUE(set.AppendAnswer(page.IX(), true, nullptr));
     }
-    Body body("F1207=P");
+    JobBody body("F1207=P");
     TcMobixOutcome r = SaveResultToMIX(set.GetIX(), kPagedID, body.buffer, body.pBody, body.nBody);
     ASSERT_TRUE(r.bOk) << r.szErrInfo;
     EXPECT_GT(body.nBody, 65535);
@@ -288,7 +288,7 @@ TEST(MobixSaveTest, StopsAtTheCap) {
     } cases[] = {
         {dwLength + 1, true}, {dwLength, false}, {100000, false}, {65535, false}, {1000, false}};
     for (const auto& c : cases) {
-        Body body("F2001=1");
+        JobBody body("F2001=1");
         TcMobixOutcome r =
             SaveResultToMIX(page.IX(), kPagedID, body.buffer, body.pBody, body.nBody, c.dwCap);
         EXPECT_EQ(r.bOk, c.bOk) << c.dwCap;
@@ -323,7 +323,7 @@ TEST(MobixSaveTest, DoublesWhenOnlyTheLinesOverflow) {
     ASSERT_TRUE(page.IsOpen());
     const std::string strExpected = DirectMix(page.IX(), kPagedID);
     ASSERT_GT(strExpected.size(), kTcMixInitialSize);
-    Body body("F2001=1");
+    JobBody body("F2001=1");
     TcMobixOutcome r = SaveResultToMIX(page.IX(), kPagedID, body.buffer, body.pBody, body.nBody,
                                        kTcMixInitialSize);
     EXPECT_EQ(r.nErrCode, 10002);
@@ -339,7 +339,7 @@ TEST(MobixSaveTest, NegativeReturnKeepsTheMessageLiterally) {
     for (const char* pszMessage : messages) {
         AnswerPage page(kPagedID, AnswerText(kPagedID, {}, {-9, pszMessage, 0}));
         ASSERT_TRUE(page.IsOpen());
-        Body body("F2001=1");
+        JobBody body("F2001=1");
         TcMobixOutcome r =
             SaveResultToMIX(page.IX(), kPagedID, body.buffer, body.pBody, body.nBody);
         EXPECT_FALSE(r.bOk);

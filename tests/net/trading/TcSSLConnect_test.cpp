@@ -15,13 +15,14 @@
 #include "net/trading/TcErrors.h"
 #include "net/transport/ProxyProtocol.h"
 #include "tests/net/support/ProxyPeer.h"
+#include "tests/net/trading/TradingFixtures.h"
 #include "tests/net/trading/TradingModel.h"
 #include "tests/support/PlainSocket.h"
 #include "tests/support/TradeHttpPeer.h"
 
 namespace {
 
-constexpr int kGroup = 7;
+constexpr int kSslGroup = 7;
 using SSL_REQUEST = ISSLProviderCore::SSL_REQUEST;
 using SSL_RESPONSE = ISSLProviderCore::SSL_RESPONSE;
 
@@ -31,13 +32,6 @@ int LogHook(CTcCliModel*, void*, int, DWORD, const TcEventArgs* pArgs) {
         g_pLog->push_back(pArgs->pszText);
     }
     return 0;
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1))
-        ++n;
-    return n;
 }
 
 // What the request hook saw and what it does.
@@ -90,13 +84,13 @@ protected:
     CTcCliModel* Prepare(const std::vector<unsigned short>& ports) {
         CTcCliModel* pModel = NewModel();
         pModel->SetLogHook(&LogHook, 0);
-        EXPECT_TRUE(pModel->AddGroup(kGroup, "web", 0, nullptr, 0, 0));
+        EXPECT_TRUE(pModel->AddGroup(kSslGroup, "web", 0, nullptr, 0, 0));
         for (size_t i = 0; i < ports.size(); ++i) {
             TcSiteRecord site;
             site.dwSiteID = static_cast<DWORD>(i + 1);
             std::snprintf(site.szAddress, sizeof(site.szAddress), "127.0.0.1");
             site.wPort = ports[i];
-            EXPECT_TRUE(pModel->AddSite(kGroup, site));
+            EXPECT_TRUE(pModel->AddSite(kSslGroup, site));
         }
         return pModel;
     }
@@ -106,7 +100,7 @@ protected:
         clibInitTextParam(&text);
         clibPairParam pair;
         clibInitPairParam(&pair);
-        EXPECT_TRUE(pCore->SetSSLConnectTarget(pConnect, kGroup, &text, &pair, 0));
+        EXPECT_TRUE(pCore->SetSSLConnectTarget(pConnect, kSslGroup, &text, &pair, 0));
         return pConnect;
     }
     // One request; the body text of the answer, or "" on failure with the
@@ -147,8 +141,8 @@ TEST_F(TcSSLConnectTest, RequestsGoToTheProbedSiteWhichIsKeptFor600Seconds) {
     ASSERT_TRUE(peerProcess.Start({"max=100,now=90", "max=100,now=5"}));
     CTcCliModel* pModel = Prepare({peerProcess.Port(0), peerProcess.Port(1)});
     ISSLProviderCore* pCore = pModel;
-    EXPECT_EQ(pCore->GetSiteCount(kGroup), 2);
-    EXPECT_EQ(pCore->GetSiteCount(kGroup + 1), 0);
+    EXPECT_EQ(pCore->GetSiteCount(kSslGroup), 2);
+    EXPECT_EQ(pCore->GetSiteCount(kSslGroup + 1), 0);
     void* pConnect = Connect(pCore);
 
     SSL_REQUEST request = Request("/echo/a", "hello");
@@ -172,7 +166,7 @@ TEST_F(TcSSLConnectTest, RequestsGoToTheProbedSiteWhichIsKeptFor600Seconds) {
 
     // The chosen site is reused for 600 seconds, then probed again.
     TcGroupRecord record;
-    ASSERT_TRUE(pModel->GetGroup(kGroup, &record, nullptr));
+    ASSERT_TRUE(pModel->GetGroup(kSslGroup, &record, nullptr));
     EXPECT_EQ(record.nChosenSite, 2);
     struct Case {
         long long llAge;
@@ -180,7 +174,7 @@ TEST_F(TcSSLConnectTest, RequestsGoToTheProbedSiteWhichIsKeptFor600Seconds) {
     };
     for (const Case& c : {Case{599, 2}, Case{600, 2}, Case{601, 4}}) {
         TcSiteRecord site;
-        ASSERT_TRUE(pModel->FindNearSite(kGroup, nullptr, nullptr, &site, 0, m_szError,
+        ASSERT_TRUE(pModel->FindNearSite(kSslGroup, nullptr, nullptr, &site, 0, m_szError,
                                          sizeof(m_szError), record.llChosenTime + c.llAge));
         EXPECT_EQ(site.dwSiteID, 2u);
         EXPECT_EQ(site.dwTunnelMode, 1u);  // the group's
@@ -282,13 +276,13 @@ TEST_F(TcSSLConnectTest, FailuresAreReportedInTheCallersBuffer) {
 
     // A group the model does not know; a group whose only site never
     // answers the probe and that never had a chosen site.
-    ASSERT_TRUE(pModel->AddGroup(kGroup + 1, "closed", 0, nullptr, 0, 0));
+    ASSERT_TRUE(pModel->AddGroup(kSslGroup + 1, "closed", 0, nullptr, 0, 0));
     TcSiteRecord closed;
     closed.dwSiteID = 1;
     std::snprintf(closed.szAddress, sizeof(closed.szAddress), "127.0.0.1");
     closed.wPort = peerProcess.Port(1);
-    ASSERT_TRUE(pModel->AddSite(kGroup + 1, closed));
-    for (int nGroup : {kGroup + 1, kGroup + 2}) {
+    ASSERT_TRUE(pModel->AddSite(kSslGroup + 1, closed));
+    for (int nGroup : {kSslGroup + 1, kSslGroup + 2}) {
         clibTextParam text;
         clibInitTextParam(&text);
         ASSERT_TRUE(pCore->SetSSLConnectTarget(pConnect, nGroup, &text, nullptr, 0));
@@ -303,37 +297,37 @@ TEST_F(TcSSLConnectTest, SitesClientsAndTheChosenSite) {
     ISSLProviderCore* pCore = pModel;
     char szAddress[16];
     WORD wPort = 0;
-    EXPECT_TRUE(pCore->GetSite(kGroup, 2, szAddress, sizeof(szAddress), &wPort));
+    EXPECT_TRUE(pCore->GetSite(kSslGroup, 2, szAddress, sizeof(szAddress), &wPort));
     EXPECT_STREQ(szAddress, "127.0.0.1");
     EXPECT_EQ(wPort, 7003);
-    EXPECT_TRUE(pCore->GetSite(kGroup, 0, szAddress, 4, &wPort));
+    EXPECT_TRUE(pCore->GetSite(kSslGroup, 0, szAddress, 4, &wPort));
     EXPECT_STREQ(szAddress, "127");
-    EXPECT_FALSE(pCore->GetSite(kGroup, 3, szAddress, sizeof(szAddress), &wPort));
-    EXPECT_FALSE(pCore->GetSite(kGroup, -1, szAddress, sizeof(szAddress), &wPort));
-    EXPECT_FALSE(pCore->GetSite(kGroup + 1, 0, szAddress, sizeof(szAddress), &wPort));
+    EXPECT_FALSE(pCore->GetSite(kSslGroup, 3, szAddress, sizeof(szAddress), &wPort));
+    EXPECT_FALSE(pCore->GetSite(kSslGroup, -1, szAddress, sizeof(szAddress), &wPort));
+    EXPECT_FALSE(pCore->GetSite(kSslGroup + 1, 0, szAddress, sizeof(szAddress), &wPort));
 
     // A chosen site that left the list gives the first site; the chosen one
     // itself when it is there.
     TcSiteRecord site;
-    ASSERT_TRUE(pModel->SetChosenSite(kGroup, 99));
+    ASSERT_TRUE(pModel->SetChosenSite(kSslGroup, 99));
     ASSERT_TRUE(
-        pModel->FindNearSite(kGroup, nullptr, nullptr, &site, 0, m_szError, sizeof(m_szError)));
+        pModel->FindNearSite(kSslGroup, nullptr, nullptr, &site, 0, m_szError, sizeof(m_szError)));
     EXPECT_EQ(site.dwSiteID, 1u);
-    ASSERT_TRUE(pModel->SetChosenSite(kGroup, 3));
+    ASSERT_TRUE(pModel->SetChosenSite(kSslGroup, 3));
     ASSERT_TRUE(
-        pModel->FindNearSite(kGroup, nullptr, nullptr, &site, 0, m_szError, sizeof(m_szError)));
+        pModel->FindNearSite(kSslGroup, nullptr, nullptr, &site, 0, m_szError, sizeof(m_szError)));
     EXPECT_EQ(site.wPort, 7003);
 
     // A client target takes the client's channel text; none, none.
     void* pConnect = pCore->NewSSLConnect();
     CTcClient* pClient = pModel->CreateClient(0);
-    EXPECT_FALSE(pCore->SetSSLConnectClient(pConnect, kGroup, pClient, nullptr, 0));
-    EXPECT_FALSE(pCore->SetSSLConnectClient(pConnect, kGroup, nullptr, nullptr, 0));
+    EXPECT_FALSE(pCore->SetSSLConnectClient(pConnect, kSslGroup, pClient, nullptr, 0));
+    EXPECT_FALSE(pCore->SetSSLConnectClient(pConnect, kSslGroup, nullptr, nullptr, 0));
     pClient->SetChannelText("channel-of-client");
-    ASSERT_TRUE(pCore->SetSSLConnectClient(pConnect, kGroup, pClient, nullptr, 0));
+    ASSERT_TRUE(pCore->SetSSLConnectClient(pConnect, kSslGroup, pClient, nullptr, 0));
     auto* pObject = static_cast<CTcCliModel::CSSLConnect*>(pConnect);
     EXPECT_EQ(pObject->nTarget, 1);
-    EXPECT_EQ(pObject->nGroupID, kGroup);
+    EXPECT_EQ(pObject->nGroupID, kSslGroup);
     EXPECT_STREQ(pObject->text.szText, "channel-of-client");
     pCore->ResetSSLConnect(pConnect);
     EXPECT_EQ(pObject->nTarget, 0);

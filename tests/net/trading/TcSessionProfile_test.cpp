@@ -38,13 +38,6 @@ std::string Xml(CTcSessionProfile& profile) {
     return std::string(buffer.data(), static_cast<size_t>(nLength));
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(TcSessionProfile, LoginSummaryFields) {
     struct Case {
         WORD wStruct;

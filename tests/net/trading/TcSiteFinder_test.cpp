@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr DWORD kGroup = 7;
+constexpr DWORD kFinderGroup = 7;
 
 std::string Hex(const std::string& bytes) {
     static const char kDigits[] = "0123456789abcdef";
@@ -37,7 +37,7 @@ protected:
     // A group of sites on 127.0.0.1 at the ports, in order, site IDs from 1.
     void AddGroup(CTcCliModel* pModel, const std::vector<unsigned short>& ports,
                   DWORD dwWeight = 0) {
-        ASSERT_TRUE(pModel->AddGroup(kGroup, "trade", 1, nullptr, 0, 0));
+        ASSERT_TRUE(pModel->AddGroup(kFinderGroup, "trade", 1, nullptr, 0, 0));
         for (size_t i = 0; i < ports.size(); ++i) {
             TcSiteRecord site;
             site.dwSiteID = static_cast<DWORD>(i + 1);
@@ -45,7 +45,7 @@ protected:
             std::snprintf(site.szAddress, sizeof(site.szAddress), "127.0.0.1");
             site.wPort = ports[i];
             site.dwValue2 = dwWeight;
-            ASSERT_TRUE(pModel->AddSite(kGroup, site));
+            ASSERT_TRUE(pModel->AddSite(kFinderGroup, site));
         }
     }
     template <typename Finder>
@@ -113,13 +113,13 @@ TEST_F(TcSiteFinderTest, SiteProbesFindTheLeastLoadedSite) {
         ports.push_back(peerProcess.Port(i));
     AddGroup(pModel, ports);
     CTcClient* pClient = pModel->CreateClient(0);
-    pClient->SetIDGroup(kGroup);
+    pClient->SetIDGroup(kFinderGroup);
     pClient->SetChannelText("channel");
 
     auto* pFinder = new CTcSiteFinder;
     ASSERT_TRUE(pFinder->InitializeFinder(pModel, pClient));
     EXPECT_EQ(pFinder->GetSiteCount(), 5);
-    EXPECT_EQ(pFinder->GetGroupID(), kGroup);
+    EXPECT_EQ(pFinder->GetGroupID(), kFinderGroup);
     EXPECT_FALSE(pFinder->IsBranchProbe());
     EXPECT_EQ(Search(pFinder), 3);
 
@@ -168,7 +168,7 @@ TEST_F(TcSiteFinderTest, BranchProbesAskForTheBranchLoad) {
     clibInitPairParam(&pair);
 
     auto* pFinder = new CTcSiteFinder;
-    ASSERT_TRUE(pFinder->InitializeFinder(pModel, kGroup, &text, &pair, 0x1234));
+    ASSERT_TRUE(pFinder->InitializeFinder(pModel, kFinderGroup, &text, &pair, 0x1234));
     EXPECT_TRUE(pFinder->IsBranchProbe());
     EXPECT_EQ(Search(pFinder), 0);  // the idle one refuses by its back-end delay
     FIND_INFO info = pFinder->GetFindInfo(0);
@@ -190,9 +190,9 @@ TEST_F(TcSiteFinderTest, PreparationsWithoutGroupOrChannelFindNothing) {
     CTcCliModel* pModel = NewModel();
     AddGroup(pModel, {1, 2});
     CTcClient* pNoText = pModel->CreateClient(0);
-    pNoText->SetIDGroup(kGroup);
+    pNoText->SetIDGroup(kFinderGroup);
     CTcClient* pOtherGroup = pModel->CreateClient(0);
-    pOtherGroup->SetIDGroup(kGroup + 1);
+    pOtherGroup->SetIDGroup(kFinderGroup + 1);
     pOtherGroup->SetChannelText("channel");
     struct Case {
         CTcClient* pClient;
@@ -210,19 +210,19 @@ TEST_F(TcSiteFinderTest, PreparationsWithoutGroupOrChannelFindNothing) {
         pFinder->SafeClose();
     }
     auto* pWeb = new CTWebSiteFinder;
-    EXPECT_FALSE(pWeb->InitializeFinder(pModel, "/ng/apis/SiteInfo", "GET", nullptr, kGroup + 1,
-                                        nullptr, nullptr));
+    EXPECT_FALSE(pWeb->InitializeFinder(pModel, "/ng/apis/SiteInfo", "GET", nullptr,
+                                        kFinderGroup + 1, nullptr, nullptr));
     EXPECT_STREQ(pWeb->m_strError.Str(), "InitializeFinder Error");
     EXPECT_EQ(Search(pWeb), -1);
     pWeb->SafeClose();
     CTWebSiteAccess access;
-    EXPECT_FALSE(access.Initialize(pModel, "127.0.0.1", 1, 1, nullptr, nullptr, nullptr, kGroup + 1,
-                                   nullptr, nullptr));
+    EXPECT_FALSE(access.Initialize(pModel, "127.0.0.1", 1, 1, nullptr, nullptr, nullptr,
+                                   kFinderGroup + 1, nullptr, nullptr));
     EXPECT_STREQ(access.m_strError.Str(), "InitializeAccess Error");
     EXPECT_EQ(access.GetGroupID(), -1);
-    EXPECT_TRUE(access.Initialize(pModel, "127.0.0.1", 1, 1, nullptr, nullptr, nullptr, kGroup,
-                                  nullptr, nullptr));
-    EXPECT_EQ(access.GetGroupID(), static_cast<int>(kGroup));
+    EXPECT_TRUE(access.Initialize(pModel, "127.0.0.1", 1, 1, nullptr, nullptr, nullptr,
+                                  kFinderGroup, nullptr, nullptr));
+    EXPECT_EQ(access.GetGroupID(), static_cast<int>(kFinderGroup));
     pModel->ReleaseClient(pNoText);
     pModel->ReleaseClient(pOtherGroup);
 }
@@ -233,9 +233,9 @@ TEST_F(TcSiteFinderTest, HttpProbesReadMaxAndNow) {
     CTcCliModel* pModel = NewModel();
     AddGroup(pModel, {peerProcess.Port(0), peerProcess.Port(1)});
     auto* pFinder = new CTWebSiteFinder;
-    ASSERT_TRUE(pFinder->InitializeFinder(pModel, "/ng/apis/SiteInfo", "GET", nullptr, kGroup,
+    ASSERT_TRUE(pFinder->InitializeFinder(pModel, "/ng/apis/SiteInfo", "GET", nullptr, kFinderGroup,
                                           nullptr, nullptr));
-    EXPECT_EQ(pFinder->GetGroupID(), static_cast<int>(kGroup));
+    EXPECT_EQ(pFinder->GetGroupID(), static_cast<int>(kFinderGroup));
     EXPECT_EQ(Search(pFinder), 1);
     EXPECT_EQ(pFinder->GetFindInfo(0).nCurLoad, 90);
     EXPECT_EQ(pFinder->GetFindInfo(1).nMaxLoad, 100);
@@ -249,7 +249,7 @@ TEST_F(TcSiteFinderTest, HttpAnswersThatAreNoLoadStillCount) {
     AddGroup(pModel,
              {peerProcess.Port(0), peerProcess.Port(1), peerProcess.Port(2), peerProcess.Port(3)});
     auto* pFinder = new CTWebSiteFinder;
-    ASSERT_TRUE(pFinder->InitializeFinder(pModel, "/ng/apis/SiteInfo", "GET", nullptr, kGroup,
+    ASSERT_TRUE(pFinder->InitializeFinder(pModel, "/ng/apis/SiteInfo", "GET", nullptr, kFinderGroup,
                                           nullptr, nullptr));
     EXPECT_GE(Search(pFinder), 0);
     struct Expect {
@@ -291,7 +291,7 @@ TEST_F(TcSiteFinderTest, HostAddressQueryReadsTheAnswer) {
     CTcCliModel* pModel = NewModel();
     AddGroup(pModel, {1});
     CTcClient* pClient = pModel->CreateClient(0);
-    pClient->SetIDGroup(kGroup);
+    pClient->SetIDGroup(kFinderGroup);
     pClient->SetChannelText("channel");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszVariant);

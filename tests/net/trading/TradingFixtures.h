@@ -16,6 +16,14 @@
 #error "QIM_TRADING_DICT names the fixture dictionary"
 #endif
 
+// How often what occurs in text, overlaps counted.
+inline size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // The fixture dictionary, loaded once.
 inline const CIXDict& FixtureDict() {
     static CIXDict* s_pDict = [] {

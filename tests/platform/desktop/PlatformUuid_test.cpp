@@ -11,6 +11,8 @@
 
 #include "tests/support/ScratchDir.h"
 
+#include "tests/platform/desktop/ScratchFiles.h"
+
 namespace {
 
 const char kMachineId[] = "0123456789abcdef0123456789abcdef";
@@ -35,17 +37,6 @@ std::string Derived(const char* pszMachineId) {
                   mac[1], mac[2], mac[3], mac[4], mac[5], mac[6], mac[7], mac[8], mac[9], mac[10],
                   mac[11], mac[12], mac[13], mac[14], mac[15]);
     return text;
-}
-
-void Put(const ScratchDir& root, const std::string& relative, const std::string& text) {
-    std::string path = root.Path();
-    size_t nStart = 0;
-    size_t nSlash;
-    while ((nSlash = relative.find('/', nStart)) != std::string::npos) {
-        mkdir((path + relative.substr(0, nSlash)).c_str(), 0755);
-        nStart = nSlash + 1;
-    }
-    ASSERT_TRUE(ScratchDir::Write(path + relative, text));
 }
 
 TEST(GetPlatformUuid, ReadsEachSourceInOrder) {

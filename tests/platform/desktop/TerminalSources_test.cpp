@@ -12,18 +12,9 @@
 #include "platform/desktop/TerminalSources.h"
 #include "tests/support/ScratchDir.h"
 
-namespace {
+#include "tests/platform/desktop/ScratchFiles.h"
 
-void Put(const ScratchDir& root, const std::string& relative, const std::string& text) {
-    std::string path = root.Path();
-    size_t nStart = 0;
-    size_t nSlash;
-    while ((nSlash = relative.find('/', nStart)) != std::string::npos) {
-        mkdir((path + relative.substr(0, nSlash)).c_str(), 0755);
-        nStart = nSlash + 1;
-    }
-    ASSERT_TRUE(ScratchDir::Write(path + relative, text));
-}
+namespace {
 
 void MakeDir(const ScratchDir& root, const std::string& relative) {
     Put(root, relative + "/.keep", "");

@@ -23,13 +23,13 @@
 
 namespace {
 
-const std::string kFixtures = QIM_SOURCE_ROOT "/tests/ui/config/fixtures/customsetting/";
-const std::string kShippedHome = QIM_SOURCE_ROOT "/resources/home/";
+const std::string kSettingFixtures = QIM_SOURCE_ROOT "/tests/ui/config/fixtures/customsetting/";
+const std::string kSettingShippedHome = QIM_SOURCE_ROOT "/resources/home/";
 
 std::string UnpackOf(const ScratchHome& scratch) {
     return scratch.DataHome() + "qim/";
 }
-std::string HomeOf(const ScratchHome& scratch) {
+std::string UnpackedHomeOf(const ScratchHome& scratch) {
     return UnpackOf(scratch) + "home/";
 }
 
@@ -196,9 +196,10 @@ TEST(CustomSetting, LoadsBothFilesByTheirRules) {
         SCOPED_TRACE(c.pszName);
         ScratchHome scratch;
         if (*c.pszUser != '\0')
-            Place(kFixtures + c.pszUser, HomeOf(scratch) + "user/customsetting.plist");
+            Place(kSettingFixtures + c.pszUser,
+                  UnpackedHomeOf(scratch) + "user/customsetting.plist");
         if (*c.pszSaved != '\0')
-            Place(kFixtures + c.pszSaved, UnpackOf(scratch) + "customsetting.plist");
+            Place(kSettingFixtures + c.pszSaved, UnpackOf(scratch) + "customsetting.plist");
         const CustomSetting record;
         ExpectNumbers(record, c.numbers);
         const std::map<std::string, std::string> texts = {
@@ -229,8 +230,8 @@ TEST(CustomSetting, BondTimeFlagKeepsTheLowByteOfTheBrokerSetting) {
         SCOPED_TRACE(c.pszIni != nullptr ? c.pszIni : "no file");
         ScratchHome scratch;
         if (c.pszIni != nullptr) {
-            QimUtil::CreatePath(HomeOf(scratch) + "syscfg/");
-            ASSERT_TRUE(ScratchDir::Write(HomeOf(scratch) + "syscfg/qscfg.ini", c.pszIni));
+            QimUtil::CreatePath(UnpackedHomeOf(scratch) + "syscfg/");
+            ASSERT_TRUE(ScratchDir::Write(UnpackedHomeOf(scratch) + "syscfg/qscfg.ini", c.pszIni));
         }
         const CustomSetting record;
         EXPECT_EQ(record.m_bzqhg_plustime(), c.nExpected);
@@ -289,8 +290,8 @@ void ChangeSavedFields(CustomSetting& record) {
     record.setBautoRefHq(7);  // written as 1
 }
 
-std::string RunPython(const ScratchHome& scratch, const std::string& script,
-                      const std::string& argument) {
+std::string RunSettingPython(const ScratchHome& scratch, const std::string& script,
+                             const std::string& argument) {
     const std::string path = scratch / "show.py";
     EXPECT_TRUE(ScratchDir::Write(path, script));
     const std::string command = "/usr/bin/python3 " + path + " " + argument;
@@ -355,12 +356,12 @@ TEST(CustomSetting, FlushWritesTheSavedKeysThatANewRecordReadsBack) {
     // plistlib, a reader written apart from ours, sees the keys in order
     // with their kinds.
     const std::string output =
-        RunPython(scratch,
-                  "import plistlib, sys\n"
-                  "v = plistlib.load(open(sys.argv[1], 'rb'))\n"
-                  "print(len(v))\n"
-                  "print(' '.join(k + ':' + type(v[k]).__name__ for k in v))\n",
-                  UnpackOf(scratch) + "customsetting.plist");
+        RunSettingPython(scratch,
+                         "import plistlib, sys\n"
+                         "v = plistlib.load(open(sys.argv[1], 'rb'))\n"
+                         "print(len(v))\n"
+                         "print(' '.join(k + ':' + type(v[k]).__name__ for k in v))\n",
+                         UnpackOf(scratch) + "customsetting.plist");
     EXPECT_EQ(output,
               "48\n"
               "HQReflushTime:int JYLockTime:int GGReflushTime:int TODAY:int XGNUM:int "
@@ -378,7 +379,7 @@ TEST(CustomSetting, FlushWritesTheSavedKeysThatANewRecordReadsBack) {
 
 TEST(CustomSetting, FlushDropsKeysOtherThanTheSavedOnes) {
     ScratchHome scratch;
-    Place(kFixtures + "saved_only.plist", UnpackOf(scratch) + "customsetting.plist");
+    Place(kSettingFixtures + "saved_only.plist", UnpackOf(scratch) + "customsetting.plist");
     CustomSetting record;
     ASSERT_TRUE(record.flush());
     const std::string text = ScratchDir::Read(UnpackOf(scratch) + "customsetting.plist");
@@ -414,7 +415,8 @@ TEST(CustomSetting, FailedFlushLeavesTheOldFileAndTheValues) {
 
 TEST(CustomSetting, ShippedUserFileGivesTheBrokerCodeToTheRecordAndTheCore) {
     ScratchHome scratch;
-    Place(kShippedHome + "user/customsetting.plist", HomeOf(scratch) + "user/customsetting.plist");
+    Place(kSettingShippedHome + "user/customsetting.plist",
+          UnpackedHomeOf(scratch) + "user/customsetting.plist");
     const CustomSetting record;
     EXPECT_EQ(record.m_qsjc(), "QIM");
     EXPECT_EQ(record.m_bzs3fxt_ydyflag(), 1);

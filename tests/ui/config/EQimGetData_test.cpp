@@ -16,7 +16,7 @@ namespace {
 
 using Ref = _EQIMCOLORREF;
 
-const std::string kSourceRoot = QIM_SOURCE_ROOT;
+const std::string kGetDataRoot = QIM_SOURCE_ROOT;
 
 std::string Describe(const Ref& ref) {
     return "{" + std::to_string(ref.red) + ", " + std::to_string(ref.green) + ", " +
@@ -74,7 +74,7 @@ protected:
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Nodes>" + groups + "</Nodes>\n"));
     }
     void CopyShippedFiles() {
-        fs::copy(kSourceRoot + "/resources/home", QimUtil::GetHomePath(),
+        fs::copy(kGetDataRoot + "/resources/home", QimUtil::GetHomePath(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     static bool InUnsetList(const EQimGetData& data, const std::string& key) {

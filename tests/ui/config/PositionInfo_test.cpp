@@ -19,7 +19,7 @@ namespace {
 
 constexpr float kFloatMax = std::numeric_limits<float>::max();
 
-const std::string kFixtures = std::string(QIM_SOURCE_ROOT) + "/tests/ui/config/fixtures/";
+const std::string kPositionFixtures = std::string(QIM_SOURCE_ROOT) + "/tests/ui/config/fixtures/";
 
 // Each metric's name with its getter and setter, made from the one table.
 struct NamedAccess {
@@ -62,7 +62,8 @@ protected:
         std::ofstream(m_homePath + "syscfg/size_set.xml", std::ios::binary) << text;
     }
     void CopyScheme(const std::string& fixture) const {
-        std::filesystem::copy_file(kFixtures + fixture, m_homePath + "syscfg/posinfo_6p.dict",
+        std::filesystem::copy_file(kPositionFixtures + fixture,
+                                   m_homePath + "syscfg/posinfo_6p.dict",
                                    std::filesystem::copy_options::overwrite_existing);
     }
 

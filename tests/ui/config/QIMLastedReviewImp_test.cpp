@@ -20,7 +20,7 @@ CValue Entry(int n) {
     return e;
 }
 
-CValue List(int n) {
+CValue ReviewList(int n) {
     CValue list = CValue::Array();
     for (int i = 0; i < n; ++i)
         list.Append(Entry(i));
@@ -50,7 +50,7 @@ TEST(QIMLastedReviewImp, NewestFirstEachSecurityOnceAndAFullListKeptAtTwenty) {
         {25, 40, 26},  // a longer list from the file is not shortened
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(qimcfg::WritePlistFile(home + "user/zjll.plist", List(c.nStored)));
+        ASSERT_TRUE(qimcfg::WritePlistFile(home + "user/zjll.plist", ReviewList(c.nStored)));
         QIMLastedReviewImp reviews(home);
         CValue seen = Entry(c.nReviewed);
         seen.Set("ZQNAME", CValue::Text("名称"));

@@ -30,7 +30,7 @@ CValue Entry(const std::string& code, int nSetcode, int nTarget = 0) {
     return Entry(code, CValue::Integer(nSetcode), nTarget);
 }
 
-CValue List(int n, int nFirst = 0) {
+CValue ZxgList(int n, int nFirst = 0) {
     CValue list = CValue::Array();
     for (int i = 0; i < n; ++i)
         list.Append(Entry(std::to_string(600000 + nFirst + i), 1));
@@ -79,7 +79,7 @@ TEST_F(ZxgFolders, CreationTakesTheLocalListThenTheShippedOneThenTheTwoIndices) 
         EXPECT_EQ(Stored(), list);
     }
     {  // the local file wins over the shipped one and is not rewritten
-        ASSERT_TRUE(qimcfg::WritePlistFile(Home() + "user/zxg.plist", List(3)));
+        ASSERT_TRUE(qimcfg::WritePlistFile(Home() + "user/zxg.plist", ZxgList(3)));
         QIMZXGMgr mgr(Unzip(), Home());
         EXPECT_EQ(mgr.GetAllZXG().Count(), 2u);
     }
@@ -104,18 +104,18 @@ TEST_F(ZxgFolders, AddAndReplaceStopAtSevenHundred) {
         bool bAdded;
     } const adds[] = {{699, true}, {700, false}};
     for (const Case& c : adds) {
-        auto mgr = With(List(c.nBefore, 1));
+        auto mgr = With(ZxgList(c.nBefore, 1));
         EXPECT_EQ(mgr->AddZXG(Entry("000001", 0)), c.bAdded) << c.nBefore;
         EXPECT_EQ(mgr->GetAllZXG().Count(), 700u);
         EXPECT_EQ(Stored().Count(), 700u);
         // Already present: refused at the limit too.
         EXPECT_FALSE(mgr->AddZXG(Entry("600001", 1)));
     }
-    auto mgr = With(List(0));
+    auto mgr = With(ZxgList(0));
     auto listener = std::make_shared<Listener>();
     mgr->SetNotify(listener);
-    EXPECT_TRUE(mgr->ReplaceZXG(List(700)));
-    EXPECT_FALSE(mgr->ReplaceZXG(List(701)));
+    EXPECT_TRUE(mgr->ReplaceZXG(ZxgList(700)));
+    EXPECT_FALSE(mgr->ReplaceZXG(ZxgList(701)));
     EXPECT_EQ(Stored().Count(), 700u);
     EXPECT_TRUE(mgr->ReplaceZXG(CValue::Array()));
     EXPECT_EQ(Stored(), CValue::Array());
@@ -175,15 +175,15 @@ TEST_F(ZxgFolders, DeleteRemovesTheFirstOfTwoAndTellsTheListenerAfterAStore) {
     // although it stored the list, as does Replace without a listener.
     mgr->SetNotify(std::make_shared<Listener>(false));
     EXPECT_TRUE(mgr->AddZXG(Entry("000001", 0)));
-    EXPECT_FALSE(mgr->ReplaceZXG(List(3)));
+    EXPECT_FALSE(mgr->ReplaceZXG(ZxgList(3)));
     EXPECT_EQ(Stored().Count(), 3u);
     mgr->SetNotify(nullptr);
-    EXPECT_FALSE(mgr->ReplaceZXG(List(4)));
+    EXPECT_FALSE(mgr->ReplaceZXG(ZxgList(4)));
     EXPECT_EQ(Stored().Count(), 4u);
 }
 
 TEST_F(ZxgFolders, AFailedWriteAnswersNoAndKeepsTheChangeInMemory) {
-    auto mgr = With(List(2));
+    auto mgr = With(ZxgList(2));
     auto listener = std::make_shared<Listener>();
     mgr->SetNotify(listener);
     const std::string before = ScratchDir::Read(Local());
@@ -192,7 +192,7 @@ TEST_F(ZxgFolders, AFailedWriteAnswersNoAndKeepsTheChangeInMemory) {
         ASSERT_TRUE(limit.Ok());
         EXPECT_FALSE(mgr->AddZXG(Entry("000001", 0)));
         EXPECT_FALSE(mgr->DelZXG(Entry("600000", 1)));
-        EXPECT_FALSE(mgr->ReplaceZXG(List(5)));
+        EXPECT_FALSE(mgr->ReplaceZXG(ZxgList(5)));
     }
     EXPECT_EQ(mgr->GetAllZXG().Count(), 5u);
     EXPECT_TRUE(listener->counts.empty());
@@ -216,7 +216,7 @@ public:
     std::vector<std::string> asked;
 };
 
-struct Posts : platform::INotificationPoster {
+struct ZxgPosts : platform::INotificationPoster {
     void PostNotification(const std::string& name, const CValue& info) override {
         posts.emplace_back(name, info.DeepCopy());
     }
@@ -226,7 +226,7 @@ struct Posts : platform::INotificationPoster {
 TEST_F(ZxgFolders, GroupCallsGoToTheBridgeWithTheDefaultGroup) {
     QIMZXGMgr mgr(Unzip(), Home());
     GroupServices sdk;
-    Posts posts;
+    ZxgPosts posts;
     platform::INotificationPoster* pOld = platform::SetNotificationPoster(&posts);
     CValue args = Entry("600000", CValue::Text("1"));
     args.Set("Name", CValue::Text("浦发银行"));

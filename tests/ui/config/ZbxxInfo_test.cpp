@@ -63,7 +63,7 @@ std::string ReadFirstEntry(const std::string& path, const std::string& key) {
     return Python(script, path);
 }
 
-std::vector<double> List(std::initializer_list<double> values) {
+std::vector<double> ZbxxList(std::initializer_list<double> values) {
     return values;
 }
 
@@ -131,7 +131,7 @@ TEST_F(ZbxxInfoTest, OneRecordPerFormulaOfGroupZeroInTheEnginesOrder) {
     // parameter read.
     const Zbxxmx& user = *info.zbmxs()->back();
     EXPECT_EQ(user.zbName, "我的ZB");
-    EXPECT_EQ(user.nParamarr, List({7.5}));
+    EXPECT_EQ(user.nParamarr, ZbxxList({7.5}));
     EXPECT_EQ(user.GetParam(0), 7);
 
     // A code name in GB18030 bytes ("分时图") is decoded.
@@ -141,10 +141,10 @@ TEST_F(ZbxxInfoTest, OneRecordPerFormulaOfGroupZeroInTheEnginesOrder) {
     // Without saved parameters the engine's defaults serve.
     const Zbxxmx& kdj = *info.getZbmxfromZbType(Formula("KDJ").nIndexNo);
     EXPECT_EQ(kdj.zbName, "KDJ");
-    EXPECT_EQ(kdj.nParamarr, List({9, 3, 3}));
-    EXPECT_EQ(kdj.nDefaultarr, List({9, 3, 3}));
-    EXPECT_EQ(kdj.nMaxarr, List({90, 30, 30}));
-    EXPECT_EQ(kdj.nMinarr, List({2, 2, 2}));
+    EXPECT_EQ(kdj.nParamarr, ZbxxList({9, 3, 3}));
+    EXPECT_EQ(kdj.nDefaultarr, ZbxxList({9, 3, 3}));
+    EXPECT_EQ(kdj.nMaxarr, ZbxxList({90, 30, 30}));
+    EXPECT_EQ(kdj.nMinarr, ZbxxList({2, 2, 2}));
     const Zbxxmx& cye = *info.getZbmxfromZbType(Formula("CYE").nIndexNo);
     EXPECT_TRUE(cye.nParamarr.empty() && cye.nDefaultarr.empty() && cye.nMaxarr.empty() &&
                 cye.nMinarr.empty());
@@ -203,7 +203,7 @@ TEST_F(ZbxxInfoTest, UnreadableParameterFilesGiveTheDefaults) {
         ZbxxInfo info;
         ASSERT_TRUE(info.loadZbxxFromFile(&m_calc));
         EXPECT_EQ(info.paramdicts().Count(), 0u);
-        EXPECT_EQ(info.getZbmxfromZbType(Formula("KDJ").nIndexNo)->nParamarr, List({9, 3, 3}));
+        EXPECT_EQ(info.getZbmxfromZbType(Formula("KDJ").nIndexNo)->nParamarr, ZbxxList({9, 3, 3}));
     }
     ASSERT_TRUE(ScratchDir::Write(ParamFile(), "<plist><dict><key>zbinfo"));
     ZbxxInfo info;
@@ -236,7 +236,7 @@ TEST_F(ZbxxInfoTest, SetZbmxMovesTheRecordToTheEndAndWritesEveryEntry) {
     // A new object reads the saved values back.
     ZbxxInfo again;
     ASSERT_TRUE(again.loadZbxxFromFile(&m_calc));
-    EXPECT_EQ(again.getZbmxfromZbType(nMacd)->nParamarr, List({10, 20, -5}));
+    EXPECT_EQ(again.getZbmxfromZbType(nMacd)->nParamarr, ZbxxList({10, 20, -5}));
 
     // Two records of one number: the first is found.
     auto pTwin = std::make_shared<Zbxxmx>(*pEdited);

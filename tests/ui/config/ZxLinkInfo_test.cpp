@@ -18,7 +18,7 @@ ZxLinksPtr Link(const char* pszName, const char* pszUrl) {
     return p;
 }
 
-ZxLinkInfo::LinkListPtr List(std::initializer_list<ZxLinksPtr> links) {
+ZxLinkInfo::LinkListPtr LinkList(std::initializer_list<ZxLinksPtr> links) {
     return std::make_shared<ZxLinkInfo::LinkList>(links);
 }
 
@@ -45,7 +45,7 @@ TEST(ZxLinks, RoundTripAndCopy) {
 TEST(ZxLinkInfo, RoundTripNestsTheLinks) {
     ZxLinkInfo info;
     info.setMainlink(Link("要闻", "https://news.example/"));
-    info.setLinkItems(List({Link("一", "u1"), Link("二", "u2")}));
+    info.setLinkItems(LinkList({Link("一", "u1"), Link("二", "u2")}));
     std::string text;
     ASSERT_TRUE(QimArchive(info, &text));
     ZxLinkInfo back;
@@ -59,7 +59,7 @@ TEST(ZxLinkInfo, RoundTripNestsTheLinks) {
 
     // An empty list stays a list; no list stays none.
     ZxLinkInfo empty;
-    empty.setLinkItems(List({}));
+    empty.setLinkItems(LinkList({}));
     ASSERT_TRUE(QimArchive(empty, &text));
     ASSERT_TRUE(QimUnarchive(text, &back));
     ASSERT_NE(back.linkItems(), nullptr);
@@ -97,7 +97,7 @@ TEST(ZxLinkInfo, DamagedArchiveKeepsWhatIsALink) {
 // A group empties its list when it goes, so a list shared with another
 // holder is emptied too; a move hands the list on without emptying it.
 TEST(ZxLinkInfo, GoingEmptiesTheSharedList) {
-    ZxLinkInfo::LinkListPtr shared = List({Link("一", "u1"), Link("二", "u2")});
+    ZxLinkInfo::LinkListPtr shared = LinkList({Link("一", "u1"), Link("二", "u2")});
     ZxLinksPtr main = Link("要闻", "u");
     {
         ZxLinkInfo info;
@@ -115,12 +115,12 @@ TEST(ZxLinkInfo, GoingEmptiesTheSharedList) {
     EXPECT_EQ(main->zxname(), std::optional<std::string>("要闻"));  // the main link stays
 
     // Assigning over a group lets its earlier list go the same way.
-    ZxLinkInfo::LinkListPtr first = List({Link("x", "y")});
+    ZxLinkInfo::LinkListPtr first = LinkList({Link("x", "y")});
     ZxLinkInfo holder;
     holder.setLinkItems(first);
     holder = ZxLinkInfo();
     EXPECT_TRUE(first->empty());
-    holder.setLinkItems(List({Link("x", "y")}));
+    holder.setLinkItems(LinkList({Link("x", "y")}));
     holder.releaselinks();
     ASSERT_NE(holder.linkItems(), nullptr);
     EXPECT_TRUE(holder.linkItems()->empty());

@@ -34,15 +34,6 @@ DrawnBox Draw(DataDetailComponent& box) {
     return out;
 }
 
-Minute_Unit MinuteOf(int16_t nMinute, float fNow, float fAverage, uint32_t nVol) {
-    Minute_Unit m;
-    m.minute = nMinute;
-    m.now = fNow;
-    m.average = fAverage;
-    m.nowvol = nVol;
-    return m;
-}
-
 using DetailBoxTest = ZstViewTest;
 
 TEST_F(DetailBoxTest, StockAndIndexRows) {

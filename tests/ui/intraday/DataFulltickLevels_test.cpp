@@ -7,8 +7,8 @@ namespace {
 
 using platform::CValue;
 
-constexpr double kWidth = 200;
-constexpr double kHeight = 310;
+constexpr double kLevelsWidth = 200;
+constexpr double kLevelsHeight = 310;
 constexpr double kClose = 10.02F;
 
 // Five levels around the close 10.02: asks 10.01 (below), 10.02 (equal),
@@ -30,7 +30,7 @@ class FulltickLevelsTest : public FulltickTest {
 protected:
     tk::TRef<DataFulltickComponent> BookPanel(int16_t nMarket, const char* pszCode,
                                               int32_t nTickflag = 1) {
-        tk::TRef<DataFulltickComponent> panel = MakePanel(kWidth, kHeight, nTickflag);
+        tk::TRef<DataFulltickComponent> panel = MakePanel(kLevelsWidth, kLevelsHeight, nTickflag);
         panel->bonlymmpflag = true;
         panel->mySetcode = nMarket;
         panel->m_zqdm = pszCode;
@@ -120,7 +120,7 @@ TEST_F(FulltickLevelsTest, ClickAreasFollowTheRowsDrawn) {
     // "1000" set the columns.
     const double r = 30, t = 8, fs = Font(), e = Edge();
     const double wl = Width("买一", fs), wp = Width("10.05", fs), wv = Width("1000", fs);
-    const double g = (kWidth - 2 * e - wl - wp - wv) / 2;
+    const double g = (kLevelsWidth - 2 * e - wl - wp - wv) / 2;
     const double xv = e + wl + g + wp + g;
     for (int l = 1; l <= 5; ++l) {
         SCOPED_TRACE(l);
@@ -128,10 +128,10 @@ TEST_F(FulltickLevelsTest, ClickAreasFollowTheRowsDrawn) {
         tk::CView* pBid = panel->ViewWithTag(1004 + l);
         ASSERT_NE(pAsk, nullptr);
         ASSERT_NE(pBid, nullptr);
-        EXPECT_EQ(pAsk->Frame(), tk::CRect(0, (5 - l) * r + t, kWidth, r));
-        EXPECT_EQ(pBid->Frame(), tk::CRect(0, (l + 4) * r + t + 4, kWidth, r));
-        EXPECT_EQ(pAsk->ViewWithTag(1999 + l)->Frame(), tk::CRect(xv, 0, kWidth - xv, r));
-        EXPECT_EQ(pBid->ViewWithTag(2004 + l)->Frame(), tk::CRect(xv, 0, kWidth - xv, r));
+        EXPECT_EQ(pAsk->Frame(), tk::CRect(0, (5 - l) * r + t, kLevelsWidth, r));
+        EXPECT_EQ(pBid->Frame(), tk::CRect(0, (l + 4) * r + t + 4, kLevelsWidth, r));
+        EXPECT_EQ(pAsk->ViewWithTag(1999 + l)->Frame(), tk::CRect(xv, 0, kLevelsWidth - xv, r));
+        EXPECT_EQ(pBid->ViewWithTag(2004 + l)->Frame(), tk::CRect(xv, 0, kLevelsWidth - xv, r));
     }
 
     // Ten levels in one column: bids 1009 + L, rows of (305 - 6) / 20 from 5.
@@ -147,9 +147,9 @@ TEST_F(FulltickLevelsTest, ClickAreasFollowTheRowsDrawn) {
     for (int l = 1; l <= 10; ++l) {
         SCOPED_TRACE(l);
         EXPECT_EQ(ten->ViewWithTag(999 + l)->Frame(),
-                  tk::CRect(0, (10 - l) * r10 + 5, kWidth, r10));
+                  tk::CRect(0, (10 - l) * r10 + 5, kLevelsWidth, r10));
         EXPECT_EQ(ten->ViewWithTag(1009 + l)->Frame(),
-                  tk::CRect(0, (l + 9) * r10 + 5 + 2, kWidth, r10));
+                  tk::CRect(0, (l + 9) * r10 + 5 + 2, kLevelsWidth, r10));
         EXPECT_EQ(ten->ViewWithTag(1009 + l)->ViewWithTag(2009 + l)->Frame().Y(), 0);
     }
 
@@ -160,9 +160,9 @@ TEST_F(FulltickLevelsTest, ClickAreasFollowTheRowsDrawn) {
     EXPECT_EQ(columns[27].text, "卖一");
     EXPECT_EQ(columns[30].text, "买一");
     EXPECT_EQ(columns[27].rect.X(), e / 2);
-    EXPECT_EQ(columns[30].rect.X(), kWidth / 2 + e / 2);
+    EXPECT_EQ(columns[30].rect.X(), kLevelsWidth / 2 + e / 2);
     EXPECT_EQ(columns[27].rect.Y(), columns[30].rect.Y());
-    EXPECT_EQ(ten->ViewWithTag(1010)->Frame().X(), kWidth / 2);
+    EXPECT_EQ(ten->ViewWithTag(1010)->Frame().X(), kLevelsWidth / 2);
 
     // More than ten levels: only the line.
     ten->m_bdraw10flag = false;
@@ -187,7 +187,7 @@ TEST_F(FulltickLevelsTest, FirstLevelOnlyMarketsHideTheOtherRows) {
         EXPECT_EQ(pAsk->alpha(), 0);
         EXPECT_EQ(panel->ViewWithTag(1004 + l)->Frame(), tk::CRect());
     }
-    EXPECT_EQ(panel->ViewWithTag(1000)->Frame(), tk::CRect(0, 4 * 30 + 8, kWidth, 30));
+    EXPECT_EQ(panel->ViewWithTag(1000)->Frame(), tk::CRect(0, 4 * 30 + 8, kLevelsWidth, 30));
 
     // Futures name their first levels apart.
     tk::TRef<DataFulltickComponent> futures = BookPanel(47, "IF2406");

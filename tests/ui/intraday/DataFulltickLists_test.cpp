@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kWidth = 240;
+constexpr double kListsWidth = 240;
 
 TickInfo Tick(int64_t nSecond, float fPrice, uint32_t nVolume, int32_t nInOut) {
     TickInfo t;
@@ -21,7 +21,7 @@ protected:
     // The tick page's panel: small tick-only layout in the vertical mode.
     tk::TRef<DataFulltickComponent> TickPanel(int16_t nMarket, const char* pszCode,
                                               double fHeight = 310) {
-        tk::TRef<DataFulltickComponent> panel = MakePanel(kWidth, fHeight, 0);
+        tk::TRef<DataFulltickComponent> panel = MakePanel(kListsWidth, fHeight, 0);
         panel->bonlytickflag = true;
         panel->bsmallonlytickflag = true;
         panel->m_bqimvertmode = true;
@@ -156,7 +156,7 @@ TEST_F(FulltickListsTest, ListShowsTheLastTicksThatFit) {
 }
 
 TEST_F(FulltickListsTest, OrderQueueEntriesAndTotals) {
-    tk::TRef<DataFulltickComponent> panel = MakePanel(kWidth, 310, 2);
+    tk::TRef<DataFulltickComponent> panel = MakePanel(kListsWidth, 310, 2);
     panel->bonlymmpQueue = true;
     panel->mySetcode = 1;
     panel->m_zqdm = "600000";

@@ -16,17 +16,6 @@
 
 namespace {
 
-Minute_Unit MinuteOf(int16_t nMinute, float fNow, float fAverage, uint32_t nVol,
-                     int32_t nHold = 0) {
-    Minute_Unit m;
-    m.minute = nMinute;
-    m.now = fNow;
-    m.average = fAverage;
-    m.nowvol = nVol;
-    m.volinstock = nHold;
-    return m;
-}
-
 class ZstFiguresTest : public ZstViewTest {
 protected:
     tk::TRef<EQimZstView> DayView(bool bBrkf, bool bHeri = false) {

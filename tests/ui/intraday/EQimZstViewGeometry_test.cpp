@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 // The layout flags a case sets; everything else as PlainMetrics leaves it.
 struct Layout {
     bool bVert = false;
@@ -34,9 +32,9 @@ struct Layout {
 };
 
 // Settings the cases change, put back afterwards (the hub's record is shared).
-class SettingsScope {
+class GeometrySettingsScope {
 public:
-    explicit SettingsScope(CustomSetting& s)
+    explicit GeometrySettingsScope(CustomSetting& s)
         : m_s(s),
           m_bBrkf(s.bbrkfflag()),
           m_bNoYx(s.bnoyxztzb()),
@@ -44,7 +42,7 @@ public:
           m_nGgFt(s.nftnum_ggzst()),
           m_bJhjjShow(s.bJhjj_showflag()),
           m_bJhjjVert(s.bJhjj_gnflag_vert()) {}
-    ~SettingsScope() {
+    ~GeometrySettingsScope() {
         m_s.setBJhjj_showflag(m_bJhjjShow);
         m_s.setBJhjj_gnflag_vert(m_bJhjjVert);
         m_s.setBbrkfflag(m_bBrkf);
@@ -68,7 +66,7 @@ protected:
     void SetUp() override {
         ZstViewTest::SetUp();
         view = MakeView();
-        settings = std::make_unique<SettingsScope>(*view->m_custom);
+        settings = std::make_unique<GeometrySettingsScope>(*view->m_custom);
         Apply(Layout());
     }
     void TearDown() override {
@@ -117,7 +115,7 @@ protected:
     }
 
     tk::TRef<EQimZstView> view;
-    std::unique_ptr<SettingsScope> settings;
+    std::unique_ptr<GeometrySettingsScope> settings;
 };
 
 TEST_F(ZstGeometry, BandsAboveAndBetweenThePanes) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // The standard layout with fixed metrics: the price pane (3, 16, 762, 200),
@@ -50,11 +49,11 @@ void PlainLayout(EQimZstView& v) {
 }
 
 // Settings the cases change, put back afterwards (the hub's record is shared).
-class SettingsScope {
+class MappingSettingsScope {
 public:
-    explicit SettingsScope(CustomSetting& s)
+    explicit MappingSettingsScope(CustomSetting& s)
         : m_s(s), m_bBrkf(s.bbrkfflag()), m_bPlus(s.m_bzqhg_plustime()), m_nRate(s.njhjjrate()) {}
-    ~SettingsScope() {
+    ~MappingSettingsScope() {
         m_s.setBbrkfflag(m_bBrkf);
         m_s.setM_bzqhg_plustime(m_bPlus);
         m_s.setNjhjjrate(m_nRate);
@@ -73,7 +72,7 @@ protected:
         ZstViewTest::SetUp();
         view = MakeView();
         PlainLayout(*view);
-        settings = std::make_unique<SettingsScope>(*view->m_custom);
+        settings = std::make_unique<MappingSettingsScope>(*view->m_custom);
         view->m_custom->setBbrkfflag(0);
     }
     void TearDown() override {
@@ -83,7 +82,7 @@ protected:
     }
 
     tk::TRef<EQimZstView> view;
-    std::unique_ptr<SettingsScope> settings;
+    std::unique_ptr<MappingSettingsScope> settings;
 };
 
 TEST_F(ZstMapping, PricesOnTheCentredScale) {

@@ -264,12 +264,6 @@ public:
     int nClicks = 0;
 };
 
-class PageMessages : public QimVCProtocol {
-public:
-    void OnPushVC(const platform::CValue& msg) override { messages.push_back(msg.DeepCopy()); }
-    std::vector<platform::CValue> messages;
-};
-
 TEST_F(ZstModes, TheStripLabelTogglesTheStripAndAsksForItsPoints) {
     CountingContainer owner;
     CountingFeedback feedback;

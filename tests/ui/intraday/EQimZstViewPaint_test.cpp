@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 tk::CColor Colour(const _EQIMCOLORREF& c) {

@@ -34,12 +34,6 @@ public:
     std::vector<std::string> calls;
 };
 
-class PageMessages : public QimVCProtocol {
-public:
-    void OnPushVC(const platform::CValue& msg) override { messages.push_back(msg.DeepCopy()); }
-    std::vector<platform::CValue> messages;
-};
-
 EQimSinHqInfo Quote() {
     EQimSinHqInfo info;
     info.setcode = 1;

@@ -62,7 +62,7 @@ double TextHeight(const std::string& text, const tk::CFontDesc& font) {
 }
 
 // A Shanghai share with the call-auction function of its layout on.
-void Qualifying(EQimZstView& v, CustomSetting& c) {
+void QualifyingBoth(EQimZstView& v, CustomSetting& c) {
     v.m_gglb = "AGG";
     v.m_nsetcode = 1;
     c.setBJhjj_gnflag_vert(1);
@@ -154,7 +154,7 @@ TEST_F(ZstPlacement, ScaleLabelsAndCaptionsOfEachLayout) {
          }},
         {"broker layout with the call-auction strip: scales right of it",
          [](EQimZstView& v, CustomSetting& c) {
-             Qualifying(v, c);
+             QualifyingBoth(v, c);
              c.setB3zstfxtflag(0);
          },
          [&](EQimZstView& v) -> std::vector<Expected> {
@@ -236,7 +236,7 @@ TEST_F(ZstPlacement, ScaleLabelsAndCaptionsOfEachLayout) {
          }},
         {"past day, standard layout: overlay hidden",
          [](EQimZstView& v, CustomSetting& c) {
-             Qualifying(v, c);
+             QualifyingBoth(v, c);
              c.setBlayzs_gnflag(1);
              v.m_bheriflag = true;
              v.m_bhisflag = true;
@@ -284,7 +284,7 @@ TEST_F(ZstPlacement, CallAuctionCaptionAndOverlayLabels) {
     const std::vector<PlacementCase> cases = {
         {"horizontal, standard edition: overlay and name end 5 left of the caption",
          [](EQimZstView& v, CustomSetting& c) {
-             Qualifying(v, c);
+             QualifyingBoth(v, c);
              c.setBlayzs_gnflag(1);
              v.m_bheriflag = true;
          },
@@ -302,7 +302,7 @@ TEST_F(ZstPlacement, CallAuctionCaptionAndOverlayLabels) {
          }},
         {"horizontal, broker edition: caption and overlay at the left",
          [](EQimZstView& v, CustomSetting& c) {
-             Qualifying(v, c);
+             QualifyingBoth(v, c);
              c.setBlayzs_gnflag(1);
              c.setBbrkfflag(1);
              v.m_bheriflag = true;
@@ -351,7 +351,7 @@ TEST_F(ZstPlacement, CallAuctionCaptionAndOverlayLabels) {
          }},
         {"the overlay needs its setting",
          [](EQimZstView& v, CustomSetting& c) {
-             Qualifying(v, c);
+             QualifyingBoth(v, c);
              v.m_bheriflag = true;
          },
          [](EQimZstView& v) -> std::vector<Expected> {
@@ -360,7 +360,7 @@ TEST_F(ZstPlacement, CallAuctionCaptionAndOverlayLabels) {
          }},
         {"standard: the caption above the volume pane, left of the expand toggle",
          [](EQimZstView& v, CustomSetting& c) {
-             Qualifying(v, c);
+             QualifyingBoth(v, c);
              v.m_bbrkfmode = false;
          },
          [](EQimZstView& v) -> std::vector<Expected> {
@@ -376,7 +376,7 @@ TEST_F(ZstPlacement, CallAuctionCaptionAndOverlayLabels) {
          }},
         {"standard: the caption alone above the volume pane",
          [](EQimZstView& v, CustomSetting& c) {
-             Qualifying(v, c);
+             QualifyingBoth(v, c);
              v.m_bbrkfmode = false;
          },
          [](EQimZstView& v) -> std::vector<Expected> {
@@ -514,7 +514,7 @@ TEST_F(ZstPlacement, IndexNameShrinksToFitOrGivesWayToTheTopTitle) {
         SCOPED_TRACE(c.name);
         Baseline();
         view = MakeView();
-        Qualifying(*view, Settings());
+        QualifyingBoth(*view, Settings());
         Settings().setBlayzs_gnflag(1);
         view->m_bheriflag = true;
         Frame(800, 500);

@@ -15,12 +15,6 @@
 
 namespace {
 
-class PageMessages : public QimVCProtocol {
-public:
-    void OnPushVC(const platform::CValue& msg) override { messages.push_back(msg.DeepCopy()); }
-    std::vector<platform::CValue> messages;
-};
-
 // The remembered states put back, in memory and in the saved file.
 class LrStateScope {
 public:

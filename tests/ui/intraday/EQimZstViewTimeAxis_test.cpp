@@ -40,7 +40,7 @@ constexpr long kCentre = 2;
 constexpr long kKept = kOldAlign;
 
 // The axis of every case: 600 wide with blanks of 5, so W is 590.
-constexpr double kWidth = 600;
+constexpr double kAxisWidth = 600;
 constexpr double kBlank = 5;
 constexpr float kUnitBefore = 12.5F;
 
@@ -90,7 +90,7 @@ struct AxisCase {
     void (*set)(EQimZstView&);  // further flags, may be null
     float fUnit;                // mySecWidth after the pass; NaN: as before
     Want labels[8];             // in the order of kTags
-    double fViewWidth = kWidth;
+    double fViewWidth = kAxisWidth;
     int nIcons = kNoIcons;
 };
 
@@ -170,7 +170,7 @@ const std::vector<AxisCase>& AxisCases() {
           {"", Hid, kKept},
           H,
           H},
-         kWidth,
+         kAxisWidth,
          kRightIcon | kLeftIcon},
         // Bond repurchase to 15:30: 15:00 inside the axis, never covered.
         {"100, bond repurchase with the plus time",
@@ -193,7 +193,7 @@ const std::vector<AxisCase>& AxisCases() {
           {"", Hid, kKept},
           H,
           H},
-         kWidth,
+         kAxisWidth,
          kRightIcon | kLeftIcon},
         {"101: 09:30-12:00, 13:00-16:00",
          31,
@@ -658,7 +658,7 @@ const std::vector<AxisCase>& AxisCases() {
           H,
           H,
           H},
-         kWidth,
+         kAxisWidth,
          kLeftIcon},
         // The axis off: texts go, label 107 and every frame stay.
         {"axis hidden",

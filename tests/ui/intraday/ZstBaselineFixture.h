@@ -13,6 +13,14 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/shell/sdk/QimVCProtocol.h"
+
+// The messages a view sends up to its page.
+class PageMessages : public QimVCProtocol {
+public:
+    void OnPushVC(const platform::CValue& msg) override { messages.push_back(msg.DeepCopy()); }
+    std::vector<platform::CValue> messages;
+};
 
 class ZstSettingsScope {
 public:

@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 tk::CColor Colour(const _EQIMCOLORREF& c) {
     return EQimGetData::GetNSColor(c);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,20 @@ std::shared_ptr<const timecfgInfo> ZstTestTimeTable();
 
 // The view's container: the session times through QimZstSessionTime over
 // the fixture table; the navigation requests counted.
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A minute of the chart's data.
+inline Minute_Unit MinuteOf(int16_t nMinute, float fNow, float fAverage, uint32_t nVol,
+                            int32_t nHold = 0) {
+    Minute_Unit m;
+    m.minute = nMinute;
+    m.now = fNow;
+    m.average = fAverage;
+    m.nowvol = nVol;
+    m.volinstock = nHold;
+    return m;
+}
+
 class ZstTestContainer : public ZstSessionContainer {
 public:
     ZstTestContainer() : ZstSessionContainer(ZstTestTimeTable()) {}

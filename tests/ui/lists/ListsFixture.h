@@ -31,6 +31,7 @@
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
+#include "ui/util/skin/QimColorSet.h"
 
 // The shell as a data source sees it: its own real bridge (never started:
 // the lists use only its record builders and parser).
@@ -79,6 +80,19 @@ inline platform::CValue I(int64_t n) {
 }
 inline platform::CValue R(double f) {
     return platform::CValue::Real(f);
+}
+
+// Raw bytes of a record, written as numbers.
+inline std::string Bytes(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes)
+        s.push_back(static_cast<char>(b));
+    return s;
+}
+
+// A colour of the skin's colour table.
+inline tk::CColor Colour(const char* pszItem, const char* pszAttr) {
+    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
 }
 
 // Writes a file below the home folder (config/...) for the test's life:

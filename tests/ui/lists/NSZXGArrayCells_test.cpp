@@ -21,10 +21,6 @@ using platform::CValue;
 
 namespace {
 
-tk::CColor Colour(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
-
 enum ColourName { kUp, kDown, kLevel, kName, kOther, kCode, kNone };
 
 std::optional<tk::CColor> ColourOf(ColourName n) {

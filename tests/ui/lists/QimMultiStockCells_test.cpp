@@ -18,27 +18,23 @@ using platform::CValue;
 
 namespace {
 
-tk::CColor Colour(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
+enum ScColourName { kScUp, kScDown, kScLevel, kScVolume, kScName, kScOther, kScCode };
 
-enum ColourName { kUp, kDown, kLevel, kVolume, kName, kOther, kCode };
-
-tk::CColor ColourOf(ColourName n) {
+tk::CColor ScColourOf(ScColourName n) {
     switch (n) {
-        case kUp:
+        case kScUp:
             return Colour("Default", "Up");
-        case kDown:
+        case kScDown:
             return Colour("Default", "Down");
-        case kLevel:
+        case kScLevel:
             return Colour("Default", "Level");
-        case kVolume:
+        case kScVolume:
             return Colour("SCGrid", "VolumeColor");
-        case kName:
+        case kScName:
             return Colour("SCGrid", "NameColor");
-        case kOther:
+        case kScOther:
             return Colour("SCGrid", "OtherColor");
-        case kCode:
+        case kScCode:
             return Colour("SCGrid", "CodeColor");
     }
     return {};
@@ -50,7 +46,7 @@ struct CellCase {
     CValue row;
     bool bPercent;
     const char* pszText;
-    ColourName colour;
+    ScColourName colour;
 };
 
 class CellsTest : public ListsTest {
@@ -61,7 +57,7 @@ protected:
         ASSERT_TRUE(cell.Text);
         EXPECT_EQ(*cell.Text, c.pszText);
         ASSERT_TRUE(cell.TextColor);
-        EXPECT_EQ(*cell.TextColor, ColourOf(c.colour));
+        EXPECT_EQ(*cell.TextColor, ScColourOf(c.colour));
     }
     void SetUp() override {
         ListsTest::SetUp();
@@ -81,29 +77,30 @@ const CValue kPriced = Dict({{"CLOSE", R(10.0)},
 
 TEST_F(CellsTest, PricesAndChangesInTheirColours) {
     const CellCase kCases[] = {
-        {"previous close", 2, kPriced, false, "10.00", kOther},
-        {"open at the close", 3, kPriced, false, "10.00", kLevel},
-        {"high above it", 4, kPriced, false, "11.00", kUp},
-        {"low below it", 5, kPriced, false, "9.50", kDown},
-        {"latest", 6, kPriced, false, "10.20", kUp},
-        {"change", 12, kPriced, false, "0.20", kUp},
-        {"change %", 14, kPriced, false, "2.00", kUp},
-        {"change % with the sign", 14, kPriced, true, "2.00%", kUp},
+        {"previous close", 2, kPriced, false, "10.00", kScOther},
+        {"open at the close", 3, kPriced, false, "10.00", kScLevel},
+        {"high above it", 4, kPriced, false, "11.00", kScUp},
+        {"low below it", 5, kPriced, false, "9.50", kScDown},
+        {"latest", 6, kPriced, false, "10.20", kScUp},
+        {"change", 12, kPriced, false, "0.20", kScUp},
+        {"change %", 14, kPriced, false, "2.00", kScUp},
+        {"change % with the sign", 14, kPriced, true, "2.00%", kScUp},
         // The colour is that of the change as written with two decimals.
-        {"+0.004 %", 14, Dict({{"ZDF", R(0.00004)}}), false, "0.00", kVolume},
-        {"+0.006 %", 14, Dict({{"ZDF", R(0.00006)}}), false, "0.01", kUp},
-        {"-0.004 %", 14, Dict({{"ZDF", R(-0.00004)}}), false, "-0.00", kVolume},
+        {"+0.004 %", 14, Dict({{"ZDF", R(0.00004)}}), false, "0.00", kScVolume},
+        {"+0.006 %", 14, Dict({{"ZDF", R(0.00006)}}), false, "0.01", kScUp},
+        {"-0.004 %", 14, Dict({{"ZDF", R(-0.00004)}}), false, "-0.00", kScVolume},
         {"-0.006 %", 6, Dict({{"ZDF", R(-0.00006)}, {"NOW", R(9.9)}, {"XSFLAG", I(3)}}), false,
-         "9.900", kDown},
-        {"suspended", 14, Dict({{"ZDF", R(0.05)}, {"ZQFLAG", I(0x1000)}}), true, "停牌", kUp},
-        {"suspended and halted", 14, Dict({{"ZQFLAG", I(0x3000)}}), false, "停牌", kVolume},
-        {"halted", 14, Dict({{"ZDF", R(-0.01)}, {"ZQFLAG", I(0x2000)}}), true, "临停", kDown},
-        {"amplitude", 15, Dict({{"ZF", R(3.5)}}), false, "3.50", kVolume},
-        {"amplitude %", 15, Dict({{"ZF", R(3.5)}}), true, "3.50%", kVolume},
-        {"turnover rate %", 36, Dict({{"HSL", R(1.25)}}), true, "1.25%", kVolume},
-        {"volume ratio", 35, Dict({{"LB", R(1.5)}}), true, "1.50", kVolume},
-        {"code", 9999, Dict({{"ZQCODE", T("600000")}}), false, "600000", kCode},
-        {"leading stock", 1003, Dict({{"LINGZHANGGU", T("平安银行")}}), false, "平安银行", kVolume},
+         "9.900", kScDown},
+        {"suspended", 14, Dict({{"ZDF", R(0.05)}, {"ZQFLAG", I(0x1000)}}), true, "停牌", kScUp},
+        {"suspended and halted", 14, Dict({{"ZQFLAG", I(0x3000)}}), false, "停牌", kScVolume},
+        {"halted", 14, Dict({{"ZDF", R(-0.01)}, {"ZQFLAG", I(0x2000)}}), true, "临停", kScDown},
+        {"amplitude", 15, Dict({{"ZF", R(3.5)}}), false, "3.50", kScVolume},
+        {"amplitude %", 15, Dict({{"ZF", R(3.5)}}), true, "3.50%", kScVolume},
+        {"turnover rate %", 36, Dict({{"HSL", R(1.25)}}), true, "1.25%", kScVolume},
+        {"volume ratio", 35, Dict({{"LB", R(1.5)}}), true, "1.50", kScVolume},
+        {"code", 9999, Dict({{"ZQCODE", T("600000")}}), false, "600000", kScCode},
+        {"leading stock", 1003, Dict({{"LINGZHANGGU", T("平安银行")}}), false, "平安银行",
+         kScVolume},
     };
     for (const CellCase& c : kCases)
         Check(c);
@@ -111,12 +108,12 @@ TEST_F(CellsTest, PricesAndChangesInTheirColours) {
 
 TEST_F(CellsTest, OrderRatioAndRiseSpeedAgainstZero) {
     const CellCase kCases[] = {
-        {"just below zero", 18, Dict({{"WTB", R(-0.000001)}}), false, "-0.00", kDown},
-        {"zero", 18, Dict({{"WTB", R(0)}}), false, "0.00", kVolume},
-        {"positive", 18, Dict({{"WTB", R(0.5)}}), true, "0.50", kUp},
-        {"rise speed", 46, Dict({{"ZANGSU", R(0.5)}}), true, "0.50%", kUp},
-        {"falling", 46, Dict({{"ZANGSU", R(-0.25)}}), false, "-0.25", kDown},
-        {"none", 46, CValue::Dictionary(), false, "0.00", kVolume},
+        {"just below zero", 18, Dict({{"WTB", R(-0.000001)}}), false, "-0.00", kScDown},
+        {"zero", 18, Dict({{"WTB", R(0)}}), false, "0.00", kScVolume},
+        {"positive", 18, Dict({{"WTB", R(0.5)}}), true, "0.50", kScUp},
+        {"rise speed", 46, Dict({{"ZANGSU", R(0.5)}}), true, "0.50%", kScUp},
+        {"falling", 46, Dict({{"ZANGSU", R(-0.25)}}), false, "-0.25", kScDown},
+        {"none", 46, CValue::Dictionary(), false, "0.00", kScVolume},
     };
     for (const CellCase& c : kCases)
         Check(c);
@@ -128,28 +125,28 @@ TEST_F(CellsTest, VolumeTurnoverValueAndCapitalScales) {
     auto value = [](double v) { return Dict({{"ZSZ", R(v)}}); };
     auto capital = [](double v) { return Dict({{"ZGB", R(v)}, {"LTGB", R(v)}}); };
     const CellCase kCases[] = {
-        {"99,999,999", 9, vol(99999999), false, "10000万", kVolume},
-        {"100,000,000", 9, vol(100000000), false, "1亿", kVolume},
-        {"12,345", 9, vol(12345), false, "1万", kVolume},
-        {"5,000", 9, vol(5000), false, "5000", kVolume},
-        {"nothing", 9, vol(0.0005), false, "0.00", kVolume},
-        {"m = 100", 10, amount(1000000), false, "100.00万", kVolume},
-        {"m just above 100", 10, amount(1000100), false, "100.0万", kVolume},
-        {"m = 1234.5678", 10, amount(12345678), false, "1235万", kVolume},
-        {"1亿", 10, amount(100000000), false, "1.00亿", kVolume},
-        {"150亿", 10, amount(15000000000.0), false, "150.0亿", kVolume},
-        {"2000亿", 10, amount(200000000000.0), false, "2000亿", kVolume},
-        {"1.2万亿", 10, amount(1200000000000.0), false, "1.20万亿", kVolume},
-        {"no turnover", 10, amount(0), false, "0.00万", kVolume},
-        {"market value 25亿", 39, value(2500000000.0), false, "25.00亿", kVolume},
-        {"market value 5万", 39, value(50000), false, "5.00万", kVolume},
-        {"market value 12.3", 39, value(12.3), false, "12.30", kVolume},
-        {"no market value", 39, value(0), false, "0.00", kVolume},
-        {"tradable value", 38, Dict({{"LTSZ", R(123456)}}), false, "12.35亿", kVolume},
-        {"capital 150亿", 52, capital(1500000), false, "150亿", kVolume},
-        {"capital 15.0亿", 37, capital(150000), false, "15.0亿", kVolume},
-        {"capital 1.50亿", 52, capital(15000), false, "1.50亿", kVolume},
-        {"capital 5000万", 37, capital(5000), false, "5000万", kVolume},
+        {"99,999,999", 9, vol(99999999), false, "10000万", kScVolume},
+        {"100,000,000", 9, vol(100000000), false, "1亿", kScVolume},
+        {"12,345", 9, vol(12345), false, "1万", kScVolume},
+        {"5,000", 9, vol(5000), false, "5000", kScVolume},
+        {"nothing", 9, vol(0.0005), false, "0.00", kScVolume},
+        {"m = 100", 10, amount(1000000), false, "100.00万", kScVolume},
+        {"m just above 100", 10, amount(1000100), false, "100.0万", kScVolume},
+        {"m = 1234.5678", 10, amount(12345678), false, "1235万", kScVolume},
+        {"1亿", 10, amount(100000000), false, "1.00亿", kScVolume},
+        {"150亿", 10, amount(15000000000.0), false, "150.0亿", kScVolume},
+        {"2000亿", 10, amount(200000000000.0), false, "2000亿", kScVolume},
+        {"1.2万亿", 10, amount(1200000000000.0), false, "1.20万亿", kScVolume},
+        {"no turnover", 10, amount(0), false, "0.00万", kScVolume},
+        {"market value 25亿", 39, value(2500000000.0), false, "25.00亿", kScVolume},
+        {"market value 5万", 39, value(50000), false, "5.00万", kScVolume},
+        {"market value 12.3", 39, value(12.3), false, "12.30", kScVolume},
+        {"no market value", 39, value(0), false, "0.00", kScVolume},
+        {"tradable value", 38, Dict({{"LTSZ", R(123456)}}), false, "12.35亿", kScVolume},
+        {"capital 150亿", 52, capital(1500000), false, "150亿", kScVolume},
+        {"capital 15.0亿", 37, capital(150000), false, "15.0亿", kScVolume},
+        {"capital 1.50亿", 52, capital(15000), false, "1.50亿", kScVolume},
+        {"capital 5000万", 37, capital(5000), false, "5000万", kScVolume},
     };
     for (const CellCase& c : kCases)
         Check(c);
@@ -158,25 +155,25 @@ TEST_F(CellsTest, VolumeTurnoverValueAndCapitalScales) {
 TEST_F(CellsTest, RatiosCountsAndFundFigures) {
     const CellCase kCases[] = {
         {"P/E on market 1", 17, Dict({{"ZQSETCODE", I(1)}, {"SYL", R(12.5)}}), false, "12.50",
-         kVolume},
-        {"negative P/E", 17, Dict({{"ZQSETCODE", I(0)}, {"SYL", R(-3)}}), false, "--", kVolume},
+         kScVolume},
+        {"negative P/E", 17, Dict({{"ZQSETCODE", I(0)}, {"SYL", R(-3)}}), false, "--", kScVolume},
         {"open interest elsewhere", 17, Dict({{"ZQSETCODE", I(31)}, {"VolInStock", R(1234.6)}}),
-         false, "1235", kVolume},
+         false, "1235", kScVolume},
         {"negative open interest", 17, Dict({{"ZQSETCODE", I(31)}, {"VolInStock", R(-5)}}), false,
-         "0", kVolume},
+         "0", kScVolume},
         {"interest change", 107, Dict({{"VolInStock", R(1500)}, {"PreVolInStock", R(1700)}}), false,
-         "-200", kVolume},
-        {"earnings per share", 83, Dict({{"MGSY", R(0.456)}}), false, "0.46", kVolume},
-        {"net assets per share", 85, Dict({{"MGJZC", R(5.5)}}), false, "5.50", kVolume},
-        {"price to book", 110, Dict({{"SJING", R(2)}}), false, "2.00", kVolume},
-        {"fund figure", 170, Dict({{"WFSY", R(1.5)}}), false, "1.5000", kVolume},
-        {"negative fund figure", 171, Dict({{"NHSY", R(-0.1)}}), false, "--", kVolume},
-        {"last volume", 11, Dict({{"NOWVOL", R(1234)}}), false, "1234", kVolume},
+         "-200", kScVolume},
+        {"earnings per share", 83, Dict({{"MGSY", R(0.456)}}), false, "0.46", kScVolume},
+        {"net assets per share", 85, Dict({{"MGJZC", R(5.5)}}), false, "5.50", kScVolume},
+        {"price to book", 110, Dict({{"SJING", R(2)}}), false, "2.00", kScVolume},
+        {"fund figure", 170, Dict({{"WFSY", R(1.5)}}), false, "1.5000", kScVolume},
+        {"negative fund figure", 171, Dict({{"NHSY", R(-0.1)}}), false, "--", kScVolume},
+        {"last volume", 11, Dict({{"NOWVOL", R(1234)}}), false, "1234", kScVolume},
         // "%i" of a count beyond the 32-bit range ends at the range.
         {"last volume above the range", 11, Dict({{"NOWVOL", R(3e9)}}), false, "2147483647",
-         kVolume},
+         kScVolume},
         {"last volume below the range", 11, Dict({{"NOWVOL", R(-3e9)}}), false, "-2147483648",
-         kVolume},
+         kScVolume},
     };
     for (const CellCase& c : kCases)
         Check(c);
@@ -189,13 +186,13 @@ TEST_F(CellsTest, DecimalsFromTheAnswerAreAPrecisionWithinZeroToFive) {
         return row;
     };
     const CellCase kCases[] = {
-        {"3 decimals", 6, priced(I(3)), false, "10.200", kUp},
-        {"none", 6, priced(I(0)), false, "10", kUp},
-        {"5 decimals", 2, priced(I(5)), false, "10.00000", kOther},
-        {"-1", 6, priced(I(-1)), false, "10.20", kUp},
-        {"7", 6, priced(I(7)), false, "10.20", kUp},
-        {"2,000,000,000", 6, priced(I(2000000000)), false, "10.20", kUp},
-        {"as a text", 12, Dict({{"ZD", R(0.2)}, {"XSFLAG", T("%n%s")}}), false, "0", kVolume},
+        {"3 decimals", 6, priced(I(3)), false, "10.200", kScUp},
+        {"none", 6, priced(I(0)), false, "10", kScUp},
+        {"5 decimals", 2, priced(I(5)), false, "10.00000", kScOther},
+        {"-1", 6, priced(I(-1)), false, "10.20", kScUp},
+        {"7", 6, priced(I(7)), false, "10.20", kScUp},
+        {"2,000,000,000", 6, priced(I(2000000000)), false, "10.20", kScUp},
+        {"as a text", 12, Dict({{"ZD", R(0.2)}, {"XSFLAG", T("%n%s")}}), false, "0", kScVolume},
     };
     for (const CellCase& c : kCases)
         Check(c);
@@ -204,12 +201,12 @@ TEST_F(CellsTest, DecimalsFromTheAnswerAreAPrecisionWithinZeroToFive) {
 TEST_F(CellsTest, PlaceholderRowShowsZerosInFlatColours) {
     const CValue empty = CValue::Dictionary();
     const CellCase kCases[] = {
-        {"name", 1, empty, false, "", kName},
-        {"volume", 9, empty, false, "0.00", kVolume},
-        {"market value", 39, empty, false, "0.00", kVolume},
-        {"change %", 14, empty, false, "0.00", kVolume},
-        {"latest", 6, empty, false, "0", kVolume},
-        {"open", 3, empty, false, "0", kLevel},
+        {"name", 1, empty, false, "", kScName},
+        {"volume", 9, empty, false, "0.00", kScVolume},
+        {"market value", 39, empty, false, "0.00", kScVolume},
+        {"change %", 14, empty, false, "0.00", kScVolume},
+        {"latest", 6, empty, false, "0", kScVolume},
+        {"open", 3, empty, false, "0", kScLevel},
     };
     for (const CellCase& c : kCases)
         Check(c);
@@ -266,7 +263,7 @@ protected:
                                      {"SPECTYPE", I(c.nSpec)}});
             const QimCellValue cell = source->getValueForeColID(1, row, false);
             EXPECT_EQ(cell.Text, c.pszText);
-            EXPECT_EQ(cell.TextColor, ColourOf(kName));
+            EXPECT_EQ(cell.TextColor, ScColourOf(kScName));
         }
     }
     std::string m_oldBroker = Settings().m_qsjc();

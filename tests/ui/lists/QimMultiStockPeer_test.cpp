@@ -20,13 +20,6 @@ namespace {
 constexpr uint32_t kMask1 = 0xCCE1FCFF;
 constexpr uint32_t kMask2 = 0x0200083F;
 
-std::string Bytes(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes)
-        s.push_back(static_cast<char>(b));
-    return s;
-}
-
 uint32_t U32(const std::string& s, size_t nAt) {
     uint32_t n = 0;
     std::memcpy(&n, s.data() + nAt, 4);

@@ -37,13 +37,6 @@ constexpr const char* kZones =
     "SortColID=\"14\" SortType=\"0\" shownum=\"30\"/>"
     "</ProfileOfSystem>";
 
-std::string Bytes(std::initializer_list<int> bytes) {
-    std::string s;
-    for (int b : bytes)
-        s.push_back(static_cast<char>(b));
-    return s;
-}
-
 int Int16At(const std::string& s, size_t n) {
     int16_t v = 0;
     std::memcpy(&v, s.data() + n, 2);

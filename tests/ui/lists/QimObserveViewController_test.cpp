@@ -35,7 +35,7 @@ CValue Child(const std::string& title, const char* pszZone) {
 }
 
 // n securities of both A lists, 600100 on, falling in price.
-std::string Market(int n) {
+std::string ObserveMarket(int n) {
     std::string lines;
     for (int i = 0; i < n; ++i) {
         lines += "list 1 " + std::to_string(600100 + i) + " name=观察" + std::to_string(i) +
@@ -144,7 +144,7 @@ protected:
 };
 
 TEST_F(ObserveTest, OneSectionPerChildWhoseZoneTheFileHas) {
-    StartPeer(Market(8));
+    StartPeer(ObserveMarket(8));
     ShowFive();
     ASSERT_EQ(page->m_array().size(), 3u) << "no section without zones or without the zone";
     ASSERT_EQ(page->m_viewarr().size(), 3u);
@@ -204,7 +204,7 @@ TEST_F(ObserveTest, EveryChildWithoutASectionOrNoZoneFile) {
     {
         // The shipped file without the zones: nothing to show, nothing asked.
         const HomeFile file("config/hqzoneinfo2.xml", "");
-        StartPeer(Market(2));
+        StartPeer(ObserveMarket(2));
         ShowFive();
         EXPECT_TRUE(page->m_array().empty());
         EXPECT_TRUE(page->m_viewarr().empty());
@@ -224,7 +224,7 @@ TEST_F(ObserveTest, SectionsAreRankingsWhateverTheFileSays) {
                         "Domain=\"4\" HostType=\"0\" SortColID=\"46\" SortType=\"1\" "
                         "shownum=\"30\"/><Zone ID=\"x_other\" ColType=\"QIM_XGSG_STOCK\" "
                         "Domain=\"4\"/></ProfileOfSystem>");
-    StartPeer(Market(3));
+    StartPeer(ObserveMarket(3));
     Show({Child("5分钟涨速", "hs_gg_5fzzsb"), Child("其他", "x_other")});
     ASSERT_EQ(page->m_array().size(), 2u);
     EXPECT_EQ(page->m_array()[0]->name(), "AB_OB_ZS");
@@ -236,7 +236,7 @@ TEST_F(ObserveTest, SectionsAreRankingsWhateverTheFileSays) {
 }
 
 TEST_F(ObserveTest, ExpandsOneSectionAndFoldsBack) {
-    StartPeer(Market(30));
+    StartPeer(ObserveMarket(30));
     ShowFive();
     ASSERT_TRUE(AwaitJournal(3));
     ASSERT_TRUE(AwaitSections());
@@ -306,7 +306,7 @@ TEST_F(ObserveTest, ExpandsOneSectionAndFoldsBack) {
 }
 
 TEST_F(ObserveTest, ClickInOneSectionClearsTheOthersSelection) {
-    StartPeer(Market(8));
+    StartPeer(ObserveMarket(8));
     ShowFive();
     ASSERT_TRUE(AwaitJournal(3));
     ASSERT_TRUE(AwaitSections());
@@ -337,7 +337,7 @@ TEST_F(ObserveTest, ClickInOneSectionClearsTheOthersSelection) {
 }
 
 TEST_F(ObserveTest, SectionsOutlivingThePanelReachItNoMore) {
-    StartPeer(Market(8));
+    StartPeer(ObserveMarket(8));
     ShowFive();
     ASSERT_TRUE(AwaitJournal(3));
     ASSERT_TRUE(AwaitSections());

@@ -9,7 +9,7 @@ namespace {
 
 using EBlockType = QimStockSectionCell::EBlockType;
 
-const char kZones[] =
+const char kSectionZones[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<ProfileOfSystem>\n"
     "  <Zone ID=\"HQ_SHA\" ColType=\"HQ_RANK\" Domain=\"6\" SubCode=\"A\" HostType=\"0\"\n"
@@ -21,7 +21,7 @@ const char kZones[] =
     "</ProfileOfSystem>\n";
 
 TEST(QimStockSectionCell, LookupFillsTheRecordFromTheFirstZoneOfTheID) {
-    const QimStockSectionCellPtr zone = QimStockSectionCell::ParseZone(kZones, "HQ_SHA");
+    const QimStockSectionCellPtr zone = QimStockSectionCell::ParseZone(kSectionZones, "HQ_SHA");
     ASSERT_TRUE(zone);
     EXPECT_EQ(zone->name(), "HQ_RANK") << "the first of two zones of one ID";
     EXPECT_EQ(zone->domain(), "6");
@@ -35,15 +35,15 @@ TEST(QimStockSectionCell, LookupFillsTheRecordFromTheFirstZoneOfTheID) {
     EXPECT_EQ(zone->mask(), "") << "never from the file";
 
     const QimStockSectionCellPtr withBlock =
-        QimStockSectionCell::ParseZone(kZones, "HQ_SHA", EBlockType::kRead);
+        QimStockSectionCell::ParseZone(kSectionZones, "HQ_SHA", EBlockType::kRead);
     ASSERT_TRUE(withBlock);
     EXPECT_EQ(withBlock->blockType(), "3");
 
-    const QimStockSectionCellPtr lower = QimStockSectionCell::ParseZone(kZones, "hq_sha");
+    const QimStockSectionCellPtr lower = QimStockSectionCell::ParseZone(kSectionZones, "hq_sha");
     ASSERT_TRUE(lower);
     EXPECT_EQ(lower->name(), "LOWER") << "IDs compare case by case";
 
-    const QimStockSectionCellPtr hk = QimStockSectionCell::ParseZone(kZones, "HK");
+    const QimStockSectionCellPtr hk = QimStockSectionCell::ParseZone(kSectionZones, "HK");
     ASSERT_TRUE(hk);
     EXPECT_EQ(hk->hostType(), "1");
     EXPECT_EQ(hk->sortType(), "") << "a missing attribute leaves its property empty";
@@ -55,9 +55,9 @@ TEST(QimStockSectionCell, NoRecordWithoutAZoneOfTheID) {
         const char* pszText;
         const char* pszID;
     } kCases[] = {
-        {kZones, "NESTED"},  // not at /ProfileOfSystem/Zone
-        {kZones, "NONE"},
-        {kZones, ""},
+        {kSectionZones, "NESTED"},  // not at /ProfileOfSystem/Zone
+        {kSectionZones, "NONE"},
+        {kSectionZones, ""},
         {"", "HQ_SHA"},
         {"<ProfileOfSystem><Zone ID=\"HQ_SHA\"", "HQ_SHA"},  // cut short
         {"<Other><Zone ID=\"HQ_SHA\" ColType=\"X\"/></Other>", "HQ_SHA"},
@@ -71,7 +71,7 @@ TEST(QimStockSectionCell, NoRecordWithoutAZoneOfTheID) {
 
 TEST(QimStockSectionCell, LookupReadsTheHomeFileAnewEachTime) {
     {
-        const HomeFile file("config/hqzoneinfo2.xml", kZones);
+        const HomeFile file("config/hqzoneinfo2.xml", kSectionZones);
         const QimStockSectionCellPtr zone = QimStockSectionCell::getStockSectionByZone("HK");
         ASSERT_TRUE(zone);
         EXPECT_EQ(zone->name(), "HK_RANK");

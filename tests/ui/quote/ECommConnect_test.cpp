@@ -6,7 +6,7 @@ namespace {
 
 using channel_fixture::Recorder;
 
-constexpr char kScenario[] =
+constexpr char kConnectScenario[] =
     "cluster 100 hosts=2 channel ipv6=2\ncluster 101 channel\nchan 4650 text=ok\n";
 
 std::string OneHost(const std::string& addr, const std::string& port) {
@@ -17,7 +17,7 @@ std::string OneHost(const std::string& addr, const std::string& port) {
 class ECommConnect : public ChannelTest {};
 
 TEST_F(ECommConnect, ChoosesTheAddressOrRefusesATextThatIsNone) {
-    StartPeer(kScenario);
+    StartPeer(kConnectScenario);
     const std::string v4 = std::to_string(m_peer.Port("100.1"));
     const unsigned short nV6 = m_peer.Port("100.2");
     struct Case {
@@ -69,7 +69,7 @@ TEST_F(ECommConnect, ChoosesTheAddressOrRefusesATextThatIsNone) {
 }
 
 TEST_F(ECommConnect, SecondConnectDuringAnAttemptLeavesItAlone) {
-    StartPeer(kScenario);
+    StartPeer(kConnectScenario);
     MakeHosts();
     Recorder r;
     int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
@@ -147,7 +147,7 @@ private:
 };
 
 TEST_F(ECommConnect, TunnelThroughAnHttpProxy) {
-    StartPeer(kScenario);
+    StartPeer(kConnectScenario);
     ProxyPeer proxy;
     ASSERT_TRUE(proxy.Start({"http", "http,status=407_Proxy_Authentication_Required",
                              "http,status=403_Forbidden_200"}));
@@ -203,7 +203,7 @@ TEST_F(ECommConnect, TunnelThroughAnHttpProxy) {
 }
 
 TEST_F(ECommConnect, EmptyProxyAddressIsReportedAtOnce) {
-    StartPeer(kScenario);
+    StartPeer(kConnectScenario);
     MakeHosts();
     ProxySource source(m_hosts.get(), "", "", "", "");
     Main()->setMygetDataDelegate(&source);

@@ -16,7 +16,7 @@ using tk::CRect;
 using tk::CTextRange;
 
 // Records the key-ups; any other report is a fault here.
-class Form : public getFocusDelegate {
+class KeyForm : public getFocusDelegate {
 public:
     void getFocus(int) override { ++nOther; }
     void getEnter(int) override { ++nOther; }
@@ -28,7 +28,7 @@ public:
 };
 
 // Passes on nothing, but notes what reaches it up the chain.
-class Content : public tk::CView {
+class KeyContent : public tk::CView {
 public:
     using tk::CView::CView;
     void KeyUp(const tk::CEvent&) override { ++nPassed; }
@@ -38,7 +38,7 @@ public:
 class CustonTextViewTest : public ::testing::Test {
 protected:
     CustonTextViewTest() {
-        auto content = tk::MakeRef<Content>(CRect(0, 0, 300, 200));
+        auto content = tk::MakeRef<KeyContent>(CRect(0, 0, 300, 200));
         window->SetContentView(content);
         pContent = content.get();
         view = AddNewSubview<CustonTextView>(pContent, CRect(0, 0, 300, 200));
@@ -69,7 +69,7 @@ protected:
     HeadlessScope headless;
     FakeMeasurerScope measurer;
     HeadlessWindow window{CRect(0, 0, 300, 200)};
-    Content* pContent = nullptr;
+    KeyContent* pContent = nullptr;
     CustonTextView* view = nullptr;
 };
 
@@ -97,7 +97,7 @@ TEST_F(CustonTextViewTest, SelectionsStayOliveOnceSelectedAndTheCurrentOneIsBlue
 }
 
 TEST_F(CustonTextViewTest, EveryKeyUpGoesToTheFormAndNoFurther) {
-    Form form;
+    KeyForm form;
     view->setFocusDelegate(&form);
     window->MakeFirstResponder(view);
     const uint16_t keys[] = {tk::kKeyReturn, tk::kKeyDownArrow, tk::kKeyUpArrow, tk::kKeyEscape,

@@ -23,7 +23,7 @@ struct AlphaLog : QimAlphaDelegate {
     int nClick = 0, nClick2 = 0;
 };
 
-class Catcher : public tk::CView {
+class ClickCatcher : public tk::CView {
 public:
     void MouseUp(const tk::CEvent&) override { ++nMouseUps; }
     int nMouseUps = 0;
@@ -47,7 +47,7 @@ TEST(QimNSViewTest, ReportsEveryFrameChangeOnceAfterItHappened) {
 
 TEST(QimBaseViewsTest, ClickableViewsRunTheirActionAfterTheDelayOrPassTheMouseUpOn) {
     FakeMainLoop loop;
-    auto parent = tk::MakeRef<Catcher>();
+    auto parent = tk::MakeRef<ClickCatcher>();
     auto* image = AddNewSubview<QimNSImageView>(parent.get(), CRect(0, 0, 20, 20));
     auto* chart = AddNewSubview<QimNSView>(parent.get(), CRect(0, 0, 20, 20));
     EXPECT_EQ(image->Tag(), 0);
@@ -76,7 +76,7 @@ TEST(QimBaseViewsTest, ClickableViewsRunTheirActionAfterTheDelayOrPassTheMouseUp
 }
 
 TEST(QimAlphaViewTest, TellsItsDelegateOfEveryMouseUpAndNothingElse) {
-    auto parent = tk::MakeRef<Catcher>();
+    auto parent = tk::MakeRef<ClickCatcher>();
     auto* overlay = AddNewSubview<QimAlphaView>(parent.get(), CRect(0, 0, 20, 20));
     tk::CEvent up;
     up.nType = tk::kEventLeftMouseUp;

@@ -93,6 +93,14 @@ inline std::string ResultText(const QimObjectDict& d, const std::string& key) {
     return it == d.end() ? std::string() : it->second.value().AsText();
 }
 
+// A kit's answer: the error code and the body.
+inline platform::CValue Answer(const std::string& body, int64_t nErr = 0) {
+    platform::CValue a = platform::CValue::Dictionary();
+    a.Set("ERR_CODE", platform::CValue::Integer(nErr));
+    a.Set("KEY_DATA", platform::CValue::Bytes(body));
+    return a;
+}
+
 inline std::string HexOf(const std::string& bytes) {
     static const char kDigits[] = "0123456789abcdef";
     std::string out;

@@ -233,13 +233,6 @@ uint32_t MaskOf(const std::vector<int>& columns) {
     return n;
 }
 
-CValue Answer(const std::string& body) {
-    CValue a = CValue::Dictionary();
-    a.Set("ERR_CODE", CValue::Integer(0));
-    a.Set("KEY_DATA", CValue::Bytes(body));
-    return a;
-}
-
 class HubColumns : public HubQuoteTest {
 protected:
     // The "retstr" of the view's call n.

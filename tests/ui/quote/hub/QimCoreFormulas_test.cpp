@@ -34,7 +34,7 @@ CValue Json(const std::string& text) {
 }
 
 // The text in GB18030 as glibc's iconv writes it.
-std::string Gb(const std::string& utf8) {
+std::string OracleGb(const std::string& utf8) {
     iconvoracle::CIconv cv("GB18030", "UTF-8");
     std::string out;
     EXPECT_TRUE(cv.Convert(utf8.data(), utf8.size(), out)) << utf8;
@@ -123,7 +123,7 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
     auto para = [](const tag_INDEXINFO& r, int i, const std::string& name, float fMin, float fMax,
                    float fStep, float fDefault) {
         const tag_ParaInfo& p = r.aPara[i];
-        EXPECT_EQ(Field(p.acParaName, sizeof(p.acParaName)), Gb(name)) << i;
+        EXPECT_EQ(Field(p.acParaName, sizeof(p.acParaName)), OracleGb(name)) << i;
         // Copies: the record is packed.
         const float afGot[] = {p.nMin, p.nMax, p.nStep, p.nDefault};
         EXPECT_EQ(afGot[0], fMin) << i;
@@ -142,7 +142,7 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
         EXPECT_EQ(std::string(pszText), expected);
     };
     auto name = [](const tag_INDEXINFO& r, const std::string& expected) {
-        EXPECT_EQ(Field(r.acName, sizeof(r.acName)), Gb(expected));
+        EXPECT_EQ(Field(r.acName, sizeof(r.acName)), OracleGb(expected));
     };
     const std::string ma = R"("lpszDefTxt":"X:MA(CLOSE,N);")";
     const std::string rep24 = [] {
@@ -266,9 +266,9 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
         EXPECT_TRUE(m_pHub->m_shown.empty()) << m_pHub->m_shown.front();
 
         auto pCalc = Reopen();
-        const tag_INDEXINFO* pRecord = pCalc->FindFormula(0, Gb(c.code).c_str());
+        const tag_INDEXINFO* pRecord = pCalc->FindFormula(0, OracleGb(c.code).c_str());
         ASSERT_NE(pRecord, nullptr);
-        EXPECT_EQ(Field(pRecord->acCode, sizeof(pRecord->acCode)), Gb(c.code));
+        EXPECT_EQ(Field(pRecord->acCode, sizeof(pRecord->acCode)), OracleGb(c.code));
         EXPECT_EQ(pCalc->GetFormulaAt(0, pRecord->nIndexNo), pRecord);
         if (c.check) c.check(*pRecord);
 
@@ -446,7 +446,7 @@ TEST_F(QimCoreFormulasTest, DescriptionReadsEachFieldWithinItsWidth) {
     // ends in half a character.
     tag_INDEXINFO record{};
     std::memset(record.acCode, 'A', sizeof(record.acCode));
-    const std::string name = Gb("名") + std::string(47, 'B') + Gb("名").substr(0, 1);
+    const std::string name = OracleGb("名") + std::string(47, 'B') + OracleGb("名").substr(0, 1);
     ASSERT_EQ(name.size(), sizeof(record.acName));
     std::memcpy(record.acName, name.data(), name.size());
     std::memset(record.lpszPassword, 'P', sizeof(record.lpszPassword));

@@ -65,13 +65,6 @@ std::vector<MmpInfo> ResultLevels(const QimObjectDict& result) {
     return it->second.As<MmpInfoList>()->levels;
 }
 
-CValue Answer(const std::string& body, int64_t nErr = 0) {
-    CValue a = CValue::Dictionary();
-    a.Set("ERR_CODE", CValue::Integer(nErr));
-    a.Set("KEY_DATA", CValue::Bytes(body));
-    return a;
-}
-
 // The 42-byte request as the wire table gives it.
 std::string Request(int16_t nField, const std::string& code, uint8_t nLevels) {
     std::string r(42, '\0');

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr double kWidth = 400;
-constexpr double kHeight = 200;
+constexpr double kBackWidth = 400;
+constexpr double kBackHeight = 200;
 constexpr double kTitle = 30;
 constexpr double kBottom = 24;
 constexpr double kTolerance = 1.5 / 255;  // one 8-bit step and rounding
@@ -61,7 +61,8 @@ double UnderHighlight(double fLevel) {
 class BarDrawingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_pWindow = tk::MakeRef<WfAppStoreWindow>(tk::CRect(0, 0, kWidth, kHeight), nullptr, false);
+        m_pWindow =
+            tk::MakeRef<WfAppStoreWindow>(tk::CRect(0, 0, kBackWidth, kBackHeight), nullptr, false);
         m_pWindow->SetBackgroundColor(kWindowColour);
         m_pWindow->setTitleBarHeight(kTitle, false);
         m_pWindow->setBottomBarHeight(kBottom);
@@ -77,13 +78,13 @@ protected:
     void Render(bool bActive) {
         tk::CApplication::Shared().SetActive(bActive);
         EXPECT_EQ(m_pWindow->IsActiveForDrawing(), bActive && m_pWindow->IsKeyWindow());
-        m_pWindow->Invalidate(tk::CRect(0, 0, kWidth, kHeight));
+        m_pWindow->Invalidate(tk::CRect(0, 0, kBackWidth, kBackHeight));
         Host().Render();
     }
     tk::CHeadlessWindowHost& Host() { return *tk::CHeadlessWindowHost::Of(m_pWindow); }
     // The grey level at a row from the window's top (x in the middle).
     void ExpectGrey(double fRow, double fLevel, const std::string& what) {
-        tk::CColor c = Host().PixelAt(kWidth / 2, fRow);
+        tk::CColor c = Host().PixelAt(kBackWidth / 2, fRow);
         EXPECT_NEAR(c.r, fLevel, kTolerance) << what << " row " << fRow;
         EXPECT_NEAR(c.g, fLevel, kTolerance) << what << " row " << fRow;
         EXPECT_NEAR(c.b, fLevel, kTolerance) << what << " row " << fRow;
@@ -131,19 +132,19 @@ TEST_F(BarDrawingTest, SeparatorsAndHighlightsLieOnTheBarsInnerRows) {
         ExpectGrey(kTitle - 1.5, UnderHighlight(LevelAt(title, 1.5 / kTitle)), "title highlight");
         ExpectGrey(kTitle - 2.5, LevelAt(title, 2.5 / kTitle), "title gradient");
         // Bottom bar: the separator on its top row, the highlight below.
-        double top = kHeight - kBottom;
+        double top = kBackHeight - kBottom;
         ExpectGrey(top + 0.5, c.nSeparator / 255.0, "bottom separator");
         ExpectGrey(top + 1.5, UnderHighlight(LevelAt(bottom, (kBottom - 1.5) / kBottom)),
                    "bottom highlight");
         ExpectGrey(top + 2.5, LevelAt(bottom, (kBottom - 2.5) / kBottom), "bottom gradient");
-        ExpectGrey(kHeight - 0.5, LevelAt(bottom, 0.5 / kBottom), "bottom row");
+        ExpectGrey(kBackHeight - 0.5, LevelAt(bottom, 0.5 / kBottom), "bottom row");
     }
 }
 
 TEST_F(BarDrawingTest, TitleBarTopCornersAreRounded) {
     Render(true);
     EXPECT_EQ(Host().PixelAt(0.5, 0.5), kWindowColour);
-    EXPECT_EQ(Host().PixelAt(kWidth - 0.5, 0.5), kWindowColour);
+    EXPECT_EQ(Host().PixelAt(kBackWidth - 0.5, 0.5), kWindowColour);
     tk::CColor inside = Host().PixelAt(0.5, 10.5);
     EXPECT_EQ(inside.r, inside.b);  // grey, the gradient
     EXPECT_GT(inside.r, 0.5);
