@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 bool IsMarker(float f) {
     return !std::isnan(f) && !FxtIsValid(f);
 }

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // n day bars from 1 March 2024 zig-zagging upwards.

@@ -32,8 +32,6 @@ QIMCoreSDKDelegateios* ZstTestCore();
 // The fixture trading-time table, loaded once.
 std::shared_ptr<const timecfgInfo> ZstTestTimeTable();
 
-// The view's container: the session times through QimZstSessionTime over
-// the fixture table; the navigation requests counted.
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A minute of the chart's data.
@@ -48,6 +46,8 @@ inline Minute_Unit MinuteOf(int16_t nMinute, float fNow, float fAverage, uint32_
     return m;
 }
 
+// The view's container: the session times through QimZstSessionTime over
+// the fixture table; the navigation requests counted.
 class ZstTestContainer : public ZstSessionContainer {
 public:
     ZstTestContainer() : ZstSessionContainer(ZstTestTimeTable()) {}
