@@ -238,11 +238,9 @@ TEST_F(ChipPixelsTest, RowsReadBackEqualADirectDrawingOfTheOraclesRows) {
     // The half-point rows' coverage differs by a few levels between two
     // drawings of the same line a hundredth of a point apart.
     constexpr int kCoverage = 16;
-    // The panel's texts reach into the pane's lowest points.
-    constexpr int kPanelText = 6;
     int nDiff = 0;
     std::string firstDiff;
-    for (int y = static_cast<int>(T) + 2; y < static_cast<int>(T + H) - kPanelText; ++y)
+    for (int y = static_cast<int>(T) + 2; y < static_cast<int>(T + H); ++y)
         for (int x = 2; x < nW - kAxisLabels; ++x) {
             const unsigned long a = PixelOf(pShown, x0 + x, y0 + y);
             const unsigned long b = PixelOf(pDirect, x0 + x, y0 + y);
@@ -258,7 +256,7 @@ TEST_F(ChipPixelsTest, RowsReadBackEqualADirectDrawingOfTheOraclesRows) {
     ASSERT_NE(zb1, zb2);
     bool bAvgSeen = false;
     for (const OracleRow& r : rows) {
-        if (r.len < 6 || r.y >= T + H - kPanelText) continue;
+        if (r.len < 6 || r.y >= T + H) continue;
         SCOPED_TRACE(r.price);
         // The pixel holding the row's centre: its half-point line covers a
         // quarter of it or more, the rows beside it (1.24 points away here)
