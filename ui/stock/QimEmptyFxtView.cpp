@@ -154,7 +154,8 @@ float QimEmptyFxtView::GetAxisTop(int32_t n) const {
     const tk::CFontDesc font = QimNSFont::qimFontOfSize(11, false);
     const double h = QimNSString::sizeWithMyFont("15.63", &font, 0).height;
     const double e = -h / 2;
-    const double fPerUnit = PricePane().Height() / 8;
+    // The labels follow the chip rows, which stop above the panel.
+    const double fPerUnit = KLineHeight() / 8;
     if (n == 0) return static_cast<float>(e - 4);
     if (n <= 7) return static_cast<float>(e + n * fPerUnit - h / 2);
     return static_cast<float>(e + n * fPerUnit - 16);

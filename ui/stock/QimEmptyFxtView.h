@@ -46,6 +46,8 @@ public:
     // values) and the price pane's divisions.
     static constexpr double kTitleHeight = 13;
     static constexpr double kDateHeight = 12;
+    // The chip view's panel: six rows of at most 30 points and its margin.
+    static constexpr double kChipPanelRoom = 6 * 30 + 4;
     static constexpr int32_t kDivisions = 6;
     static constexpr int32_t kTwoPaneDivisions = 8;
     // A new chart's period (day bars) and multiple.
@@ -90,7 +92,14 @@ public:
 
     // IChipChartView
     QimChipSource& ChipSource() override { return m_chips; }
-    double KLineHeight() const override { return PricePane().Height(); }
+    // A chart with bars leaves the chip panel the room beside its indicator
+    // panes; this one has none, so the chip rows stop above the panel's
+    // room (else the panel's rows get no height and its texts overlap the
+    // lowest rows).
+    double KLineHeight() const override {
+        const double fPane = PricePane().Height();
+        return fPane > 2 * kChipPanelRoom ? fPane - kChipPanelRoom : fPane;
+    }
     double titleHeight() const override { return kTitleHeight; }
     std::string GetAxisPrice(int32_t n) const override;
     float GetAxisTop(int32_t n) const override;
