@@ -140,7 +140,7 @@ uint32_t zb_Unit::AddText(std::string_view text) {
 
 using E = zbRecord;
 
-void zb_Unit::SetFloatValue(int32_t n, float value) {
+void zb_Unit::PutFloat(int32_t n, float value) {
     Put(n, Valid(value), 0, {E::F(value)});
 }
 

@@ -78,6 +78,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -163,7 +164,21 @@ public:
     void Clear();
 
     // --- Setters ---------------------------------------------------------------
-    void SetFloatValue(int32_t n, float value);
+    void SetFloatValue(int32_t n, float value) {
+        // The next line of a run, valid and in the unit's own room: the
+        // indicator intake's hot path, in place.
+        if (!m_bSpilled && m_nInline < kInlineRecords && n >= 1 &&
+            static_cast<uint32_t>(n) == m_nInline + 1 && FmlIsValid(value)) {
+            zbRecord& r = *std::construct_at(&m_inline.a[m_nInline++]);
+            r.m_nKind = 0;
+            r.m_nElements = 2;
+            r.m_bWhole = true;
+            r.m_e[0].f = value;
+            r.m_fHi = r.m_fLo = value;
+            return;
+        }
+        PutFloat(n, value);
+    }
     void SetFloatValue2(int32_t n, float value);  // kind 255: read by GetValue, not scaled
     // Stored when any of the four is valid; invalid ones are kept as given.
     void SetKValue(int32_t n, float high, float open, float low, float close);
@@ -319,6 +334,7 @@ private:
     // Sets the record to the kind with the elements 1, 2, ... in order.
     static void Fill(zbRecord& record, int32_t kind,
                      std::initializer_list<zbRecord::Element> elements);
+    void PutFloat(int32_t n, float value);
     // A new record at the end, to be filled.
     zbRecord& AppendSlot();
     // Fills line n by the setter rule; a filler at the end when bStore is
