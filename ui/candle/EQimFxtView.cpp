@@ -37,14 +37,6 @@ constexpr int32_t kMaxPanes = 5;
 
 }  // namespace
 
-float FxtInvalidValue() {
-    return std::bit_cast<float>(kFmlInvalidBits);
-}
-
-bool FxtIsValid(float f) {
-    return !std::isnan(f) && std::bit_cast<uint32_t>(f) != kFmlInvalidBits;
-}
-
 EQimFxtView::EQimFxtView(const tk::CRect& frame, float fTitleHeight, float fDateHeight,
                          float fBtnHeight, float fTitleFont, float fBtnFont, bool bZbFlag,
                          std::shared_ptr<EQimGetData> getdata, bool bTwomode,

@@ -88,6 +88,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/FormulaTypes.h"
 #include "platform/Value.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/RunLoop.h"
@@ -139,9 +140,13 @@ int32_t FxtCalcDataCallback(const char* pszCode, int16_t nMarket, int16_t nKind,
                             uintptr_t nDates);
 
 // The engine's invalid value (its planes hold it where a formula has none).
-float FxtInvalidValue();
-// Neither NaN nor the invalid value.
-bool FxtIsValid(float f);
+inline float FxtInvalidValue() {
+    return FmlInvalidValue();
+}
+// Neither NaN nor the invalid value (inline: the range scans test every value).
+inline bool FxtIsValid(float f) {
+    return FmlIsValid(f);
+}
 
 class EQimFxtView : public tk::CView {
 public:

@@ -409,14 +409,28 @@ bool EQimFxtView::calZBFromTcalc() {
     }
 
     // 2. The line arrays: one empty unit per bar held.
+    // Units kept from the last run are emptied in place (no allocation per
+    // bar at every run), each pane just before its fill, while it is in cache.
     const bool bAny = std::any_of(abRun.begin(), abRun.end(), [](bool b) { return b; });
+    std::array<size_t, kPanes> anKept{};
     for (int32_t k = 0; k < kPanes; ++k) {
         if (!abRun[k]) continue;
         std::vector<zb_Unit>& list = PaneOf(*this, k).list;
-        list.clear();
-        list.resize(static_cast<size_t>(std::max(m_ReadNum, 0)));
+        const auto nBars = static_cast<size_t>(std::max(m_ReadNum, 0));
+        anKept[k] = std::min(list.size(), nBars);
+        list.resize(nBars);
     }
-    if (n < 1) return false;
+    auto empty = [&](int32_t k) {
+        std::vector<zb_Unit>& list = PaneOf(*this, k).list;
+        for (size_t i = 0; i < anKept[k]; ++i)
+            list[i].Clear();
+        anKept[k] = 0;
+    };
+    if (n < 1) {
+        for (int32_t k = 0; k < kPanes; ++k)
+            empty(k);
+        return false;
+    }
 
     if (bAny) {
         // The engine's slots point at this view for its runs.
@@ -453,6 +467,7 @@ bool EQimFxtView::calZBFromTcalc() {
                 }
                 const int32_t nIndex = PaneOf(*this, k).nIndex;
                 pCalc->CalcByIndex(kFmlGroupIndicator, nIndex, apOut.data(), 0);
+                empty(k);
                 ProcessCalc(pFormula, apOut.data(), n, PaneOf(*this, k).list);
                 // Later panes showing the same formula take this run.
                 bool bLater = false;
@@ -462,6 +477,7 @@ bool EQimFxtView::calZBFromTcalc() {
                         continue;
                     }
                     if (!bLater || !abRun[j] || PaneOf(*this, j).nIndex != nIndex) continue;
+                    empty(j);
                     ProcessCalc(pFormula, apOut.data(), n, PaneOf(*this, j).list);
                     abRun[j] = false;
                 }
@@ -472,6 +488,7 @@ bool EQimFxtView::calZBFromTcalc() {
         }
     }
     for (int32_t k = 0; k < kPanes; ++k) {
+        empty(k);  // a pane whose run could not be made
         Pane p = PaneOf(*this, k);
         p.nSavedCount = static_cast<int32_t>(p.list.size());
     }

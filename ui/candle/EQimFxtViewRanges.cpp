@@ -179,9 +179,7 @@ void EQimFxtView::CalcMaxMin_unit(int32_t nFormula, const std::vector<zb_Unit>& 
     const int32_t nLines = code == "SAR" ? 1 : std::min<int32_t>(pFormula->nLineNum, kFmlMaxLines);
     float fMax = Marker(), fMin = Marker();
     for (int32_t i = s; i < s + nCount && i < n; ++i) {
-        const zb_Unit& u = list[static_cast<size_t>(i)];
-        if (u.GetZbType2(nLines) == -1) continue;
-        Widen(fMax, fMin, u.GetMaxValue(nLines), u.GetMinValue(nLines));
+        list[static_cast<size_t>(i)].WidenByLines(nLines, fMax, fMin);
     }
     if (code == "SAR" || code == "BOLL" || pFormula->nDrawMode == 1) {
         fMax = FxtIsValid(fMax) ? std::max(fMax, m_MaxPrice) : m_MaxPrice;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "base/clib/CodePage.h"
 #include "formula/FormulaTypes.h"
@@ -67,31 +68,67 @@ size_t LayoutLength(int32_t kind) {
 
 }  // namespace
 
-zbRecord zb_Unit::Make(int32_t kind, std::initializer_list<zbRecord::Element> elements) {
-    zbRecord record;
+void zb_Unit::Fill(zbRecord& record, int32_t kind,
+                   std::initializer_list<zbRecord::Element> elements) {
     record.m_nKind = kind;
     record.m_nElements = static_cast<uint8_t>(1 + elements.size());
-    std::copy(elements.begin(), elements.end(), record.m_e);
+    record.m_bChip = false;
+    size_t i = 0;
+    for (zbRecord::Element e : elements)
+        record.m_e[i++] = e;
+    for (; i < std::size(record.m_e); ++i)
+        record.m_e[i].u = 0;
     // A record shorter than its kind's layout holds nothing for the scans.
     size_t nLayout = LayoutLength(kind);
     record.m_bWhole = nLayout != 0 && record.m_nElements >= nLayout;
-    return record;
+    if (record.m_bWhole && kind == 0) {  // a plain line, most records
+        record.m_fHi = record.m_fLo = Direct(record.m_e[0].f);
+    } else if (kind == kZbFiller || kind == kZbSecondary) {
+        record.m_fHi = record.m_fLo = FmlInvalidValue();
+    } else {
+        record.m_fHi = Extent(record, Extreme::kMax);
+        record.m_fLo = Extent(record, Extreme::kMin);
+    }
 }
 
-void zb_Unit::Put(int32_t n, bool bStore, const zbRecord& record) {
+void zb_Unit::Clear() {
+    m_nInline = 0;
+    m_bSpilled = false;
+    m_spill.clear();
+    m_texts.clear();
+    vol_Five = vol_Ten = 0;
+    macd_Short = macd_Long = macd_DIF = macd_DEF = macd_MACD = 0;
+    kdj_RSV = kdj_K = kdj_D = kdj_J = 0;
+    rsi_max = rsi_abs = rsi_max6 = rsi_abs6 = rsi_max12 = rsi_abs12 = 0;
+    rsi_max24 = rsi_abs24 = rsi_RSI1 = rsi_RSI2 = rsi_RSI3 = 0;
+    bias_Six = bias_Twe = bias_Twf = bias_BIAS1 = bias_BIAS2 = bias_BIAS3 = 0;
+}
+
+zbRecord& zb_Unit::AppendSlot() {
+    if (!m_bSpilled) {
+        if (m_nInline < kInlineRecords) return *std::construct_at(&m_inline.a[m_nInline++]);
+        m_spill.assign(m_inline.a, m_inline.a + m_nInline);
+        m_bSpilled = true;
+    }
+    return m_spill.emplace_back();
+}
+
+void zb_Unit::Put(int32_t n, bool bStore, int32_t kind,
+                  std::initializer_list<zbRecord::Element> elements) {
+    // Filled in place: a record built aside and copied costs a stall per
+    // line on the chart's hot path.
     if (n < 1 || !bStore) {
-        m_records.push_back(Make(kZbFiller, {zbRecord::F(0.0f)}));
+        Fill(AppendSlot(), kZbFiller, {zbRecord::F(0.0f)});
         return;
     }
-    size_t nLine = static_cast<size_t>(n);
-    if (m_records.size() + 1 == nLine) {
-        m_records.push_back(record);  // the next line, as a run stores them
-    } else if (m_records.size() < nLine) {
-        m_records.resize(nLine - 1, Make(kZbFiller, {zbRecord::F(0.0f)}));
-        m_records.push_back(record);
-    } else {
-        m_records[nLine - 1] = record;
+    const auto nLine = static_cast<size_t>(n);
+    if (Count() >= nLine) {
+        Fill(Records()[nLine - 1], kind, elements);
+        return;
     }
+    while (Count() + 1 < nLine)
+        Fill(AppendSlot(), kZbFiller, {zbRecord::F(0.0f)});
+    Fill(AppendSlot(), kind, elements);  // the next line, as a run stores them
 }
 
 uint32_t zb_Unit::AddText(std::string_view text) {
@@ -103,106 +140,103 @@ uint32_t zb_Unit::AddText(std::string_view text) {
 
 using E = zbRecord;
 
-void zb_Unit::SetFloatValue(int32_t n, float value) {
-    Put(n, Valid(value), Make(0, {E::F(value)}));
+void zb_Unit::PutFloat(int32_t n, float value) {
+    Put(n, Valid(value), 0, {E::F(value)});
 }
 
 void zb_Unit::SetFloatValue2(int32_t n, float value) {
-    Put(n, Valid(value), Make(kZbSecondary, {E::F(value)}));
+    Put(n, Valid(value), kZbSecondary, {E::F(value)});
 }
 
 void zb_Unit::SetKValue(int32_t n, float high, float open, float low, float close) {
     bool bAny = Valid(high) || Valid(open) || Valid(low) || Valid(close);
-    Put(n, bAny, Make(1, {E::F(high), E::F(open), E::F(low), E::F(close)}));
+    Put(n, bAny, 1, {E::F(high), E::F(open), E::F(low), E::F(close)});
 }
 
 void zb_Unit::SetStickValue(int32_t n, float up, float dn, float hasline, int32_t emptype,
                             float width) {
-    Put(n, Valid(up) || Valid(dn),
-        Make(2, {E::F(up), E::F(dn), E::F(hasline), E::I(emptype), E::F(width)}));
+    Put(n, Valid(up) || Valid(dn), 2,
+        {E::F(up), E::F(dn), E::F(hasline), E::I(emptype), E::F(width)});
 }
 
 void zb_Unit::SetIconValue(int32_t n, float value, float hasicon, int32_t icontype) {
-    Put(n, Valid(value), Make(3, {E::F(value), E::F(hasicon), E::I(icontype)}));
+    Put(n, Valid(value), 3, {E::F(value), E::F(hasicon), E::I(icontype)});
 }
 
 void zb_Unit::SetTextValue(int32_t n, float value, float hastext, std::string_view text) {
-    if (n < 1 || !Valid(value)) return Put(n, false, zbRecord());
-    Put(n, true, Make(4, {E::F(value), E::F(hastext), E::U(AddText(text))}));
+    if (n < 1 || !Valid(value)) return Put(n, false, kZbFiller, {});
+    Put(n, true, 4, {E::F(value), E::F(hastext), E::U(AddText(text))});
 }
 
 bool zb_Unit::SetBandValue(int32_t n, float value1, uint32_t color1, float value2, uint32_t color2,
                            float value3, float value4) {
     bool bStore = n >= 1 && (Valid(value1) || Valid(value2) || Valid(value3) || Valid(value4));
-    Put(n, bStore,
-        Make(5,
-             {E::F(value1), E::U(color1), E::F(value2), E::U(color2), E::F(value3), E::F(value4)}));
+    Put(n, bStore, 5,
+        {E::F(value1), E::U(color1), E::F(value2), E::U(color2), E::F(value3), E::F(value4)});
     return bStore;
 }
 
 void zb_Unit::SetNumberValue(int32_t n, float value, float hasnum, float num) {
-    Put(n, Valid(value), Make(6, {E::F(value), E::F(hasnum), E::F(num)}));
+    Put(n, Valid(value), 6, {E::F(value), E::F(hasnum), E::F(num)});
 }
 
 void zb_Unit::SetTextValue_Fix(int32_t n, float value, float hastext, std::string_view text,
                                float value2, float value3) {
     if (n < 1 || !(Valid(value) || Valid(value2) || Valid(value3)))
-        return Put(n, false, zbRecord());
-    Put(n, true,
-        Make(7, {E::F(value), E::F(hastext), E::U(AddText(text)), E::F(value2), E::F(value3)}));
+        return Put(n, false, kZbFiller, {});
+    Put(n, true, 7, {E::F(value), E::F(hastext), E::U(AddText(text)), E::F(value2), E::F(value3)});
 }
 
 void zb_Unit::SetNumberValue_Fix(int32_t n, float value, float hasnum, float num, float value2,
                                  float value3) {
     bool bAny = Valid(value) || Valid(num) || Valid(value2) || Valid(value3);
-    Put(n, bAny, Make(8, {E::F(value), E::F(hasnum), E::F(num), E::F(value2), E::F(value3)}));
+    Put(n, bAny, 8, {E::F(value), E::F(hasnum), E::F(num), E::F(value2), E::F(value3)});
 }
 
 void zb_Unit::SetGbkValue(int32_t n, float hastext, std::string_view text, uint32_t color1,
                           uint32_t color2, uint32_t colortype, uint32_t bmptype) {
-    if (n < 1) return Put(n, false, zbRecord());
-    Put(n, true,
-        Make(10, {E::F(hastext), E::U(AddText(text)), E::U(color1), E::U(color2), E::U(colortype),
-                  E::U(bmptype)}));
+    if (n < 1) return Put(n, false, kZbFiller, {});
+    Put(n, true, 10,
+        {E::F(hastext), E::U(AddText(text)), E::U(color1), E::U(color2), E::U(colortype),
+         E::U(bmptype)});
 }
 
 void zb_Unit::SetRectRelValue(int32_t n, uint32_t left, uint32_t top, uint32_t right, uint32_t bot,
                               uint32_t color) {
-    Put(n, true, Make(11, {E::U(left), E::U(top), E::U(right), E::U(bot), E::U(color)}));
+    Put(n, true, 11, {E::U(left), E::U(top), E::U(right), E::U(bot), E::U(color)});
 }
 
 void zb_Unit::SetBuySellValue(int32_t n, float hasicon, float value, int32_t type) {
-    Put(n, Valid(value), Make(type, {E::F(hasicon), E::F(value)}));
+    Put(n, Valid(value), type, {E::F(hasicon), E::F(value)});
 }
 
 void zb_Unit::SetSLValue(int32_t n, float slope, float hassl, float len, float direct) {
     bool bAny = Valid(slope) || Valid(len) || Valid(direct);
-    Put(n, bAny, Make(20, {E::F(hassl), E::F(slope), E::F(len), E::F(direct)}));
+    Put(n, bAny, 20, {E::F(hassl), E::F(slope), E::F(len), E::F(direct)});
 }
 
 void zb_Unit::SetChipValue(float price, float vol) {
-    zbRecord pair;
+    zbRecord& pair = AppendSlot();
     pair.m_bChip = true;
     pair.m_nKind = 0;
     pair.m_nElements = 0;
     pair.m_e[0].f = price;
     pair.m_e[1].f = vol;
-    m_records.push_back(pair);
 }
 
 // --- Getters -------------------------------------------------------------------
 
 const zbRecord* zb_Unit::Line(int32_t n, int32_t kind, size_t nMin) const {
-    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return nullptr;
-    const zbRecord& record = m_records[n - 1];
+    if (n < 1 || static_cast<size_t>(n) > Count()) return nullptr;
+    const zbRecord& record = Records()[n - 1];
     if (record.m_nElements == 0 || record.m_nKind != kind || record.m_nElements < nMin)
         return nullptr;
     return &record;
 }
 
 const zbRecord* zb_Unit::BuySellLine(int32_t n) const {
-    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return nullptr;
-    const zbRecord& record = m_records[n - 1];
+    if (n < 1 || static_cast<size_t>(n) > Count()) return nullptr;
+    const zbRecord& record = Records()[n - 1];
     if (record.m_nElements < 3 || !IsBuySellType(record.m_nKind)) return nullptr;
     return &record;
 }
@@ -387,23 +421,23 @@ float zb_Unit::GetSL_Start(int32_t n) const {
 // --- Kinds and plain values ----------------------------------------------------
 
 float zb_Unit::GetValue(int32_t n) const {
-    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return FmlInvalidValue();
-    const zbRecord& record = m_records[n - 1];
+    if (n < 1 || static_cast<size_t>(n) > Count()) return FmlInvalidValue();
+    const zbRecord& record = Records()[n - 1];
     if ((record.m_nKind == 0 || record.m_nKind == kZbSecondary) && record.m_nElements >= 2)
         return Direct(record.m_e[0].f);
     return FmlInvalidValue();
 }
 
 int32_t zb_Unit::GetZbType(int32_t n) const {
-    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return -1;
-    const zbRecord& record = m_records[n - 1];
+    if (n < 1 || static_cast<size_t>(n) > Count()) return -1;
+    const zbRecord& record = Records()[n - 1];
     return record.m_nElements == 0 ? 0 : record.m_nKind;
 }
 
 int32_t zb_Unit::GetZbType2(int32_t n) const {
-    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return -1;
+    if (n < 1 || static_cast<size_t>(n) > Count()) return -1;
     for (int32_t i = 0; i < n; ++i) {
-        const zbRecord& record = m_records[i];
+        const zbRecord& record = Records()[i];
         if (record.m_nElements == 0) {
             if (i == 0) return 0;
             continue;
@@ -414,8 +448,8 @@ int32_t zb_Unit::GetZbType2(int32_t n) const {
 }
 
 int32_t zb_Unit::GetBuySellType(int32_t n) const {
-    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return -1;
-    const zbRecord& record = m_records[n - 1];
+    if (n < 1 || static_cast<size_t>(n) > Count()) return -1;
+    const zbRecord& record = Records()[n - 1];
     return record.m_nElements == 0 ? -1 : record.m_nKind;
 }
 
@@ -458,21 +492,22 @@ float zb_Unit::Extent(const zbRecord& record, Extreme eWhich) {
 }
 
 float zb_Unit::GetValue_Max(int32_t n) const {
-    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return FmlInvalidValue();
-    return Extent(m_records[n - 1], Extreme::kMax);
+    if (n < 1 || static_cast<size_t>(n) > Count()) return FmlInvalidValue();
+    return Records()[n - 1].m_fHi;
 }
 
 float zb_Unit::GetValue_Min(int32_t n) const {
-    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return FmlInvalidValue();
-    return Extent(m_records[n - 1], Extreme::kMin);
+    if (n < 1 || static_cast<size_t>(n) > Count()) return FmlInvalidValue();
+    return Records()[n - 1].m_fLo;
 }
 
 float zb_Unit::Over(int32_t n, Extreme eWhich) const {
     float fBest = FmlInvalidValue();
     bool bFound = false;
-    size_t nLast = n < 1 ? 0 : std::min<size_t>(static_cast<size_t>(n), m_records.size());
+    size_t nLast = n < 1 ? 0 : std::min<size_t>(static_cast<size_t>(n), Count());
     for (size_t i = 0; i < nLast; ++i) {
-        float f = Extent(m_records[i], eWhich);
+        const zbRecord& record = Records()[i];
+        float f = eWhich == Extreme::kMax ? record.m_fHi : record.m_fLo;
         if (!Valid(f)) continue;
         if (!bFound || (eWhich == Extreme::kMax ? f > fBest : f < fBest)) fBest = f;
         bFound = true;

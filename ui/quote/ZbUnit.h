@@ -73,12 +73,18 @@
 // No lock: the chart view that owns a unit guards it with its data.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "formula/FormulaTypes.h"
 
 class CMainCalcInterface;
 struct tag_INDEXINFO;
@@ -144,25 +150,35 @@ private:
     bool m_bChip = false;
     bool m_bWhole = false;  // as long as its kind's layout: it may take part in scaling
     Element m_e[6] = {};    // elements 1 to 6
+    // What the record gives the pane's extent, worked out once when it is
+    // made: the scans then walk plain floats.
+    float m_fHi = FmlInvalidValue();
+    float m_fLo = FmlInvalidValue();
 };
 
 class zb_Unit {
 public:
-    zb_Unit() { m_records.reserve(kInitialRecords); }
+    zb_Unit() = default;
     // As a new unit again, keeping the memory it holds (charts refill their
     // units at every run).
-    void Clear() {
-        std::vector<zbRecord> records = std::move(m_records);
-        std::vector<std::string> texts = std::move(m_texts);
-        records.clear();
-        texts.clear();
-        *this = zb_Unit(kNoReserve);
-        m_records = std::move(records);
-        m_texts = std::move(texts);
-    }
+    void Clear();
 
     // --- Setters ---------------------------------------------------------------
-    void SetFloatValue(int32_t n, float value);
+    void SetFloatValue(int32_t n, float value) {
+        // The next line of a run, valid and in the unit's own room: the
+        // indicator intake's hot path, in place.
+        if (!m_bSpilled && m_nInline < kInlineRecords && n >= 1 &&
+            static_cast<uint32_t>(n) == m_nInline + 1 && FmlIsValid(value)) {
+            zbRecord& r = *std::construct_at(&m_inline.a[m_nInline++]);
+            r.m_nKind = 0;
+            r.m_nElements = 2;
+            r.m_bWhole = true;
+            r.m_e[0].f = value;
+            r.m_fHi = r.m_fLo = value;
+            return;
+        }
+        PutFloat(n, value);
+    }
     void SetFloatValue2(int32_t n, float value);  // kind 255: read by GetValue, not scaled
     // Stored when any of the four is valid; invalid ones are kept as given.
     void SetKValue(int32_t n, float high, float open, float low, float close);
@@ -261,9 +277,32 @@ public:
     // when there is none.
     float GetMaxValue(int32_t n) const;
     float GetMinValue(int32_t n) const;
+    // Widens fMax and fMin (the marker while unset) by the contributions of
+    // lines 1..n in one walk, as GetMaxValue and GetMinValue would; nothing
+    // when n is out of range, where GetZbType2 answers -1.
+    void WidenByLines(int32_t n, float& fMax, float& fMin) const {
+        const size_t nCount = Count();
+        if (n < 1 || static_cast<size_t>(n) > nCount) return;
+        // A record's extents are valid or exactly the marker, never NaN.
+        const zbRecord* p = Records();
+        float fHiBest = -std::numeric_limits<float>::infinity();
+        float fLoBest = std::numeric_limits<float>::infinity();
+        bool bHi = false, bLo = false;
+        for (int32_t i = 0; i < n; ++i) {
+            const float fHi = p[i].m_fHi, fLo = p[i].m_fLo;
+            const bool bH = std::bit_cast<uint32_t>(fHi) != kFmlInvalidBits;
+            const bool bL = std::bit_cast<uint32_t>(fLo) != kFmlInvalidBits;
+            bHi |= bH;
+            bLo |= bL;
+            fHiBest = bH && fHi > fHiBest ? fHi : fHiBest;
+            fLoBest = bL && fLo < fLoBest ? fLo : fLoBest;
+        }
+        if (bHi && (!FmlIsValid(fMax) || fHiBest > fMax)) fMax = fHiBest;
+        if (bLo && (!FmlIsValid(fMin) || fLoBest < fMin)) fMin = fLoBest;
+    }
 
     // The records in line order (chip pairs in the order appended).
-    const std::vector<zbRecord>& zbarr() const { return m_records; }
+    std::span<const zbRecord> zbarr() const { return {Records(), Count()}; }
 
     // Plain properties, no behaviour.
     float vol_Five = 0, vol_Ten = 0;
@@ -274,16 +313,34 @@ public:
     float bias_Six = 0, bias_Twe = 0, bias_Twf = 0, bias_BIAS1 = 0, bias_BIAS2 = 0, bias_BIAS3 = 0;
 
 private:
-    static constexpr size_t kInitialRecords = 10;
-    enum ENoReserve { kNoReserve };
-    explicit zb_Unit(ENoReserve) {}
+    // Records held in the unit itself: a formula's lines usually fit, so a
+    // chart's thousands of units allocate nothing. More move to m_spill.
+    static constexpr size_t kInlineRecords = 8;
     enum class Extreme { kMax, kMin };
 
-    // A record of the kind with the elements 1, 2, ... in order.
-    static zbRecord Make(int32_t kind, std::initializer_list<zbRecord::Element> elements);
-    // Places the record by the setter rule; a filler at the end when
-    // bStore is false or n < 1.
-    void Put(int32_t n, bool bStore, const zbRecord& record);
+    // Room for the inline records, left unset: a chart makes a unit per bar
+    // at every run and most lines are never written.
+    struct CInline {
+        CInline() {}
+        union {
+            zbRecord a[kInlineRecords];
+        };
+    };
+
+    const zbRecord* Records() const { return m_bSpilled ? m_spill.data() : m_inline.a; }
+    zbRecord* Records() { return m_bSpilled ? m_spill.data() : m_inline.a; }
+    size_t Count() const { return m_bSpilled ? m_spill.size() : m_nInline; }
+
+    // Sets the record to the kind with the elements 1, 2, ... in order.
+    static void Fill(zbRecord& record, int32_t kind,
+                     std::initializer_list<zbRecord::Element> elements);
+    void PutFloat(int32_t n, float value);
+    // A new record at the end, to be filled.
+    zbRecord& AppendSlot();
+    // Fills line n by the setter rule; a filler at the end when bStore is
+    // false or n < 1.
+    void Put(int32_t n, bool bStore, int32_t kind,
+             std::initializer_list<zbRecord::Element> elements);
     uint32_t AddText(std::string_view text);
     // The record of line n when its kind passes and it has nMin elements.
     const zbRecord* Line(int32_t n, int32_t kind, size_t nMin) const;
@@ -292,6 +349,11 @@ private:
     static float Extent(const zbRecord& record, Extreme eWhich);
     float Over(int32_t n, Extreme eWhich) const;
 
-    std::vector<zbRecord> m_records;
+    // The counts first, beside the plain properties: a run's emptying and
+    // filling touch few cache lines of each unit.
+    uint32_t m_nInline = 0;
+    bool m_bSpilled = false;  // all records in m_spill
+    std::vector<zbRecord> m_spill;
     std::vector<std::string> m_texts;  // the records' texts, by index
+    CInline m_inline;                  // records 0 .. m_nInline - 1 made
 };

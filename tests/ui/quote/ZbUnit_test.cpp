@@ -269,3 +269,61 @@ TEST(ZbUnit, ClearedIsAsNew) {
     EXPECT_EQ(u.zbarr().size(), 1u);
     EXPECT_EQ(u.GetTextString(1), "down");
 }
+
+// The pane scan's one walk answers what GetZbType2, GetMaxValue and
+// GetMinValue answer together, with units of every length (past the lines
+// a unit holds in itself too) and after copies.
+TEST(ZbUnit, OneWalkMatchesTheScans) {
+    zb_Unit u;
+    u.SetFloatValue(1, 5);
+    u.SetFloatValue(2, kNaN);  // a filler
+    u.SetKValue(3, 9, 7, 2, 8);
+    u.SetStickValue(4, 11, -3, 1, 0, 1);
+    u.SetBandValue(5, 1, 0, 12, 0, kMarker, -4);
+    u.SetFloatValue2(6, 100);  // not scaled
+    u.SetBuySellValue(7, 1, 13, 12);
+    u.SetFloatValue(9, -7);  // a filler at line 8
+    u.SetIconValue(10, 20, 1, 2);
+    u.SetFloatValue(12, 0.5F);
+    ASSERT_EQ(u.zbarr().size(), 12u);
+    zb_Unit fillers;
+    fillers.SetFloatValue(1, kNaN);
+    fillers.SetFloatValue(2, kNaN);
+    const zb_Unit copy = u;
+    for (const zb_Unit* p :
+         {static_cast<const zb_Unit*>(&u), &copy, static_cast<const zb_Unit*>(&fillers)}) {
+        for (int32_t n = -1; n <= 14; ++n) {
+            float fMax = kMarker, fMin = kMarker;
+            p->WidenByLines(n, fMax, fMin);
+            float fWantMax = kMarker, fWantMin = kMarker;
+            if (p->GetZbType2(n) != -1) {
+                fWantMax = p->GetMaxValue(n);
+                fWantMin = p->GetMinValue(n);
+            }
+            EXPECT_EQ(std::bit_cast<uint32_t>(fMax), std::bit_cast<uint32_t>(fWantMax)) << n;
+            EXPECT_EQ(std::bit_cast<uint32_t>(fMin), std::bit_cast<uint32_t>(fWantMin)) << n;
+        }
+    }
+    float fMax = kMarker, fMin = kMarker;
+    u.WidenByLines(12, fMax, fMin);
+    EXPECT_EQ(fMax, 20);
+    EXPECT_EQ(fMin, -7);
+    // A range already set is only widened.
+    fMax = 50;
+    fMin = -1;
+    u.WidenByLines(3, fMax, fMin);
+    EXPECT_EQ(fMax, 50);
+    EXPECT_EQ(fMin, -1);
+    // The copy reads the same records, the texts included.
+    EXPECT_EQ(copy.GetKValue_close(3), 8);
+    EXPECT_EQ(copy.GetSL_has(12), false);
+    EXPECT_EQ(copy.GetBuySellType(7), 12);
+    // Emptied and refilled, a long unit is as new.
+    u.Clear();
+    u.SetFloatValue(2, 3);
+    float fMax2 = kMarker, fMin2 = kMarker;
+    u.WidenByLines(2, fMax2, fMin2);
+    EXPECT_EQ(fMax2, 3);
+    EXPECT_EQ(u.GetZbType(1), -1);
+    EXPECT_EQ(u.zbarr().size(), 2u);
+}
