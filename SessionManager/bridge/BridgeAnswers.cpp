@@ -343,6 +343,7 @@ void SessionMgrBridge::HandleMsg(int nType, const HandlerRules& rules, SessionMs
                 Mgr().CommitSessionLogin(msg.pSession, "guest", "guest", "Branch", 0);
             if (rules.bQuote && m_szcloudesdkNotify != nullptr) Mgr().GetSZSDK2Source();
             ConnectEvent(nType, rules, nullptr);
+            SendWaitingRedirects(nType);
             return;
         case qim::mobile::SMK_Push:
         case qim::mobile::SMK_JobAnswer: {

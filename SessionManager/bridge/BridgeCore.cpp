@@ -221,6 +221,7 @@ void SessionMgrBridge::EnterForeground() {
 
 void SessionMgrBridge::QuitFixed(int nType) {
     m_dictConnectCB.erase(std::to_string(nType));
+    DropWaitingRedirects(nType);
     Mgr().QuitSession(nType);
 }
 

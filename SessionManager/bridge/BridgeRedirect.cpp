@@ -5,7 +5,6 @@
 // converter.
 #include <cinttypes>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,9 +24,8 @@ namespace qim::bridge {
 
 namespace {
 constexpr int kQuoteSessionType = 0;
-// How often and how long a request waits for the quote session it opened.
-constexpr double kLoginPoll = 0.1;
-constexpr int kLoginPolls = 150;
+// How long a request waits for the quote session it opened.
+constexpr double kLoginWait = 15.0;
 }  // namespace
 
 using qim::mobile::IJobPtr;
@@ -98,39 +96,24 @@ long SessionMgrBridge::Redirect(uint64_t nFuncID, uint64_t nTarget, uint64_t nUs
         // The program's start closes the quote session it opened for its
         // address probe: the first request that needs the session opens it
         // again (no connect callback is kept, so the quit calls and the
-        // probe stay as they are) and goes out once it has logged in. A
-        // session quit meanwhile, or not logged in within the wait, drops
-        // the request and its record.
+        // probe stay as they are) and goes out when the session has logged
+        // in. A session quit meanwhile, or not logged in within the wait,
+        // drops the request and its record.
         if (!ConnectSession(nSendType, nullptr)) return 0;
         Store(nReqNo, std::move(cb));
-        struct Waiting {
-            std::string strRecord;
-            std::optional<std::string> jobData;
-        };
-        auto pWait = std::make_shared<Waiting>(
-            Waiting{record.AsText(),
-                    pszJobData != nullptr ? std::optional<std::string>(pszJobData) : std::nullopt});
-        auto pPoll = std::make_shared<std::function<void(int)>>();
-        *pPoll = [=, self = std::weak_ptr<std::function<void(int)>>(pPoll)](int nLeft) {
-            std::shared_ptr<SessionMgrBridge> pBridge = weak.lock();
-            if (!pBridge) return;
-            ISession* pSession = SessionMgr::Instance().GetSession(nSendType);
-            const std::string key = std::to_string(static_cast<int>(nReqNo));
-            if (pSession == nullptr || nLeft <= 0) {
-                pBridge->m_dictJobCB.erase(key);
-                return;
-            }
-            if (!pSession->IsLoginOK()) {
-                std::shared_ptr<std::function<void(int)>> pNext = self.lock();
-                pMain->PostAfterDelay(kLoginPoll, [pNext, nLeft] { (*pNext)(nLeft - 1); });
-                return;
-            }
-            if (!SessionMgr::Instance().CallRedirectJobEx(
-                    nFuncID, nSendTarget, nUseBridge, pWait->strRecord,
-                    pWait->jobData ? pWait->jobData->c_str() : nullptr, nReqNo, nSendType))
-                pBridge->m_dictJobCB.erase(key);
-        };
-        pMain->PostAfterDelay(kLoginPoll, [pPoll] { (*pPoll)(kLoginPolls); });
+        m_waitingRedirects[nReqNo] = WaitingRedirect{
+            nSendType,
+            nFuncID,
+            nSendTarget,
+            nUseBridge,
+            record.AsText(),
+            pszJobData != nullptr ? std::optional<std::string>(pszJobData) : std::nullopt};
+        pMain->PostAfterDelay(kLoginWait, [weak, nReqNo] {
+            if (std::shared_ptr<SessionMgrBridge> pBridge = weak.lock())
+                pBridge->DropWaitingRedirect(nReqNo);
+        });
+        // The session may have logged in while it was opened.
+        SendWaitingRedirects(nSendType);
         return 1;
     }
     if (!SessionMgr::Instance().CallRedirectJobEx(nFuncID, nSendTarget, nUseBridge, record.AsText(),
@@ -138,6 +121,40 @@ long SessionMgrBridge::Redirect(uint64_t nFuncID, uint64_t nTarget, uint64_t nUs
         return 0;
     Store(nReqNo, std::move(cb));
     return 1;
+}
+
+void SessionMgrBridge::SendWaitingRedirects(int nType) {
+    ISession* pSession = SessionMgr::Instance().GetSession(nType);
+    if (pSession == nullptr || !pSession->IsLoginOK()) return;
+    for (auto it = m_waitingRedirects.begin(); it != m_waitingRedirects.end();) {
+        if (it->second.nType != nType) {
+            ++it;
+            continue;
+        }
+        const uint32_t nReqNo = it->first;
+        const WaitingRedirect wait = std::move(it->second);
+        it = m_waitingRedirects.erase(it);
+        if (!SessionMgr::Instance().CallRedirectJobEx(
+                wait.nFuncID, wait.nTarget, wait.nUseBridge, wait.strRecord,
+                wait.jobData ? wait.jobData->c_str() : nullptr, nReqNo, wait.nType))
+            m_dictJobCB.erase(std::to_string(static_cast<int>(nReqNo)));
+    }
+}
+
+void SessionMgrBridge::DropWaitingRedirects(int nType) {
+    for (auto it = m_waitingRedirects.begin(); it != m_waitingRedirects.end();) {
+        if (it->second.nType != nType) {
+            ++it;
+            continue;
+        }
+        m_dictJobCB.erase(std::to_string(static_cast<int>(it->first)));
+        it = m_waitingRedirects.erase(it);
+    }
+}
+
+void SessionMgrBridge::DropWaitingRedirect(uint32_t nReqNo) {
+    if (m_waitingRedirects.erase(nReqNo) != 0)
+        m_dictJobCB.erase(std::to_string(static_cast<int>(nReqNo)));
 }
 
 long SessionMgrBridge::CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge,

@@ -803,6 +803,21 @@ private:
                    int nType, SessionCallParamPtr cb, QuoteParser pfnParser);
     long Redirect(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge, const CValue& data,
                   const char* pszJobData, int nType, SessionCallParamPtr cb);
+    // A redirect waiting for the quote session it opened to log in.
+    struct WaitingRedirect {
+        int nType = 0;
+        uint64_t nFuncID = 0;
+        uint64_t nTarget = 0;
+        uint64_t nUseBridge = 0;
+        std::string strRecord;
+        std::optional<std::string> jobData;
+    };
+    // Sends the waiting redirects of a session type that has logged in.
+    void SendWaitingRedirects(int nType);
+    // Drops waiting redirects with their answer records: those of a session
+    // type, or the one of a request number.
+    void DropWaitingRedirects(int nType);
+    void DropWaitingRedirect(uint32_t nReqNo);
     // Replaces non-empty "KEY_DATA" bytes by their decoded value, then
     // calls the caller's record.
     // (With bAlways, a missing or empty answer stores the decoder's empty
@@ -834,6 +849,7 @@ private:
     std::weak_ptr<IBridgeNotify> m_ioctrlNotify;
     std::shared_ptr<QimSZCloudeSDKProtocol> m_szcloudesdkNotify;
     std::map<std::string, SessionCallParamPtr> m_dictJobCB;
+    std::map<uint32_t, WaitingRedirect> m_waitingRedirects;  // by request number
     std::map<std::string, SessionCallParamPtr> m_dictConnectCB;
     CValue m_OEMDataDict = CValue::Dictionary();
     CValue m_zxgCache = CValue::Dictionary();
