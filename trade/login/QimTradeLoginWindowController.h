@@ -99,11 +99,12 @@ private:
     bool m_bMainLogin = false;
     bool m_bloginflag = false;
     bool m_bModal = false;  // the window runs modally (a later login)
-    // Declared in the order of teardown: the page goes before its halves.
+    // Torn down from the last: the quote half (which talks to the page as
+    // its face), the page, the window, then the trading half the page drives.
     std::unique_ptr<QimTradeLoginControllerV2> m_pLogin;
-    std::unique_ptr<QimTradeLoginHq> m_pHq;
     tk::TRef<tk::CWindow> m_window;
     tk::TRef<QimTradeLoginForm> m_loginVC;
+    std::unique_ptr<QimTradeLoginHq> m_pHq;
 };
 
 // The program's start: makes the login window for the shell over the trade
