@@ -391,6 +391,36 @@ TEST_F(LoginFormTest, ComboBoxChoices) {
     EXPECT_EQ(page->selectHostType, 1u);
     EXPECT_EQ(form->yyb_Combobox->StringValue(), "信用营业部");
 
+    // Login modes: the chosen mode's account type and label.
+    Make(kOneCode);
+    EXPECT_EQ(form->NumberOfItems(form->zhlx_Combobox.get()), 2);
+    form->zhlx_Combobox->SelectItemAtIndex(1);
+    EXPECT_EQ(page->selectAccountType, 9u);
+    EXPECT_EQ(form->loginTypeLabel->StringValue(), "客户号");
+    auto other = tk::MakeRef<tk::CComboBox>();
+    other->SetTag(99);
+    EXPECT_EQ(form->NumberOfItems(other.get()), 0);
+    EXPECT_EQ(form->ObjectValueForItem(other.get(), 0), "");
+
+    // Accounts used before: one of a known account type fills the form, one
+    // whose type has no login mode leaves the mode and the label empty.
+    m_bHist = true;
+    Make(kOneCode, "QIM", true);
+    core->AddHistAccountInfo(999, "60002", 0, 5, "7", "K2");
+    ASSERT_EQ(form->NumberOfItems(form->account_Combobox.get()), 2);
+    for (int n = 0; n < 2; ++n) {
+        const std::string account = form->ObjectValueForItem(form->account_Combobox.get(), n);
+        SCOPED_TRACE(account);
+        form->account_Combobox->SelectItemAtIndex(n);
+        EXPECT_EQ(form->account_Combobox->StringValue(), account);
+        EXPECT_EQ(page->accountText, account);
+        const bool bKnown = account == "60001";
+        EXPECT_EQ(page->selectAccountType, bKnown ? 9u : 0u);
+        EXPECT_EQ(form->zhlx_Combobox->StringValue(), bKnown ? "客户号" : "");
+        EXPECT_EQ(form->loginTypeLabel->StringValue(), bKnown ? "客户号" : "");
+    }
+    m_bHist = false;
+
     // Security modes: switching to a secret brings its field; back to the
     // code brings the code field emptied and focused, the picture's code kept.
     Make(kThreeModes);
