@@ -506,6 +506,13 @@ TEST_F(LoginFormTest, ButtonsAndPageMessages) {
     EXPECT_EQ(quit.nQuit, 1);
     form->OnPushVC(message("qimSDXCheckErr"));
     EXPECT_EQ(quit.nQuit, 2);
+    // The broker-change question answered: "确定" runs the broker list.
+    int nLists = 0;
+    form->runBrokerSelection = [&] { ++nLists; };
+    page->handleResult(0, 630);
+    page->handleResult(1, 630);
+    ASSERT_TRUE(RunUntil([&] { return nLists > 0; }));
+    EXPECT_EQ(nLists, 1);
     // The broker change's end: a new broker restarts the program.
     shell.calls.clear();
     form->saveSheetDidEnd(0);
