@@ -30,7 +30,7 @@ protected:
     }
     // The centre, a broker file with the login mode and branch of the demo
     // account, and the login window for a later login, shown.
-    void OpenWindow() {
+    void OpenWindow(int32_t nMode = 0) {
         StartCentre();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(ScratchDir::Write(
@@ -44,7 +44,7 @@ protected:
         custom->setM_bsavejyzh(0);
         m_pOld = GetQimTradeLoginWindowController();
         login = QimInstallTradeLoginWindow(&shell, core.get(), m_bridge.get(), custom);
-        login->SetLoginMode(0);
+        login->SetLoginMode(nMode);
         login->window()->MakeKeyAndOrderFront();
         login->LoginForm()->ViewDidAppear();
         form = login->LoginForm();
@@ -98,6 +98,23 @@ TEST_F(LoginFormPeerTest, TypedLoginReachesTheCentre) {
     EXPECT_TRUE(form->m_loginbutton->IsEnabled());
     EXPECT_EQ(form->password_Text->StringValue(), "");
     EXPECT_EQ(form->m_yzmview->m_yzmstr(), half->YzmCode());
+}
+
+// The start-up login: the window stays for the quotes that follow, and the
+// shell is not switched to trading yet.
+TEST_F(LoginFormPeerTest, StartupLoginKeepsTheWindow) {
+    OpenWindow(1);
+    ASSERT_FALSE(HasFatalFailure());
+    TypeLogin(tradingpeer::kPassword);
+    QimTradeLoginControllerV2* half = login->TradingHalf();
+    ASSERT_TRUE(half->IsBusy());
+    ASSERT_TRUE(RunUntil([&] { return !half->IsBusy(); }));
+    ASSERT_TRUE(half->Alerts().empty()) << half->Alerts().front();
+    EXPECT_EQ(core->clientinfos().size(), 1u);
+    EXPECT_TRUE(login->IsJyLogin());
+    EXPECT_TRUE(login->window()->IsVisible());
+    EXPECT_TRUE(shell.calls.empty());
+    EXPECT_TRUE(login->m_bmainlogin());
 }
 
 TEST_F(LoginFormPeerTest, WrongPasswordKeepsTheWindow) {
