@@ -2,11 +2,11 @@
 // buttons and page messages.
 #include "trade/login/QimTradeLoginForm.h"
 
+#include <cstdlib>
 #include <ctime>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/ui/Appearance.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
@@ -857,10 +857,11 @@ void QimTradeLoginForm::SelQsButtonClick() {
     if (!m_pLogin) return;
     m_pLogin->alertFlag = true;
     tk::TRef<tk::CAlert> alert = tk::MakeRef<tk::CAlert>();
-    alert->SetMessageText("提示");
-    alert->SetInformativeText("您是否要选择其它的券商?\n(选择券商后会退出并重进客户端)");
-    alert->AddButton("确定");
-    alert->AddButton("取消");
+    auto shown = [](const std::string& text) { return QimUtil::F(text).value_or(text); };
+    alert->SetMessageText(shown("提示"));
+    alert->SetInformativeText(shown("您是否要选择其它的券商?\n(选择券商后会退出并重进客户端)"));
+    alert->AddButton(shown("确定"));
+    alert->AddButton(shown("取消"));
     const int nResult = alert->RunModal();
     m_pLogin->handleResult(nResult == tk::kAlertFirstButtonReturn ? 1 : 0, loginform::kSelQsTag);
 }
