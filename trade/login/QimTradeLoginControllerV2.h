@@ -123,6 +123,10 @@ public:
     const std::string& YzText() const { return m_strYz; }
     // Each new verification code drawn (GenYzm); the view hooks in here.
     std::function<void()> GenYzm;
+    // Draws a new verification code (a click on the code's picture too).
+    void DrawYzm();
+    // The busy state changed (the form's indicator and login button follow).
+    std::function<void()> BusyChanged;
     uint32_t YzmDraws() const { return m_nYzmDraws; }
     // The password field took the focus (ClearLoginInfo).
     uint32_t PasswordFocusCount() const { return m_nPasswordFocus; }
@@ -205,7 +209,6 @@ private:
     // The account of a session: the core's, else the attempt's.
     QimTC50ClientInfoPtr ClientOf(int64_t nSession) const;
     void SetBusy(bool bBusy);
-    void DrawYzm();
     void NewYzmCode();
     bool OpenAgreement(const char* pszId);
     void ShowCheckAlert(const std::string& text, EQimLoginControl eFocus);

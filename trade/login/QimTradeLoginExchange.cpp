@@ -43,6 +43,7 @@ QimTC50ClientInfoPtr QimTradeLoginControllerV2::ClientOf(int64_t nSession) const
 void QimTradeLoginControllerV2::SetBusy(bool bBusy) {
     m_bIndicatorShown = bBusy;
     m_bLoginEnabled = !bBusy;
+    if (BusyChanged) BusyChanged();
 }
 
 void QimTradeLoginControllerV2::NewYzmCode() {

@@ -1,6 +1,6 @@
 // The login dialog's verification code: the check, the code's digits and
 // its seeding by whole seconds, a click making a new code, and the drawing.
-#include "ui/shell/CustomCellBackground.h"
+#include "ui/widgets/CustomCellBackground.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/CustomCellBackground.h"
+#include "ui/widgets/CustomCellBackground.h"
 
 #include <cstdlib>
 #include <random>
