@@ -187,7 +187,7 @@ void EQimFxtView::layoutLabel() {
         p->setFont(tk::SystemFont(11));
         p->setText("");
         if (nTag != 0) p->SetTag(nTag);
-        if (fAlpha == 0) p->setAlpha(0);
+        p->setAlpha(fAlpha);
         p->setTextColor(c.Cfg(kGraph));
         p->setBackgroundColor(tk::CColor::Clear());
         p->setAlignment(nAlign);
