@@ -9,6 +9,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/ZstShared.h"
+#include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimNSExtendedImage.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/widgets/QimBaseViews.h"
@@ -26,6 +27,13 @@ constexpr int32_t kTagPrevol = 997;
 constexpr unsigned long kLineBreakClip = 2;
 constexpr double kBorder = 0.5;
 constexpr size_t kPaletteSize = 6;
+constexpr int32_t kTagBadge = 740;
+constexpr int32_t kBadgeCount = 6;
+constexpr const char* kBadgeGroup = "QimController_Resource";
+constexpr const char* kBadges[kBadgeCount] = {"zxg_flag_r",  "zxg_flag_q",   "zxg_flag_hk",
+                                              "zxg_flag_us", "zxg_flag_new", "zxg_flag_newest"};
+constexpr int32_t kTagLayTriangle = 7431;
+constexpr double kTriangleInset = 2;
 
 using Field = const _EQIMCOLORREF tagEQIMCLRCFG::*;
 
@@ -156,6 +164,15 @@ void EQimFxtView::layoutLabel() {
           c.Cfg(&tagEQIMCLRCFG::HQ_FXTZQSEG_LINECOLOR));
     title(tk::CRect(), 12, kGraph, zst::kAlignRight);
     lClose = level(r3, q - c2);
+    // The badges the title row shows beside the name, transparent until then.
+    for (int32_t k = 0; k < kBadgeCount; ++k) {
+        auto pBadge = tk::MakeRef<QimNSImageView>(tk::CRect());
+        pBadge->SetTag(kTagBadge + k);
+        pBadge->SetImage(m_SDKDelegate ? m_SDKDelegate->GetQimSkinImg2(kBadgeGroup, kBadges[k])
+                                       : nullptr);
+        pBadge->setAlpha(0);
+        AddSubview(pBadge);
+    }
 
     // 7. Axis labels.
     axisArray.clear();
@@ -195,7 +212,27 @@ void EQimFxtView::layoutLabel() {
         p->initWithTarget(this, [weak, pAction](tk::CView*) {
             if (tk::TRef<EQimFxtView> pv = weak.Get()) (pv.get()->*pAction)();
         });
-        if (bFramed && c.Framed()) {
+        if (pAction == &EQimFxtView::OnSelVolZb || pAction == &EQimFxtView::OnSelZb) {
+            if (bFramed && c.Framed()) {
+                p->setAlignment(zst::kAlignCentre);
+                p->setBackgroundColor(tk::CColor::Clear());
+                p->SetBorderColor1(
+                    m_ColourInfo ? m_ColourInfo->GGHQ4_BtnFrameColor2() : std::nullopt, kBorder);
+            }
+            // The broker layout marks the two selectable headers.
+            if (m_custom && m_custom->bbrkfflag() != 0) {
+                tk::TRef<tk::CImage> pImg =
+                    m_SDKDelegate ? m_SDKDelegate->GetQimSkinImg2("QimCore", "lay_triangle")
+                                  : nullptr;
+                const tk::CSize is = pImg ? pImg->Size() : tk::CSize();
+                auto pTria = tk::MakeRef<QimNSImageView>(
+                    tk::CRect(nr.size.width - is.width - kTriangleInset,
+                              (nr.size.height - is.height) * 0.5, is.width, is.height));
+                pTria->SetImage(pImg);
+                pTria->SetTag(kTagLayTriangle);
+                p->AddSubview(pTria);
+            }
+        } else if (bFramed && c.Framed()) {
             p->setAlignment(zst::kAlignCentre);
             p->setBackgroundColor(tk::CColor::Clear());
             p->SetBorderColor1(m_ColourInfo ? m_ColourInfo->GGHQ4_BtnFrameColor2() : std::nullopt,

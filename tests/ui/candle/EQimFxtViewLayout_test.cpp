@@ -14,6 +14,7 @@
 #include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/config/EQimGetData.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/widgets/EFxtSegment.h"
 #include "ui/widgets/EQimCrossView.h"
@@ -447,4 +448,67 @@ TEST_F(FxtLayoutTest, SubViewOrderAndBarCountReset) {
         EXPECT_EQ(v->drawIndex, 3);
         EXPECT_EQ(v->m_nlastperiod, -1);
     }
+}
+
+TEST_F(FxtLayoutTest, CaptionLabelStylesAndColours) {
+    CustomSetting& s = Settings();
+    const int8_t nFrame = s.m_bZstFxtBtn_Frame(), nBrkf = s.bbrkfflag();
+    // Neither setting: prevol, prezb and prezbf3 left, the others centred,
+    // no borders, no triangles.
+    s.setM_bZstFxtBtn_Frame(0);
+    s.setBbrkfflag(0);
+    tk::TRef<EQimFxtView> plain = Make("600000", 1, true);
+    EXPECT_EQ(plain->prevol->alignment(), 0);
+    EXPECT_EQ(plain->prezbf3->alignment(), 0);
+    EXPECT_EQ(plain->prezbf4->alignment(), 2);
+    EXPECT_EQ(plain->mainzb->alignment(), 2);
+    EXPECT_FALSE(plain->prezb->HasBorder());
+    EXPECT_EQ(plain->prevol->ViewWithTag(7431), nullptr);
+    // The badges: transparent, with their skin images.
+    for (int nTag = 740; nTag <= 745; ++nTag) {
+        auto* p = dynamic_cast<QimNSImageView*>(plain->ViewWithTag(nTag));
+        ASSERT_NE(p, nullptr) << nTag;
+        EXPECT_EQ(p->AlphaValue(), 0) << nTag;
+        EXPECT_TRUE(p->Image()) << nTag;
+    }
+    // Framed: centred, clear, a 0.5 border; bbrkfflag: the triangle on the
+    // two selectable headers.
+    s.setM_bZstFxtBtn_Frame(1);
+    s.setBbrkfflag(1);
+    tk::TRef<EQimFxtView> framed = Make("600000", 1, true);
+    for (NSLabelEx* p :
+         {framed->prevol.get(), framed->prezb.get(), framed->prezbf4.get(), framed->mainzb.get()}) {
+        EXPECT_EQ(p->alignment(), 2);
+        EXPECT_TRUE(p->HasBorder());
+        EXPECT_EQ(p->BorderWidth(), 0.5F);
+        EXPECT_EQ(p->getBackgroundColor(), tk::CColor::Clear());
+    }
+    EXPECT_FALSE(framed->prezbf3->HasBorder());
+    EXPECT_NE(framed->prevol->ViewWithTag(7431), nullptr);
+    EXPECT_NE(framed->prezb->ViewWithTag(7431), nullptr);
+    EXPECT_EQ(framed->mainzb->ViewWithTag(7431), nullptr);
+    s.setM_bZstFxtBtn_Frame(nFrame);
+    s.setBbrkfflag(nBrkf);
+
+    // A scheme change: the information row all in the graph colour, the
+    // backgrounds of elements 12, 13 and 17 kept; the main and sub-pane
+    // rows only in the vertical layout, sub-panes up to m_nftnum.
+    EQimFxtView& c = *plain;
+    const auto before12 = c.titleArray[12]->getBackgroundColor();
+    const tk::CColor marker = tk::CColor::Rgb(0.1, 0.2, 0.3);
+    for (NSLabelEx* p : {c.mainzb.get(), c.prezbf3.get(), c.prezbf4.get()})
+        p->setTextColor(marker);
+    c.RelayoutLabel();
+    const tk::CColor graph = EQimGetData::GetNSColor(c.eGetData->Colorcfg().HQ_GRAPHCOLOR);
+    for (size_t i : {6, 14, 15, 16})
+        EXPECT_EQ(c.titleArray[i]->getTextColor(), graph) << i;
+    EXPECT_EQ(c.titleArray[12]->getBackgroundColor(), before12);
+    EXPECT_EQ(c.mainzb->getTextColor(), marker);
+    EXPECT_EQ(c.prezbf3->getTextColor(), marker);
+    Vertical(c);
+    c.m_nftnum = 3;
+    c.RelayoutLabel();
+    EXPECT_NE(c.mainzb->getTextColor(), marker);
+    EXPECT_NE(c.prezbf3->getTextColor(), marker);
+    EXPECT_EQ(c.prezbf4->getTextColor(), marker);
 }
