@@ -3,12 +3,15 @@
 // on the view as the container builds it (800 × 600) with the fake measurer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/ui/DrawRecorder.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "ui/candle/EQimFxtView.h"
 #include "ui/candle/FxtDelegate.h"
@@ -240,4 +243,42 @@ TEST_F(FxtGridTest, AxisTextsAndDates) {
     c.drawAxis();
     EXPECT_EQ(c.minDate->text(), "");
     EXPECT_EQ(c.maxDate->text(), "");
+}
+
+TEST_F(FxtGridTest, HeadlessPixelsOfFramesAndGrid) {
+    tk::TRef<EQimFxtView> v = Make();
+    // Chart mode 1 as the container sets it: the vertical layout.
+    v->m_bdynaMode = v->m_bqimvertmode = true;
+    v->m_nftnum = 2;
+    v->m_bvert_midzq = false;  // the worked example's panes
+    auto pWindow = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 800, 600));
+    pWindow->SetContentView(v.get());
+    pWindow->MakeKeyAndOrderFront();
+    v->SetFrame(tk::CRect(0, 0, 800, 600));
+    tk::CHeadlessWindowHost& host = *tk::CHeadlessWindowHost::Of(pWindow.get());
+    host.Render();
+    const tagEQIMCLRCFG& cfg = v->eGetData->Colorcfg();
+    auto distance = [](const tk::CColor& a, const tk::CColor& b) {
+        return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+    };
+    // The quote-header layout fills the chart area; away from every line
+    // the pixel is that colour.
+    const tk::CColor area = EQimGetData::GetNSColor(cfg.HQ_BACKCOLOR_FULLFXT);
+    const tk::CRect K = v->kLineRect;
+    const double xMid = K.origin.x + 301.5;
+    EXPECT_LT(distance(host.PixelAt(xMid, K.origin.y + 0.5 * v->m_fPerUnitHeight), area),
+              2.0 / 255);
+    // The volume pane's bottom edge (at 447.625: the half-point line
+    // without anti-aliasing covers the pixel row whose centre it spans).
+    const tk::CColor frame = EQimGetData::GetNSColor(cfg.HQ_FXTHERICOLOR);
+    const double yBottom = v->volRect.origin.y + v->volRect.size.height;
+    ASSERT_NEAR(yBottom, 447.625, 1e-3);
+    EXPECT_LT(distance(host.PixelAt(xMid, 447.5), frame), distance(area, frame));
+    // The grid line at 2 unit heights in the frame colour, the rows
+    // around it in the area's.
+    const double yGrid = std::floor(K.origin.y + 2 * v->m_fPerUnitHeight) + 0.5;
+    EXPECT_LT(distance(host.PixelAt(xMid, yGrid), frame), 2.0 / 255);
+    EXPECT_LT(distance(host.PixelAt(xMid, yGrid - 2), area), 2.0 / 255);
+    EXPECT_LT(distance(host.PixelAt(xMid, yGrid + 2), area), 2.0 / 255);
+    pWindow->Close();
 }
