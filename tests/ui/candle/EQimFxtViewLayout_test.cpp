@@ -294,6 +294,18 @@ TEST_F(FxtLayoutTest, PaneRectanglesOfEveryLayout) {
     EXPECT_TRUE(Empty(c.zbRect));
     c.m_bftmaxflag = false;
 
+    // A stored pane count below 1 is taken as 1: the vertical layout's
+    // divisor 4 n + 8 stays positive.
+    Settings().setNftnum_fxt(-2);
+    tk::TRef<EQimFxtView> one = Make();
+    Settings().setNftnum_fxt(2);
+    EXPECT_EQ(one->m_nftnum, 1);
+    Vertical(*one);
+    one->m_bvert_midzq = false;
+    one->SetFrame(one->Frame());
+    EXPECT_FLOAT_EQ(one->m_fPerUnitHeight, (600 - 2 * 19 - 15 - 4.5F) / 12);
+    EXPECT_TRUE(Empty(one->zbRect));
+
     // The chip column narrows the panes, not the period bar.
     Settings().setBmobilechip_gnflag(1);
     c.m_bggflag = c.m_bmobilechipflag = true;
