@@ -97,6 +97,8 @@ EQimFxtView::EQimFxtView(const tk::CRect& frame, float fTitleHeight, float fDate
     ClaimSharedBars();
     SharedTimeList() = platform::CValue::Array();
 
+    BuildViews(frame);
+
     // The six observers; the group ones are handled by the menu issue.
     tk::CNotificationCenter& nc = tk::CNotificationCenter::Default();
     const tk::TWeakRef<EQimFxtView> weak(this);
@@ -130,11 +132,6 @@ void EQimFxtView::InitDrawNum() {
     }
     m_DrawNum = std::stoi(drawNumArray[static_cast<size_t>(drawIndex)]);
     if (m_custom) m_custom->setM_nklinenum(m_DrawNum);
-}
-
-void EQimFxtView::SetFrame(const tk::CRect& frame) {
-    tk::CView::SetFrame(frame);
-    m_rect = frame;
 }
 
 void EQimFxtView::PreDealloc() {

@@ -97,8 +97,12 @@
 #include "ui/quote/SegmentRecords.h"
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
+#include "ui/widgets/NSLabel.h"
 
 class CMainCalcInterface;
+class EFxtSegment;
+class QimAlphaView;
+class QimNSImageView;
 class ZstCalcEngine;
 struct tag_HostBarRecord;
 struct tag_INDEXINFO;
@@ -171,8 +175,8 @@ public:
     ~EQimFxtView() override;
 
     bool IsFlipped() const override { return true; }
-    // The layout pass comes with the construction issue; until then only
-    // the frame is kept.
+    // The layout pass: sizes, panes, the cross-hair window, captions and
+    // one redraw; before the drawing view exists only the frame is kept.
     void SetFrame(const tk::CRect& frame) override;
 
     // ------------------------------------------------------------------
@@ -633,6 +637,68 @@ public:
     bool m_bmachflag = false;
     float m_fstartx = -1, m_fendx = -1;
     int32_t m_nlrflag = 1, m_nlrflag2 = 2;
+
+    // ==================================================================
+    // Construction, layout, captions, sub-view order, grid and axes.
+    // Construction's sub-views, tables and defaults (called once by the
+    // constructor after the first-issue steps).
+    void BuildViews(const tk::CRect& frame);
+    // Creates the cross-hair window 0.021 s after construction, once.
+    void GenFxtCross();
+    std::string GetZBSys_BreedType(const std::string& code, int32_t nSetcode) const;
+    void hidegnbut() {}
+    // Bound by construction; the function-label issue gives them their work.
+    void OnZqClick() {}
+    void OnZbClick() {}
+    void OnFqClick() {}
+    void OnChipClick() {}
+    void OnHpClick() {}
+    // The caption labels (once) and their colours after a scheme change.
+    void layoutLabel();
+    void RelayoutLabel();
+    // The pane rectangles of the current mode (show style 0 only).
+    void setShowStyle(int16_t nStyle);
+    // Caption placement and the name labels' visibility of a layout pass.
+    void LayoutCaptions();
+    void ShowCaptionNames(size_t nBars);
+    // Empty until the function-label issue.
+    void ProcessFqLabel() {}
+    void UpdateLrFrame() {}
+    float GetCrossHeight() const;
+    // The stacking of the sub-views, and the bar count after a period change.
+    void BringSubViews();
+    void ResetDrawNum();
+    // Background, pane frames and grid (the toolkit's pass and the
+    // overload the data side calls with a context).
+    void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override;
+    void DrawRect(const tk::CRect& rect, tk::IDrawContext& ctx);
+    void showFxtDetail();
+    void hideFxtDetail();
+    // Places and fills the axis labels (under the data side's redraw).
+    void drawAxis();
+    // How many layout passes ran (the GTK test reads it).
+    int32_t m_nlayoutcount = 0;
+
+    // --- Sub-views made by construction --------------------------------
+    tk::TRef<NSLabelEx> ggtiplabel;
+    tk::TRef<EFxtSegment> m_zqsegment;
+    tk::TRef<QimAlphaView> m_alphaView;
+    tk::TRef<NSLabelEx> m_prelabel, m_nextlabel, m_zqlabel, m_zblabel;
+    tk::TRef<NSLabelEx> m_fqlabelBack, m_fqlabel, m_laylabelBack, m_laylabel;
+    tk::TRef<NSLabelEx> m_zsnamelabelBack, m_zsnameLabel, m_chiplabel, m_hplabel;
+    tk::TRef<QimNSImageView> paddview, psubview;  // the zoom buttons' issue makes them
+    std::vector<std::string> zbywArray, zbnameArray;
+    // --- Caption labels (layoutLabel) ------------------------------------
+    tk::TRef<NSLabelEx> preMa5, pMA5, preMa10, pMA10, preMa20, pMA20;
+    tk::TRef<NSLabelEx> preMa60, pMA60, preMa120, pMA120, preMa240, pMA240;
+    tk::TRef<NSLabelEx> minDate, maxDate, lDate, lZaf, lOpen, lHigh, lLow, lClose;
+    std::vector<tk::TRef<NSLabelEx>> titleArray, axisArray;
+    // Name labels of the pane rows; the value labels k = 1 … 16 of a row
+    // (vol1 … vol16 and so on) at index k − 1. Rows not made stay null.
+    tk::TRef<NSLabelEx> mainzb, prevol, prezb, prezbf3, prezbf4, prezbf5;
+    std::array<tk::TRef<NSLabelEx>, 16> mainzbs, vols, zbs, zbf3s, zbf4s, zbf5s;
+    tk::IDrawContext* m_context = nullptr;  // valid during a drawing pass only
+    float m_dropcellheight = 0;
 
 private:
     // Sets m_DrawNum from the kept count or the built-in default.

@@ -8,6 +8,7 @@
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
+#include "ui/widgets/EQimCrossView.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void EQimFxtView::showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInf
     // cursor the user placed: only one shown with the cross-hair counts, or
     // every refresh within the window after a taken one would be lost.
     const int64_t nNow = NowSeconds();
-    const bool bCrossShown = fxtCross && !fxtCross->IsHidden();
+    const EQimCrossView* pCross = CrossView();
+    const bool bCrossShown = pCross != nullptr && pCross->showFlag;
     if (cursor != 0 && bCrossShown) {
         if (m_btouching) {
             m_nlastreftime = nNow;

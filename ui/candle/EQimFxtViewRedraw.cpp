@@ -63,10 +63,11 @@ void EQimFxtView::display11() {
     CReentry guard(g_bInDisplay11);
     if (!guard.Entered()) return;
     Display();
-    // The caption, axis and marks join this pass with their issues.
+    // The caption and marks join this pass with their issues.
     if (!dataFlag || m_LeftNum < 0) return;
     std::lock_guard<std::mutex> lock(dataCondition);
     calZB2();
+    drawAxis();
     if (auto* pDraw = dynamic_cast<DataFxtDrawViewEx*>(drawView.get())) {
         pDraw->dataFlag = true;
         pDraw->drawTheView();
@@ -81,6 +82,7 @@ void EQimFxtView::display12() {
     if (!dataFlag || m_LeftNum < 0) return;
     std::lock_guard<std::mutex> lock(dataCondition);
     calZB2();
+    drawAxis();
 }
 
 void EQimFxtView::display2() {

@@ -388,6 +388,7 @@ TEST_F(FxtDrawTest, DateRowByPeriodAndLayout) {
     };
     Show(MarchBars());
     view->m_bshowtopzbflag = false;
+    view->m_bvert_midzq = false;  // no middle period bar above the row
     for (const Case& c : cases) {
         view->periodIndex = c.nPeriod;
         view->setM_bqimvertmode(c.bVert);

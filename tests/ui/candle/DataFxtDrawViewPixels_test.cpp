@@ -15,7 +15,7 @@
 TEST_F(FxtDrawTest, HeadlessPixelsOfBodiesAndColumns) {
     custom->setNklinetype(0);
     view->m_nvolzbindex = view->m_tcalc->FindFormula(0, "VOL")->nIndexNo;
-    view->m_nbotzbindex = view->m_nvolzbindex;
+    view->SetInitZb("VOL", 2);
     view->m_bshowtopzbflag = false;
     Show({Bar(20240301, 10.0F, 11.2F, 9.9F, 11.0F, 4000),
           Bar(20240302, 11.0F, 11.1F, 10.2F, 10.4F, 3000),

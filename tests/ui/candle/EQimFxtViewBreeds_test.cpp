@@ -172,42 +172,49 @@ TEST_F(FxtBreedsTest, LineColours) {
 namespace {
 
 TEST_F(FxtBreedsTest, LongPressMaximisesAndRestores) {
-    view->kLineRect = tk::CRect(0, 0, 600, 200);
-    view->volRect = tk::CRect(0, 210, 600, 80);
-    view->zbRect = tk::CRect(0, 300, 600, 80);
-    view->zbf3Rect = tk::CRect(0, 390, 600, 80);
+    // The vertical layout with three lower panes; the points lie in the
+    // panes the layout pass computed.
+    view->m_bdynaMode = true;
     view->m_bqimvertmode = true;
+    view->m_nftnum = 3;
+    view->SetFrame(view->Frame());
+    auto inside = [](const tk::CRect& r) {
+        return tk::CPoint{r.origin.x + 10, r.origin.y + r.size.height / 2};
+    };
+    const tk::CPoint ptMain = inside(view->kLineRect), ptVol = inside(view->volRect);
+    const tk::CPoint ptF3 = inside(view->zbf3Rect);
+    const tk::CPoint ptGap{10, view->kLineRect.origin.y + view->kLineRect.size.height + 1};
     // Only in the vertical layout.
     view->m_bqimvertmode = false;
-    view->handleLongPressGestures({10, 250});
+    view->handleLongPressGestures(ptVol);
     EXPECT_FALSE(view->m_bftmaxflag);
     view->m_bqimvertmode = true;
     // Outside every pane: nothing.
-    view->handleLongPressGestures({10, 205});
+    view->handleLongPressGestures(ptGap);
     EXPECT_FALSE(view->m_bftmaxflag);
     // The volume pane maximised, then restored: the others compute again.
     view->m_nlastbotindex = 7;
     view->m_nlastmidindex = 8;
-    view->handleLongPressGestures({10, 250});
+    view->handleLongPressGestures(ptVol);
     EXPECT_TRUE(view->m_bftmaxflag);
     EXPECT_EQ(view->m_nftmaxindex, 1);
-    view->handleLongPressGestures({10, 250});
+    view->handleLongPressGestures(ptVol);
     EXPECT_FALSE(view->m_bftmaxflag);
     EXPECT_EQ(view->m_nlastbotindex, -1);
     EXPECT_EQ(view->m_nlastmidindex, 8);
     // The main pane toggles its own maximising.
-    view->handleLongPressGestures({10, 10});
+    view->handleLongPressGestures(ptMain);
     EXPECT_EQ(view->m_nftmaxindex, 0);
     EXPECT_TRUE(view->m_bftmaxflag);
-    view->handleLongPressGestures({10, 10});
+    view->handleLongPressGestures(ptMain);
     EXPECT_FALSE(view->m_bftmaxflag);
     EXPECT_EQ(view->m_nlastmidindex, -1);
     // A hidden pane is not found; the long-press mode does nothing.
     view->m_bshowf3zbflag = false;
-    view->handleLongPressGestures({10, 400});
+    view->handleLongPressGestures(ptF3);
     EXPECT_FALSE(view->m_bftmaxflag);
     view->m_bdgtlmode = true;
-    view->handleLongPressGestures({10, 10});
+    view->handleLongPressGestures(ptMain);
     EXPECT_FALSE(view->m_bftmaxflag);
 }
 

@@ -48,6 +48,8 @@ protected:
         ASSERT_NE(view->m_tcalc, nullptr);
         engine = std::make_unique<ZstCountingEngine>(view->m_tcalc);
         view->m_calcengine = engine.get();
+        // The cases choose each pane's formula by its number.
+        view->m_zbcaptions = {};
         view->currInfo.gpcode = "600000";
         view->currInfo.setcode = 1;
         view->currInfo.volume = 1000;

@@ -189,12 +189,15 @@ TEST_F(FxtCursorTest, HistoryWindowTopAndDateAxis) {
         bool bBrkf;
         float fWant;
     };
-    const float fMid = 26 + 321.6F * 0.5F + 40;
+    const tk::CRect K = view->kLineRect;
+    const float fMid =
+        static_cast<float>(K.origin.y) + static_cast<float>(K.size.height) * 0.5F + 40;
+    const float fVol = static_cast<float>(view->volRect.origin.y) + 40;
     const Case cases[] = {
         {"the price pane maximised", true, 0, false, fMid},
-        {"a sub-pane maximised", true, 2, false, 347.6F + 40},
+        {"a sub-pane maximised", true, 2, false, fVol},
         {"bbrkfflag", false, 0, true, fMid},
-        {"otherwise the volume pane's top", false, 0, false, 347.6F + 40},
+        {"otherwise the volume pane's top", false, 0, false, fVol},
     };
     for (const Case& c : cases) {
         view->m_bftmaxflag = c.bMax;
@@ -211,14 +214,14 @@ TEST_F(FxtCursorTest, HistoryWindowTopAndDateAxis) {
     view->OnKHis();
     EXPECT_EQ(container.tops.size(), n);
 
-    EXPECT_FLOAT_EQ(view->GetKLineDateLeft(), 791);
-    EXPECT_FLOAT_EQ(view->GetKLineDateLeft2(), 0);
+    EXPECT_FLOAT_EQ(view->GetKLineDateLeft(), K.origin.x + K.size.width);
+    EXPECT_FLOAT_EQ(view->GetKLineDateLeft2(), K.origin.x);
     view->m_plrview = tk::MakeRef<tk::CView>(tk::CRect(700, 0, 12, 12));
     view->m_plrview2 = tk::MakeRef<tk::CView>(tk::CRect(4, 0, 12, 12));
     EXPECT_FLOAT_EQ(view->GetKLineDateLeft(), 695);
     EXPECT_FLOAT_EQ(view->GetKLineDateLeft2(), 26);
     view->m_plrview->SetAlpha(0);
-    EXPECT_FLOAT_EQ(view->GetKLineDateLeft(), 791);
+    EXPECT_FLOAT_EQ(view->GetKLineDateLeft(), K.origin.x + K.size.width);
 }
 
 TEST_F(FxtCursorTest, ContainerStepsAndClosingTheCrossHair) {
@@ -261,6 +264,7 @@ TEST_F(FxtCursorTest, ContainerStepsAndClosingTheCrossHair) {
 
 TEST_F(FxtCursorTest, PeriodBarClicks) {
     Hold(100, 20, 80);
+    view->m_bvert_midzq = false;  // the plain period bar, not the breed's
     struct Case {
         int32_t nEntry;
         int nZst, nZst2, nBars;

@@ -153,6 +153,7 @@ TEST_F(FxtRangesTest, IndicatorRanges) {
 }
 
 TEST_F(FxtRangesTest, UnitsAxesAndOverlayLookup) {
+    view->m_fvolunit = 1;  // volumes in shares here, not the stock's hands
     struct Unit {
         double fVolume;
         float fUnit;

@@ -15,6 +15,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
+#include "ui/widgets/EQimCrossView.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ TEST_F(FxtViewTest, ConstructionValues) {
         {"m_DrawNum", D(v.m_DrawNum), 80},
         {"drawIndex", D(v.drawIndex), 2},
         {"m_LeftNum", D(v.m_LeftNum), 0},
-        {"cursor", D(v.cursor), 0},
+        // After the two layout passes (each ends with a redraw of no bars).
+        {"cursor", D(v.cursor), -1},
         {"periodIndex", D(v.periodIndex), 4},
         {"m_nmulnum", D(v.m_nmulnum), 10},
         {"fqFlag", D(v.fqFlag), 0},
@@ -101,12 +103,12 @@ TEST_F(FxtViewTest, ConstructionValues) {
         {"m_nlastperiod", D(v.m_nlastperiod), -1},
         {"m_nlastfqflag", D(v.m_nlastfqflag), -1},
         {"m_nlasttopindex", D(v.m_nlasttopindex), 0},
-        {"m_nmidzqcount", D(v.m_nmidzqcount), -1},
+        {"m_nmidzqcount", D(v.m_nmidzqcount), 10},  // the shipped "AGG" tool bar
         {"m_nchipxsflag", D(v.m_nchipxsflag), 2},
-        {"m_chipwidth", D(v.m_chipwidth), 164.5},
+        {"m_chipwidth", D(v.m_chipwidth), 800 * 0.33F},
         {"m_nrightblank", D(v.m_nrightblank), 60},
         {"m_nleftblank", D(v.m_nleftblank), 3},
-        {"m_zbrectHeight", D(v.m_zbrectHeight), 72},
+        {"m_zbrectHeight", D(v.m_zbrectHeight), 4 * ((500.0F - 52 - 12) / 18)},
         {"m_zbbottomspace", D(v.m_zbbottomspace), 4.5},
         {"m_jiajianheight", D(v.m_jiajianheight), 25},
         {"titleHeight", D(v.titleHeight), 13},
@@ -125,7 +127,7 @@ TEST_F(FxtViewTest, ConstructionValues) {
         {"m_bzsmode", D(v.m_bzsmode), 1},
         {"m_bshowtopzbflag", D(v.m_bshowtopzbflag), 1},
         {"m_bshowf5zbflag", D(v.m_bshowf5zbflag), 1},
-        {"dataFlag", D(v.dataFlag), 0},
+        {"dataFlag", D(v.dataFlag), 1},
         {"m_bdynaMode", D(v.m_bdynaMode), 0},
         {"m_bqimvertmode", D(v.m_bqimvertmode), 0},
         {"m_btouching", D(v.m_btouching), 0},
@@ -143,8 +145,8 @@ TEST_F(FxtViewTest, ConstructionValues) {
     EXPECT_EQ(v.periodArray.size(), 7u);
     EXPECT_TRUE(v.m_AnalyseData.empty());
     EXPECT_TRUE(v.m_ZbDataTop.empty());
-    EXPECT_FALSE(v.drawView);
-    EXPECT_FALSE(v.fxtCross);
+    EXPECT_TRUE(v.drawView);
+    EXPECT_FALSE(v.fxtCross);  // made a moment later
 
     // A kept bar count below 15 is raised; the brkf two-pane default is 60.
     Settings().setM_nklinenum(9);
@@ -395,7 +397,10 @@ TEST_F(FxtViewTest, GateWhileTheCursorIsPlaced) {
     info.amount = 0;
     p->showAnalyse(Bars(1, 20240110), info);
     // Placed by the user: the cross-hair shows.
-    p->fxtCross = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 10, 10));
+    auto pCross = tk::MakeRef<EQimCrossView>(tk::CRect(0, 0, 10, 10), 20.0F, p->eGetData,
+                                             ZstTestCore(), false);
+    pCross->showFlag = true;
+    p->fxtCross = pCross;
     p->m_nlastreftime = nNow;
     p->cursor = 3;
     info.amount = 7;

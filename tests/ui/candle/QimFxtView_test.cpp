@@ -193,7 +193,10 @@ TEST_F(FxtContainerTest, AnswersAsTheChartTakesThem) {
             EXPECT_TRUE(p->m_efxt->dataFlag);
             EXPECT_FLOAT_EQ(p->m_efxt->currInfo.amount, c.fAmount);
         } else {
-            EXPECT_FALSE(p->m_efxt->dataFlag);
+            // Refused: no bars and no snapshot taken (the layout passes
+            // set dataFlag on their own).
+            EXPECT_TRUE(p->m_efxt->m_AnalyseData.empty());
+            EXPECT_FLOAT_EQ(p->m_efxt->currInfo.amount, 0);
         }
         for (const Analyse_Unit& u : p->m_efxt->m_AnalyseData)
             EXPECT_NE(u.date, 0);
@@ -255,7 +258,8 @@ TEST_F(FxtContainerTest, StatusesKeepTheRecord) {
         ASSERT_TRUE(Await([&] { return Requests(4654).size() > nBefore; }));
         Settle(300);
         EXPECT_EQ(p->m_efxt->m_ReadNum, 0);
-        EXPECT_FALSE(p->m_efxt->dataFlag);
+        EXPECT_TRUE(p->m_efxt->m_AnalyseData.empty());
+        EXPECT_FLOAT_EQ(p->m_efxt->currInfo.amount, 0);
         if (std::string(line) == "chan 4654 silent") {
             const CValue& option = p->m_lsdatearr.Get("index_0");
             EXPECT_EQ(option.Get("PERIOD").AsText(), "4");
