@@ -149,6 +149,24 @@ CWindow* CView::Window() const {
     return p->m_pWindow;
 }
 
+void CView::BeginSubviewOrder() {
+    TK_CHECK_MAIN_THREAD();
+    if (m_nOrderBatch++ != 0) return;
+    m_orderBefore.clear();
+    for (const TRef<CView>& p : m_subviews)
+        m_orderBefore.push_back(p.get());
+}
+
+void CView::EndSubviewOrder() {
+    TK_CHECK_MAIN_THREAD();
+    if (m_nOrderBatch == 0 || --m_nOrderBatch != 0) return;
+    bool bSame = m_orderBefore.size() == m_subviews.size();
+    for (size_t i = 0; bSame && i < m_subviews.size(); ++i)
+        bSame = m_subviews[i].get() == m_orderBefore[i];
+    m_orderBefore.clear();
+    if (!bSame) SetNeedsDisplay();
+}
+
 void CView::AddSubview(CView* pView) {
     AddSubview(pView, kPlaceAbove, nullptr);
 }
@@ -167,9 +185,15 @@ void CView::AddSubview(CView* pView, EPlacement nPlacement, CView* pRelative) {
     };
     if (pView->m_pSuperview == this) {  // reorder only
         if (pRelative == pView) return;
-        m_subviews.erase(std::find(m_subviews.begin(), m_subviews.end(), pView));
+        auto at = std::find(m_subviews.begin(), m_subviews.end(), pView);
+        const auto nWas = at - m_subviews.begin();
+        m_subviews.erase(at);
         Insert();
-        pView->SetNeedsDisplay();
+        // A view already in its place needs no new frame; within a run of
+        // reorders the run's end decides.
+        if (m_nOrderBatch == 0 &&
+            std::find(m_subviews.begin(), m_subviews.end(), pView) - m_subviews.begin() != nWas)
+            pView->SetNeedsDisplay();
         return;
     }
     CWindow* pOldWindow = pView->Window();

@@ -183,6 +183,12 @@ public:
     void RemoveFromSuperview();
     void BringSubviewToFront(CView* pView) { AddSubview(pView); }
     void SendSubviewToBack(CView* pView) { AddSubview(pView, kPlaceBelow, nullptr); }
+    // Reorders of the sub-views between BeginSubviewOrder and the matching
+    // EndSubviewOrder ask for one frame at the end, and none when the order
+    // came back as it was (views that restore their stacking while they are
+    // drawn would otherwise ask for frames without end). See CSubviewOrderScope.
+    void BeginSubviewOrder();
+    void EndSubviewOrder();
     bool IsDescendantOf(const CView* pView) const;
     // The window of the tree's root; null outside a window.
     CWindow* Window() const;
@@ -363,6 +369,8 @@ private:
     CWindow* m_pWindow = nullptr;                      // set on a content view only
     IViewAppearanceObserver* m_pAppearance = nullptr;  // not owned
     std::vector<TRef<CView>> m_subviews;
+    int m_nOrderBatch = 0;
+    std::vector<CView*> m_orderBefore;  // at the outermost BeginSubviewOrder
     std::vector<TRef<CTrackingArea>> m_trackingAreas;
     std::vector<CToolTip> m_toolTips;
     std::vector<std::pair<CRect, ECursor>> m_cursorRects;
@@ -373,6 +381,18 @@ private:
     std::vector<CRule> m_rules;
     bool m_bNeedsDisplay = false;
     bool m_bNeedsLayout = false;
+};
+
+// Brackets a run of sub-view reorders (BeginSubviewOrder/EndSubviewOrder).
+class CSubviewOrderScope {
+public:
+    explicit CSubviewOrderScope(CView& view) : m_view(view) { m_view.BeginSubviewOrder(); }
+    ~CSubviewOrderScope() { m_view.EndSubviewOrder(); }
+    CSubviewOrderScope(const CSubviewOrderScope&) = delete;
+    CSubviewOrderScope& operator=(const CSubviewOrderScope&) = delete;
+
+private:
+    CView& m_view;
 };
 
 }  // namespace tk

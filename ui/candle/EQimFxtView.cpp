@@ -14,6 +14,7 @@
 #include "ui/candle/FxtChipHost.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/quote/hub/QimCore.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ EQimFxtView::EQimFxtView(const tk::CRect& frame, float fTitleHeight, float fDate
         m_posInfo = pSdk->GetPosInfo();
         m_tcalc = pSdk->GetTCalc();
     }
+    if (auto* pCore = dynamic_cast<QimCore*>(pSdk)) m_appDelegate = pCore->maccoresdk();
     eGetData = std::move(getdata);
 
     // Construction arguments kept.
@@ -97,13 +99,25 @@ EQimFxtView::EQimFxtView(const tk::CRect& frame, float fTitleHeight, float fDate
     ClaimSharedBars();
     SharedTimeList() = platform::CValue::Array();
 
+    // The context menu is made before the security's class is known.
+    ResetMenu();
     BuildViews(frame);
 
-    // The six observers; the group ones are handled by the menu issue.
+    // The six observers; the group ones rebuild the context menu.
     tk::CNotificationCenter& nc = tk::CNotificationCenter::Default();
     const tk::TWeakRef<EQimFxtView> weak(this);
-    for (const char* pszName :
-         {kMsgAddGroup, kMsgDelGroup, kMsgZxgChange, kMsgInitUp, kMsgInitDown}) {
+    using Handler = void (EQimFxtView::*)(const tk::CNotification&);
+    const std::pair<const char*, Handler> groupNotes[] = {
+        {kMsgAddGroup, &EQimFxtView::OnAddGroup},
+        {kMsgDelGroup, &EQimFxtView::OnDelGroup},
+        {kMsgZxgChange, &EQimFxtView::OnZxgChange}};
+    for (const auto& [pszName, pHandler] : groupNotes) {
+        m_observers.push_back(
+            nc.AddObserver(this, pszName, nullptr, [weak, pHandler](const tk::CNotification& n) {
+                if (tk::TRef<EQimFxtView> p = weak.Get()) (p.get()->*pHandler)(n);
+            }));
+    }
+    for (const char* pszName : {kMsgInitUp, kMsgInitDown}) {
         m_observers.push_back(
             nc.AddObserver(this, pszName, nullptr, [](const tk::CNotification&) {}));
     }

@@ -77,6 +77,14 @@
 // EnableCmfb, OnCloseChip, GetKLineHeight, GetChipHeight the same
 // GetChipTop, IsPanningFlag, GetAxisPrice:, GetAxisTop: the same
 // OnLayClick, OnLayNameClick                            the same
+// ProcessGnBtn, OnCmfbImage, ReinitWithBackColor        the same
+// OnExitFullScreen, IsFqLb                              the same
+// ResetMenu, addToZXG:, copyZXGToGroup:                 ResetMenu, addToZXG, copyZXGToGroup
+// copyZXGToNewGroup, AddNewGroup                        the same
+// copySelectedZXGToGroup:, ResetFtNum:                  copySelectedZXGToGroup, ResetFtNum
+// OnAddGroup:, OnDelGroup:, OnZxgChange:                OnAddGroup, OnDelGroup, OnZxgChange
+// IsGgFlag, ResetTouch, IsNowFxtGn, CloseGgFxtCross     the same
+// IsCrossShowFlag, rightMouseDown:                      IsCrossShowFlag, RightMouseDown
 // clang-format on
 #pragma once
 
@@ -91,12 +99,17 @@
 #include "formula/FormulaTypes.h"
 #include "platform/Value.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/Alert.h"
+#include "platform/ui/controls/Menu.h"
+#include "platform/ui/controls/TextField.h"
 #include "ui/quote/EQimSinHqInfo.h"
 #include "ui/quote/SegmentRecords.h"
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
+#include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/widgets/NSLabel.h"
 
 class CMainCalcInterface;
@@ -152,7 +165,7 @@ inline bool FxtIsValid(float f) {
     return FmlIsValid(f);
 }
 
-class EQimFxtView : public tk::CView {
+class EQimFxtView : public tk::CView, public IQimGgChartKeys {
 public:
     static constexpr int kPaneCount = 6;
     static constexpr const char* kMsgAddGroup = "ADDZXGROUP";
@@ -415,6 +428,48 @@ public:
     void OnAddView5(float fScale, bool bEnd);
     void setM_bqimvertmode(bool bFlag) { m_bqimvertmode = bFlag; }
 
+    // ------------------------------------------------------------------
+    // Function buttons and labels, colour scheme, full screen
+    // (EQimFxtViewGn.cpp).
+    // Shows or hides the function buttons and labels for the layout, the
+    // period, the security and the settings (those not made yet skipped).
+    void ProcessGnBtn();
+    // The security's class takes price adjustment (stocks).
+    bool IsFqLb() const;
+    // The chip label's image: "chip_hide" while the chips show, else
+    // "chip_show".
+    void OnCmfbImage();
+    void ReinitWithBackColor();
+    void OnExitFullScreen();
+
+    // ------------------------------------------------------------------
+    // Context menu, own-stock groups and the page-level queries
+    // (EQimFxtViewMenu.cpp). The groups, the limit and the creation are
+    // the own-stock helpers' (QimZXGGroups); the menu is rebuilt whole.
+    void ResetMenu();
+    void addToZXG();
+    void copyZXGToGroup(const tk::CMenuItem* pItem);
+    void copyZXGToNewGroup();
+    // False at the group limit (its alert shown), else the name sheet.
+    bool AddNewGroup();
+    void copySelectedZXGToGroup(const std::string& title);
+    // The single-stock page's window count by the item's title, saved.
+    void ResetFtNum(const std::string& title);
+    // All sub-panes hidden (yes) or the count taken from the settings; the
+    // sub-pane layout comes with its own issue, empty until then.
+    void HideFtFlag(bool bHide);
+    void OnAddGroup(const tk::CNotification& n);
+    void OnDelGroup(const tk::CNotification& n);
+    void OnZxgChange(const tk::CNotification& n);
+    bool IsGgFlag() const { return m_bggflag; }
+    void ResetTouch() { m_btouching = false; }
+    // IQimGgChartKeys: the single-stock page's chart in front, and Escape
+    // closing its cross-hair.
+    bool IsNowFxtGn() override;
+    bool CloseGgFxtCross() override;
+    bool IsCrossShowFlag() const;
+    void RightMouseDown(const tk::CEvent& e) override;
+
     // ==================================================================
     // Fields, grouped by the state they belong to.
 
@@ -439,6 +494,14 @@ public:
     tk::TRef<tk::CView> fxtCross;
     tk::TRef<tk::CView> detailView;
     tk::TRef<tk::CView> m_plrview, m_plrview2;  // the panel toggle icons
+    // The function buttons ProcessGnBtn shows and hides (its labels are
+    // construction's).
+    tk::TRef<tk::CView> zbButton, fqButton, hisButton, periodButton, zstButton;
+    // The context menu (ResetMenu replaces it whole), the sheet on show and
+    // the new group's name field while it is asked.
+    tk::TRef<tk::CMenu> m_menu;
+    tk::TRef<tk::CAlert> m_alertsheet;
+    tk::TRef<tk::CTextField> m_groupfield;
     std::mutex dataCondition;
     std::mutex quecon;
     std::shared_ptr<tk::CTimer> m_pretimer;

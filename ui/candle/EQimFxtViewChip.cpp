@@ -69,8 +69,8 @@ void EQimFxtView::EnableCmfb() {
     m_bmobilechipflag = true;
     m_bhideflag = false;
     ChipHost().Feed();
-    // The chip label's image and the panes' layout come with the chart's
-    // construction.
+    OnCmfbImage();
+    // The panes' layout comes with the chart's construction.
     if (auto* pDraw = dynamic_cast<DataFxtDrawViewEx*>(drawView.get())) pDraw->UpdateRightView();
 }
 

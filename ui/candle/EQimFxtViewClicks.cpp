@@ -134,6 +134,7 @@ void EQimFxtView::SetFxtDelegate(FxtDelegate* pDelegate) {
 void EQimFxtView::CloseCmfb() {
     m_bmobilechipflag = false;
     m_bhideflag = true;
+    OnCmfbImage();
 }
 
 void EQimFxtView::hisClickAction() {

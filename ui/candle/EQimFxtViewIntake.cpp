@@ -77,6 +77,7 @@ void EQimFxtView::showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInf
     if (m_DrawNum > m_ReadNum) m_DrawNum = m_ReadNum;
     m_LeftNum = std::max(0, m_ReadNum - m_DrawNum);
     // 14.
+    ProcessGnBtn();
     prepareData();
     // 15. The first-show substitution needs the drawing view's IsDotLine.
     m_blastdotflag = true;

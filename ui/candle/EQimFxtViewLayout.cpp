@@ -70,6 +70,7 @@ void EQimFxtView::SetFrame(const tk::CRect& frame) {
     if (!drawView) return;
     ++m_nlayoutcount;
     const size_t nBars = m_AnalyseData.size();
+    ProcessGnBtn();
 
     viewWidth = static_cast<float>(frame.size.width);
     viewHeight = static_cast<float>(frame.size.height);

@@ -23,15 +23,12 @@ constexpr int32_t kMinKeptBars = 15;
 constexpr int32_t kMaxDefaultBars = 200;
 constexpr float kHpFont = 10;
 
-bool IsFqLb(const EQimFxtView& v) {
-    if (v.m_gglb == "JYSJJ") return !v.m_bjzflag;
-    return zst::IsOneOf(v.m_gglb, {"AGG", "BGG", "KCB", "CYB", "HKGG", "SBGG", "FUND", "BFUND",
-                                   "SMFUND", "QSFUND", "QSBFUND", "MGGG", "SIMPLEMG"});
-}
-
 }  // namespace
 
 void EQimFxtView::BringSubViews() {
+    // Called in every drawing pass: an order that comes back as it was
+    // asks for no new frame.
+    tk::CSubviewOrderScope run(*this);
     auto front = [this](tk::CView* p) { QimNSViewEx::bringSubviewToFront(*this, p); };
     auto opacity = [](tk::CView* p, float f) {
         if (p != nullptr) p->SetAlphaValue(f);
@@ -62,7 +59,7 @@ void EQimFxtView::BringSubViews() {
     // 2. The adjustment label.
     const int16_t nType = getMarketTypeFromSetCode(static_cast<int16_t>(currInfo.setcode));
     const bool bFq = IsFqPeriod() && (nType == 100 || nType == 101 || nType == 103) && bInfo &&
-                     !currInfo.zsflag && IsFqLb(*this);
+                     !currInfo.zsflag && IsFqLb();
     if (bFq && bBars) {
         opacity(m_fqlabelBack.get(), 1);
         front(m_fqlabelBack.get());

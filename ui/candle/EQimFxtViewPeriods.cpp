@@ -261,6 +261,7 @@ void EQimFxtView::ReInitInfo(const std::string& zqdm, const std::string& zqmc, i
         m_fvolunit = std::max(1.0F, m_tcalc->GetVolUnitOfSecurity(nMarket, zqdm.c_str()));
     m_vertbreedsarr = GetBreedsArr(m_gglb);
     cleanDataAndZb();
+    ResetMenu();
 }
 
 void EQimFxtView::cleanDataAndZb() {

@@ -109,6 +109,8 @@ QimFxtView::QimFxtView(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
     c.m_bjyanalyseflag = true;
     c.SetFrame(inner);
     AddSubview(m_efxt.get());
+    // The key handling asks the single-stock page's chart.
+    if (m_bggflag && m_appDelegate != nullptr) m_appDelegate->setM_ggfxtDelegate(m_efxt.get());
 
     // 9. The registry number and key.
     m_registryEntry = tk::MakeRef<CFxtRegistryEntry>(this);
@@ -132,6 +134,7 @@ QimFxtView::~QimFxtView() {
             m_SDKDelegate->CenterRemoveObjectForKey(RegistryKey());
     }
     if (m_efxt) {
+        if (m_bggflag && m_appDelegate != nullptr) m_appDelegate->setM_ggfxtDelegate(nullptr);
         m_efxt->m_delegate = nullptr;
         m_efxt->m_zstdelegate = nullptr;
         m_efxt->PreDealloc();

@@ -262,6 +262,43 @@ TEST(ViewFrame, SetFrameIsTheHookAndMayReenter) {
     EXPECT_EQ(v->Frame(), CRect(5, 6, 100, 40));
 }
 
+// Views that put their sub-views in order while they are drawn: an order
+// that does not change asks for no new frame, a changed one does.
+TEST(ViewDisplay, KeptOrderAsksForNoFrame) {
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    HeadlessWindow window(CRect(0, 0, 200, 100));
+    CView* a = AddNewSubview<CView>(window->ContentView(), CRect(0, 0, 10, 10));
+    CView* b = AddNewSubview<CView>(window->ContentView(), CRect(5, 5, 10, 10));
+    window.Host().Render();
+    ASSERT_FALSE(window->NeedsDisplay());
+    window->ContentView()->BringSubviewToFront(b);
+    window->ContentView()->SendSubviewToBack(a);
+    window->ContentView()->AddSubview(b, tk::kPlaceAbove, a);
+    EXPECT_FALSE(window->NeedsDisplay());
+    window->ContentView()->BringSubviewToFront(a);
+    EXPECT_TRUE(window->NeedsDisplay());
+    EXPECT_EQ(Order(window->ContentView()), (std::vector<CView*>{b, a}));
+    window.Host().Render();
+
+    // A run of reorders that ends in the order it began with asks for none;
+    // one that ends in another order asks for one.
+    {
+        tk::CSubviewOrderScope run(*window->ContentView());
+        window->ContentView()->BringSubviewToFront(b);
+        window->ContentView()->BringSubviewToFront(a);
+    }
+    EXPECT_FALSE(window->NeedsDisplay());
+    {
+        tk::CSubviewOrderScope run(*window->ContentView());
+        window->ContentView()->BringSubviewToFront(b);
+        window->ContentView()->BringSubviewToFront(a);
+        window->ContentView()->BringSubviewToFront(b);
+    }
+    EXPECT_TRUE(window->NeedsDisplay());
+    EXPECT_EQ(Order(window->ContentView()), (std::vector<CView*>{a, b}));
+}
+
 TEST(ViewDisplay, InvalidationReachesTheWindowInItsCoordinates) {
     FakeMainLoop loop;
     HeadlessScope headless;

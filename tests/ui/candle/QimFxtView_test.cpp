@@ -15,6 +15,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/widgets/EQimCrossView.h"
 #include "ui/widgets/QimWindowController.h"
 
 using platform::CValue;
@@ -474,6 +475,28 @@ TEST_F(FxtContainerTest, SharedWindows) {
     p->m_selfxtzbview->setAlphaValue(1);
     p->OnClickAlpha2();
     EXPECT_EQ(p->m_efxt->m_nlastbotindex, -1);
+}
+
+// The single-stock page's chart is the one the key handling asks (Escape
+// closes its cross-hair first); another page's chart is not, and a closed
+// container leaves no chart behind.
+TEST_F(FxtContainerTest, SingleStockChartAnswersTheKeys) {
+    {
+        auto p = tk::MakeRef<QimFxtView>(tk::CRect(0, 0, 800, 500), ZstTestCore(), &shell, false);
+        EXPECT_EQ(shell.pFxtKeys, nullptr);
+    }
+    {
+        auto p = tk::MakeRef<QimFxtView>(tk::CRect(0, 0, 800, 500), ZstTestCore(), &shell, true);
+        ASSERT_EQ(shell.pFxtKeys, static_cast<IQimGgChartKeys*>(p->m_efxt.get()));
+        auto cross = tk::MakeRef<EQimCrossView>(tk::CRect(0, 0, 800, 500), 20.0F,
+                                                p->m_efxt->eGetData, ZstTestCore(), false);
+        p->m_efxt->fxtCross = cross;
+        cross->showFlag = true;
+        EXPECT_TRUE(shell.pFxtKeys->CloseGgFxtCross());
+        EXPECT_FALSE(cross->showFlag);
+        EXPECT_FALSE(shell.pFxtKeys->CloseGgFxtCross());
+    }
+    EXPECT_EQ(shell.pFxtKeys, nullptr);
 }
 
 }  // namespace

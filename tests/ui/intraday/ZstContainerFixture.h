@@ -25,6 +25,7 @@ public:
     QimQuoteHosts* hosts = nullptr;  // not owned
     int nSfFetches = 0;
     IQimGgChartKeys* pZstKeys = nullptr;
+    IQimGgChartKeys* pFxtKeys = nullptr;
 
     EComm* pHqComm() override { return hosts ? hosts->GetHqHostComm() : nullptr; }
     EComm* psfHqComm() override { return hosts ? hosts->GetsfHqHostComm2() : nullptr; }
@@ -35,6 +36,7 @@ public:
     }
     bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
     void setM_ggzstDelegate(IQimGgChartKeys* p) override { pZstKeys = p; }
+    void setM_ggfxtDelegate(IQimGgChartKeys* p) override { pFxtKeys = p; }
 };
 
 // A security dictionary.

@@ -1,0 +1,409 @@
+// The candlestick chart's drawing.
+//
+// Chart repaint: drawRect of the drawing view with 150 day bars, MA on the
+// price pane, VOL and MACD below, at 1200 × 800 through the cairo context
+// into an image surface; the reference draws the same shadows, bodies,
+// columns, polylines and sticks with a direct loop of cairo calls at
+// positions computed from the same slot geometry and scales.
+//
+// Indicator panes alone: drawZb of six panes (VOL, MACD, KDJ, RSI, BOLL
+// with its price bars, WR) into the same surface, against a direct loop
+// stroking each pane's lines (and BOLL's bars) with cairo.
+//
+// Zoom step: OnSubView2 on 1,000 bars in a headless window (count,
+// geometry, calIt, display11 with its repaint), against the repaint alone
+// plus a direct loop computing the same window and slot widths.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "bench/ui/candle/FxtBenchWorld.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/cairo/CairoContext.h"
+#include "ui/candle/DataFxtDrawViewEx.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/config/EQimGetData.h"
+
+namespace {
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 800;
+
+// The chart with its drawing view over the bars, its panes in the vertical
+// layout at 1200 × 800, the formulas on panes 0, 1, 2, 3 ….
+struct CChart {
+    CChart(int nBars, int nWindow, const std::vector<const char*>& codes) {
+        zstbench::Scene();
+        QimCore* pCore = zstbench::Core();
+        const tk::CRect frame(0, 0, kWidth, kHeight);
+        view = tk::MakeRef<EQimFxtView>(frame, 13.0F, 12.0F, 30.0F, 12.0F, 12.0F, true,
+                                        pCore->GetFxtColorData(), false, pCore, "600000", 1, false,
+                                        false, false);
+        draw = tk::MakeRef<DataFxtDrawViewEx>(frame, pCore->GetFxtColorData(), pCore, false);
+        draw->setM_pparent(view.get());
+        view->drawView = draw;
+        view->AddSubview(draw.get());
+        view->m_bqimvertmode = true;
+        view->kLineRect = tk::CRect(0, 26, 1191, 430);
+        view->volRect = tk::CRect(0, 456, 1191, 112);
+        view->zbRect = tk::CRect(0, 568, 1191, 112);
+        view->zbf3Rect = tk::CRect(0, 680, 1191, 40);
+        view->zbf4Rect = tk::CRect(0, 720, 1191, 40);
+        view->zbf5Rect = tk::CRect(0, 760, 1191, 40);
+        view->m_fPerUnitHeight = 430.0F / 8;
+        view->m_bshowf3zbflag = view->m_bshowf4zbflag = view->m_bshowf5zbflag = codes.size() > 3;
+        view->m_nftnum = 5;
+        for (size_t k = 0; k < codes.size(); ++k)
+            view->SetInitZb(codes[k], static_cast<int32_t>(k));
+        formulas = fxtbench::Formulas(*view->m_tcalc, codes);
+        bars = fxtbench::WavyBars(nBars);
+        std::vector<Analyse_Unit> units(bars.size());
+        for (size_t i = 0; i < bars.size(); ++i) {
+            Analyse_Unit& u = units[i];
+            u.date = static_cast<int32_t>(bars[i].nDate);
+            u.openp = bars[i].fOpen;
+            u.highp = bars[i].fHigh;
+            u.lowp = bars[i].fLow;
+            u.closep = bars[i].fClose;
+            u.amount = bars[i].fAmount;
+            u.volumn = bars[i].fVolume;
+        }
+        EQimSinHqInfo info = zstbench::BenchQuote();
+        info.nowP = bars.back().fClose;
+        view->m_DrawNum = nWindow;
+        view->showAnalyse(std::move(units), info);
+        view->display2();
+    }
+    // The lines of pane k (as many as its formula has) over the window,
+    // as plain arrays.
+    std::vector<std::vector<float>> Lines(size_t k) const {
+        const std::vector<zb_Unit>* apList[6] = {&view->m_ZbDataTop, &view->m_ZbDataMid,
+                                                 &view->m_ZbData,    &view->m_ZbDataf3,
+                                                 &view->m_ZbDataf4,  &view->m_ZbDataf5};
+        std::vector<std::vector<float>> lines;
+        for (int32_t L = 1; L <= formulas[k]->nLineNum; ++L) {
+            std::vector<float> line;
+            for (int32_t i = view->m_LeftNum; i < view->m_LeftNum + view->m_DrawNum &&
+                                              i < static_cast<int32_t>(apList[k]->size());
+                 ++i)
+                line.push_back((*apList[k])[static_cast<size_t>(i)].GetValue(L));
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    }
+    tk::CColor Colour(const _EQIMCOLORREF& c) const { return EQimGetData::GetNSColor(c); }
+
+    tk::TRef<EQimFxtView> view;
+    tk::TRef<DataFxtDrawViewEx> draw;
+    std::vector<const tag_INDEXINFO*> formulas;
+    std::vector<fxtbench::WireBar> bars;
+};
+
+// One paint into a reused image surface.
+template <class F>
+void PaintInto(cairo_surface_t* pSurface, F&& paint) {
+    cairo_t* cr = cairo_create(pSurface);
+    paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(pSurface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(pSurface));
+}
+
+void SetColour(cairo_t* cr, const tk::CColor& c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+// A polyline over the slot centres within the rectangle, values mapped
+// from [fMin, fMax]; invalid values break it.
+void Polyline(cairo_t* cr, const std::vector<float>& line, float x0, float dPer, float fTop,
+              float fHeight, float fMin, float fMax) {
+    const float fRange = fMax - fMin;
+    if (!(fRange > 0)) return;
+    bool bOpen = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const float f = line[i];
+        if (!FxtIsValid(f)) {
+            bOpen = false;
+            continue;
+        }
+        const double x = x0 + dPer * static_cast<float>(i);
+        const double y = fTop + fHeight - (f - fMin) / fRange * fHeight;
+        if (bOpen)
+            cairo_line_to(cr, x, y);
+        else
+            cairo_move_to(cr, x, y);
+        bOpen = true;
+    }
+    cairo_stroke(cr);
+}
+
+void MinMax(const std::vector<std::vector<float>>& lines, float* pMin, float* pMax) {
+    *pMin = 0;
+    *pMax = 0;
+    bool bAny = false;
+    for (const auto& line : lines)
+        for (float f : line) {
+            if (!FxtIsValid(f)) continue;
+            *pMin = bAny ? std::min(*pMin, f) : f;
+            *pMax = bAny ? std::max(*pMax, f) : f;
+            bAny = true;
+        }
+}
+
+// --- Chart repaint ----------------------------------------------------------
+
+CChart& RepaintChart() {
+    static auto* s_p = new CChart(150, 150, {"MA", "VOL", "MACD"});  // lives for the run
+    return *s_p;
+}
+
+void BM_FxtRepaint_Ours(benchmark::State& state) {
+    CChart& c = RepaintChart();
+    if (c.formulas.size() != 3 || c.view->m_ZbData.size() != 150) {
+        state.SkipWithError("the panes have no indicator results");
+        return;
+    }
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state)
+        PaintInto(pSurface, [&](cairo_t* cr) {
+            tk::CCairoContext ctx(cr);
+            c.draw->DrawRect(ctx, c.draw->Bounds());
+        });
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_FxtRepaint_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_FxtRepaint_Ref(benchmark::State& state) {
+    CChart& c = RepaintChart();
+    if (c.formulas.size() != 3) {
+        state.SkipWithError("a formula is missing");
+        return;
+    }
+    const EQimFxtView& v = *c.view;
+    const tagEQIMCLRCFG& cfg = v.eGetData->Colorcfg();
+    const tk::CColor up = c.Colour(cfg.HQ_KPCOLOR), down = c.Colour(cfg.HQ_KNCOLOR2);
+    const std::array<std::vector<std::vector<float>>, 3> panes = {c.Lines(0), c.Lines(1),
+                                                                  c.Lines(2)};
+    std::array<float, 3> mins{}, maxs{};
+    for (size_t k = 0; k < 3; ++k)
+        MinMax(panes[k], &mins[k], &maxs[k]);
+    const float x0 = static_cast<float>(v.kLineRect.origin.x) + 2;
+    const float w = v.m_dWidth;
+    const float fBottom = static_cast<float>(v.kLineRect.origin.y + v.kLineRect.size.height);
+    const float fVolTop = static_cast<float>(v.volRect.origin.y);
+    const float fVolH = static_cast<float>(v.volRect.size.height);
+    const float fZbTop = static_cast<float>(v.zbRect.origin.y);
+    const float fZbH = static_cast<float>(v.zbRect.size.height);
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state)
+        PaintInto(pSurface, [&](cairo_t* cr) {
+            cairo_set_line_width(cr, 1);
+            auto Y = [&](float p) { return fBottom - (p - v.m_MinPrice) * v.m_PricePerUnit; };
+            for (int32_t s = 0; s < v.m_DrawNum; ++s) {
+                const fxtbench::WireBar& b = c.bars[static_cast<size_t>(v.m_LeftNum + s)];
+                const bool bUp = b.fClose >= b.fOpen;
+                SetColour(cr, bUp ? up : down);
+                const double x = x0 + v.dPer * static_cast<float>(s);
+                cairo_move_to(cr, x + w / 2, Y(b.fHigh));
+                cairo_line_to(cr, x + w / 2, Y(b.fLow));
+                cairo_stroke(cr);
+                const double yTop = Y(std::max(b.fOpen, b.fClose));
+                cairo_rectangle(cr, x, yTop, w,
+                                std::max(1.0, Y(std::min(b.fOpen, b.fClose)) - yTop));
+                cairo_fill(cr);
+                const double h = maxs[1] > 0 ? b.fVolume / maxs[1] * (fVolH - 8) : 0;
+                cairo_rectangle(cr, x, fVolTop + fVolH - h, w, h);
+                cairo_fill(cr);
+            }
+            for (size_t k = 0; k < 3; ++k) {
+                const float fTop =
+                    k == 0 ? static_cast<float>(v.kLineRect.origin.y) : (k == 1 ? fVolTop : fZbTop);
+                const float fH =
+                    k == 0 ? static_cast<float>(v.kLineRect.size.height) : (k == 1 ? fVolH : fZbH);
+                for (size_t L = k == 1 ? 1 : 0; L < panes[k].size(); ++L) {
+                    SetColour(cr, c.Colour(cfg.HQ_ZBCOLOR[L % 6]));
+                    if (k == 2 && L == 2) {  // MACD's sticks about the zero line
+                        const float fRange = maxs[2] - mins[2];
+                        const double y0 = fZbTop + fZbH - (0 - mins[2]) / fRange * fZbH;
+                        for (size_t i = 0; i < panes[k][L].size(); ++i) {
+                            const float f = panes[k][L][i];
+                            SetColour(cr, f >= 0 ? up : down);
+                            const double x = x0 + v.dPer * static_cast<float>(i) + w / 2;
+                            cairo_move_to(cr, x, y0);
+                            cairo_line_to(cr, x, fZbTop + fZbH - (f - mins[2]) / fRange * fZbH);
+                            cairo_stroke(cr);
+                        }
+                        continue;
+                    }
+                    Polyline(cr, panes[k][L], x0 + w / 2, v.dPer, fTop, fH, mins[k], maxs[k]);
+                }
+            }
+        });
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_FxtRepaint_Ref)->Unit(benchmark::kMicrosecond);
+
+// --- Indicator panes alone ----------------------------------------------------
+
+const std::vector<const char*> kSixPanes = {"VOL", "MACD", "KDJ", "RSI", "BOLL", "WR"};
+
+CChart& PaneChart() {
+    static auto* s_p = new CChart(150, 150, kSixPanes);  // lives for the run
+    return *s_p;
+}
+
+void BM_FxtPanes_Ours(benchmark::State& state) {
+    CChart& c = PaneChart();
+    if (c.formulas.size() != kSixPanes.size() || c.view->m_ZbDataf5.size() != 150) {
+        state.SkipWithError("a formula or a pane is missing");
+        return;
+    }
+    const EQimFxtView& v = *c.view;
+    const std::array<const tk::CRect*, 6> rects = {&v.kLineRect, &v.volRect,  &v.zbRect,
+                                                   &v.zbf3Rect,  &v.zbf4Rect, &v.zbf5Rect};
+    const std::array<const std::vector<zb_Unit>*, 6> data = {
+        &v.m_ZbDataTop, &v.m_ZbDataMid, &v.m_ZbData, &v.m_ZbDataf3, &v.m_ZbDataf4, &v.m_ZbDataf5};
+    const std::array<int32_t, 6> indexes = {v.m_ntopzbindex, v.m_nmidzbindex, v.m_nbotzbindex,
+                                            v.m_nf3zbindex,  v.m_nf4zbindex,  v.m_nf5zbindex};
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state)
+        PaintInto(pSurface, [&](cairo_t* cr) {
+            tk::CCairoContext ctx(cr);
+            // The price pane's formula is drawn by the bars' pass; the
+            // sub-panes are the panes this measures, VOL among them.
+            for (size_t k = 1; k < 6; ++k)
+                c.draw->drawZb(ctx, *rects[k], *data[k], indexes[k], static_cast<int32_t>(k));
+            c.draw->drawZb(ctx, v.zbRect, v.m_ZbDataTop, v.m_ntopzbindex, 2);
+        });
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_FxtPanes_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_FxtPanes_Ref(benchmark::State& state) {
+    CChart& c = PaneChart();
+    if (c.formulas.size() != kSixPanes.size()) {
+        state.SkipWithError("a formula is missing");
+        return;
+    }
+    const EQimFxtView& v = *c.view;
+    const tagEQIMCLRCFG& cfg = v.eGetData->Colorcfg();
+    const tk::CColor up = c.Colour(cfg.HQ_KPCOLOR), down = c.Colour(cfg.HQ_KNCOLOR2);
+    std::array<std::vector<std::vector<float>>, 6> panes;
+    std::array<float, 6> mins{}, maxs{};
+    for (size_t k = 0; k < 6; ++k) {
+        panes[k] = c.Lines(k);
+        MinMax(panes[k], &mins[k], &maxs[k]);
+    }
+    const std::array<const tk::CRect*, 6> rects = {&v.zbRect,   &v.volRect,  &v.zbRect,
+                                                   &v.zbf3Rect, &v.zbf4Rect, &v.zbf5Rect};
+    const float x0 = static_cast<float>(v.kLineRect.origin.x) + 2;
+    const float w = v.m_dWidth;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state)
+        PaintInto(pSurface, [&](cairo_t* cr) {
+            cairo_set_line_width(cr, 1);
+            for (size_t k = 0; k < 6; ++k) {
+                const float fTop = static_cast<float>(rects[k]->origin.y);
+                const float fH = static_cast<float>(rects[k]->size.height);
+                const float fRange = maxs[k] - mins[k];
+                if (k == 0 && fRange > 0) {  // VOL's columns
+                    for (size_t i = 0; i < panes[k][0].size(); ++i) {
+                        const fxtbench::WireBar& b = c.bars[static_cast<size_t>(v.m_LeftNum) + i];
+                        SetColour(cr, b.fClose >= b.fOpen ? up : down);
+                        const double h = (panes[k][0][i] - mins[k]) / fRange * fH;
+                        cairo_rectangle(cr, x0 + v.dPer * static_cast<float>(i), fTop + fH - h, w,
+                                        h);
+                        cairo_fill(cr);
+                    }
+                }
+                if (k == 4 && fRange > 0) {  // BOLL's price bars
+                    for (size_t i = 0; i < panes[k][0].size(); ++i) {
+                        const fxtbench::WireBar& b = c.bars[static_cast<size_t>(v.m_LeftNum) + i];
+                        SetColour(cr, b.fClose >= b.fOpen ? up : down);
+                        const double x = x0 + v.dPer * static_cast<float>(i) + w / 2;
+                        auto Y = [&](float f) { return fTop + fH - (f - mins[k]) / fRange * fH; };
+                        cairo_move_to(cr, x, Y(b.fHigh));
+                        cairo_line_to(cr, x, Y(b.fLow));
+                        cairo_move_to(cr, x - 1, Y(b.fOpen));
+                        cairo_line_to(cr, x, Y(b.fOpen));
+                        cairo_move_to(cr, x, Y(b.fClose));
+                        cairo_line_to(cr, x + 1, Y(b.fClose));
+                        cairo_stroke(cr);
+                    }
+                }
+                for (size_t L = 0; L < panes[k].size(); ++L) {
+                    SetColour(cr, c.Colour(cfg.HQ_ZBCOLOR[L % 6]));
+                    Polyline(cr, panes[k][L], x0 + w / 2, v.dPer, fTop, fH, mins[k], maxs[k]);
+                }
+            }
+        });
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_FxtPanes_Ref)->Unit(benchmark::kMicrosecond);
+
+// --- Zoom step ------------------------------------------------------------------
+
+struct CZoomWorld {
+    CZoomWorld() : chart(fxtbench::kBars, 80, {"MA", "VOL", "MACD"}) {
+        window = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kWidth, kHeight));
+        window->SetContentView(chart.view.get());
+        window->MakeKeyAndOrderFront();
+        nLeft = chart.view->m_LeftNum;
+        if (chart.view->m_custom) nKept = chart.view->m_custom->m_nklinenum();
+    }
+    void Reset() {
+        chart.view->m_DrawNum = 80;
+        chart.view->m_LeftNum = nLeft;
+    }
+    CChart chart;
+    tk::TRef<tk::CWindow> window;
+    int32_t nLeft = 0, nKept = 80;
+};
+
+CZoomWorld& ZoomWorld() {
+    static auto* s_p = new CZoomWorld;  // lives for the run
+    return *s_p;
+}
+
+void BM_FxtZoomStep_Ours(benchmark::State& state) {
+    CZoomWorld& w = ZoomWorld();
+    EQimFxtView& v = *w.chart.view;
+    if (v.m_AnalyseData.size() != static_cast<size_t>(fxtbench::kBars)) {
+        state.SkipWithError("the bars are not held");
+        return;
+    }
+    for (auto _ : state) {
+        w.Reset();
+        v.OnSubView2();
+        benchmark::DoNotOptimize(v.m_DrawNum);
+    }
+    if (v.m_DrawNum != 157) state.SkipWithError("the zoom did not take 80 to 157 bars");
+    w.Reset();
+    if (v.m_custom) v.m_custom->setM_nklinenum(w.nKept);
+}
+BENCHMARK(BM_FxtZoomStep_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_FxtZoomStep_Ref(benchmark::State& state) {
+    CZoomWorld& w = ZoomWorld();
+    EQimFxtView& v = *w.chart.view;
+    const float fLeft = static_cast<float>(v.kLineRect.origin.x);
+    const float fRight = fLeft + static_cast<float>(v.kLineRect.size.width) - 2;
+    for (auto _ : state) {
+        w.Reset();
+        // The new count, the window's right edge kept, the slot and body
+        // widths; then the repaint alone.
+        const int32_t nNew = std::min(static_cast<int32_t>(80 * 1.97), fxtbench::kBars);
+        const int32_t nLeft = std::max(0, w.nLeft + 80 - nNew);
+        const float dPer = (fRight - 3 - fLeft) / static_cast<float>(nNew);
+        const float fBody = dPer * 0.55F < 1 ? dPer - 1 : dPer * 0.55F;
+        benchmark::DoNotOptimize(nLeft);
+        benchmark::DoNotOptimize(fBody);
+        w.chart.draw->Display();
+    }
+}
+BENCHMARK(BM_FxtZoomStep_Ref)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
