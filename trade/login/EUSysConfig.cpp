@@ -610,7 +610,12 @@ void SysConfigWindowController::CloseWindow() {
     if (m_pWindow != nullptr) m_pWindow->Close();
 }
 
+std::string QimProxyPasswordFromKeychain() {
+    return KeychainPassword();
+}
+
 void QimInstallSysConfigWindowController() {
     SetSysConfigWindowControllerFactory(
         [] { return std::make_unique<SysConfigWindowController>(); });
+    qim::bridge::SessionMgrBridge::SetProxyPasswordProvider(&QimProxyPasswordFromKeychain);
 }

@@ -194,5 +194,8 @@ private:
     tk::TRef<EUSysConfig> m_pMainView;
 };
 
-// Installs the settings dialog's factory (the program's start calls it).
+// The proxy password the dialog keeps in the keychain; empty when none.
+std::string QimProxyPasswordFromKeychain();
+// Installs the settings dialog's factory and gives the engine the keychain's
+// proxy password (the program's start calls it).
 void QimInstallSysConfigWindowController();

@@ -352,6 +352,8 @@ TEST_F(SysConfigTest, ProxyPasswordGoesToTheKeychain) {
     auto kept = QimKeychain::valueForKey(EUSysConfig::kProxyPasswordKey);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->AsText(), "s3cret pass");
+    // What the engine is given when it reads the configuration again.
+    EXPECT_EQ(QimProxyPasswordFromKeychain(), "s3cret pass");
     // The clusters are still the engine's.
     auto pDoc = ParseVeravText(m_bridge->GetVeravXML());
     ASSERT_TRUE(pDoc);
