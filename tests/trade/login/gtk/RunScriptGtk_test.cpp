@@ -466,8 +466,7 @@ TEST(RunScript, ATradingCentreThatDoesNotStartEndsTheRunBeforeQim) {
     const std::optional<int> status = run.Wait(120);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
-    EXPECT_NE(run.Output().find("trading_peer did not start"), std::string::npos)
-        << run.Output();
+    EXPECT_NE(run.Output().find("trading_peer did not start"), std::string::npos) << run.Output();
     EXPECT_TRUE(ScratchDir::Exists(build.TradingMarker()));
     EXPECT_EQ(ScratchDir::Read(build.Log()), "prepared\n") << "qim ran";
     EXPECT_EQ(run.Output().find("did not end"), std::string::npos) << run.Output();
