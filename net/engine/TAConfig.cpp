@@ -230,10 +230,18 @@ void CTAEngine::ReadProxySettings(const char* pszText, int nLength) {
         }
         if (fn) password = fn().substr(0, 31);
     }
-    SetProxyHop(0, s.Int("Proxy", "Type", 0), text("Server", 63).c_str(),
-                s.Int("Proxy", "Port", 80), s.Bool("Proxy", "Authorization", false),
-                text("Username", 31).c_str(), password.c_str(), text("Domain", 127).c_str(),
-                s.Bool("Proxy", "DNS", true), text("Exclude", 259).c_str());
+    int nType = s.Int("Proxy", "Type", 0);
+    const int nPort = s.Int("Proxy", "Port", 80);
+    // A port no socket can have would be cut to 16 bits: the proxy stays off
+    // instead, and the file keeps what it says.
+    if (nType != 0 && (nPort <= 0 || nPort > 0xFFFF)) {
+        TALogPrintf(kTALogError, "Proxy: port %d is no port; the proxy is off", nPort);
+        nType = 0;
+    }
+    SetProxyHop(0, nType, text("Server", 63).c_str(), nPort,
+                s.Bool("Proxy", "Authorization", false), text("Username", 31).c_str(),
+                password.c_str(), text("Domain", 127).c_str(), s.Bool("Proxy", "DNS", true),
+                text("Exclude", 259).c_str());
     const char* pszQim = s.Text("QimProxy", "Server");
     SetProxyHop(1, s.Int("QimProxy", "Type", 0),
                 std::string(pszQim != nullptr ? pszQim : "").substr(0, 63).c_str(),

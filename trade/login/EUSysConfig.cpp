@@ -9,6 +9,7 @@
 #include "platform/MainThread.h"
 #include "platform/desktop/XmlDocument.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/controls/Alert.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
@@ -51,6 +52,16 @@ bool IsOn(const tk::CButton* p) {
 
 void SetOn(tk::CButton* p, bool bOn) {
     p->SetState(bOn ? tk::kStateOn : tk::kStateOff);
+}
+
+// Whether the text is a port a socket can have (1 to 65535, digits only).
+bool IsPortText(const std::string& text) {
+    if (text.empty() || text.size() > 5) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    const long n = std::strtol(text.c_str(), nullptr, 10);
+    return n >= 1 && n <= 0xFFFF;
 }
 
 // The proxy password kept in the keychain; empty when there is none.
@@ -292,6 +303,17 @@ void EUSysConfig::LoadVeRAVXml() {
     }
     m_proxy_auth = m_proxy_user.empty() ? "NO" : "YES";
     m_clusters = ReadVeravClusters(*pDoc, m_hostSets, false);
+    // A host without an id can be no default host: not listed (the file
+    // keeps it).
+    for (auto& [id, cluster] : m_clusters) {
+        const size_t nBefore = cluster.hosts.size();
+        std::erase_if(cluster.hosts, [](const QuoteHostEntry& h) { return h.ID.empty(); });
+        if (cluster.hosts.size() != nBefore) {
+            XLOG(qim::mobile::XLOG_WARN, 0,
+                 "settings dialog: cluster %s has %zu hosts without an ID", id.c_str(),
+                 nBefore - cluster.hosts.size());
+        }
+    }
 }
 
 void EUSysConfig::showInfo() {
@@ -418,6 +440,14 @@ std::string EUSysConfig::ObjectValueForItem(tk::CComboBox* pBox, int nIndex) {
 void EUSysConfig::doneButtonClick() {
     TK_CHECK_MAIN_THREAD();
     View();
+    // A port the engine could not use: said at once, nothing saved, the
+    // dialog stays with what was typed.
+    if (IsOn(m_pHttpAgent.get()) && !m_pPort->StringValue().empty() &&
+        !IsPortText(m_pPort->StringValue())) {
+        ShowAlert("代理端口无效，请输入1到65535之间的端口号");
+        if (tk::CWindow* pWindow = m_pPort->Window()) pWindow->MakeFirstResponder(m_pPort.get());
+        return;
+    }
     TakeOverField(m_pRefresh.get());
     TakeOverField(m_pLock.get());
     if (!IsOn(m_pFindBest.get())) {
@@ -439,6 +469,19 @@ void EUSysConfig::doneButtonClick() {
     }
     saveRefreshPara();
     Close();
+}
+
+void EUSysConfig::ShowAlert(const std::string& text) {
+    const std::string shown = QimUtil::F(text).value_or(text);
+    m_alerts.push_back(shown);
+    tk::CWindow* pWindow = IsViewLoaded() ? View()->Window() : nullptr;
+    if (pWindow == nullptr) return;
+    tk::TRef<tk::CAlert> alert = tk::MakeRef<tk::CAlert>();
+    alert->SetMessageText(Text("qim"));
+    alert->SetInformativeText(shown);
+    alert->SetAlertStyle(tk::kAlertStyleCritical);
+    alert->AddButton(Text("确定"));
+    alert->BeginSheetModalForWindow(pWindow, [](int) {});
 }
 
 void EUSysConfig::cancelButtonClick() {

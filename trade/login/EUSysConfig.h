@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Value.h"
 #include "platform/ui/controls/Button.h"
@@ -115,6 +116,8 @@ public:
     const platform::CValue& dicServerConfig() const { return m_hostSets; }
     const QimJyQSInfo& jyQSInfos() const { return m_qsinfo; }
     bool m_btwflag = false;
+    // Every alert text shown, as shown.
+    const std::vector<std::string>& Alerts() const { return m_alerts; }
     std::string m_proxy_type, m_proxy_server, m_proxy_port, m_proxy_auth, m_proxy_user,
         m_proxy_pass;
 
@@ -149,6 +152,7 @@ private:
     // changes nothing.
     void TakeOverField(tk::CTextField* pField);
     void Close();
+    void ShowAlert(const std::string& text);
     void ReportActivity();
     tk::CControl::Action Bound(void (EUSysConfig::*fn)());
 
@@ -158,6 +162,7 @@ private:
     std::map<std::string, QuoteCluster> m_clusters;
     customTextFieldFormatter m_refreshFormatter;
     customTextFieldFormatter m_lockFormatter;
+    std::vector<std::string> m_alerts;
 
     tk::TRef<tk::CComboBox> m_pBoxes[5];  // tags 1, 6, 2, 5, 7
     tk::TRef<tk::CButton> m_pFindBest, m_pAutoRefresh, m_pHttpAgent, m_pDone, m_pCancel;

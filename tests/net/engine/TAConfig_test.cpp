@@ -164,6 +164,20 @@ TEST(EngineConfigTest, ProxyPasswordFromTheProvider) {
     }
 }
 
+// A proxy port no socket can have keeps the proxy off (not cut to 16 bits).
+TEST(EngineConfigTest, AProxyPortThatIsNoPortKeepsTheProxyOff) {
+    const struct {
+        const char* port;
+        int nType;
+    } cases[] = {{"3128", 1}, {"65535", 1}, {"65536", 0}, {"99999", 0}, {"0", 0}, {"-8", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        Engine engine(std::string("<TAEngine><Proxy Type=\"1\" Server=\"p\" Port=\"") + c.port +
+                      "\"/></TAEngine>");
+        EXPECT_EQ(engine->m_PeerOpt.m_naProxyType[0], c.nType);
+    }
+}
+
 TEST(EngineConfigTest, LogsNeitherConfiguredPasswordsNorThePacketKey) {
     ScratchDir dir;
     std::string log = dir / "engine.log";

@@ -401,6 +401,48 @@ TEST_F(SysConfigTest, ProxyTypeAndAuthorisation) {
     QimKeychain::deleteValueForKey(EUSysConfig::kProxyPasswordKey);
 }
 
+// A port no socket can have: an alert, nothing saved, the dialog open with
+// what was typed; a good port then goes through.
+TEST_F(SysConfigTest, ABadProxyPortIsRefusedAndNothingLost) {
+    Open(Verav(kClusters, kProxy));
+    QimKeychain::deleteValueForKey(EUSysConfig::kProxyPasswordKey);
+    dialog->showInfo();
+    custom->setNJYLockTime(6);
+    const std::string before = m_bridge->GetVeravXML();
+    size_t nAlerts = 0;
+    for (const char* port : {"70000", "0", "80a", "123456"}) {
+        SCOPED_TRACE(port);
+        dialog->agentPortText()->SetStringValue(port);
+        dialog->lockspanText()->SetStringValue("9");
+        dialog->doneButtonClick();
+        ASSERT_EQ(dialog->Alerts().size(), ++nAlerts);
+        EXPECT_EQ(dialog->Alerts().back(), "代理端口无效，请输入1到65535之间的端口号");
+        EXPECT_EQ(m_bridge->GetVeravXML(), before);
+        EXPECT_EQ(dialog->agentPortText()->StringValue(), port);
+        EXPECT_EQ(custom->nJYLockTime(), 6u);
+        EXPECT_EQ(sheetCloses, 0);
+    }
+    dialog->agentPortText()->SetStringValue("3128");
+    dialog->doneButtonClick();
+    EXPECT_EQ(dialog->Alerts().size(), nAlerts);
+    EXPECT_EQ(ProxyNow()["Port"], "3128");
+    EXPECT_EQ(sheetCloses, 1);
+    QimKeychain::deleteValueForKey(EUSysConfig::kProxyPasswordKey);
+}
+
+// A host without an id is not listed; the others keep their order.
+TEST_F(SysConfigTest, HostsWithoutAnIdAreNotListed) {
+    Open(
+        Verav("<Cluster ID=\"100\" DefHost=\"2\"><Host Name=\"no id\"/>"
+              "<Host ID=\"2\" Name=\"second\"/><Host ID=\"\" Name=\"empty id\"/>"
+              "<Host ID=\"3\" Name=\"third\"/></Cluster>"));
+    dialog->showInfo();
+    ASSERT_EQ(dialog->NumberOfItems(dialog->hqSiteComboBox()), 2);
+    EXPECT_EQ(dialog->ObjectValueForItem(dialog->hqSiteComboBox(), 0), "second");
+    EXPECT_EQ(dialog->ObjectValueForItem(dialog->hqSiteComboBox(), 1), "third");
+    EXPECT_EQ(dialog->hqSiteComboBox()->StringValue(), "second");
+}
+
 // Without a proxy element nothing is written, whatever is typed.
 TEST_F(SysConfigTest, NoProxyElementIsNeverWritten) {
     Open(Verav(kClusters));
