@@ -82,7 +82,11 @@ TEST_F(TradeLoginDemoTest, TheDemoAccountLogsInToTheShippedBroker) {
 
     ASSERT_TRUE(Login("135790"));
     ASSERT_EQ(page->Alerts().size(), 1u);
-    EXPECT_EQ(page->Alerts().front(), "用户名或密码错误");
+    // The centre's answer, or the bridge's text when the trading stack
+    // closes the refused link first.
+    const std::string& refused = page->Alerts().front();
+    EXPECT_TRUE(refused == "用户名或密码错误" || refused.find("(2:6)") != std::string::npos)
+        << refused;
     EXPECT_TRUE(core->clientinfos().empty());
 
     ASSERT_TRUE(Login(kDemoPassword));
