@@ -2,27 +2,35 @@
 # Runs the program.
 #
 #   scripts/run.sh          the local market: qim against quote_peer's
-#                           generated market on 127.0.0.1, in a folder of
-#                           its own kept between runs,
+#                           generated market and trading_peer's demo
+#                           trading centre on 127.0.0.1, in a folder of its
+#                           own kept between runs,
 #                           ${XDG_DATA_HOME:-~/.local/share}/qim-local
 #   scripts/run.sh --hosts  qim on the user's own folders with the host list
 #                           shipped in its home folder; no market is started
 #
-# First it installs what is missing (scripts/deps.sh) and builds qim and
-# quote_peer (Release, build/app). The local market: "qim --prepare-home"
-# makes the folder's home current, quote_peer starts (ports the system
-# picks, keys in qim-local/peer-keys/), the home's engine host file
-# (syscfg/verav.xml) and client certificates are written for its ports and
-# root key, and qim runs on that folder. When qim ends, or on Ctrl-C or
-# SIGTERM (passed on to qim), the market's standard input is closed and it
-# is waited for (ended by its process id after 5 s); the exit status is
+# First it installs what is missing (scripts/deps.sh) and builds qim,
+# quote_peer and trading_peer (Release, build/app). The local market: "qim
+# --prepare-home" makes the folder's home current, quote_peer starts (ports
+# the system picks, keys in qim-local/peer-keys/), then trading_peer's demo
+# trading centre with the same keys and the demo account (made once per
+# folder from kernel random bytes, kept in qim-local/trading-demo, mode
+# 0600); the home's engine host file (syscfg/verav.xml) is written for
+# their ports, with the trading clusters "700" and "701" of the demo broker
+# 999 and the trading stack's folders, and the client certificates for the
+# root key (cert/, and tc/Certificate/999.pfx for the broker); the demo
+# account is printed; qim runs on that folder. When qim ends, or on Ctrl-C
+# or SIGTERM (passed on to qim), each peer's standard input is closed and
+# it is waited for (ended by its process id after 5 s); the exit status is
 # qim's.
 #
 # For the tests:
-#   QIM_RUN_BUILD=DIR    use DIR's ui/shell/qim and tests/peers/quote_peer;
-#                        nothing is installed or built
+#   QIM_RUN_BUILD=DIR    use DIR's ui/shell/qim, tests/peers/quote_peer and
+#                        tests/peers/trading_peer; nothing is installed or
+#                        built
 #   QIM_RUN_JOURNAL=DIR  quote_peer journals its requests and answers in
-#                        DIR/requests.txt and DIR/answers.txt (off by
+#                        DIR/requests.txt and DIR/answers.txt, trading_peer
+#                        its requests in DIR/trading-requests.txt (off by
 #                        default: the files grow as long as the market runs)
 #   QIM_RUN_MARKET_CLOCK=HH:MM:SS
 #                        the market's day starts at that time instead of the
@@ -63,13 +71,14 @@ if [[ -n ${QIM_RUN_BUILD:-} ]]; then
 else
   "$root/scripts/deps.sh"
   targets=(qim)
-  [[ $mode == local ]] && targets+=(quote_peer)
+  [[ $mode == local ]] && targets+=(quote_peer trading_peer)
   (cd "$root" && cmake --preset app >/dev/null)
   cmake --build "$root/build/app" -j "${QIM_JOBS:-$(nproc)}" --target "${targets[@]}"
   build=$root/build/app
 fi
 qim=$build/ui/shell/qim
 peer=$build/tests/peers/quote_peer
+trading=$build/tests/peers/trading_peer
 if [[ ! -x $qim ]]; then
   echo "run.sh: no program at $qim" >&2
   exit 1
@@ -83,6 +92,10 @@ fi
 
 if [[ ! -x $peer ]]; then
   echo "run.sh: no quote_peer at $peer" >&2
+  exit 1
+fi
+if [[ ! -x $trading ]]; then
+  echo "run.sh: no trading_peer at $trading" >&2
   exit 1
 fi
 # The XDG data home; a relative value counts as unset.
@@ -129,30 +142,44 @@ fi
 peer_pid=
 qim_pid=
 peer_in=
+trading_pid=
+trading_in=
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qim-run.XXXXXX")
 
-# Closes the market's input and waits for it; after 5 s it is ended by its
+# Waits for a peer whose input is closed; after 5 s it is ended by its
 # process id.
-stop_peer() {
-  [[ -n $peer_in ]] && exec {peer_in}>&-
-  peer_in=
-  [[ -z $peer_pid ]] && return 0
-  local i
+wait_peer() { # PID NAME
+  local pid=$1 i
   for ((i = 0; i < 50; i++)); do
-    kill -0 "$peer_pid" 2>/dev/null || break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  if kill -0 "$peer_pid" 2>/dev/null; then
-    echo "run.sh: quote_peer did not end; ending it" >&2
-    kill -TERM "$peer_pid" 2>/dev/null || true
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "run.sh: $2 did not end; ending it" >&2
+    kill -TERM "$pid" 2>/dev/null || true
     for ((i = 0; i < 20; i++)); do
-      kill -0 "$peer_pid" 2>/dev/null || break
+      kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    kill -KILL "$peer_pid" 2>/dev/null || true
+    kill -KILL "$pid" 2>/dev/null || true
   fi
-  wait "$peer_pid" 2>/dev/null || true
-  peer_pid=
+  wait "$pid" 2>/dev/null || true
+}
+
+# Closes both peers' input, then waits for each.
+stop_peer() {
+  [[ -n $trading_in ]] && exec {trading_in}>&-
+  trading_in=
+  [[ -n $peer_in ]] && exec {peer_in}>&-
+  peer_in=
+  if [[ -n $trading_pid ]]; then
+    wait_peer "$trading_pid" trading_peer
+    trading_pid=
+  fi
+  if [[ -n $peer_pid ]]; then
+    wait_peer "$peer_pid" quote_peer
+    peer_pid=
+  fi
 }
 
 # Whatever ends the script leaves no process of its own behind.
@@ -184,8 +211,9 @@ stop_if_asked() {
 }
 
 # The market reads its input from one fifo (held open here, so that closing
-# it is what ends the market) and writes its ports to another.
-mkfifo "$scratch/in" "$scratch/out"
+# it is what ends the market) and writes its ports to another; the trading
+# centre the same.
+mkfifo "$scratch/in" "$scratch/out" "$scratch/trading-in" "$scratch/trading-out"
 peer_args=(--market "--client-version=$version" "--keydir=$keys" "--packet-key=$packet_key")
 if [[ -n ${QIM_RUN_JOURNAL:-} ]]; then
   peer_args+=("--journal=$QIM_RUN_JOURNAL/requests.txt" "--answers=$QIM_RUN_JOURNAL/answers.txt")
@@ -214,6 +242,64 @@ for p in "${port[@]}"; do
   fi
 done
 
+# The demo account: a customer number and a six-digit password from kernel
+# random bytes, made once per folder and kept for the owner alone.
+demo=$market/trading-demo
+if [[ ! -s $demo ]]; then
+  digits() { # COUNT: that many decimal digits from /dev/urandom
+    local out='' b
+    while ((${#out} < $1)); do
+      for b in $(od -An -N16 -tu1 /dev/urandom); do
+        # 250..255 would favour the low digits.
+        if ((b < 250)); then out+=$((b % 10)); fi
+      done
+    done
+    printf '%s' "${out:0:$1}"
+  }
+  (
+    umask 077
+    printf '%s %s\n' "8$(digits 9)" "$(digits 6)" >"$demo.tmp"
+  )
+  mv -f "$demo.tmp" "$demo"
+fi
+chmod 600 "$demo"
+read -r demo_account demo_password <"$demo" || true
+if [[ ! $demo_account =~ ^[0-9]+$ || ! $demo_password =~ ^[0-9]{6}$ ]]; then
+  echo "run.sh: $demo holds no demo account; remove it to make a new one" >&2
+  exit 1
+fi
+
+# The demo trading centre, with the market's keys (made by quote_peer).
+trading_args=(--market "--keydir=$keys" "--packet-key=$packet_key" "--site=*,mode=1,sw=100"
+  "--market-account=$demo_account,$demo_password" "--idle=2147483647")
+if [[ -n ${QIM_RUN_JOURNAL:-} ]]; then
+  trading_args+=("--journal=$QIM_RUN_JOURNAL/trading-requests.txt")
+fi
+"$trading" "${trading_args[@]}" <"$scratch/trading-in" >"$scratch/trading-out" {peer_in}>&- &
+trading_pid=$!
+exec {trading_in}>"$scratch/trading-in"
+exec {trading_out}<"$scratch/trading-out"
+trading_ports=
+read -r -t 120 trading_ports <&"$trading_out" || true
+exec {trading_out}<&-
+stop_if_asked
+# The trading listener, then the address-query listener.
+read -r -a tport <<<"$trading_ports"
+if ((${#tport[@]} < 1)) || [[ ! ${tport[0]} =~ ^[0-9]+$ ]]; then
+  echo "run.sh: trading_peer did not start (ports: '$trading_ports')" >&2
+  exit 1
+fi
+
+# XML attribute text of a path.
+xml_attr() {
+  local t=$1
+  t=${t//&/&amp;}
+  t=${t//\"/&quot;}
+  t=${t//</&lt;}
+  t=${t//>/&gt;}
+  printf '%s' "$t"
+}
+
 # The engine's host file and the client certificates of the market's root
 # key, each written whole before it replaces the old one.
 host() { # ID NAME PORT
@@ -222,13 +308,16 @@ host() { # ID NAME PORT
 cluster() { # ID NAME BALANCE
   printf '    <Cluster ID="%s" Name="%s" DefHost="1" Balance="%s">\n' "$1" "$2" "$3"
 }
-mkdir -p "$home/syscfg" "$home/cert"
+mkdir -p "$home/syscfg" "$home/cert" "$home/tc/Certificate" "$home/tcwork"
+chmod 700 "$home/tc" "$home/tcwork"
 {
   echo '<?xml version="1.0" encoding="gb2312"?>'
   echo '<TAEngine>'
   echo '  <CertRoot>'
   echo '    <Root Path="cert/"/>'
   echo '  </CertRoot>'
+  printf '  <TCAPI Enable="1" HomePath="%s" WorkPath="%s"/>\n' \
+    "$(xml_attr "$home/tc")" "$(xml_attr "$home/tcwork")"
   echo '  <ClusterGroup>'
   cluster 100 quote YES
   host 1 quote-local-1 "${port[0]}"
@@ -249,6 +338,12 @@ mkdir -p "$home/syscfg" "$home/cert"
   cluster 501 text NO
   host 1 text-local "${port[6]}"
   echo '    </Cluster>'
+  cluster 700 "demo trading" NO
+  host 1 trading-local "${tport[0]}"
+  echo '    </Cluster>'
+  cluster 701 "demo credit trading" NO
+  host 1 credit-trading-local "${tport[0]}"
+  echo '    </Cluster>'
   echo '  </ClusterGroup>'
   echo '</TAEngine>'
 } >"$home/syscfg/verav.xml.tmp"
@@ -259,11 +354,15 @@ for cert in qim.pfx hq.pfx; do
   cp "${keys}$cert" "$home/cert/$cert.tmp"
   mv -f "$home/cert/$cert.tmp" "$home/cert/$cert"
 done
+# The demo broker's trading sessions check the centre against the root too.
+cp "${keys}qim.pfx" "$home/tc/Certificate/999.pfx.tmp"
+mv -f "$home/tc/Certificate/999.pfx.tmp" "$home/tc/Certificate/999.pfx"
 
 echo "Local market on 127.0.0.1 (quote hosts at ports ${port[0]} and ${port[1]}); folder $market"
+echo "演示证券 演示交易账号 $demo_account  交易密码 $demo_password"
 
 stop_if_asked
-env "${qim_env[@]}" "$qim" {peer_in}>&- &
+env "${qim_env[@]}" "$qim" {peer_in}>&- {trading_in}>&- &
 qim_pid=$!
 # A signal that came before qim_pid was set.
 [[ -z $stop_requested ]] || kill -TERM "$qim_pid" 2>/dev/null || true

@@ -12,6 +12,7 @@
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "data/ix/IXCommon.h"
+#include "net/engine/TAEngine.h"
 #include "platform/TextConv.h"
 #include "platform/ThreadCheck.h"
 #include "ui/util/QimUtil.h"
@@ -151,6 +152,10 @@ CValue SessionMgrBridge::GetVeravSetJson() {
     CValue top = JsonTextToValue(strText);
     const CValue* pSet = top.Find("VeravSet");
     return pSet != nullptr ? *pSet : CValue();
+}
+
+void SessionMgrBridge::SetProxyPasswordProvider(std::function<std::string()> fn) {
+    CTAEngine::SetProxyPasswordProvider(std::move(fn));
 }
 
 void SessionMgrBridge::SetSessionPolicy(const std::string& strCluster, bool bBalance,

@@ -101,6 +101,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -374,6 +375,9 @@ public:
     void SetVeravXML2(const std::string& strText);
     // The "VeravSet" member of the host set file; null when missing.
     CValue GetVeravSetJson();
+    // The engine's proxy password when its configuration holds none (the
+    // program's start installs its keychain's; empty function: none).
+    static void SetProxyPasswordProvider(std::function<std::string()> fn);
     void SetSessionPolicy(const std::string& strCluster, bool bBalance,
                           const std::string& strDefHost);
     std::optional<std::string> GetSystemCfg(const std::string& strSection,

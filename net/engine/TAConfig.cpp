@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ constexpr char kDefaultClientVer[] = "1.1.009";
 constexpr char kDefaultOEMName[] = "qim";
 constexpr WORD kTcClientType = 14;
 constexpr BYTE kTcRequestCipher = 1;  // the session cipher
+
+std::mutex g_proxyPasswordLock;
+CTAEngine::ProxyPasswordProvider g_proxyPassword;  // guarded by g_proxyPasswordLock
 
 // The "TAEngine" element of a parsed text: below the root item, or the root
 // item itself.
@@ -205,6 +209,11 @@ void CTAEngine::CreateTcCliModel(const char* pszText) {
     m_pTcModel->Options().cLoginHook = 1;
 }
 
+void CTAEngine::SetProxyPasswordProvider(ProxyPasswordProvider fn) {
+    std::lock_guard<std::mutex> lock(g_proxyPasswordLock);
+    g_proxyPassword = std::move(fn);
+}
+
 void CTAEngine::ReadProxySettings(const char* pszText, int nLength) {
     CXML xml("TAEngine", kConfigCodePage);
     Settings s(xml, EngineElement(xml, pszText, nLength));
@@ -212,10 +221,26 @@ void CTAEngine::ReadProxySettings(const char* pszText, int nLength) {
         const char* psz = s.Text("Proxy", pszAttr);
         return std::string(psz != nullptr ? psz : "").substr(0, nMax);
     };
-    SetProxyHop(0, s.Int("Proxy", "Type", 0), text("Server", 63).c_str(),
-                s.Int("Proxy", "Port", 80), s.Bool("Proxy", "Authorization", false),
-                text("Username", 31).c_str(), text("Password", 31).c_str(),
-                text("Domain", 127).c_str(), s.Bool("Proxy", "DNS", true),
+    std::string password = text("Password", 31);
+    if (password.empty()) {
+        ProxyPasswordProvider fn;
+        {
+            std::lock_guard<std::mutex> lock(g_proxyPasswordLock);
+            fn = g_proxyPassword;
+        }
+        if (fn) password = fn().substr(0, 31);
+    }
+    int nType = s.Int("Proxy", "Type", 0);
+    const int nPort = s.Int("Proxy", "Port", 80);
+    // A port no socket can have would be cut to 16 bits: the proxy stays off
+    // instead, and the file keeps what it says.
+    if (nType != 0 && (nPort <= 0 || nPort > 0xFFFF)) {
+        TALogPrintf(kTALogError, "Proxy: port %d is no port; the proxy is off", nPort);
+        nType = 0;
+    }
+    SetProxyHop(0, nType, text("Server", 63).c_str(), nPort,
+                s.Bool("Proxy", "Authorization", false), text("Username", 31).c_str(),
+                password.c_str(), text("Domain", 127).c_str(), s.Bool("Proxy", "DNS", true),
                 text("Exclude", 259).c_str());
     const char* pszQim = s.Text("QimProxy", "Server");
     SetProxyHop(1, s.Int("QimProxy", "Type", 0),

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -87,6 +88,11 @@ public:
     // passwords masked.
     static qim::verav::IEngine* CreateInstance(const char* pszConfig, int nLength,
                                                const char* pszHome, const char* pszLogPrefix);
+    // The proxy password when the configuration's "Password" is empty (the
+    // program keeps it in the user's keychain, above the engine); empty
+    // function: none. Asked on whatever thread reads the configuration.
+    using ProxyPasswordProvider = std::function<std::string()>;
+    static void SetProxyPasswordProvider(ProxyPasswordProvider fn);
 
     CTAEngine(const char* pszConfig, const char* pszSection, const char* pszHome,
               const char* pszLogPrefix);

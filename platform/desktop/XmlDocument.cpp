@@ -210,6 +210,17 @@ std::unique_ptr<CXmlDocument> CXmlDocument::ParseFile(const std::string& path) {
     return Wrap(pDoc);
 }
 
+std::string CXmlDocument::ToText() const {
+    if (m_pDoc == nullptr) return "";
+    xmlChar* pText = nullptr;
+    int nSize = 0;
+    xmlDocDumpMemoryEnc(m_pDoc, &pText, &nSize, "UTF-8");
+    std::string text;
+    if (pText != nullptr && nSize > 0) text.assign(reinterpret_cast<const char*>(pText), nSize);
+    xmlFree(pText);
+    return text;
+}
+
 CXmlNode CXmlDocument::RootElement() const {
     return CXmlNode(xmlDocGetRootElement(m_pDoc));
 }

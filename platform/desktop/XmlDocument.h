@@ -78,6 +78,9 @@ public:
     static std::unique_ptr<CXmlDocument> ParseFile(const std::string& path);
 
     CXmlNode RootElement() const;
+    // The document written out as UTF-8 text with its declaration; empty
+    // when it cannot be written.
+    std::string ToText() const;
 
     // Takes over a parsed document (freed in the destructor).
     static std::unique_ptr<CXmlDocument> Adopt(_xmlDoc* pDoc);

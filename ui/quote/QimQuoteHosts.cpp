@@ -78,26 +78,39 @@ void QimQuoteHosts::MakeChannels() {
 }
 
 const platform::CValue* QimQuoteHosts::HostSetOf(const std::string& strCluster) const {
-    if (!m_hostSets.IsDictionary()) return nullptr;
-    const platform::CValue* pSets = m_hostSets.Find("HostSet");
+    return VeravHostSetOf(m_hostSets, strCluster);
+}
+
+const platform::CValue* VeravHostSetOf(const platform::CValue& hostSets,
+                                       const std::string& strCluster) {
+    if (!hostSets.IsDictionary()) return nullptr;
+    const platform::CValue* pSets = hostSets.Find("HostSet");
     if (pSets == nullptr || !pSets->IsDictionary()) return nullptr;
     const platform::CValue* pSet = pSets->Find(strCluster);
     return pSet != nullptr && pSet->IsDictionary() ? pSet : nullptr;
 }
 
-void QimQuoteHosts::LoadVeRAVXml() {
-    m_clusters.clear();
-    std::string text = m_xml ? m_xml() : std::string();
+std::unique_ptr<platform::CXmlDocument> ParseVeravText(std::string text) {
     // The text is UTF-8 already, whatever its declaration says.
     ReplaceAll(&text, "gb2312", "UTF-8");
     ReplaceAll(&text, "GB2312", "UTF-8");
-    std::unique_ptr<platform::CXmlDocument> pDoc = platform::CXmlDocument::Parse(text);
-    if (!pDoc) return;
-    platform::CXmlNode root = pDoc->RootElement();
-    std::vector<platform::CXmlNode> groups = root.NodesForXPath("/Optional/TAEngine/ClusterGroup");
+    return platform::CXmlDocument::Parse(text);
+}
+
+std::vector<platform::CXmlNode> VeravEngineNodes(const platform::CXmlDocument& doc,
+                                                 const std::string& strChild) {
+    platform::CXmlNode root = doc.RootElement();
+    std::vector<platform::CXmlNode> nodes = root.NodesForXPath("/Optional/TAEngine/" + strChild);
     // The core hands its host file with the engine's element as the root.
-    if (groups.empty()) groups = root.NodesForXPath("/TAEngine/ClusterGroup");
-    for (const platform::CXmlNode& group : groups) {
+    if (nodes.empty()) nodes = root.NodesForXPath("/TAEngine/" + strChild);
+    return nodes;
+}
+
+std::map<std::string, QuoteCluster> ReadVeravClusters(const platform::CXmlDocument& doc,
+                                                      const platform::CValue& hostSets,
+                                                      bool bAddresses) {
+    std::map<std::string, QuoteCluster> clusters;
+    for (const platform::CXmlNode& group : VeravEngineNodes(doc, "ClusterGroup")) {
         for (const platform::CXmlNode& element : group.NodesForXPath("./Cluster")) {
             QuoteCluster cluster;
             cluster.ID = GetAttributeStringValue(element, "ID");
@@ -108,21 +121,30 @@ void QimQuoteHosts::LoadVeRAVXml() {
                 QuoteHostEntry host;
                 host.ID = GetAttributeStringValue(hostNode, "ID");
                 host.Name = GetAttributeStringValue(hostNode, "Name");
-                host.Addr = GetAttributeStringValue(hostNode, "Addr");
-                host.Port = GetAttributeStringValue(hostNode, "Port");
-                host.NamePort = host.Name + "(" + host.Addr + ":" + host.Port + ")";
+                if (bAddresses) {
+                    host.Addr = GetAttributeStringValue(hostNode, "Addr");
+                    host.Port = GetAttributeStringValue(hostNode, "Port");
+                    host.NamePort = host.Name + "(" + host.Addr + ":" + host.Port + ")";
+                }
                 cluster.hosts.push_back(std::move(host));
             }
-            if (const platform::CValue* pSet = HostSetOf(cluster.ID)) {
+            if (const platform::CValue* pSet = VeravHostSetOf(hostSets, cluster.ID)) {
                 const platform::CValue& def = pSet->Get("DefHost");
                 if (def.Kind() == platform::ValueKind::kText && !def.AsText().empty())
                     cluster.DefHost = def.AsText();
                 cluster.Balance = NumberText(pSet->Get("Balance")) == "0" ? "NO" : "YES";
             }
             std::string id = cluster.ID;
-            m_clusters[id] = std::move(cluster);
+            clusters[id] = std::move(cluster);
         }
     }
+    return clusters;
+}
+
+void QimQuoteHosts::LoadVeRAVXml() {
+    m_clusters.clear();
+    std::unique_ptr<platform::CXmlDocument> pDoc = ParseVeravText(m_xml ? m_xml() : std::string());
+    if (pDoc) m_clusters = ReadVeravClusters(*pDoc, m_hostSets, true);
 }
 
 void QimQuoteHosts::LoadCloudTp() {

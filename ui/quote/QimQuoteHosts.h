@@ -33,6 +33,11 @@
 #include "ui/quote/EComm.h"
 #include "ui/quote/getdataDelegate_new.h"
 
+namespace platform {
+class CXmlDocument;
+class CXmlNode;
+}  // namespace platform
+
 struct QuoteHostEntry {
     std::string ID, Name, Addr, Port;
     std::string NamePort;  // "%@(%@:%@)" of name, address and port
@@ -128,3 +133,22 @@ private:
 // A host record of a host entry: ip from "Addr", nport from "Port", sname
 // from "Name".
 TradeSiteHqPtr MakeTradeSite(const QuoteHostEntry& host);
+
+// --- The engine configuration's reader, shared by every cluster table ---------
+// Parses the configuration text: its "gb2312"/"GB2312" declarations name
+// "UTF-8" (the text is decoded already). Null when it does not parse.
+std::unique_ptr<platform::CXmlDocument> ParseVeravText(std::string text);
+// The elements "/Optional/TAEngine/<strChild>" (or "/TAEngine/<strChild>"
+// when the engine's element is the root), in document order.
+std::vector<platform::CXmlNode> VeravEngineNodes(const platform::CXmlDocument& doc,
+                                                 const std::string& strChild);
+// The cluster table by cluster id: every cluster of every "ClusterGroup", a
+// later id replacing an earlier one, hosts in document order, with the host
+// settings' "HostSet" entry laid over "DefHost" and "Balance". Without
+// bAddresses the hosts keep only "ID" and "Name".
+std::map<std::string, QuoteCluster> ReadVeravClusters(const platform::CXmlDocument& doc,
+                                                      const platform::CValue& hostSets,
+                                                      bool bAddresses);
+// The host settings' "HostSet" entry of the cluster; null when none.
+const platform::CValue* VeravHostSetOf(const platform::CValue& hostSets,
+                                       const std::string& strCluster);

@@ -10,6 +10,7 @@
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "trade/core/QimJyCoreV2.h"
+#include "trade/login/EUSysConfig.h"
 #include "trade/login/QimQuoteLoginWindow.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
@@ -95,6 +96,7 @@ std::string QimAppDelegate::VersionText(uint64_t nMajor, uint64_t nMinor) {
 void QimAppDelegate::ApplicationDidFinishLaunching() {
     ParseShortVersion(m_config.bundle.shortVersion, &m_f.verMajor, &m_f.verMinor);
     m_controllerProtocalCenter.clear();
+    QimInstallSysConfigWindowController();
     // The first registration of a name wins, so this order decides between
     // modules. The trade modules register here once they are installed.
     QimMacCore_Init(this, platform::CValue());

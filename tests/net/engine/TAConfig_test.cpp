@@ -137,6 +137,47 @@ void RunInChild(const std::function<bool()>& body) {
     EXPECT_EXIT(std::_Exit(body() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
+// An empty "Password" asks the program's provider (its keychain); a password
+// still in the text wins, and without a provider the password stays empty.
+TEST(EngineConfigTest, ProxyPasswordFromTheProvider) {
+    struct Case {
+        const char* name;
+        const char* attr;
+        bool bProvider;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"empty, provider", "", true, "kept-pass"},
+        {"clear, provider", "clear", true, "clear"},
+        {"empty, none", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bProvider) {
+            CTAEngine::SetProxyPasswordProvider([] { return std::string("kept-pass"); });
+        }
+        Engine engine(std::string("<TAEngine><Proxy Type=\"1\" Server=\"p\" Port=\"3128\" "
+                                  "Authorization=\"YES\" Username=\"u\" Password=\"") +
+                      c.attr + "\"/></TAEngine>");
+        CTAEngine::SetProxyPasswordProvider(nullptr);
+        EXPECT_STREQ(engine->m_PeerOpt.m_szaProxyPassword[0], c.expected);
+    }
+}
+
+// A proxy port no socket can have keeps the proxy off (not cut to 16 bits).
+TEST(EngineConfigTest, AProxyPortThatIsNoPortKeepsTheProxyOff) {
+    const struct {
+        const char* port;
+        int nType;
+    } cases[] = {{"3128", 1}, {"65535", 1}, {"65536", 0}, {"99999", 0}, {"0", 0}, {"-8", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        Engine engine(std::string("<TAEngine><Proxy Type=\"1\" Server=\"p\" Port=\"") + c.port +
+                      "\"/></TAEngine>");
+        EXPECT_EQ(engine->m_PeerOpt.m_naProxyType[0], c.nType);
+    }
+}
+
 TEST(EngineConfigTest, LogsNeitherConfiguredPasswordsNorThePacketKey) {
     ScratchDir dir;
     std::string log = dir / "engine.log";

@@ -1,5 +1,6 @@
 // The run command under a display server (Xvfb): scripts/run.sh with this
-// build's qim and quote_peer (QIM_RUN_BUILD) on scratch folders. The local
+// build's qim, quote_peer and trading_peer (QIM_RUN_BUILD) on scratch
+// folders. The local
 // market reaches the logged-in quote state (the peer's journals: the
 // fastest-host search, base data, code-table pages, file checks, then the
 // bottom bar's 4651 requests); the bar on the screen equals, in its three
@@ -7,7 +8,9 @@
 // peer journalled; a click through XTEST on the close button ends qim, then
 // the market, and run.sh with status 0. With stand-ins for qim: "--hosts"
 // starts no market and leaves the user's folders as they are, the local
-// market's status and signals go through, and no process is left behind.
+// market's status and signals go through, and no process is left behind;
+// the demo trading centre runs beside the market with the folder's demo
+// account, printed, kept for the owner alone and made once.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -75,6 +78,51 @@ std::vector<int> HostFilePorts(const std::string& xml) {
     return ports;
 }
 
+// The demo account run.sh printed: "<account> <password>" of its line.
+std::string PrintedDemo(const std::string& output) {
+    const std::string kAccount = "演示交易账号 ";
+    const std::string kPassword = "  交易密码 ";
+    const size_t nAt = output.find(kAccount);
+    if (nAt == std::string::npos || output.rfind("演示证券 ", nAt) == std::string::npos) return "";
+    const size_t nPass = output.find(kPassword, nAt);
+    const size_t nEnd = output.find('\n', nAt);
+    if (nPass == std::string::npos || nEnd == std::string::npos || nPass > nEnd) return "";
+    return output.substr(nAt + kAccount.size(), nPass - nAt - kAccount.size()) + " " +
+           output.substr(nPass + kPassword.size(), nEnd - nPass - kPassword.size());
+}
+
+// The demo trading centre's part of the folder: the trading stack's element
+// and the broker's clusters on the centre's port, the broker's certificate
+// the market's root, the account file the owner's alone and as printed.
+void ExpectDemoCentre(const std::string& market, const std::string& output) {
+    const std::string home = market + "/qim/home/";
+    const std::string xml = ScratchDir::Read(home + "syscfg/verav.xml");
+    EXPECT_NE(xml.find("<TCAPI Enable=\"1\" HomePath=\"" + home + "tc\" WorkPath=\"" + home +
+                       "tcwork\"/>"),
+              std::string::npos)
+        << xml;
+    const std::vector<int> ports = HostFilePorts(xml);
+    ASSERT_EQ(ports.size(), 9u) << xml;
+    EXPECT_NE(xml.find("<Cluster ID=\"700\""), std::string::npos);
+    EXPECT_NE(xml.find("<Cluster ID=\"701\""), std::string::npos);
+    EXPECT_EQ(ports[7], ports[8]);
+    const std::string cert = ScratchDir::Read(home + "tc/Certificate/999.pfx");
+    EXPECT_FALSE(cert.empty());
+    EXPECT_EQ(cert, ScratchDir::Read(market + "/peer-keys/qim.pfx"));
+    struct stat st = {};
+    ASSERT_EQ(stat((market + "/trading-demo").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string demo = ScratchDir::Read(market + "/trading-demo");
+    ASSERT_FALSE(demo.empty());
+    demo.pop_back();  // its line's end
+    EXPECT_EQ(PrintedDemo(output), demo) << output;
+    const size_t nSpace = demo.find(' ');
+    ASSERT_NE(nSpace, std::string::npos);
+    EXPECT_EQ(demo.size() - nSpace - 1, 6u) << "a six-digit password";
+    for (char c : demo)
+        EXPECT_TRUE(c == ' ' || (c >= '0' && c <= '9')) << demo;
+}
+
 // The entries of the connection the session start ran on (that of the
 // first code-table page); empty before it.
 std::vector<ChannelEntry> MainConnection(const std::vector<ChannelEntry>& entries) {
@@ -124,8 +172,9 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
     ScriptRun run;
     ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
 
-    // One line names the market's address and folder.
-    ASSERT_TRUE(WaitFor([&] { return run.Output().find("folder ") != std::string::npos; }, 120))
+    // One line names the market's address and folder, the next the demo
+    // account.
+    ASSERT_TRUE(WaitFor([&] { return run.Output().find("交易密码 ") != std::string::npos; }, 120))
         << run.Output();
     EXPECT_NE(run.Output().find("127.0.0.1"), std::string::npos);
     EXPECT_NE(run.Output().find(user.Market()), std::string::npos) << run.Output();
@@ -134,7 +183,7 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
     EXPECT_NE(xml.find("<Root Path=\"cert/\"/>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Cluster ID=\"100\" Name=\"quote\" DefHost=\"1\" Balance=\"YES\">"),
               std::string::npos);
-    EXPECT_EQ(HostFilePorts(xml).size(), 7u);
+    ExpectDemoCentre(user.Market(), run.Output());
     for (const char* pszFile : peer::kRootCertFiles) {
         const std::string cert = ScratchDir::Read(home + "cert/" + pszFile);
         EXPECT_EQ(cert, ScratchDir::Read(user.Market() + "/peer-keys/" + pszFile)) << pszFile;
@@ -323,12 +372,18 @@ constexpr char kStubPeer[] = R"(#!/bin/sh
 touch "$QIM_STUB_LOG.peer"
 exit 1
 )";
+constexpr char kStubTrading[] = R"(#!/bin/sh
+touch "$QIM_STUB_LOG.trading"
+exit 1
+)";
 
 struct StubBuild {
     ScratchDir dir;
     std::string Log() const { return dir / "log.txt"; }
     std::string PeerMarker() const { return Log() + ".peer"; }
-    explicit StubBuild(bool bRealPeer) {
+    std::string TradingMarker() const { return Log() + ".trading"; }
+    // The real quote_peer with the real trading_peer or a stand-in.
+    explicit StubBuild(bool bRealPeer, bool bRealTrading = true) {
         fs::create_directories(dir / "ui/shell");
         fs::create_directories(dir / "tests/peers");
         ScratchDir::Write(dir / "CMakeCache.txt", "CMAKE_PROJECT_VERSION:STATIC=1.0.3\n");
@@ -337,6 +392,11 @@ struct StubBuild {
             fs::create_symlink(QIM_QUOTE_PEER, dir / "tests/peers/quote_peer");
         } else {
             WriteScript(dir / "tests/peers/quote_peer", kStubPeer);
+        }
+        if (bRealPeer && bRealTrading) {
+            fs::create_symlink(QIM_TRADING_PEER, dir / "tests/peers/trading_peer");
+        } else {
+            WriteScript(dir / "tests/peers/trading_peer", kStubTrading);
         }
     }
     static void WriteScript(const std::string& path, const std::string& text) {
@@ -368,6 +428,7 @@ TEST(RunScript, HostsRunsQimOnTheUsersFoldersWithoutAMarket) {
               "run args= data=" + user.DataHome() + " config=" + (user.dir / "config") +
                   " cache=" + (user.dir / "cache") + " home=" + user.Home() + "\n");
     EXPECT_FALSE(ScratchDir::Exists(build.PeerMarker())) << "a market was started";
+    EXPECT_FALSE(ScratchDir::Exists(build.TradingMarker())) << "a trading centre was started";
     EXPECT_FALSE(ScratchDir::Exists(user.Market()));
     EXPECT_FALSE(run.GroupAlive());
 
@@ -390,8 +451,44 @@ TEST(RunScript, AMarketThatDoesNotStartEndsTheRunBeforeQim) {
     EXPECT_EQ(*status, 1);
     EXPECT_NE(run.Output().find("quote_peer did not start"), std::string::npos) << run.Output();
     EXPECT_TRUE(ScratchDir::Exists(build.PeerMarker()));
+    EXPECT_FALSE(ScratchDir::Exists(build.TradingMarker()));
     EXPECT_EQ(ScratchDir::Read(build.Log()), "prepared\n") << "qim ran";
     EXPECT_FALSE(run.GroupAlive());
+}
+
+// A trading centre that ends before printing its port ends the run before
+// qim runs, and the market with it.
+TEST(RunScript, ATradingCentreThatDoesNotStartEndsTheRunBeforeQim) {
+    UserFolders user;
+    StubBuild build(true, false);
+    ScriptRun run;
+    ASSERT_TRUE(run.Start({}, StubEnv(user, build), {}, user.dir / "run.txt"));
+    const std::optional<int> status = run.Wait(120);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(run.Output().find("trading_peer did not start"), std::string::npos) << run.Output();
+    EXPECT_TRUE(ScratchDir::Exists(build.TradingMarker()));
+    EXPECT_EQ(ScratchDir::Read(build.Log()), "prepared\n") << "qim ran";
+    EXPECT_EQ(run.Output().find("did not end"), std::string::npos) << run.Output();
+    EXPECT_FALSE(run.GroupAlive());
+}
+
+// The demo account is made once per folder: a second run prints the same.
+TEST(RunScript, TheDemoAccountIsKeptBetweenRuns) {
+    UserFolders user;
+    StubBuild build(true);
+    std::string first;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ScriptRun run;
+        ASSERT_TRUE(run.Start({}, StubEnv(user, build), {}, user.dir / "run.txt"));
+        ASSERT_EQ(run.Wait(120), std::optional<int>(0)) << run.Output();
+        ExpectDemoCentre(user.Market(), run.Output());
+        if (i == 0) first = PrintedDemo(run.Output());
+        EXPECT_EQ(PrintedDemo(run.Output()), first);
+        EXPECT_FALSE(run.GroupAlive());
+    }
+    EXPECT_FALSE(first.empty());
 }
 
 // The local market with a qim that ends by itself with a status, or runs
@@ -422,8 +519,9 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
                 120))
                 << run.Output();
             const std::string xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
-            ASSERT_EQ(HostFilePorts(xml).size(), 7u) << xml;
+            ASSERT_EQ(HostFilePorts(xml).size(), 9u) << xml;
             EXPECT_TRUE(Listening(HostFilePorts(xml)[0])) << "the market runs beside qim";
+            EXPECT_TRUE(Listening(HostFilePorts(xml)[7])) << "the trading centre runs beside qim";
             kill(run.Pid(), c.nSignal);
         }
         const std::optional<int> status = run.Wait(120);
@@ -433,7 +531,8 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
         // The market ended when its input closed, not by a signal.
         EXPECT_EQ(run.Output().find("did not end"), std::string::npos) << run.Output();
         const std::string xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
-        ASSERT_EQ(HostFilePorts(xml).size(), 7u) << xml;
+        ASSERT_EQ(HostFilePorts(xml).size(), 9u) << xml;
+        ExpectDemoCentre(user.Market(), run.Output());
         for (int nPort : HostFilePorts(xml))
             EXPECT_FALSE(Listening(nPort)) << nPort;
         const std::string log = ScratchDir::Read(build.Log());
