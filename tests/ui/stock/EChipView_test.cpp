@@ -4,7 +4,9 @@
 // modes through the recorder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -441,6 +443,63 @@ TEST_F(ChipViewTest, AgeModesPaintSixAreasAndLegendRows) {
     EXPECT_EQ(0u, nAreas);
     EXPECT_EQ(6u, Args(rec, "FillRect").size());
     EXPECT_EQ(0u, Texts(rec)[0].find("5周期前成本 0.0%"));
+}
+
+// The contrast of two colours (r, g, b in 0..1) as the accessibility
+// guidelines reckon it: 1 for equal colours, 21 for black on white.
+double Contrast(const std::vector<double>& a, const std::vector<double>& b) {
+    auto Luminance = [](const std::vector<double>& c) {
+        auto Lin = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * Lin(c[0]) + 0.7152 * Lin(c[1]) + 0.0722 * Lin(c[2]);
+    };
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ChipViewTest, LegendTextsStandOutOfTheirRowsInBothSchemes) {
+    Bars(Walk(250));
+    for (const char* pszScheme : {"white", "black"}) {
+        auto data = std::make_shared<EQimGetData>(EQimGetData::initWithScheme(pszScheme));
+        data->LoadColorCfg(pszScheme);
+        view = tk::MakeRef<EChipView>(tk::CRect(), data, &Hub(), false);
+        view->m_pparent = &chart;
+        view->SetFrame(tk::CRect(0, 0, 200, 600));
+        view->SetAlpha(1);
+        chart.src.ResetFlags();
+        ShowLast();
+        for (int32_t mode : {2, 3}) {
+            SCOPED_TRACE(std::string(pszScheme) + " mode " + std::to_string(mode));
+            if (mode == 2) view->OnChipView2();
+            if (mode == 3) view->OnChipView3();
+            ASSERT_TRUE(Await([this] { return !view->IsCalculating(); }));
+            tk::CDrawRecorder rec;
+            view->DrawRect(rec, view->Bounds());
+            // Each legend text against the fill of the row it is written on.
+            std::vector<double> fill;
+            std::vector<std::vector<double>> rows;  // x, y, w, h, r, g, b
+            size_t nLegend = 0;
+            for (const tk::CDrawCall& c : rec.Calls()) {
+                if (c.op == "SetFillColor") fill = c.args;
+                if (c.op == "FillRect") {
+                    std::vector<double> row = c.args;
+                    row.insert(row.end(), fill.begin(), fill.begin() + 3);
+                    rows.push_back(row);
+                }
+                if (c.op != "DrawTextAtPoint" || c.text.find("周期") == std::string::npos) continue;
+                ++nLegend;
+                const std::vector<double>* pUnder = nullptr;
+                for (const auto& r : rows)
+                    if (c.args[1] >= r[1] && c.args[1] < r[1] + r[3]) pUnder = &r;
+                ASSERT_NE(nullptr, pUnder) << c.text;
+                const std::vector<double> text(c.args.begin() + 4, c.args.begin() + 7);
+                const std::vector<double> back(pUnder->begin() + 4, pUnder->end());
+                EXPECT_GE(Contrast(text, back), 4.5) << c.text;
+            }
+            EXPECT_EQ(6u, nLegend);
+        }
+    }
 }
 
 TEST_F(ChipViewTest, AThousandCursorMovesWhileTheBarsAreReplaced) {
