@@ -93,6 +93,15 @@ double EChipView::KeyPrice(int64_t nKey, int32_t nDecimals) {
     return static_cast<double>(nKey) / std::pow(10.0, HubDecimals(nDecimals));
 }
 
+float ChartAxisLabelTop(int32_t n, double fPerUnitHeight, float fIosVersion) {
+    const tk::CFontDesc font = Font();
+    const double h = QimNSString::sizeWithMyFont("15.63", &font, fIosVersion).height;
+    const double e = -h / 2;
+    if (n == 0) return static_cast<float>(e - 4);
+    if (n <= 7) return static_cast<float>(e + n * fPerUnitHeight - h / 2);
+    return static_cast<float>(e + n * fPerUnitHeight - 16);
+}
+
 EChipView::EChipView(const tk::CRect& frame, std::shared_ptr<EQimGetData> getdata,
                      QIMCoreSDKDelegateios* pHub, bool bHeriflag)
     : QimNSView(frame), m_getdata(std::move(getdata)), m_pHub(pHub), m_bheriflag(bHeriflag) {
