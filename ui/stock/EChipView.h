@@ -176,7 +176,8 @@ private:
     void SetStripAlpha();
     void Start(const Request& req);
     void OnCalcResult(std::shared_ptr<Result> result);
-    void CopyToShown(const Result& r);
+    // Moves the result's maps and keys into the shown ones.
+    void CopyToShown(Result& r);
     float ChipTitleHeight() const;
     tk::CColor Colour(int32_t nWhich) const;
     // The row loop shared by the three modes; colour by the mode's rule.
