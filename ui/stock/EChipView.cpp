@@ -411,7 +411,11 @@ void EChipView::RunJob(Job& job, Result* pR) {
         double v;
         int64_t k;
     };
+    size_t nChips = 0;
+    for (const zb_Unit& line : lines)
+        nChips += line.zbarr().size();
     std::vector<Chip> chips;
+    chips.reserve(nChips);
     std::vector<size_t> first(lines.size() + 1, 0);
     const double fScale = KeyScale(d);
     int64_t kMin = 0, kMax = -1;
