@@ -9,7 +9,6 @@
 #include "ui/candle/FxtChipHost.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
-#include "ui/shell/sdk/QimNSText.h"
 #include "ui/widgets/EQimCrossView.h"
 
 void FxtChipHost::Feed() {
@@ -97,16 +96,9 @@ std::string EQimFxtView::GetAxisPrice(int32_t n) const {
 }
 
 float EQimFxtView::GetAxisTop(int32_t n) const {
-    // The axis labels come with the chart's construction: the 11-point
-    // system font and a label frame of no height until then.
-    const tk::CFontDesc font = QimNSFont::qimFontOfSize(11, false);
-    const float fIos = m_custom ? m_custom->fiosversion() : 0;
-    const float h = static_cast<float>(QimNSString::sizeWithMyFont("15.63", &font, fIos).height);
-    const float c = 0;
-    const float e = (c - h) / 2;
-    if (n == 0) return e - 4;
-    if (n <= 7) return e + static_cast<float>(n) * m_fPerUnitHeight - h / 2;
-    return e + static_cast<float>(n) * m_fPerUnitHeight - 16;
+    // The axis labels come with the chart's construction: a label frame of
+    // no height until then.
+    return ChartAxisLabelTop(n, m_fPerUnitHeight, m_custom ? m_custom->fiosversion() : 0);
 }
 
 void EQimFxtView::OnLayClick() {

@@ -48,6 +48,14 @@ std::string Percent(double f) {
     return buf;
 }
 
+// A price's key: its value in units of the last decimal, rounded.
+double KeyScale(int32_t nDecimals) {
+    return std::pow(10.0, HubDecimals(nDecimals));
+}
+int64_t ScaledKey(double fPrice, double fScale) {
+    return std::llround(fPrice * fScale);
+}
+
 tk::CFontDesc Font(double fSize = kFontSize) {
     return QimNSFont::qimFontOfSize(fSize, false);
 }
@@ -86,11 +94,20 @@ struct EChipView::Result {
 };
 
 int64_t EChipView::PriceKey(double fPrice, int32_t nDecimals) {
-    return std::llround(fPrice * std::pow(10.0, HubDecimals(nDecimals)));
+    return ScaledKey(fPrice, KeyScale(nDecimals));
 }
 
 double EChipView::KeyPrice(int64_t nKey, int32_t nDecimals) {
     return static_cast<double>(nKey) / std::pow(10.0, HubDecimals(nDecimals));
+}
+
+float ChartAxisLabelTop(int32_t n, double fPerUnitHeight, float fIosVersion) {
+    const tk::CFontDesc font = Font();
+    const double h = QimNSString::sizeWithMyFont("15.63", &font, fIosVersion).height;
+    const double e = -h / 2;
+    if (n == 0) return static_cast<float>(e - 4);
+    if (n <= 7) return static_cast<float>(e + n * fPerUnitHeight - h / 2);
+    return static_cast<float>(e + n * fPerUnitHeight - 16);
 }
 
 EChipView::EChipView(const tk::CRect& frame, std::shared_ptr<EQimGetData> getdata,
@@ -387,6 +404,40 @@ void EChipView::RunJob(Job& job, Result* pR) {
     const std::vector<zb_Unit>& lines = pR->chips.lines;
     const int32_t d = job.nDecimals;
 
+    // Every record's price, volume and key once, line after line, for the
+    // seven passes below.
+    struct Chip {
+        float p;
+        double v;
+        int64_t k;
+    };
+    size_t nChips = 0;
+    for (const zb_Unit& line : lines)
+        nChips += line.zbarr().size();
+    std::vector<Chip> chips;
+    chips.reserve(nChips);
+    std::vector<size_t> first(lines.size() + 1, 0);
+    const double fScale = KeyScale(d);
+    int64_t kMin = 0, kMax = -1;
+    for (size_t j = 0; j < lines.size(); ++j) {
+        first[j] = chips.size();
+        for (const zbRecord& rec : lines[j].zbarr()) {
+            const float p = rec.ChipPrice();
+            const int64_t k = ScaledKey(p, fScale);
+            if (chips.empty() || k < kMin) kMin = k;
+            if (chips.empty() || k > kMax) kMax = k;
+            chips.push_back({p, rec.ChipVolume(), k});
+        }
+    }
+    first[lines.size()] = chips.size();
+    // A window's sums go into a flat row of the keys between the lowest and
+    // the highest (a day's prices span a few thousand units at most), made
+    // into the sorted map once; a wider span sums in the map itself.
+    constexpr int64_t kDenseKeys = int64_t{1} << 16;
+    const bool bDense = !chips.empty() && kMax - kMin < kDenseKeys;
+    std::vector<double> acc(bDense ? static_cast<size_t>(kMax - kMin + 1) : 0, 0.0);
+    std::vector<uint8_t> seen(acc.size(), 0);
+
     auto CalcData = [&](int32_t w) {
         if (Stopped()) return;
         const int32_t nIdx = w == 0 ? 0 : WindowIndex(w);
@@ -399,23 +450,39 @@ void EChipView::RunJob(Job& job, Result* pR) {
         float fBigPrice = 0;
         for (int32_t j = nFirst; j <= nLast; ++j) {
             if (!IsNumber(job.fMin) || !IsNumber(job.fMax) || Stopped()) break;
-            for (const zbRecord& rec : lines[static_cast<size_t>(j)].zbarr()) {
-                const float p = rec.ChipPrice();
-                const int64_t k = PriceKey(p, d);
-                const double v = rec.ChipVolume();
+            const size_t nEnd = first[static_cast<size_t>(j) + 1];
+            for (size_t i = first[static_cast<size_t>(j)]; i < nEnd; ++i) {
+                const Chip& c = chips[i];
+                const float p = c.p;
+                const double v = c.v;
                 if (w == 0) {
                     if (p <= job.fClose) Sc += v;
                     if (p <= job.fCross) Sx += v;
                 }
-                auto it = map.find(k);
-                const float fOld = it == map.end() ? 0.0f : static_cast<float>(it->second);
-                const double fNew = static_cast<double>(fOld) + v;
-                map[k] = fNew;
+                double* pSum;
+                if (bDense) {
+                    const auto nAt = static_cast<size_t>(c.k - kMin);
+                    seen[nAt] = 1;
+                    pSum = &acc[nAt];
+                } else {
+                    pSum = &map[c.k];
+                }
+                // The sum so far as the map's float reads it, plus the record.
+                const double fNew = static_cast<double>(static_cast<float>(*pSum)) + v;
+                *pSum = fNew;
                 if (p >= job.fRawMin && p <= job.fRawMax && (!IsNumber(fBig) || fNew > fBig)) {
                     fBig = fNew;
                     fBigPrice = p;
                 }
                 S += v;
+            }
+        }
+        if (bDense) {
+            for (size_t i = 0; i < acc.size(); ++i) {
+                if (!seen[i]) continue;
+                map.emplace_hint(map.end(), kMin + static_cast<int64_t>(i), acc[i]);
+                acc[i] = 0;
+                seen[i] = 0;
             }
         }
         if (w > 0) pR->finvol[static_cast<size_t>(nIdx - 1)] = S;
@@ -551,7 +618,7 @@ void EChipView::OnCalcResult(std::shared_ptr<Result> r) {
     }
 }
 
-void EChipView::CopyToShown(const Result& r) {
+void EChipView::CopyToShown(Result& r) {
     m_maxprice_show = m_maxprice;
     m_minprice_show = m_minprice;
     m_maxprice_show_tot = m_maxprice_tot;
@@ -573,14 +640,14 @@ void EChipView::CopyToShown(const Result& r) {
         m_f90_maxprice_show = r.f90max;
         m_f70_minprice_show = r.f70min;
         m_f70_maxprice_show = r.f70max;
-        m_map_show[0] = r.maps[0];
-        m_keys_show[0] = r.keys[0];
+        m_map_show[0] = std::move(r.maps[0]);
+        m_keys_show[0] = std::move(r.keys[0]);
         return;
     }
     if (r.nMode == 2) m_finvol_show = r.finvol;
     if (r.nMode == 3) m_foutvol_show = r.foutvol;
-    m_map_show = r.maps;
-    m_keys_show = r.keys;
+    m_map_show = std::move(r.maps);
+    m_keys_show = std::move(r.keys);
 }
 
 void EChipView::ClearShown() {
@@ -770,10 +837,13 @@ float EChipView::ThinningStep() const {
 void EChipView::DrawRow(tk::IDrawContext& ctx, float fPrice, double fVol) {
     const float y = getYPos(fPrice);
     const double fLen = (m_rect.Width() - 1) * fVol / m_fmaxvol_show;
+    ctx.SetLineJoin(tk::kLineJoinMiter);
     ctx.BeginPath();
-    if (!ContextMoveToPointIfValid(ctx, 0.5, y)) return;
-    ContextAddLineToPointIfValid(ctx, static_cast<float>(fLen), y);
-    ctx.StrokePath();
+    if (ContextMoveToPointIfValid(ctx, 0.5, y)) {
+        ContextAddLineToPointIfValid(ctx, static_cast<float>(fLen), y);
+        ctx.StrokePath();
+    }
+    ctx.SetLineJoin(tk::kLineJoinRound);
 }
 
 void EChipView::RowLoop(tk::IDrawContext& ctx, float fStep, int32_t nMode, RowState* pState) {
@@ -784,8 +854,12 @@ void EChipView::RowLoop(tk::IDrawContext& ctx, float fStep, int32_t nMode, RowSt
     const int32_t d = Decimals();
     const bool bAvg = IsNumber(m_middle_price_show);
     const std::string avgText = bAvg ? HubPriceText(m_middle_price_show, d) : std::string();
+    const float fUnit = 1.5f * static_cast<float>(KeyPrice(1, d));
     float fLast = FmlInvalidValue();
     ctx.SetLineWidth(kLineWidth);
+    // A row is one straight segment, where no join shows: with the miter
+    // join the backend fills it as a box instead of tracing a round pen.
+    ctx.SetLineJoin(tk::kLineJoinMiter);
     for (size_t i = 0; i < keys->size() && !src.m_bhideflag(); ++i) {
         const int64_t key = (*keys)[i];
         const float fPrice = static_cast<float>(KeyPrice(key, d));
@@ -798,7 +872,9 @@ void EChipView::RowLoop(tk::IDrawContext& ctx, float fStep, int32_t nMode, RowSt
         if (std::fabs(fPrice - m_fmaxvol_price_show) < kVolEps) pState->bMaxDrawn = true;
         tk::CColor colour;
         if (nMode == 1) {
-            if (bAvg && !pState->bAvgDrawn && HubPriceText(fPrice, d) == avgText) {
+            // Equal texts lie within a unit: only those rows are formatted.
+            if (bAvg && !pState->bAvgDrawn && std::fabs(fPrice - m_middle_price_show) < fUnit &&
+                HubPriceText(fPrice, d) == avgText) {
                 colour = EQimGetData::GetNSColor(cfg.CMFB_MiddleColor);
                 pState->bAvgDrawn = true;
             } else {
@@ -816,6 +892,8 @@ void EChipView::RowLoop(tk::IDrawContext& ctx, float fStep, int32_t nMode, RowSt
         ctx.StrokePath();
         fLast = fPrice;
     }
+    // The window areas after the rows keep the round join.
+    ctx.SetLineJoin(tk::kLineJoinRound);
 }
 
 void EChipView::DrawChip(tk::IDrawContext& ctx) {

@@ -58,6 +58,13 @@ public:
     virtual void ResetTouch() {}
 };
 
+// The y of the candlestick chart's price-axis label n (0..8) below the
+// caption, for charts whose label frames count no height: label 0 sits
+// just under the caption, 8 above the pane's bottom, the others centred on
+// their grid line, fPerUnitHeight apart; the 11-point system font measured
+// at the setting fiosversion.
+float ChartAxisLabelTop(int32_t n, double fPerUnitHeight, float fIosVersion);
+
 class EChipView : public QimNSView, public CheckViewDelegate {
 public:
     // The period windows of modes 2 and 3.
@@ -169,7 +176,8 @@ private:
     void SetStripAlpha();
     void Start(const Request& req);
     void OnCalcResult(std::shared_ptr<Result> result);
-    void CopyToShown(const Result& r);
+    // Moves the result's maps and keys into the shown ones.
+    void CopyToShown(Result& r);
     float ChipTitleHeight() const;
     tk::CColor Colour(int32_t nWhich) const;
     // The row loop shared by the three modes; colour by the mode's rule.

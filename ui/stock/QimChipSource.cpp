@@ -205,15 +205,18 @@ void QimChipSource::Compute(const ChipCalcInput& in, ChipCalcOutput* pOut,
     const int32_t nMethod = in.settings.nchip_cbmethod;
     const double fSjxs = in.settings.fchip_sjxs;
     const size_t nBars = in.bars.size();
+    // Each bar's keep factor once, not once for every earlier bar; the
+    // products still run from the next bar on, as the rule multiplies.
+    std::vector<double> keep(nBars);
+    for (size_t k = 0; k < nBars; ++k)
+        keep[k] = 1 - fSjxs * Turnover(in.bars[k], in);
     for (size_t j = 0; j < nBars; ++j) {
         if (Stopped(pbStop)) break;
         const Analyse_Unit& bar = in.bars[j];
         if (!PricedBar(bar)) continue;
         double Q = bar.volumn;
-        for (size_t k = j + 1; k < nBars; ++k) {
-            if (Stopped(pbStop)) break;
-            Q *= 1 - fSjxs * Turnover(in.bars[k], in);
-        }
+        for (size_t k = j + 1; k < nBars; ++k)
+            Q *= keep[k];
         const float fBuckets = (bar.highp - bar.lowp + U) * K;
         // A range that is not a number or beyond the grid gets no records.
         if (!(fBuckets >= 0 && fBuckets < 2e9f)) continue;

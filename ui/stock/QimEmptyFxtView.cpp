@@ -10,7 +10,6 @@
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/quote/hub/QimCoreWire.h"
-#include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 
 using platform::CValue;
@@ -150,15 +149,9 @@ std::string QimEmptyFxtView::GetAxisPrice(int32_t n) const {
 }
 
 float QimEmptyFxtView::GetAxisTop(int32_t n) const {
-    // The chart draws no axis labels: the label frame counts 0 high.
-    const tk::CFontDesc font = QimNSFont::qimFontOfSize(11, false);
-    const double h = QimNSString::sizeWithMyFont("15.63", &font, 0).height;
-    const double e = -h / 2;
-    // The labels follow the chip rows, which stop above the panel.
-    const double fPerUnit = KLineHeight() / 8;
-    if (n == 0) return static_cast<float>(e - 4);
-    if (n <= 7) return static_cast<float>(e + n * fPerUnit - h / 2);
-    return static_cast<float>(e + n * fPerUnit - 16);
+    // The chart draws no axis labels: the label frame counts 0 high. The
+    // labels follow the chip rows, which stop above the panel.
+    return ChartAxisLabelTop(n, KLineHeight() / 8, 0);
 }
 
 void QimEmptyFxtView::SetFxtMode(int32_t nMode) {

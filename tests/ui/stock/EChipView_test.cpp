@@ -4,12 +4,15 @@
 // modes through the recorder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formula/FormulaTypes.h"
 #include "platform/ui/DrawRecorder.h"
+#include "tests/ui/stock/ChipChart.h"
 #include "tests/ui/stock/ChipOracle.h"
 #include "tests/ui/stock/StockFixture.h"
 #include "ui/config/EQimGetData.h"
@@ -18,38 +21,9 @@
 
 namespace {
 
+using chipchart::TestChart;
+using chipchart::Walk;
 using chiporacle::Bar;
-
-class TestChart : public IChipChartView {
-public:
-    QimChipSource src;
-    double fKLine = 400;
-    double fTitle = 13;
-    float fAlpha = 1;
-    QimChipSource& ChipSource() override { return src; }
-    double KLineHeight() const override { return fKLine; }
-    double titleHeight() const override { return fTitle; }
-    std::string GetAxisPrice(int32_t n) const override { return "A" + std::to_string(n); }
-    float GetAxisTop(int32_t n) const override { return static_cast<float>(n * 10); }
-    float ChartAlpha() const override { return fAlpha; }
-};
-
-// A seeded walk of day bars around 10.
-std::vector<Analyse_Unit> Walk(int32_t n) {
-    std::vector<Analyse_Unit> bars;
-    uint32_t seed = 7;
-    float price = 10.0f;
-    for (int32_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const float step = static_cast<float>(static_cast<int32_t>((seed >> 16) % 41) - 20) / 100;
-        const float lo = std::round((price - 0.15f) * 100) / 100;
-        const float hi = std::round((price + 0.12f + ((seed >> 8) % 10) / 100.0f) * 100) / 100;
-        const float close = std::round((lo + hi) / 2 * 100) / 100;
-        bars.push_back(Bar(20250101 + i, lo, hi, close, 500000 + (seed % 300000), 8000));
-        price = std::max(2.0f, price + step);
-    }
-    return bars;
-}
 
 class ChipViewTest : public StockTest {
 protected:
@@ -79,8 +53,7 @@ protected:
         StockTest::TearDown();
     }
     void Bars(std::vector<Analyse_Unit> bars, int32_t nDraw = 80) {
-        chart.src.m_DrawNum = nDraw;
-        chart.src.SetBars(std::move(bars));
+        chipchart::SetBars(chart, std::move(bars), nDraw);
     }
     // Shows the last visible bar and waits for the result.
     void ShowLast() {
@@ -472,32 +445,65 @@ TEST_F(ChipViewTest, AgeModesPaintSixAreasAndLegendRows) {
     EXPECT_EQ(0u, Texts(rec)[0].find("5周期前成本 0.0%"));
 }
 
-TEST_F(ChipViewTest, AThousandCursorMovesWhileTheBarsAreReplaced) {
-    std::vector<Analyse_Unit> bars = Walk(250);
-    Bars(bars);
-    uint32_t seed = 11;
-    for (int i = 0; i < 1000; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const int32_t nIndex = static_cast<int32_t>((seed >> 8) % 80);
-        chart.src.SetCross(chart.src.m_LeftNum + nIndex, 10.0f);
-        view->ShowChipInfo2(nIndex);
-        if (i % 50 == 49) {
-            // A new day bar from the host, with a running calculation.
-            Analyse_Unit b = bars.back();
-            b.date += 1;
-            bars.push_back(b);
-            Bars(bars);
+// The contrast of two colours (r, g, b in 0..1) as the accessibility
+// guidelines reckon it: 1 for equal colours, 21 for black on white.
+double Contrast(const std::vector<double>& a, const std::vector<double>& b) {
+    auto Luminance = [](const std::vector<double>& c) {
+        auto Lin = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * Lin(c[0]) + 0.7152 * Lin(c[1]) + 0.0722 * Lin(c[2]);
+    };
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(ChipViewTest, LegendTextsStandOutOfTheirRowsInBothSchemes) {
+    Bars(Walk(250));
+    for (const char* pszScheme : {"white", "black"}) {
+        auto data = std::make_shared<EQimGetData>(EQimGetData::initWithScheme(pszScheme));
+        data->LoadColorCfg(pszScheme);
+        view = tk::MakeRef<EChipView>(tk::CRect(), data, &Hub(), false);
+        view->m_pparent = &chart;
+        view->SetFrame(tk::CRect(0, 0, 200, 600));
+        view->SetAlpha(1);
+        chart.src.ResetFlags();
+        ShowLast();
+        for (int32_t mode : {2, 3}) {
+            SCOPED_TRACE(std::string(pszScheme) + " mode " + std::to_string(mode));
+            if (mode == 2) view->OnChipView2();
+            if (mode == 3) view->OnChipView3();
+            ASSERT_TRUE(Await([this] { return !view->IsCalculating(); }));
+            tk::CDrawRecorder rec;
+            view->DrawRect(rec, view->Bounds());
+            // Each legend text against the fill of the row it is written on.
+            std::vector<double> fill;
+            std::vector<std::vector<double>> rows;  // x, y, w, h, r, g, b
+            size_t nLegend = 0;
+            for (const tk::CDrawCall& c : rec.Calls()) {
+                if (c.op == "SetFillColor") fill = c.args;
+                if (c.op == "FillRect") {
+                    std::vector<double> row = c.args;
+                    row.insert(row.end(), fill.begin(), fill.begin() + 3);
+                    rows.push_back(row);
+                }
+                if (c.op != "DrawTextAtPoint" || c.text.find("周期") == std::string::npos) continue;
+                ++nLegend;
+                const std::vector<double>* pUnder = nullptr;
+                for (const auto& r : rows)
+                    if (c.args[1] >= r[1] && c.args[1] < r[1] + r[3]) pUnder = &r;
+                ASSERT_NE(nullptr, pUnder) << c.text;
+                const std::vector<double> text(c.args.begin() + 4, c.args.begin() + 7);
+                const std::vector<double> back(pUnder->begin() + 4, pUnder->end());
+                EXPECT_GE(Contrast(text, back), 4.5) << c.text;
+            }
+            EXPECT_EQ(6u, nLegend);
         }
-        if (i % 7 == 0) Advance(0);
     }
+}
+
+TEST_F(ChipViewTest, AThousandCursorMovesWhileTheBarsAreReplaced) {
+    chipchart::CursorStorm(chart, *view, [this] { Advance(0); });
     ASSERT_TRUE(Await([this] { return !view->IsCalculating() && !view->HasWaitingRequest(); }));
-    // How many ran depends on the worker's speed; at least the first did.
-    EXPECT_GE(view->CalcCount(), 1);
-    // The shown distribution is that of one whole calculation.
-    auto keys = view->ShownKeys(0);
-    ASSERT_TRUE(keys);
-    double fSum = 0;
-    for (int64_t k : *keys)
-        fSum += view->GetMapValue3(k);
-    EXPECT_NEAR(view->m_fvolsum_show, fSum, 1e-3 * fSum);
+    chipchart::ExpectOneWholeResult(*view);
 }
