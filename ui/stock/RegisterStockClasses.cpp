@@ -1,6 +1,7 @@
 #include "ui/stock/RegisterStockClasses.h"
 
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/stock/QimBaseInfoViewController.h"
 #include "ui/stock/QimFxZstViewController.h"
 #include "ui/stock/QimFxtZhViewController.h"
 #include "ui/stock/QimGGViewController.h"
@@ -9,4 +10,5 @@ void RegisterStockClasses() {
     QimRegisterPageClass<QimGGViewController>();
     QimRegisterPageClass<QimFxtZhViewController>();
     QimRegisterPageClass<QimFxZstViewController>();
+    QimRegisterPageClass<QimBaseInfoViewController>();
 }
