@@ -159,12 +159,15 @@ public:
     static int32_t GetBigSCType(int16_t nSetcode);
 
     // --- Refresh --------------------------------------------------------------------
-    void showBase(const EQimSinHqInfo& info, const std::string& gglb, const std::string& zqlb);
+    virtual void showBase(const EQimSinHqInfo& info, const std::string& gglb,
+                          const std::string& zqlb);
     void showlabel(const EQimSinHqInfo& info, bool bQqflag);
     void LoadPzxx();
     void ResetPzxx() { pzxxdict.clear(); }
-    int32_t GetPosFromIndex(int32_t nTag) const;
-    static bool IsGetLableInfo(int32_t nTag) { return nTag >= 3 && nTag <= 99 && nTag % 2 == 1; }
+    virtual int32_t GetPosFromIndex(int32_t nTag) const;
+    virtual bool IsGetLableInfo(int32_t nTag) const {
+        return nTag >= 3 && nTag <= 99 && nTag % 2 == 1;
+    }
     static bool IsQqIndex(int32_t nKey) { return nKey >= 1013 && nKey <= 1016; }
     // The item at a position; nullptr for none.
     const EQimGgPzxx* ItemAt(int32_t nPos) const;
@@ -186,7 +189,7 @@ public:
     std::optional<std::string> GetHyCode(int32_t nHy) const;
     void ReInit(const std::string& code, int64_t nSetcode, int32_t defnum, int32_t resnum);
     void reloadData();
-    void changeScheme();
+    virtual void changeScheme();
     void OnExtraBase() { initlabelEx(); }
     void ResetExtra();
     void OnclickBase() {}

@@ -5,10 +5,12 @@
 #include "ui/stock/QimFxZstViewController.h"
 #include "ui/stock/QimFxtZhViewController.h"
 #include "ui/stock/QimGGViewController.h"
+#include "ui/stock/QimKcbPhZst.h"
 
 void RegisterStockClasses() {
     QimRegisterPageClass<QimGGViewController>();
     QimRegisterPageClass<QimFxtZhViewController>();
     QimRegisterPageClass<QimFxZstViewController>();
     QimRegisterPageClass<QimBaseInfoViewController>();
+    InstallKcbPhPanelMaker();
 }

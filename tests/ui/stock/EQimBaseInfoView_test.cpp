@@ -20,6 +20,7 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/stock/EQimBaseInfoView.h"
+#include "ui/stock/EQimBaseInfoView_mini.h"
 #include "ui/util/QimUtil.h"
 
 using platform::CValue;
@@ -353,8 +354,8 @@ TEST_F(BaseInfoViewTest, TagsMapToPositions) {
         EXPECT_EQ(v->GetPosFromIndex(t), p) << t;
     tk::TRef<EQimBaseInfoView> f = Make(0, "159901");
     EXPECT_EQ(f->GetPosFromIndex(7), 5);
-    EXPECT_TRUE(EQimBaseInfoView::IsGetLableInfo(99));
-    EXPECT_FALSE(EQimBaseInfoView::IsGetLableInfo(100));
+    EXPECT_TRUE(v->IsGetLableInfo(99));
+    EXPECT_FALSE(v->IsGetLableInfo(100));
 }
 
 TEST_F(BaseInfoViewTest, NoteTexts) {
@@ -507,6 +508,57 @@ TEST_F(BaseInfoViewTest, UnderlyingAnswerRefreshesOnlyOptionLabels) {
     EXPECT_EQ(v->LabelWithTag(14)->text(), "untouched");
     answer.erase("A");
     EXPECT_FALSE(v->TakeUnderlying(answer));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BaseInfoViewTest, CompactPanelShowsItsEightItemsForEveryClass) {
+    const char* const kCaptions[] = {"涨停", "跌停", "换手", "总值",
+                                     "总量", "总额", "市盈", "市净"};
+    struct Case {
+        int64_t nMarket;
+        const char* pszCode;
+    };
+    for (const Case& c : {Case{1, "600000"}, Case{0, "159901"}, Case{1, "000001"}}) {
+        SCOPED_TRACE(c.pszCode);
+        auto m = tk::MakeRef<EQimBaseInfoView_mini>(tk::CRect(0, 0, 300, 30), &Hub(), c.pszCode,
+                                                    c.nMarket, 0, 0, nullptr, &shell);
+        ASSERT_EQ(m->labelarr.size(), 16u);
+        EXPECT_EQ(m->m_ftop, c.nMarket == 0 ? 14.0f : 0.0f);
+        EXPECT_EQ(m->labelarr[1]->Frame().Y(), m->m_ftop);
+        EXPECT_EQ(m->labelarr[4]->Frame().Y(), m->m_ftop + 10);
+        EQimSinHqInfo s = Snap(10, 10.5f);
+        s.fztj = 11;
+        s.volume = 123456;
+        m->showBase(s, m->m_gglb, m->m_zqlb);
+        const NSLabelEx* pFirst = m->labelarr[0].get();
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(m->labelarr[2 * k]->text(), kCaptions[k]);
+        EXPECT_EQ(m->labelarr[1]->text(), "11.00");
+        EXPECT_EQ(m->labelarr[9]->text(), "12.3万");
+        // Same classes: refilled, not rebuilt.
+        m->showBase(s, m->m_gglb, m->m_zqlb);
+        EXPECT_EQ(m->labelarr[0].get(), pFirst);
+    }
+    auto m = tk::MakeRef<EQimBaseInfoView_mini>(tk::CRect(0, 0, 300, 30), &Hub(), "600000", 1, 0, 0,
+                                                nullptr, &shell);
+    EXPECT_FALSE(m->IsGetLableInfo(15));
+    EXPECT_TRUE(m->IsGetLableInfo(14));
+    EXPECT_EQ(m->GetPosFromIndex(16), -1);
+    EXPECT_EQ(m->GetPosFromIndex(15), 14);
+    // Rows of 10 at height 30, of 20 at 80; SetTop then setFrame moves them.
+    m->SetFrame(tk::CRect(0, 0, 300, 80));
+    EXPECT_EQ(m->labelarr[14]->Frame().Y(), 60);
+    EXPECT_EQ(m->labelarr[14]->Frame().Height(), 20);
+    m->SetTop(14);
+    m->SetFrame(tk::CRect(0, 0, 300, 30));
+    EXPECT_EQ(m->labelarr[0]->Frame().Y(), 14);
+    EXPECT_EQ(m->labelarr[2]->Frame().Y(), 14);
+    EXPECT_EQ(m->labelarr[4]->Frame().Y(), 24);
+    const double E = Hub().GetPosInfo()->GGKPanKou_Edge();
+    EXPECT_EQ(m->labelarr[3]->Frame().X(), E + (300 - 2 * E - 5) / 2 + 5);
 }
 
 }  // namespace
