@@ -5,6 +5,7 @@
 // option's underlying price.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -559,6 +560,74 @@ TEST_F(BaseInfoViewTest, CompactPanelShowsItsEightItemsForEveryClass) {
     EXPECT_EQ(m->labelarr[4]->Frame().Y(), 24);
     const double E = Hub().GetPosInfo()->GGKPanKou_Edge();
     EXPECT_EQ(m->labelarr[3]->Frame().X(), E + (300 - 2 * E - 5) / 2 + 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BaseInfoViewTest, OwnStockButtonFollowsTheListsAndTheMode) {
+    tk::TRef<EQimBaseInfoView> v = Make(1, "600000");
+    ASSERT_TRUE(v->m_bzxgflag);
+    // No snapshot yet: no button.
+    EXPECT_EQ(v->ViewWithTag(EQimBaseInfoView::kTagZxgImage), nullptr);
+    v->showBase(Snap(10, 10.5f), v->m_gglb, v->m_zqlb);
+    auto* pImage = dynamic_cast<QimNSImageView*>(v->ViewWithTag(EQimBaseInfoView::kTagZxgImage));
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_FALSE(pImage->IsHidden());
+    EXPECT_TRUE(v->m_bsubviewflag);
+    const bool bInList = Hub().IsRealInZxg("600000", 1);
+    tk::TRef<tk::CImage> want =
+        QimSkinImages::GetQimSkinImg2("QimCore", bInList ? "ggcancel" : "ggadd");
+    ASSERT_TRUE(want);
+    // The same picture (the skin cache may hand out another copy).
+    ASSERT_TRUE(pImage->Image());
+    const tk::CImage& got = *pImage->Image();
+    ASSERT_EQ(got.PixelWidth(), want->PixelWidth());
+    EXPECT_TRUE(std::equal(got.Pixels(), got.Pixels() + got.PixelWidth() * got.PixelHeight(),
+                           want->Pixels()));
+    EXPECT_EQ(pImage->Frame().Width(), 16);
+    // Header-only: hidden whatever else holds.
+    Hub().GetCustomSetting()->setM_bxcssxsflag(1);
+    v->OnSubViewZxg();
+    EXPECT_TRUE(pImage->IsHidden());
+    EXPECT_TRUE(v->ViewWithTag(EQimBaseInfoView::kTagZxgClick)->IsHidden());
+}
+
+TEST_F(BaseInfoViewTest, ShippedLayoutsCoverTheClassesAndTheirValues) {
+    tk::TRef<EQimBaseInfoView> v = Make(1, "600000");
+    EQimSinHqInfo s = Snap(10, 10.5f);
+    s.buyP = s.sellP = {"10.490000"};
+    s.buyV = s.sellV = {"100"};
+    s.belonghy = 1;
+    s.zkts = 3;
+    s.J_jzc = 2;
+    const CValue hy = Hub().GetGgHyDict();
+    for (const char* c : {"AGG", "BGG", "KCB", "CYB", "JYSZS", "BKZS", "HYBKZS", "ABOTHER",
+                          "ZQOTHER", "FUND", "JYSJJ", "HKGG", "MGGG", "QQGG"}) {
+        SCOPED_TRACE(c);
+        QimGgPzxxList list = Hub().GetGgPzxxDict(c);
+        ASSERT_TRUE(list);
+        v->m_gglb = c;
+        v->m_zqlb = std::string(c) == "ZQOTHER" ? "ZQOTHER" : "NONE";
+        v->SetBdPrice(2.8f);
+        s.setcode = 0;
+        s.gpname = "50ETF购";
+        for (const auto& item : *list) {
+            // Every column id is one the panel knows: a text for a snapshot
+            // with data (the industry name comes from the dictionary).
+            const std::optional<std::string> text = v->showValue(*item, s);
+            ASSERT_TRUE(text.has_value()) << item->index();
+            EXPECT_FALSE(text->empty()) << item->index();
+        }
+    }
+    // Every line of business of the generated market has a name and a board.
+    for (int k = 1; k <= 12; ++k) {
+        char key[16];
+        std::snprintf(key, sizeof(key), "T%04i", k);
+        EXPECT_FALSE(hy.Get(key).AsText().empty()) << key;
+        EXPECT_EQ(hy.Get(std::string(key) + "_code").AsText(), std::to_string(880300 + k));
+    }
 }
 
 }  // namespace
