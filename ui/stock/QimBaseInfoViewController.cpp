@@ -244,6 +244,26 @@ void QimBaseInfoViewController::FetchBaseInfo() {
 
 // --- Answers ----------------------------------------------------------------------
 
+BaseInfoAnswer ReadBaseInfoHead(std::span<const uint8_t> body) {
+    BaseInfoAnswer a;
+    a.nMask = QimReadU32(body, 0) | static_cast<uint64_t>(QimReadU32(body, kMaskHighAt)) << 32;
+    a.nCount = QimReadI16(body, kCountAt);
+    a.nMarket = QimReadI16(body, kMarketAt);
+    a.code = HubFieldText(body, kCodeAt, QimBaseInfoViewController::kCodeWidth);
+    a.name = HubFieldText(body, kNameAt, kNameWidth);
+    return a;
+}
+
+bool ReadBaseInfoValues(std::span<const uint8_t> body, uint64_t nMask, EQimSinHqInfo* pInfo) {
+    const size_t nAt = QimBaseInfoViewController::kValuesAt;
+    // A body cut short reads as zeros past its end.
+    std::vector<uint8_t> values(HqMaskValueBytes(nMask), 0);
+    if (body.size() > nAt)
+        std::memcpy(values.data(), body.data() + nAt, std::min(values.size(), body.size() - nAt));
+    ReadHqMaskValues(nMask, values, pInfo, HqClearRule::kZeroMarked);
+    return body.size() >= nAt + values.size();
+}
+
 void QimBaseInfoViewController::OnReceiveData(int32_t, int32_t nReqId, const HqResultData& result) {
     TK_CHECK_MAIN_THREAD();
     if (result.resultStat <= 0 || nReqId != kReqIndex) return;
@@ -270,37 +290,24 @@ void QimBaseInfoViewController::OnHQBaseRecive(const platform::CValue& answer,
         return;
     const std::string& data = answer.Get("KEY_DATA").AsText();
     if (data.empty()) return;
-    const std::span<const uint8_t> body = QimByteSpan(data);
-    const uint64_t nMask =
-        QimReadU32(body, 0) | static_cast<uint64_t>(QimReadU32(body, kMaskHighAt)) << 32;
-    const int16_t nCount = QimReadI16(body, kCountAt);
+    const BaseInfoAnswer head = ReadBaseInfoHead(QimByteSpan(data));
+    const int16_t nCount = head.nCount;
     if (nCount <= 0) {
         m_sinHqInfo = EQimSinHqInfo();
     } else {
-        const int32_t nMarket = QimReadI16(body, kMarketAt);
         // The market the request went out with (31 for 71) answers too.
-        if (nMarket != m_setcode && nMarket != m_nsentsetcode) return;
-        m_sinHqInfo.setcode = nMarket;
-        const std::string code = HubFieldText(body, kCodeAt, kCodeWidth);
-        m_sinHqInfo.gpcode = code;
-        if (code != m_zqdm) return;
-        const std::string name = HubFieldText(body, kNameAt, kNameWidth);
-        m_zqname = name.empty() ? " " : name;
-        m_sinHqInfo.gpname = name;
-        // A body cut short reads as zeros past its end.
-        std::vector<uint8_t> values(HqMaskValueBytes(nMask), 0);
-        if (body.size() > kValuesAt)
-            std::memcpy(values.data(), body.data() + kValuesAt,
-                        std::min(values.size(), body.size() - kValuesAt));
-        if (body.size() < kValuesAt + values.size())
+        if (head.nMarket != m_setcode && head.nMarket != m_nsentsetcode) return;
+        m_sinHqInfo.setcode = head.nMarket;
+        m_sinHqInfo.gpcode = head.code;
+        if (head.code != m_zqdm) return;
+        m_zqname = head.name.empty() ? " " : head.name;
+        m_sinHqInfo.gpname = head.name;
+        if (!ReadBaseInfoValues(QimByteSpan(data), head.nMask, &m_sinHqInfo))
             XLOG(qim::mobile::XLOG_WARN, 0, "snapshot answer of %zu bytes read short as zeros",
                  data.size());
-        ReadHqMaskValues(nMask, values, &m_sinHqInfo, HqClearRule::kZeroMarked);
-        if (nMask & (1ull << 31)) {
-            if (m_tickdelegate != nullptr)
-                m_tickdelegate->UpdateXsflag(m_sinHqInfo.xsflag, m_sinHqInfo.gpcode.value_or(""),
-                                             m_sinHqInfo.setcode);
-        }
+        if ((head.nMask & (1ull << 31)) && m_tickdelegate != nullptr)
+            m_tickdelegate->UpdateXsflag(m_sinHqInfo.xsflag, m_sinHqInfo.gpcode.value_or(""),
+                                         m_sinHqInfo.setcode);
     }
     // Prices rounded to the security's decimals, through their text.
     for (float* p : {&m_sinHqInfo.closeP, &m_sinHqInfo.openP, &m_sinHqInfo.maxP, &m_sinHqInfo.minP,

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/Value.h"
@@ -53,6 +54,23 @@ class ColourInfo;
 class CustomSetting;
 class EComm;
 class QimCore;
+
+// The head of a 4651 answer: the mask, the record count, the record's
+// market, code and name (GB18030 decoded; empty when cut off).
+struct BaseInfoAnswer {
+    uint64_t nMask = 0;
+    int16_t nCount = 0;
+    int32_t nMarket = 0;
+    std::string code;
+    std::string name;
+};
+BaseInfoAnswer ReadBaseInfoHead(std::span<const uint8_t> body);
+// The values of the record from offset 94 into the snapshot, one per set
+// bit of the mask the reader knows; those past the body's end read as 0.
+// The five fields of the company-information rule become 0 when their bit
+// is clear; every other field of a clear bit stays. False when the body
+// was short.
+bool ReadBaseInfoValues(std::span<const uint8_t> body, uint64_t nMask, EQimSinHqInfo* pInfo);
 
 // The tick page's decimals seam (its UpdateXsflag:zqdm:setcode:).
 class GgTickDelegate {

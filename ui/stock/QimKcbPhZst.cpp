@@ -145,15 +145,23 @@ void QimKcbPhZst::OnPhZstReceive(const platform::CValue& answer) {
         return;
     const std::string& data = answer.Get("KEY_DATA").AsText();
     if (data.empty()) return;
-    const std::span<const uint8_t> body = QimByteSpan(data);
-    if (QimReadI16(body, 0) != m_setcode) return;
-    if (HubFieldText(body, kAnswerCodeAt, kCodeWidth) != m_zqdm) return;
-    const int16_t nCount = QimReadI16(body, kCountAt);
-    const std::span<const uint8_t> records =
-        body.size() > kTradesAt ? body.subspan(kTradesAt) : std::span<const uint8_t>();
+    KcbPhAnswer a = ReadKcbPhAnswer(QimByteSpan(data), m_setcode);
+    if (a.nMarket != m_setcode || a.code != m_zqdm) return;
+    ShowPhzst(a.trades);
+}
+
+KcbPhAnswer ReadKcbPhAnswer(std::span<const uint8_t> body, int32_t nMarket) {
+    KcbPhAnswer a;
+    a.nMarket = QimReadI16(body, 0);
+    a.code = HubFieldText(body, kAnswerCodeAt, kCodeWidth);
+    const int16_t nCount = QimReadI16(body, QimKcbPhZst::kCountAt);
+    const std::span<const uint8_t> records = body.size() > QimKcbPhZst::kTradesAt
+                                                 ? body.subspan(QimKcbPhZst::kTradesAt)
+                                                 : std::span<const uint8_t>();
     // Only whole records count: an answer announcing more than it holds
     // adds no trades of volume 0.
-    ShowPhzst(TickInfo::FromWireList(records, nCount, m_setcode, ""));
+    a.trades = TickInfo::FromWireList(records, nCount, nMarket, "");
+    return a;
 }
 
 int64_t QimKcbPhZst::AxisTop(int64_t nMax) {

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ class EQimGetData;
 class PositionInfo;
 class QIMCoreSDKDelegate;
 class QimCore;
+
+// A 4643 answer: market, code, and the trades that lie wholly within the
+// body (none for a count of 0 or below).
+struct KcbPhAnswer {
+    int16_t nMarket = 0;
+    std::string code;
+    std::vector<TickInfo> trades;
+};
+KcbPhAnswer ReadKcbPhAnswer(std::span<const uint8_t> body, int32_t nMarket);
 
 class QimKcbPhZst : public tk::CView, public CAsyncRecvObject {
 public:
