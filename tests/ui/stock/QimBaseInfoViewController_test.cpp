@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/ui/NotificationCenter.h"
+#include "tests/peers/quote_peer/QuotePeerMarket.h"
+#include "tests/ui/quote/PeerHosts.h"
 #include "tests/ui/stock/StockFixture.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/EComm.h"
@@ -387,6 +389,42 @@ TEST_F(BaseInfoPageTest, AnswerAfterReleaseReachesNothing) {
     ASSERT_TRUE(Await([&] { return peer.ChannelAnswers(4651).size() == 1; }));
     for (int i = 0; i < 20; ++i)
         Advance(0.05);
+}
+
+}  // namespace
+
+namespace {
+
+// The page against quote_peer's generated market: every generated stock of
+// a line of business shows its price, its industry with a served board and
+// a grid item of every row of its layout, and follows the walk.
+TEST_F(BaseInfoPageTest, GeneratedMarketStockShowsItsLayout) {
+    ASSERT_TRUE(
+        peer.Start("", {"--market", "--market-clock=10:30:00", "--answers=" + peer.AnswersPath()}));
+    hosts = MakePeerHosts(peer.ClusterElements(), true, true);
+    shell.hosts = hosts.get();
+    const quotepeer::MarketWalk walk(quotepeer::MarketWalk::kDefaultSeed,
+                                     quotepeer::MarketWalk::kDefaultCount);
+    const quotepeer::MarketSecurity* pStock = nullptr;
+    for (const quotepeer::MarketSecurity& s : walk.Securities())
+        if (!s.bIndex && s.nMarket == 1 && s.nIndustry >= 0 && pStock == nullptr) pStock = &s;
+    ASSERT_NE(pStock, nullptr);
+    tk::TRef<QimBaseInfoViewController> p = Page();
+    Show(*p, tk::CRect(0, 0, 320, 600));
+    p->InitWithGGInfos(Security(pStock->nMarket, pStock->code));
+    ASSERT_EQ(p->m_gglb, "AGG");
+    ASSERT_TRUE(Await([&] { return p->m_sinHqInfo.hqdate != 0; }));
+    EQimBaseInfoView& v = *p->m_ebaseInfo;
+    EXPECT_EQ(v.LabelWithTag(0)->text(), HubPriceText(p->m_sinHqInfo.nowP, 2));
+    EXPECT_FALSE(v.LabelWithTag(8)->text().empty());  // the industry's name
+    const std::string board = p->m_sinHqInfo.hycode.value_or("");
+    EXPECT_EQ(board, std::to_string(880301 + pStock->nIndustry));
+    for (int pos : {7, 12, 19, 30})
+        EXPECT_FALSE(v.LabelWithTag(2 * pos - 2)->text().empty());
+    // Five seconds on the walk has moved and the page asked again.
+    const size_t nSent = peer.ChannelRequests(4651).size();
+    Advance(static_cast<double>(Hub().GetCustomSetting()->nGGReflushTime()));
+    ASSERT_TRUE(Await([&] { return peer.ChannelRequests(4651).size() > nSent; }));
 }
 
 }  // namespace
