@@ -11,8 +11,11 @@
 #include "platform/ui/DrawRecorder.h"
 #include "tests/ui/stock/StockFixture.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/intraday/QimZstView.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/stock/QimGGViewController.h"
 #include "ui/stock/QimKcbPhZst.h"
+#include "ui/stock/RegisterStockClasses.h"
 
 using platform::CValue;
 
@@ -245,6 +248,38 @@ TEST_F(KcbPhTest, ReleasedWithTheTimerRunningAndARequestInFlight) {
     for (int i = 0; i < 20; ++i)
         Advance(0.05);
     Advance(30);  // the released panel's timers never fire
+}
+
+}  // namespace
+
+namespace {
+
+// The intraday chart of the single-stock page makes the panel through the
+// maker the stock module installs and shows it for a STAR code.
+TEST_F(KcbPhTest, IntradayChartShowsThePanelForASTARCode) {
+    const std::string answer =
+        Answer(1, "688001", 2, {Trade(k1500 + 300, 5), Trade(k1500 + 320, 2)});
+    StartPeer("chan 4643 hex=" + Hex(answer) + "\n");
+    RegisterStockClasses();
+    tk::TRef<QimMacBaseViewController> made = MakePage(QimGGViewController::kClassName);
+    auto* pPage = dynamic_cast<QimGGViewController*>(made.get());
+    ASSERT_NE(pPage, nullptr);
+    pPage->m_bgggnflag = true;
+    Show(*pPage, tk::CRect(0, 0, 1000, 600));
+    ASSERT_TRUE(pPage->m_ezst);
+    pPage->InitWithGGInfos(Security(1, "688001", "STAR"));
+    auto* pPanel = dynamic_cast<QimKcbPhZst*>(pPage->m_ezst->m_kcbphzstview->view());
+    ASSERT_NE(pPanel, nullptr);
+    EXPECT_EQ(pPanel->AlphaValue(), 0);
+    pPage->m_ezst->OnKcbPhZst();
+    EXPECT_EQ(pPanel->AlphaValue(), 1);
+    EXPECT_EQ(pPanel->m_zqdm, "688001");
+    EXPECT_NE(pPanel->Window(), nullptr);
+    Advance(0.05);
+    ASSERT_TRUE(Await([&] { return pPanel->m_ntickcount == 2; }));
+    EXPECT_EQ(pPanel->m_nphvol[4], 5);
+    EXPECT_EQ(pPanel->m_nphvol[5], 2);
+    SetKcbPhPanelMaker({});
 }
 
 }  // namespace
