@@ -12,6 +12,7 @@
 #include "ui/config/ColourInfo.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/intraday/QimTickViewController.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"

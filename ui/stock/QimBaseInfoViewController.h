@@ -54,6 +54,7 @@ class ColourInfo;
 class CustomSetting;
 class EComm;
 class QimCore;
+class QimTickViewController;
 
 // The head of a 4651 answer: the mask, the record count, the record's
 // market, code and name (GB18030 decoded; empty when cut off).
@@ -71,13 +72,6 @@ BaseInfoAnswer ReadBaseInfoHead(std::span<const uint8_t> body);
 // is clear; every other field of a clear bit stays. False when the body
 // was short.
 bool ReadBaseInfoValues(std::span<const uint8_t> body, uint64_t nMask, EQimSinHqInfo* pInfo);
-
-// The tick page's decimals seam (its UpdateXsflag:zqdm:setcode:).
-class GgTickDelegate {
-public:
-    virtual ~GgTickDelegate() = default;
-    virtual void UpdateXsflag(int32_t nDecimals, const std::string& code, int32_t nSetcode) = 0;
-};
 
 class QimBaseInfoViewController : public QimMacBaseViewController,
                                   public CAsyncRecvObject,
@@ -154,7 +148,7 @@ public:
     int32_t m_ncustombaseline = -1;
     bool m_binitflag = false;
     std::shared_ptr<tk::CTimer> m_Timer;
-    GgTickDelegate* m_tickdelegate = nullptr;  // not owned
+    QimTickViewController* m_tickdelegate = nullptr;  // the tick page; not owned
     // The market field the last request went out with.
     int32_t m_nsentsetcode = 0;
 

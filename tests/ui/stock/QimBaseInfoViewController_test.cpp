@@ -14,6 +14,8 @@
 #include "tests/ui/quote/PeerHosts.h"
 #include "tests/ui/stock/StockFixture.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/intraday/QimTickViewController.h"
+#include "ui/intraday/RegisterIntradayClasses.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/quote/hub/QimCoreWire.h"
@@ -210,6 +212,16 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
     std::vector<CValue> titles;
     Observe(&snaps, &titles);
     p->InitWithGGInfos(Security(1, "600000", "浦发银行"));
+    // The tick page of the same security is told the decimals.
+    RegisterIntradayClasses();
+    tk::TRef<QimMacBaseViewController> tickMade = MakePage(QimTickViewController::kClassName);
+    auto* pTick = dynamic_cast<QimTickViewController*>(tickMade.get());
+    ASSERT_NE(pTick, nullptr);
+    pTick->View();
+    pTick->InitWithGGInfos(Security(1, "600000", "浦发银行"));
+    ASSERT_TRUE(pTick->m_etick);
+    pTick->m_etick->dataPre = 4;
+    p->m_tickdelegate = pTick;
     const std::map<int, uint32_t> vals = {
         {0, F(10.004f)}, {4, F(10.506f)}, {5, 123456}, {17, F(10.49f)},
         {19, 20261217},  {20, 93000},     {24, 300},   {28, 2},
@@ -219,6 +231,7 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
     const EQimSinHqInfo& s = p->m_sinHqInfo;
     EXPECT_EQ(s.xsflag, 2);  // 7 is taken as 2
     EXPECT_EQ(s.dataPreMac, 2);
+    EXPECT_EQ(pTick->m_etick->dataPre, 2);
     EXPECT_EQ(s.closeP, 10.0f);  // rounded through its text
     EXPECT_EQ(s.nowP, 10.51f);
     EXPECT_EQ(s.volume, 123456.0f);
