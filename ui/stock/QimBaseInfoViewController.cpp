@@ -65,6 +65,12 @@ QimBaseInfoViewController::QimBaseInfoViewController(QIMCoreSDKDelegate* sdk,
 QimBaseInfoViewController::~QimBaseInfoViewController() {
     if (m_Timer) m_Timer->Invalidate();
     m_Timer.reset();
+    // A panel still held elsewhere must not call back into the page.
+    if (m_ebaseInfo) {
+        m_ebaseInfo->m_delegate = nullptr;
+        m_ebaseInfo->basedelegate = nullptr;
+        m_ebaseInfo->vcdelegate = nullptr;
+    }
 }
 
 std::string QimBaseInfoViewController::Breed(int32_t nSetcode, const std::string& code) const {

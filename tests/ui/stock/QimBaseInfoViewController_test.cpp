@@ -388,17 +388,24 @@ TEST_F(BaseInfoPageTest, AnswerAfterReleaseReachesNothing) {
     EComm* pComm = hosts->GetHqHostComm();
     Hub();  // the hub's own registration
     const size_t nBefore = pComm->areceiver()->Count();
+    tk::TRef<EQimBaseInfoView> panel;
     {
         tk::TRef<QimBaseInfoViewController> p = Page();
         Show(*p, tk::CRect(0, 0, 320, 600));
         p->InitWithGGInfos(Security(1, "600000", "PFYH"));
         ASSERT_TRUE(Await([&] { return peer.ChannelRequests(4651).size() == 1; }));
         p->View()->RemoveFromSuperview();
+        panel = p->m_ebaseInfo;
     }
     loop.Loop().RunPending();
     // The page is gone: its registrations with it; the late answer finds
     // no receiver (AddressSanitizer would catch a call into the freed page).
     EXPECT_EQ(pComm->areceiver()->Count(), nBefore);
+    // A panel kept by someone else no longer reaches its page.
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->m_delegate, nullptr);
+    panel->OnXcPk();
+    panel->showBase(EQimSinHqInfo(), "AGG", "NONE");
     ASSERT_TRUE(Await([&] { return peer.ChannelAnswers(4651).size() == 1; }));
     for (int i = 0; i < 20; ++i)
         Advance(0.05);
