@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/DrawRecorder.h"
+#include "tests/peers/common/QuoteAnswers.h"
 #include "tests/ui/stock/StockFixture.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/QimZstView.h"
@@ -257,9 +258,15 @@ namespace {
 // The intraday chart of the single-stock page makes the panel through the
 // maker the stock module installs and shows it for a STAR code.
 TEST_F(KcbPhTest, IntradayChartShowsThePanelForASTARCode) {
-    const std::string answer =
-        Answer(1, "688001", 2, {Trade(k1500 + 300, 5), Trade(k1500 + 320, 2)});
-    StartPeer("chan 4643 hex=" + Hex(answer) + "\n");
+    // quote_peer's own after-hours trades of a STAR code.
+    StartPeer("stock 1 688001 close=50\n");
+    peer::SecurityData d;
+    d.quote.key = {1, "688001"};
+    d.quote.fClose = 50;
+    const std::string answer = peer::AfterHoursAnswer(d);
+    const int32_t nTrades = static_cast<int16_t>(static_cast<uint8_t>(answer[36]) |
+                                                 static_cast<uint8_t>(answer[37]) << 8);
+    ASSERT_GT(nTrades, 0);
     RegisterStockClasses();
     tk::TRef<QimMacBaseViewController> made = MakePage(QimGGViewController::kClassName);
     auto* pPage = dynamic_cast<QimGGViewController*>(made.get());
@@ -276,9 +283,10 @@ TEST_F(KcbPhTest, IntradayChartShowsThePanelForASTARCode) {
     EXPECT_EQ(pPanel->m_zqdm, "688001");
     EXPECT_NE(pPanel->Window(), nullptr);
     Advance(0.05);
-    ASSERT_TRUE(Await([&] { return pPanel->m_ntickcount == 2; }));
-    EXPECT_EQ(pPanel->m_nphvol[4], 5);
-    EXPECT_EQ(pPanel->m_nphvol[5], 2);
+    ASSERT_TRUE(Await([&] { return pPanel->m_ntickcount == nTrades; }));
+    EXPECT_EQ(pPanel->m_nlastminute, 31);  // through 15:30
+    EXPECT_EQ(pPanel->m_flastprice, 50.0f);
+    EXPECT_GT(pPanel->m_nphvol[4] + pPanel->m_nphvol[5], 0);
     SetKcbPhPanelMaker({});
 }
 
