@@ -1,12 +1,16 @@
 #include "ui/stock/RegisterStockClasses.h"
 
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/stock/QimBaseInfoViewController.h"
 #include "ui/stock/QimFxZstViewController.h"
 #include "ui/stock/QimFxtZhViewController.h"
 #include "ui/stock/QimGGViewController.h"
+#include "ui/stock/QimKcbPhZst.h"
 
 void RegisterStockClasses() {
     QimRegisterPageClass<QimGGViewController>();
     QimRegisterPageClass<QimFxtZhViewController>();
     QimRegisterPageClass<QimFxZstViewController>();
+    QimRegisterPageClass<QimBaseInfoViewController>();
+    InstallKcbPhPanelMaker();
 }

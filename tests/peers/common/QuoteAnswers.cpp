@@ -300,6 +300,41 @@ std::string TickAnswer(const SecurityData& d, uint32_t nDate, uint32_t nStart, u
     return bAttach ? answer + AttachBlock(d) : answer;
 }
 
+std::string AfterHoursAnswer(const SecurityData& d) {
+    constexpr size_t kHead = 38, kTrade = 18;
+    constexpr int32_t kFirst = 15 * 3600 + 5 * 60, kLast = 15 * 3600 + 30 * 60;
+    const std::string& code = d.quote.key.code;
+    struct Trade {
+        int32_t nSecond;
+        uint32_t nVolume;
+    };
+    std::vector<Trade> trades;
+    if (code.rfind("688", 0) == 0 || code.rfind("300", 0) == 0) {
+        uint32_t nDraw = 2166136261u;
+        for (char c : code)
+            nDraw = (nDraw ^ static_cast<uint8_t>(c)) * 16777619u;
+        for (int32_t nMinute = kFirst; nMinute <= kLast; nMinute += 60) {
+            nDraw = nDraw * 1103515245u + 12345u;
+            const int nCount = nMinute == kLast ? 1 : 1 + static_cast<int>((nDraw >> 16) % 3);
+            for (int i = 0; i < nCount; ++i) {
+                nDraw = nDraw * 1103515245u + 12345u;
+                trades.push_back({nMinute + 15 * i, 200 + 100 * ((nDraw >> 16) % 20)});
+            }
+        }
+    }
+    RecordWriter w(kHead + kTrade * trades.size());
+    WriteKey(&w, d.quote.key);
+    w.U16(36, static_cast<uint16_t>(trades.size()));
+    for (size_t i = 0; i < trades.size(); ++i) {
+        const size_t nAt = kHead + kTrade * i;
+        w.U32(nAt, static_cast<uint32_t>(trades[i].nSecond));
+        w.Float(nAt + 4, d.quote.fClose);
+        w.U32(nAt + 8, trades[i].nVolume);
+        w.U16(nAt + 16, 5);
+    }
+    return w.Data();
+}
+
 std::string QuoteRefreshAnswer(const SecurityData& d) {
     return QuoteRecord(d.quote);
 }

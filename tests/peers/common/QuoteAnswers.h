@@ -164,6 +164,12 @@ std::string TickAnswer(const SecurityData& d, uint32_t nDate, uint32_t nStart, u
 // carry them, so that a split equals their answer.
 std::string PageAllAnswer(const SecurityData& d, const std::string& request);
 // The answer of 4680: the quote record with the security's levels.
+// The after-hours fixed-price trades (4643) of a STAR ("688") or ChiNext
+// ("300") code: market 0, code 2 (22), count 36, 18-byte trades from 38
+// (second of the day, price, volume, open-interest change 0, flag 5), one
+// to three a minute from 15:05:00 to 15:30:00 at the close, volumes drawn
+// from the code; empty (count 0) for every other code.
+std::string AfterHoursAnswer(const SecurityData& d);
 std::string QuoteRefreshAnswer(const SecurityData& d);
 
 // A pushed quote record taken into the server's data: the snapshot values

@@ -318,3 +318,39 @@ TEST(QuoteAnswers, PushesMoveTheDataAndMalformedRecordsAreCut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuoteAnswers, AfterHoursTradesForStarAndChiNextCodesOnly) {
+    for (const char* pszCode : {"688001", "300750"}) {
+        SCOPED_TRACE(pszCode);
+        peer::SecurityData d;
+        d.quote.key = {pszCode[0] == '6' ? int16_t{1} : int16_t{0}, pszCode};
+        d.quote.fClose = 50.5f;
+        const std::string a = peer::AfterHoursAnswer(d);
+        const size_t n = testbytes::U16At(a, 36);
+        ASSERT_EQ(a.size(), 38 + 18 * n);
+        EXPECT_EQ(a.substr(2, 6), pszCode);
+        // One to three a minute over 26 minutes, the last at 15:30:00 alone.
+        EXPECT_GE(n, 26u);
+        EXPECT_LE(n, 76u);
+        EXPECT_EQ(testbytes::U32At(a, 38), 15u * 3600 + 5 * 60);
+        EXPECT_EQ(testbytes::U32At(a, 38 + 18 * (n - 1)), 15u * 3600 + 30 * 60);
+        uint32_t nPrev = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t s = testbytes::U32At(a, 38 + 18 * i);
+            EXPECT_GE(s, nPrev);
+            nPrev = s;
+            EXPECT_GT(testbytes::U32At(a, 38 + 18 * i + 8), 0u);
+        }
+        // The same code, the same trades.
+        EXPECT_EQ(peer::AfterHoursAnswer(d), a);
+    }
+    peer::SecurityData other;
+    other.quote.key = {1, "600000"};
+    const std::string a = peer::AfterHoursAnswer(other);
+    EXPECT_EQ(a.size(), 38u);
+    EXPECT_EQ(testbytes::U16At(a, 36), 0u);
+}
+
+}  // namespace

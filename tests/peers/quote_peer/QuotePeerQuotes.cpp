@@ -383,6 +383,9 @@ bool QuoteBook::Answer(uint16_t nFunction, const std::string& request, std::stri
         const peer::SecurityData* p = FindLocked(key);
         if (p == nullptr) return false;
         switch (nFunction) {
+            case 4643:
+                answer = peer::AfterHoursAnswer(*p);
+                break;
             case 4650:
                 answer = peer::CombinedQuoteAnswer(*p);
                 break;

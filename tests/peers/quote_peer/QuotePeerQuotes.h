@@ -25,6 +25,7 @@
 //
 // Answers, for a redirect whose request names a known security (head A:
 // function 0, market 2, code 4):
+//   4643 after-hours trades (AfterHoursAnswer: STAR and ChiNext codes)
 //   4650 combined quote (the security's levels, whatever the request asks)
 //   4651 field-mask quote, count at 22, keys of 24 bytes (market, code) from
 //        24; the request's mask and the security's (the first known one's)
@@ -54,7 +55,7 @@
 namespace quotepeer {
 
 // The quote functions answered from the book.
-constexpr uint16_t kQuoteFunctions[] = {4650, 4651, 4653, 4654, 4655, 4671, 4679, 4680};
+constexpr uint16_t kQuoteFunctions[] = {4643, 4650, 4651, 4653, 4654, 4655, 4671, 4679, 4680};
 
 // Any thread.
 class QuoteBook {

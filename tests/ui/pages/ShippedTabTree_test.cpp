@@ -91,10 +91,12 @@ TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
               (std::vector<std::string>{"QimMGViewController", "QimMGViewController",
                                         "QimFxtViewController", "QimBaseInfoViewController",
                                         "QimF10ViewController"}));
-    // The zone quote pages are real; the other leaves still stand in.
+    // The zone quote pages and the base-information page are real; the
+    // other leaves still stand in.
     for (const auto& p : grid->m_viewarr()) {
         EXPECT_EQ(QimPageClassTable::Shared().IsPlaceholder(p->ClassName()),
-                  p->ClassName() != "QimMGViewController")
+                  p->ClassName() != "QimMGViewController" &&
+                      p->ClassName() != "QimBaseInfoViewController")
             << p->ClassName();
     }
     // The other tabs: the stock library's pages, made when selected.

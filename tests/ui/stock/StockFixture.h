@@ -25,6 +25,7 @@
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
+#include "ui/util/skin/QimSkinImages.h"
 
 class QimCore;
 
@@ -36,6 +37,14 @@ public:
     EComm* pHqComm() override { return hosts ? hosts->GetHqHostComm() : nullptr; }
     EComm* psfHqComm() override { return hosts ? hosts->GetsfHqHostComm2() : nullptr; }
     EComm* GetsfHqHostComm() override { return psfHqComm(); }
+    EComm* GetHqHostComm() override { return pHqComm(); }
+    // The staged skins' images, for the cases that set the flag.
+    tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
+                                        const std::string& name) override {
+        return bSkinImages ? QimSkinImages::GetQimSkinImg2(folder, name) : nullptr;
+    }
+    bool bSkinImages = false;
+    EComm* GetsfHqHostComm2() override { return psfHqComm(); }
     bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
     // The core bridge, without a core: its requests are not sent, its
     // answer entry points decode what a test hands them.
