@@ -114,20 +114,7 @@ void EQimFxtView::copySelectedZXGToGroup(const std::string& title) {
 
 bool EQimFxtView::AddNewGroup() {
     const tk::TWeakRef<EQimFxtView> weak(this);
-    auto sheet = [weak](const std::string& message, const std::vector<std::string>& buttons,
-                        std::function<void(int)> fnDone, tk::CView* pAccessory) {
-        tk::TRef<EQimFxtView> p = weak.Get();
-        if (!p) return;
-        tk::TRef<tk::CAlert> pAlert = qimlist::MakeAlert(message, buttons, pAccessory);
-        p->m_alertsheet = pAlert;
-        qimlist::ShowAlert(p.get(), pAlert,
-                           [weak, pAlert, fnDone = std::move(fnDone)](int nResult) {
-                               tk::TRef<EQimFxtView> pView = weak.Get();
-                               if (!pView) return;
-                               if (pView->m_alertsheet == pAlert) pView->m_alertsheet = nullptr;
-                               if (fnDone) fnDone(nResult);
-                           });
-    };
+    const qimlist::SheetFn sheet = qimlist::ViewSheet(weak, &EQimFxtView::m_alertsheet);
     // The security added is the one shown when "确定" is pressed.
     return qimlist::AskNewGroup(m_appDelegate, sheet, &m_groupfield,
                                 [weak](const std::string& name) {

@@ -119,20 +119,7 @@ void EQimZstView::copySelectedZXGToGroup(const std::string& title) {
 
 bool EQimZstView::AddNewGroup() {
     const tk::TWeakRef<EQimZstView> weak(this);
-    auto sheet = [weak](const std::string& message, const std::vector<std::string>& buttons,
-                        std::function<void(int)> fnDone, tk::CView* pAccessory) {
-        tk::TRef<EQimZstView> p = weak.Get();
-        if (!p) return;
-        tk::TRef<tk::CAlert> pAlert = qimlist::MakeAlert(message, buttons, pAccessory);
-        p->m_alertsheet = pAlert;
-        qimlist::ShowAlert(p.get(), pAlert,
-                           [weak, pAlert, fnDone = std::move(fnDone)](int nResult) {
-                               tk::TRef<EQimZstView> pView = weak.Get();
-                               if (!pView) return;
-                               if (pView->m_alertsheet == pAlert) pView->m_alertsheet = nullptr;
-                               if (fnDone) fnDone(nResult);
-                           });
-    };
+    const qimlist::SheetFn sheet = qimlist::ViewSheet(weak, &EQimZstView::m_alertsheet);
     // The security added is the one shown when "确定" is pressed.
     return qimlist::AskNewGroup(m_appDelegate, sheet, &m_groupfield,
                                 [weak](const std::string& name) {

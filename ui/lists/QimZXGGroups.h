@@ -15,6 +15,7 @@
 #include "platform/Value.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/controls/TextField.h"
+#include "ui/lists/QimListHeader.h"
 
 class IConfigServices;
 
@@ -54,5 +55,25 @@ using SheetFn =
 // why not; fnCreated gets the name of a created group.
 bool AskNewGroup(IConfigServices* pSdk, const SheetFn& fnSheet, tk::TRef<tk::CTextField>* ppField,
                  std::function<void(const std::string&)> fnCreated);
+
+// The sheets of a view that keeps the alert it shows in its member pSheet:
+// the member is cleared when that alert ends; a view gone by then, or
+// before, sees nothing.
+template <class V>
+SheetFn ViewSheet(tk::TWeakRef<V> weak, tk::TRef<tk::CAlert> V::*pSheet) {
+    return [weak, pSheet](const std::string& message, const std::vector<std::string>& buttons,
+                          std::function<void(int)> fnDone, tk::CView* pAccessory) {
+        tk::TRef<V> p = weak.Get();
+        if (!p) return;
+        tk::TRef<tk::CAlert> pAlert = MakeAlert(message, buttons, pAccessory);
+        p.get()->*pSheet = pAlert;
+        ShowAlert(p.get(), pAlert, [weak, pSheet, pAlert, fnDone = std::move(fnDone)](int nResult) {
+            tk::TRef<V> pView = weak.Get();
+            if (!pView) return;
+            if (pView.get()->*pSheet == pAlert) pView.get()->*pSheet = nullptr;
+            if (fnDone) fnDone(nResult);
+        });
+    };
+}
 
 }  // namespace qimlist

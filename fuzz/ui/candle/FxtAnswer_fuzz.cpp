@@ -10,7 +10,9 @@
 #include <string>
 
 #include "platform/Value.h"
+#include "platform/ui/FakeTextMeasurer.h"
 #include "platform/ui/RefObject.h"
+#include "platform/ui/TextMeasurer.h"
 #include "ui/candle/FxtAnswer.h"
 #include "ui/candle/QimFxtView.h"
 
@@ -19,7 +21,11 @@ namespace {
 // A container without hub or channels: requests go nowhere, answers are
 // read and handed to the chart.
 QimFxtView& Container() {
+    // The chart's construction measures its labels; made first, it outlives
+    // the view.
+    static tk::CFakeTextMeasurer s_measurer;
     static tk::TRef<QimFxtView> s_pView = [] {
+        tk::SetTextMeasurer(&s_measurer);
         auto p = tk::MakeRef<QimFxtView>(tk::CRect(0, 0, 800, 500), nullptr, nullptr, false);
         platform::CValue secu = platform::CValue::Dictionary();
         secu.Set("ZQSETCODE", platform::CValue::Integer(1));
