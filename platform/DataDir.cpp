@@ -1,4 +1,5 @@
 #include "platform/DataDir.h"
+#include "platform/HomeLookup.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -10,12 +11,6 @@
 namespace platform {
 
 namespace {
-
-constexpr size_t kPasswdBufferSize = 4096;
-
-bool IsAbsolute(const char* psz) {
-    return psz != nullptr && psz[0] == '/';
-}
 
 bool Put(char* pszBuffer, size_t nSize, const char* pszBase, const char* pszTail) {
     size_t nBase = std::strlen(pszBase);

@@ -1,4 +1,5 @@
 #include "platform/LoginName.h"
+#include "platform/HomeLookup.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,12 +7,6 @@
 #include <cstring>
 
 namespace platform {
-
-namespace {
-
-constexpr size_t kPasswdBufferSize = 4096;
-
-}  // namespace
 
 bool GetLoginName(char* pszBuffer, size_t nSize) {
     if (pszBuffer == nullptr || nSize == 0) return false;

@@ -1,4 +1,5 @@
 #include "platform/UserDirs.h"
+#include "platform/HomeLookup.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -11,13 +12,8 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kPasswdBufferSize = 4096;
 constexpr char kDocumentsKey[] = "XDG_DOCUMENTS_DIR";
 constexpr char kHomeVariable[] = "$HOME";
-
-bool IsAbsolute(const char* psz) {
-    return psz != nullptr && psz[0] == '/';
-}
 
 std::string HomeDir() {
     const char* pszHome = std::getenv("HOME");

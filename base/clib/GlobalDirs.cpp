@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/clib/Base64.h"
+#include "base/clib/ClibShared.h"
 #include "base/clib/FolderTree.h"
 #include "base/sys/SysApi.h"
 #include "platform/DataDir.h"
@@ -15,7 +16,6 @@ constexpr char kDefaultTempDir[] = "/var/tmp/";
 constexpr char kFallbackRoot[] = "/var/";  // when the user has no data folder
 constexpr char kSharedFolder[] = ".shared/";
 constexpr char kUsersFolder[] = ".users/";
-constexpr DWORD kAttributeHidden = 2;
 
 char g_szAppName[MAX_PATH];
 char g_szDataRoot[MAX_PATH];
@@ -104,6 +104,6 @@ extern "C" void clibCreateGlobalDirs() {
     clibCreatePrivateDirectories(clibGetSharedDir());
     clibCreatePrivateDirectories(clibGetUsersDir());
     // Hidden where the platform knows the attribute; here nothing changes.
-    clibSetFileAttributes(clibGetSharedDir(), kAttributeHidden);
-    clibSetFileAttributes(clibGetUsersDir(), kAttributeHidden);
+    clibSetFileAttributes(clibGetSharedDir(), kFileAttributeHidden);
+    clibSetFileAttributes(clibGetUsersDir(), kFileAttributeHidden);
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/clib/AtomicFile.h"
+#include "base/clib/ClibShared.h"
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/SafeFormat.h"
 #include "base/clib/Verify.h"
@@ -33,7 +34,6 @@ constexpr int kBytesPerLine = 16;
 constexpr int kBytesPerGroup = 8;
 constexpr int kTraceLinePauseMs = 10;
 constexpr mode_t kFolderMode = 0700;
-constexpr mode_t kFileMode = 0600;
 
 pthread_mutex_t g_mtxPath = PTHREAD_MUTEX_INITIALIZER;
 char g_szLogPath[MAX_PATH];  // guarded by g_mtxPath; empty: the default
@@ -73,7 +73,7 @@ bool LogTarget(char* pszPath, int nSize) {
 // never blocks on something that is not a plain file.
 bool AppendEntry(const char* pszPath, const void* pData, size_t nLength) {
     int fd = open(pszPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  kFileMode);
+                  kOwnerOnlyFileMode);
     if (fd < 0) return false;
     struct stat st;
     bool bOk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && clibWriteFully(fd, pData, nLength);

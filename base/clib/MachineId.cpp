@@ -7,6 +7,7 @@
 
 #include "base/clib/Alloc.h"
 #include "base/clib/AtomicFile.h"
+#include "base/clib/ClibShared.h"
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/SysApi.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int kGuidBytes = 16;
 constexpr DWORD kAttributeNormal = 0x80;
-constexpr DWORD kAttributeHidden = 2;
-constexpr mode_t kFileMode = 0600;
 
 const char* OrEmpty(const char* psz) {
     return psz != nullptr ? psz : "";
@@ -69,7 +68,7 @@ struct KeyText {
 
 bool WriteRecord(const char* pszFile, const BYTE* pRecord) {
     CAtomicFile file;
-    return file.Create(pszFile, kFileMode) && file.Write(pRecord, kMachineIdRecordSize) &&
+    return file.Create(pszFile, kOwnerOnlyFileMode) && file.Write(pRecord, kMachineIdRecordSize) &&
            file.Commit();
 }
 
@@ -126,6 +125,6 @@ extern "C" BOOL clibLoadOrCreateGuidEx(CLIBRECORDCIPHER pfnCipher, const char* p
     if (!pfnCipher(key.sz, abyRecord, kMachineIdCipherSize, TRUE)) return FALSE;
     clibSetFileAttributes(pszFile, kAttributeNormal);
     bool bWritten = WriteRecord(pszFile, abyRecord);
-    clibSetFileAttributes(pszFile, kAttributeHidden);
+    clibSetFileAttributes(pszFile, kFileAttributeHidden);
     return bWritten ? TRUE : FALSE;
 }

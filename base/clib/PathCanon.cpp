@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsBlank(char c) {
+bool IsSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
@@ -16,9 +16,9 @@ bool IsDotsOnly(const std::string& strComponent) {
 }
 
 std::string Trim(const char* pBegin, const char* pEnd) {
-    while (pBegin < pEnd && IsBlank(*pBegin))
+    while (pBegin < pEnd && IsSpace(*pBegin))
         ++pBegin;
-    while (pEnd > pBegin && IsBlank(pEnd[-1]))
+    while (pEnd > pBegin && IsSpace(pEnd[-1]))
         --pEnd;
     return std::string(pBegin, pEnd);
 }

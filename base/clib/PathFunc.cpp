@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clib/ClibShared.h"
 #include "base/clib/TextFunc.h"
 #include "base/sys/SysApi.h"
 
@@ -12,9 +13,6 @@ namespace {
 
 bool IsSep(char c) {
     return c == '/' || c == '\\';
-}
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
 }
 
 bool CanWrite(const char* pszBuffer, int nSize) {
@@ -217,18 +215,18 @@ extern "C" char* clibCleanPath(char* pszPath, int nSize) {
     for (const char* p = pszPath; *p;) {
         if (*p == '/' || *p == ':') {
             char c = *p;
-            while (pOut > pszPath && IsBlankOrTab(pOut[-1]))
+            while (pOut > pszPath && clibIsBlankOrTab(pOut[-1]))
                 --pOut;
             // A run of the same separator is one; "//" at the very start stays.
             bool bStart = pOut == pszPath;
             size_t nRun = 0;
-            while (*p == c || (IsBlankOrTab(*p) && nRun > 0)) {
+            while (*p == c || (clibIsBlankOrTab(*p) && nRun > 0)) {
                 if (*p == c) ++nRun;
                 ++p;
             }
             *pOut++ = c;
             if (bStart && c == '/' && nRun >= 2) *pOut++ = '/';
-            while (IsBlankOrTab(*p))
+            while (clibIsBlankOrTab(*p))
                 ++p;
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clib/ClibShared.h"
 #include "base/clib/Verify.h"
 #include "platform/Random.h"
 
@@ -13,9 +14,6 @@ namespace {
 
 bool IsBlank(char c) {
     return c == ' ';
-}
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
 }
 char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
@@ -72,7 +70,7 @@ extern "C" BOOL clibEndsWithChar(const char* psz, char ch) {
 }
 
 extern "C" char* clibTrim(char* psz) {
-    return TrimBoth(psz, IsBlankOrTab, IsBlankOrTab);
+    return TrimBoth(psz, clibIsBlankOrTab, clibIsBlankOrTab);
 }
 
 extern "C" char* clibTrimSpaces(char* psz) {
@@ -85,8 +83,8 @@ extern "C" char* clibStrTrim(char* psz) {
 
 extern "C" char* clibTrimLeadingZeros(char* psz) {
     return TrimBoth(
-        psz, +[](char c) { return IsBlankOrTab(c) || c == '0'; },
-        +[](char c) { return IsBlankOrTab(c); });
+        psz, +[](char c) { return clibIsBlankOrTab(c) || c == '0'; },
+        +[](char c) { return clibIsBlankOrTab(c); });
 }
 
 extern "C" char* clibRemoveSpaces(char* psz) {
@@ -94,7 +92,7 @@ extern "C" char* clibRemoveSpaces(char* psz) {
 }
 
 extern "C" char* clibRemoveBlanks(char* psz) {
-    return Filter(psz, [](char c) { return !IsBlankOrTab(c); });
+    return Filter(psz, [](char c) { return !clibIsBlankOrTab(c); });
 }
 
 extern "C" char* clibKeepAlnum(char* psz) {

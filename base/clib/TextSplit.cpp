@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/clib/Base64.h"
+#include "base/clib/ClibShared.h"
 #include "base/clib/TextFunc.h"
 #include "base/clib/Verify.h"
 
@@ -13,17 +14,13 @@ namespace {
 
 constexpr int kFieldSize = 260;  // one field of at most 259 characters
 
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // Trims an item in place: returns its first kept character and writes zeros
 // over its trailing blanks and tabs.
 char* TrimItem(char* pItem) {
-    while (IsBlankOrTab(*pItem))
+    while (clibIsBlankOrTab(*pItem))
         ++pItem;
     size_t nLen = std::strlen(pItem);
-    while (nLen > 0 && IsBlankOrTab(pItem[nLen - 1]))
+    while (nLen > 0 && clibIsBlankOrTab(pItem[nLen - 1]))
         pItem[--nLen] = '\0';
     return pItem;
 }
@@ -253,7 +250,7 @@ extern "C" BOOL clibReadEnumToken(const char** ppCursor, char chSep, int* pnValu
                                   const char* const* ppszNames, int nCount) {
     if (ppCursor == nullptr || *ppCursor == nullptr) return FALSE;
     const char* p = *ppCursor;
-    while (IsBlankOrTab(*p))
+    while (clibIsBlankOrTab(*p))
         ++p;
     if (*p == '\0') return FALSE;
     const char* pSep = std::strchr(p, chSep);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clib/ClibShared.h"
 #include "base/clib/TextFunc.h"
 
 namespace {
@@ -26,18 +27,14 @@ void CopyCut(char* pszOut, size_t nSize, const char* p, size_t nLen) {
     pszOut[nLen] = '\0';
 }
 
-bool IsBlankOrTab(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // Trims blanks and tabs at both ends, never below one character.
 char* TrimKeepOne(char* p) {
     size_t n = std::strlen(p);
-    while (n > 1 && IsBlankOrTab(*p)) {
+    while (n > 1 && clibIsBlankOrTab(*p)) {
         ++p;
         --n;
     }
-    while (n > 1 && IsBlankOrTab(p[n - 1]))
+    while (n > 1 && clibIsBlankOrTab(p[n - 1]))
         p[--n] = '\0';
     return p;
 }

@@ -19,6 +19,9 @@ struct Sha512Context {
     BYTE buffer[128];
 };
 
+// The length of a SHA-256 digest.
+inline constexpr size_t kSha256DigestSize = 32;
+
 // The 64 round constants of SHA-224/256.
 extern const DWORD kSha256RoundConstants[64];
 

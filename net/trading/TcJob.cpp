@@ -14,6 +14,7 @@
 #include "base/clib/Verify.h"
 #include "base/sys/Lock.h"
 #include "data/ix/IXCommon.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
@@ -27,16 +28,10 @@ namespace {
 
 constexpr char kDefaultBuildText[] = "5,Jan 12 2021,10:05:33,std.macosx.x64.shared";
 constexpr DWORD kMaxRawBody = 4079;
-constexpr DWORD kTcRequestHeadSize = 12;
 constexpr int kTextSize = 260;
 
-void Put32(BYTE* p, DWORD v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
-}
-WORD Get16(const BYTE* p) {
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
+using tabytes::Get16;
+using tabytes::Put32;
 
 // A field of n bytes, least significant first, through the bounded cursor.
 void WriteLe(CSequence& out, DWORD dwValue, UINT n) {

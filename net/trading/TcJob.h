@@ -40,6 +40,9 @@ class CTcDict;
 class CTcParameterSet;
 class CTcPeer;
 
+// The head of a trading request, before its body.
+inline constexpr DWORD kTcRequestHeadSize = 12;
+
 // Job types.
 enum : int {
     kTcJobConnect = 0,

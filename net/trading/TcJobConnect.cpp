@@ -12,6 +12,7 @@
 #include "base/clib/ParamRecord.h"
 #include "base/clib/SafeFormat.h"
 #include "base/str/ClibStr.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr DWORD kHeadSize = 12;
 constexpr DWORD kLoadBodySize = 48;
 constexpr DWORD kNeverFinished = 99999;
 constexpr DWORD kLoadMinBody = 12;  // current, maximum, flags or delay
@@ -31,18 +31,9 @@ constexpr DWORD kLoadDetailsBody = 89;
 constexpr DWORD kLoadDelayBody = 93;
 constexpr DWORD kTunnelHostSize = 32;
 
-DWORD Get32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
-void Put16(BYTE* p, WORD v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-}
-void Put32(BYTE* p, DWORD v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
-}
+using tabytes::Get32;
+using tabytes::Put16;
+using tabytes::Put32;
 
 ULONGLONG NowMs() {
     return static_cast<ULONGLONG>(clibGetTimeMs());
@@ -341,10 +332,10 @@ void CTcJob::SendLoadProbe(CTcPeer* pPeer, bool bBranch) {
         EvaluateProbes();
         return;
     }
-    BYTE* pBody = pTrans->m_pReqMsg->m_pBuf + kHeadSize;
+    BYTE* pBody = pTrans->m_pReqMsg->m_pBuf + kTcRequestHeadSize;
     if (bBranch) Put16(pBody, pClient->GetBranchID());
     Put32(pBody + 40, static_cast<DWORD>(pPeer->GetConnectionType()));
-    pTrans->m_pReqMsg->nLength = kHeadSize + kLoadBodySize;
+    pTrans->m_pReqMsg->nLength = kTcRequestHeadSize + kLoadBodySize;
     SendTransaction(pTrans, pPeer, 0);
 }
 
@@ -536,11 +527,11 @@ void CTcJob::SendHeartBeat() {
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);
         return;
     }
-    BYTE* pBody = pTrans->m_pReqMsg->m_pBuf + kHeadSize;
+    BYTE* pBody = pTrans->m_pReqMsg->m_pBuf + kTcRequestHeadSize;
     Put32(pBody, pClient != nullptr ? pClient->LoginValues().dwLoginBranch : 0);
     Put32(pBody + 4, pPeer->GetSessionValue());
     Put32(pBody + 8, pClient != nullptr ? static_cast<DWORD>(pClient->ServerConfig().nValue1) : 0);
-    pTrans->m_pReqMsg->nLength = kHeadSize + 17;
+    pTrans->m_pReqMsg->nLength = kTcRequestHeadSize + 17;
     pTrans->nTimeout = 2000 + 2000 * m_pModel->Options().dwHeartBeatInterval;
     SendTransaction(pTrans, pPeer, SKEPF_URGENT);
 }

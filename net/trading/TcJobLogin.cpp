@@ -7,6 +7,7 @@
 #include "base/clib/DateTime.h"
 #include "base/sys/Lock.h"
 #include "data/ix/IXCommon.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
@@ -18,13 +19,9 @@
 
 namespace {
 
-constexpr DWORD kHeadSize = 12;
 constexpr BYTE kDownloadDone = 6;
 
-void Put32(BYTE* p, DWORD v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
-}
+using tabytes::Put32;
 
 // The text of a client-side code of the negotiation.
 const char* TextOfCode(int nCode) {
@@ -219,7 +216,7 @@ void CTcJob::ReadDictInfo() {
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);
         return;
     }
-    BYTE* p = pTrans->m_pReqMsg->m_pBuf + kHeadSize;
+    BYTE* p = pTrans->m_pReqMsg->m_pBuf + kTcRequestHeadSize;
     Put32(p, pClient->LoginValues().dwLoginBranch);
     Put32(p + 4, 5);
     Put32(p + 8, static_cast<DWORD>(pClient->ServerConfig().nValue1));
@@ -229,7 +226,7 @@ void CTcJob::ReadDictInfo() {
     for (int i = 0; i < 3; ++i)
         Put32(p + 124 + 4 * i, pClient->GetFuncDictSize(i));
     const DWORD dwBody = (pPeer->GetCapFlags() & (1 << 10)) != 0 ? 132 : 120;
-    pTrans->m_pReqMsg->nLength = kHeadSize + 4 + dwBody;
+    pTrans->m_pReqMsg->nLength = kTcRequestHeadSize + 4 + dwBody;
     SendTransaction(pTrans, pPeer, 0);
 }
 
@@ -244,13 +241,13 @@ void CTcJob::DownloadDict() {
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);
         return;
     }
-    BYTE* p = pTrans->m_pReqMsg->m_pBuf + kHeadSize;
+    BYTE* p = pTrans->m_pReqMsg->m_pBuf + kTcRequestHeadSize;
     Put32(p, pClient->LoginValues().dwLoginBranch);
     p[4] = m_cDownloadType;
     std::memcpy(p + 5, pClient->GetFuncDictDigest(m_cDownloadType), 16);
     Put32(p + 21, pClient->GetFuncDictSize(m_cDownloadType));
     Put32(p + 25, m_Download.GetReceived());
-    pTrans->m_pReqMsg->nLength = kHeadSize + 29;
+    pTrans->m_pReqMsg->nLength = kTcRequestHeadSize + 29;
     SendTransaction(pTrans, pPeer, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "base/sys/Lock.h"
 #include "data/Polymer.h"
 #include "net/engine/base/PacketKey.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAFamily.h"
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcAnswer.h"
@@ -40,14 +41,8 @@ constexpr DWORD kInfoShortBody = 72;
 constexpr DWORD kInfoFixedBody = 92;
 constexpr DWORD kMaxServerKey = 1024;
 
-void Put32(BYTE* p, DWORD v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
-}
-DWORD Get32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
+using tabytes::Get32;
+using tabytes::Put32;
 
 void Digest(const std::vector<BYTE>& data, BYTE* pDigest) {
     if (data.empty()) {

@@ -31,7 +31,7 @@ constexpr char kTextBadHeaders[] = "Parser response headers failed";
 constexpr char kTextFound[] = "\xd7\xee\xbf\xec\xd6\xf7\xd5\xbe\xb2\xe9\xd5\xd2\xcd\xea\xb3\xc9,\xd5\xbe\xb5\xe3\xd0\xf2\xba\xc5\xce\xaa(%d)...\r\n";  // 最快主站查找完成,站点序号为(%d)...
 // clang-format on
 
-void CopyText(char* pszBuffer, int nSize, const char* pszText) {
+void CopyTextOrEmpty(char* pszBuffer, int nSize, const char* pszText) {
     if (pszBuffer != nullptr && nSize > 0) {
         std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%s",
                       pszText != nullptr ? pszText : "");
@@ -136,19 +136,19 @@ BOOL CTcCliModel::GetSite(int nGroupID, int nIndex, char* pszAddress, int nSize,
         return FALSE;
     }
     const TcSiteRecord& site = sites[static_cast<size_t>(nIndex)];
-    CopyText(pszAddress, nSize, site.szAddress);
+    CopyTextOrEmpty(pszAddress, nSize, site.szAddress);
     if (pnPort != nullptr) *pnPort = site.wPort;
     return TRUE;
 }
 
 int CTcCliModel::GetSharedFolder(char* pszBuffer, int nSize) {
-    CopyText(pszBuffer, nSize, clibGetSharedDir());
+    CopyTextOrEmpty(pszBuffer, nSize, clibGetSharedDir());
     return pszBuffer != nullptr && nSize > 0 ? static_cast<int>(std::strlen(pszBuffer)) : 0;
 }
 
 BOOL CTcCliModel::GetInstallId(char* pszBuffer, int nSize) {
     if (pszBuffer == nullptr || nSize <= 0) return FALSE;
-    CopyText(pszBuffer, nSize, TerminalIdentity().szDevGuid);
+    CopyTextOrEmpty(pszBuffer, nSize, TerminalIdentity().szDevGuid);
     return TRUE;
 }
 
@@ -173,7 +173,7 @@ bool CTcCliModel::FindNearSite(int nGroupID, const clibTextParam* pText, const c
     TcGroupRecord record;
     std::vector<TcSiteRecord> sites;
     auto fail = [&] {
-        CopyText(pszError, nSize, kTcTextConnectFailed);
+        CopyTextOrEmpty(pszError, nSize, kTcTextConnectFailed);
         return false;
     };
     if (nGroupID < 0 || !GetGroup(dwGroupID, &record, &sites)) return fail();
@@ -226,7 +226,7 @@ BOOL CTcCliModel::PreSSLRequest(void* pConnect, const SSL_REQUEST* pRequest, int
                                 SSL_RESPONSE* pResponse, char* pszError, int nSize) {
     auto* p = static_cast<CSSLConnect*>(pConnect != nullptr ? pConnect : m_pSSLConnect);
     if (p == nullptr) {
-        CopyText(pszError, nSize, kTextInvalidConnect);
+        CopyTextOrEmpty(pszError, nSize, kTextInvalidConnect);
         return FALSE;
     }
     int64_t nDeadline = nTimeoutSec > 0 ? clibGetTimeMs() + int64_t{nTimeoutSec} * 1000 : 0;
@@ -241,7 +241,7 @@ BOOL CTcCliModel::PreSSLRequest(void* pConnect, const SSL_REQUEST* pRequest, int
         if (!access.Initialize(this, p->site.szAddress, p->site.wPort,
                                static_cast<int>(p->site.dwTunnelMode), nullptr, nullptr, nullptr,
                                static_cast<DWORD>(p->nGroupID), &p->text, &p->pair)) {
-            CopyText(pszError, nSize, access.m_strError.Str());
+            CopyTextOrEmpty(pszError, nSize, access.m_strError.Str());
             return FALSE;
         }
         access.m_bKeepAlive = bKeepAlive;
@@ -275,23 +275,23 @@ BOOL CTcCliModel::PreSSLRequest(void* pConnect, const SSL_REQUEST* pRequest, int
     if (!access.Request(pszHeaders, body.GetSize() > 0 ? &body : nullptr,
                         static_cast<int>(nCapacity), strHeader, &answer, strError,
                         bHook ? &RunRequestHook : nullptr, bHook ? &ctx : nullptr)) {
-        CopyText(pszError, nSize, strError.Str());
+        CopyTextOrEmpty(pszError, nSize, strError.Str());
         return FALSE;
     }
     DWORD nBody = static_cast<DWORD>(answer.GetSize());
     if (pResponse == nullptr || pResponse->pBody == nullptr || nBody >= nCapacity) {
-        CopyText(pszError, nSize, kTextBadResponse);
+        CopyTextOrEmpty(pszError, nSize, kTextBadResponse);
         access.CloseSocket();
         return FALSE;
     }
     CHTTPHeaders headers;
     if (!headers.Parse(FALSE, strHeader.Str()) || headers.m_nStatus <= 0) {
-        CopyText(pszError, nSize, kTextBadHeaders);
+        CopyTextOrEmpty(pszError, nSize, kTextBadHeaders);
         access.CloseSocket();
         return FALSE;
     }
     pResponse->nStatus = static_cast<DWORD>(headers.m_nStatus);
-    CopyText(pResponse->szStatus, kStatusTextSize, headers.m_strReason.Str());
+    CopyTextOrEmpty(pResponse->szStatus, kStatusTextSize, headers.m_strReason.Str());
     if (nBody > 0) std::memcpy(pResponse->pBody, answer.GetData(), nBody);
     pResponse->pBody[nBody] = '\0';
     pResponse->nBodyLength = nBody;

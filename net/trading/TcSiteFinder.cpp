@@ -10,6 +10,7 @@
 #include "base/clib/TextFunc.h"
 #include "base/clib/Verify.h"
 #include "data/ix/IXCommon.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAFamily.h"
 #include "net/trading/TcAnswer.h"
 #include "net/trading/TcCliModel.h"
@@ -40,18 +41,9 @@ constexpr BYTE kCompressedBit = 0x10;
 constexpr DWORD kRefused = 0xFFFFFFFF;
 constexpr int kLoadTextSize = 32;
 
-void Put16(BYTE* p, DWORD v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-}
-void Put32(BYTE* p, DWORD v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
-}
-DWORD Get32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
+using tabytes::Get32;
+using tabytes::Put16;
+using tabytes::Put32;
 
 // The sites of the group as the filter lets them through, each with the
 // tunnel mode it is reached with.

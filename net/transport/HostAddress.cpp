@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kHostNameSize = 260;
 constexpr int kLocalAddresses = 16;
 
 int SystemResolver(const char* pszHost, clibIPAddr* pAddrs, BYTE* pbIPv6, int nMax) {

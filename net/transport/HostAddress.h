@@ -9,6 +9,9 @@
 #include "base/clib/IpAddr.h"
 #include "base/sys/Types.h"
 
+// Room for a host name as the system gives it (gethostname, getnameinfo).
+inline constexpr int kHostNameSize = 260;
+
 // Fills at most nMax addresses of the host, in the resolver's order, with
 // their IPv6 flags; returns their count, 0 when the name does not resolve.
 typedef int (*PFN_HOSTRESOLVER)(const char* pszHost, clibIPAddr* pAddrs, BYTE* pbIPv6, int nMax);

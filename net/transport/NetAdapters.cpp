@@ -16,12 +16,12 @@
 
 #include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
+#include "net/transport/HostAddress.h"
 #include "platform/LinkLayer.h"
 
 namespace {
 
 constexpr int kMaxLinks = 256;
-constexpr int kHostNameSize = 260;
 constexpr int kNumericHostSize = 1025;
 constexpr BYTE kMacKindPpp = 0xF0;  // second byte of a hardware address made from an IP address
 

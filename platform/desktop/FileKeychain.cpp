@@ -20,7 +20,6 @@ namespace {
 constexpr char kFolderName[] = "keychain";
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
-constexpr size_t kDigestSize = 32;
 constexpr size_t kReadChunk = 4096;
 
 // The store's folder, made when missing; empty when it cannot be used: not
@@ -61,7 +60,7 @@ std::string FileName(const KeychainItemKey& key) {
     AddField(&context, key.strService);
     AddField(&context, key.strAccount);
     AddField(&context, key.strAccessGroup);
-    BYTE digest[kDigestSize];
+    BYTE digest[kSha256DigestSize];
     Sha256Final(&context, digest, false);
     static const char kHex[] = "0123456789abcdef";
     std::string name;

@@ -15,7 +15,6 @@ constexpr const char* kMachineIdFiles[] = {"etc/machine-id", "var/lib/dbus/machi
 constexpr size_t kUuidLength = 36;
 constexpr size_t kIdBytes = 16;
 constexpr size_t kBlockSize = 64;  // SHA-256's block
-constexpr size_t kDigestSize = 32;
 
 // The first line of a small file, without its line end; empty when it
 // cannot be read.
@@ -62,7 +61,7 @@ std::string FormatUuid(const uint8_t* pBytes) {
 void HmacSha256(const uint8_t* pKey, size_t nKey, const uint8_t* pData, size_t nData,
                 uint8_t* pMac) {
     uint8_t pad[kBlockSize];
-    uint8_t inner[kDigestSize];
+    uint8_t inner[kSha256DigestSize];
     Sha256Context context;
     std::memset(pad, 0x36, sizeof(pad));
     for (size_t i = 0; i < nKey; ++i)
@@ -112,7 +111,7 @@ std::string GetPlatformUuid(const std::string& root) {
     for (const char* pszFile : kMachineIdFiles) {
         uint8_t id[kIdBytes];
         if (!MachineIdBytes(FirstLine(base + pszFile), id)) continue;
-        uint8_t mac[kDigestSize];
+        uint8_t mac[kSha256DigestSize];
         HmacSha256(id, sizeof(id), kPlatformUuidAppId, sizeof(kPlatformUuidAppId), mac);
         mac[6] = static_cast<uint8_t>((mac[6] & 0x0F) | 0x40);  // version 4
         mac[8] = static_cast<uint8_t>((mac[8] & 0x3F) | 0x80);  // RFC 4122 variant

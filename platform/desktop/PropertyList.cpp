@@ -11,6 +11,7 @@
 
 #include "base/clib/Base64.h"
 #include "platform/TextConv.h"
+#include "platform/desktop/LibXmlText.h"
 #include "platform/desktop/XmlDocument.h"
 
 namespace platform {
@@ -20,10 +21,6 @@ namespace {
 constexpr char kBinaryMagic[] = "bplist";
 constexpr char kHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
 constexpr char kFooter[] = "</plist>\n";
-
-const char* C(const xmlChar* psz) {
-    return reinterpret_cast<const char*>(psz);
-}
 
 bool Is(xmlNodePtr pNode, const char* pszName) {
     return pNode->name != nullptr && std::strcmp(C(pNode->name), pszName) == 0;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/desktop/LibXmlText.h"
+
 namespace platform {
 
 namespace {
@@ -24,10 +26,6 @@ void InitLibxml() {
 
 const xmlChar* X(const char* psz) {
     return reinterpret_cast<const xmlChar*>(psz);
-}
-
-const char* C(const xmlChar* psz) {
-    return reinterpret_cast<const char*>(psz);
 }
 
 bool NameIs(const xmlChar* pszName, std::string_view name) {

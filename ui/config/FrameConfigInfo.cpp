@@ -20,8 +20,8 @@ using platform::ValueKind;
 
 namespace {
 
-CMutex g_sharedLock;
-std::unique_ptr<FrameConfigInfo> g_pShared GUARDED_BY(g_sharedLock);
+CMutex g_frameConfigLock;
+std::unique_ptr<FrameConfigInfo> g_pFrameConfig GUARDED_BY(g_frameConfigLock);
 
 std::string Attr(const CXmlNode& element, const char* pszName) {
     return GetAttributeStringValue(element, pszName);
@@ -147,18 +147,18 @@ std::vector<std::string> RunParamParts(const std::string& runParam, Take take) {
 }  // namespace
 
 FrameConfigInfo& FrameConfigInfo::sharedInstance() {
-    CMutexLock lock(g_sharedLock);
-    if (!g_pShared) {
+    CMutexLock lock(g_frameConfigLock);
+    if (!g_pFrameConfig) {
         auto pInfo = std::make_unique<FrameConfigInfo>();
         pInfo->initialize();
-        g_pShared = std::move(pInfo);
+        g_pFrameConfig = std::move(pInfo);
     }
-    return *g_pShared;
+    return *g_pFrameConfig;
 }
 
 void FrameConfigInfo::ResetSharedInstance() {
-    CMutexLock lock(g_sharedLock);
-    g_pShared.reset();
+    CMutexLock lock(g_frameConfigLock);
+    g_pFrameConfig.reset();
 }
 
 void FrameConfigInfo::initialize() {

@@ -14,24 +14,24 @@ using platform::ValueKind;
 
 namespace {
 
-CMutex g_sharedLock;
-std::unique_ptr<HQUnitViewCloseStatuCache> g_pShared GUARDED_BY(g_sharedLock);
+CMutex g_closeStatuLock;
+std::unique_ptr<HQUnitViewCloseStatuCache> g_pCloseStatu GUARDED_BY(g_closeStatuLock);
 
 }  // namespace
 
 HQUnitViewCloseStatuCache& HQUnitViewCloseStatuCache::sharedInstance() {
-    CMutexLock lock(g_sharedLock);
-    if (!g_pShared) {
+    CMutexLock lock(g_closeStatuLock);
+    if (!g_pCloseStatu) {
         auto pCache = std::make_unique<HQUnitViewCloseStatuCache>();
         pCache->initialize();
-        g_pShared = std::move(pCache);
+        g_pCloseStatu = std::move(pCache);
     }
-    return *g_pShared;
+    return *g_pCloseStatu;
 }
 
 void HQUnitViewCloseStatuCache::ResetSharedInstance() {
-    CMutexLock lock(g_sharedLock);
-    g_pShared.reset();
+    CMutexLock lock(g_closeStatuLock);
+    g_pCloseStatu.reset();
 }
 
 void HQUnitViewCloseStatuCache::initialize() {

@@ -15,8 +15,8 @@ namespace {
 
 constexpr size_t kEntryFields = 3;
 
-CMutex g_sharedLock;
-std::unique_ptr<ZQNameCache> g_pShared GUARDED_BY(g_sharedLock);
+CMutex g_nameCacheLock;
+std::unique_ptr<ZQNameCache> g_pNameCache GUARDED_BY(g_nameCacheLock);
 
 // Entries that are not three texts are never matched.
 bool IsWellFormed(const CValue& entry) {
@@ -30,18 +30,18 @@ bool IsWellFormed(const CValue& entry) {
 }  // namespace
 
 ZQNameCache& ZQNameCache::sharedInstance() {
-    CMutexLock lock(g_sharedLock);
-    if (!g_pShared) {
+    CMutexLock lock(g_nameCacheLock);
+    if (!g_pNameCache) {
         auto pCache = std::make_unique<ZQNameCache>();
         pCache->initialize();
-        g_pShared = std::move(pCache);
+        g_pNameCache = std::move(pCache);
     }
-    return *g_pShared;
+    return *g_pNameCache;
 }
 
 void ZQNameCache::ResetSharedInstance() {
-    CMutexLock lock(g_sharedLock);
-    g_pShared.reset();
+    CMutexLock lock(g_nameCacheLock);
+    g_pNameCache.reset();
 }
 
 void ZQNameCache::initialize() {

@@ -33,6 +33,9 @@
 
 class QIMCoreSDKDelegate;
 
+// The class of the own-stock pages' chart sub-page (registered by the chart module).
+inline constexpr const char kFxZstClassName[] = "QimFxZstViewController";
+
 class QimComboPage : public QimMacBaseViewController {
 public:
     static constexpr double kInfoColumnWidth = 350;

@@ -14,8 +14,6 @@ using platform::CValue;
 
 namespace {
 
-constexpr const char* kChartClass = "QimFxZstViewController";
-constexpr const char* kTabClass = "QimTabViewController";
 constexpr const char* kLeftItem = "ZXZJLL";
 constexpr const char* kBottomItem = "GGINFO";
 constexpr const char* kRightTabItem = "GGINFO4";
@@ -66,7 +64,7 @@ double QimGgComboController::BottomHeight(double H, double c) {
 }
 
 tk::TRef<QimMacBaseViewController> QimGgComboController::MakeTab(const CValue& item) {
-    tk::TRef<QimMacBaseViewController> p = MakePage(kTabClass, item);
+    tk::TRef<QimMacBaseViewController> p = MakePage(QimTabViewController::kClassName, item);
     if (!p) return nullptr;
     p->setM_bgggnflag(true);
     p->setVcdelegate(this);
@@ -82,7 +80,7 @@ void QimGgComboController::ViewDidLoad() {
     const CValue leftItem = FrameItem(kLeftItem);
 
     // The left column.
-    m_pLeft = MakePage(kTabClass, leftItem);
+    m_pLeft = MakePage(QimTabViewController::kClassName, leftItem);
     tk::CView* pLeft = nullptr;
     if (m_pLeft) {
         m_pLeft->setM_bchangeggflag(m_bchangeggflag);
@@ -104,7 +102,7 @@ void QimGgComboController::ViewDidLoad() {
     };
 
     if (bDwkp) {
-        m_pChart = MakePage(kChartClass, leftItem);
+        m_pChart = MakePage(kFxZstClassName, leftItem);
         if (m_pChart) {
             if (auto* pFx = dynamic_cast<IQimFxZstPage*>(m_pChart.get())) {
                 pFx->setM_btitleflag(true);
@@ -156,7 +154,7 @@ void QimGgComboController::ViewDidLoad() {
     };
 
     if (!bottomItem.IsNull()) {
-        m_pChart = MakePage(kChartClass, leftItem);
+        m_pChart = MakePage(kFxZstClassName, leftItem);
         if (m_pChart) {
             m_pChart->setM_bgggnflag(true);
             m_pChart->setVcdelegate(this);

@@ -24,8 +24,6 @@ namespace {
 constexpr const char* kBaseClass = "QimBaseInfoViewController";
 constexpr const char* kMmpClass = "QimMmpViewController";
 constexpr const char* kTickClass = "QimTickViewController";
-constexpr const char* kChartClass = "QimFxZstViewController";
-constexpr const char* kTabClass = "QimTabViewController";
 
 // The page's view: flipped, the column laid out again when its size
 // changes. It names its page weakly (the page holds the view).
@@ -138,8 +136,8 @@ void QimGgInfoComboController::Build() {
     if (nMode == 2 && m_pBase) m_pBase->setM_ntickflag(99);
     double y = nMode == 2 ? 0 : m_fBase;
     if (nMode == 3) {
-        m_pChart2 = Add(kChartClass, nullptr);
-        m_pChart = Add(kChartClass, nullptr);
+        m_pChart2 = Add(kFxZstClassName, nullptr);
+        m_pChart = Add(kFxZstClassName, nullptr);
         y += 2 * kChartHeight3;
     } else {
         m_pMmp = Add(kMmpClass, vcdelegate);
@@ -148,13 +146,13 @@ void QimGgInfoComboController::Build() {
     }
     if (nMode == 2) {
         if (m_pBase) m_pBase->setVcdelegate(vcdelegate);
-        m_pChart = Add(kChartClass, vcdelegate);
+        m_pChart = Add(kFxZstClassName, vcdelegate);
         m_fDoc = pView->Frame().Height();
         LayOutColumn();
         return;
     }
     if (nMode == 0) {
-        m_pChart = Add(kChartClass, nullptr);
+        m_pChart = Add(kFxZstClassName, nullptr);
         y += kChartHeight;
     }
     CValue tabItem = FrameItem("HQGGINFO");
@@ -162,7 +160,7 @@ void QimGgInfoComboController::Build() {
         const CValue custom = FrameItem("HQGGINFO_CustomGG");
         if (!custom.IsNull()) tabItem = custom;
     }
-    m_pTab = MakePage(kTabClass, tabItem);
+    m_pTab = MakePage(QimTabViewController::kClassName, tabItem);
     if (m_pTab) {
         m_pTab->setVcdelegate(this);
         m_pColumn->AddSubview(m_pTab->View());

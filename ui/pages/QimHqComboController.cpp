@@ -1,12 +1,9 @@
 #include "ui/pages/QimHqComboController.h"
+#include "ui/pages/QimTabViewController.h"
 
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 
-namespace {
-
-constexpr const char* kTabClass = "QimTabViewController";
-
-}  // namespace
+namespace {}  // namespace
 
 QimHqComboController::QimHqComboController(const QimPageInit& init)
     : QimComboPage(init, "SCGrid") {}
@@ -18,7 +15,7 @@ std::string QimHqComboController::ClassName() const {
 void QimHqComboController::ViewDidLoad() {
     QimComboPage::ViewDidLoad();
     m_pInfo = AddInfoColumn();
-    m_pTab = MakePage(kTabClass, m_item);
+    m_pTab = MakePage(QimTabViewController::kClassName, m_item);
     if (!m_pTab) return;
     m_pTab->setVcdelegate(this);
     AddBesideColumn(m_pTab.get(), m_pInfo.get());

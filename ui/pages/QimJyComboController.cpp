@@ -20,7 +20,6 @@ using platform::CValue;
 
 namespace {
 
-constexpr const char* kTabClass = "QimTabViewController";
 constexpr const char* kCreditItem = "XYJYCOMBO";
 // The object of a notification posted with a text object.
 constexpr const char* kObjectKey = "OBJECT";
@@ -99,7 +98,7 @@ void QimJyComboController::PlaceTab() {
 void QimJyComboController::ViewDidLoad() {
     QimComboPage::ViewDidLoad();
     tk::CView* pView = View();
-    m_pTab = MakePage(kTabClass, m_item);
+    m_pTab = MakePage(QimTabViewController::kClassName, m_item);
     if (m_pTab) {
         m_pTab->setVcdelegate(this);
         if (auto* pTabs = dynamic_cast<QimTabViewController*>(m_pTab.get()))

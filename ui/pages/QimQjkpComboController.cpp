@@ -1,4 +1,5 @@
 #include "ui/pages/QimQjkpComboController.h"
+#include "ui/pages/QimTabViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@ using platform::CValue;
 
 namespace {
 
-constexpr const char* kTabClass = "QimTabViewController";
 constexpr const char* kTitleNotification = "MSG_GGHQ_TITLE";
 
 // The page's view: flipped, and the grid placed again at every change of
@@ -86,7 +86,7 @@ void QimQjkpComboController::ViewDidLoad() {
             if (!pPage) continue;
             m_cells.push_back(pPage);
             m_places.push_back(CCell{nRow, c, n, fShare});
-            if (pPage->ClassName() == kTabClass) {
+            if (pPage->ClassName() == QimTabViewController::kClassName) {
                 pPage->setVcdelegate(this);
                 pPage->setM_bzhsortflag(bRanking);
             }

@@ -1,10 +1,10 @@
 #include "ui/pages/QimZxComboController.h"
+#include "ui/pages/QimTabViewController.h"
 
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 
 namespace {
 
-constexpr const char* kTabClass = "QimTabViewController";
 constexpr const char* kNewsTitle = "资讯";
 
 }  // namespace
@@ -18,7 +18,7 @@ std::string QimZxComboController::ClassName() const {
 
 void QimZxComboController::ViewDidLoad() {
     QimComboPage::ViewDidLoad();
-    m_pTab = MakePage(kTabClass, m_item);
+    m_pTab = MakePage(QimTabViewController::kClassName, m_item);
     if (!m_pTab) return;
     m_pTab->setVcdelegate(this);
     m_pTab->setM_bzixunflag(true);

@@ -10,7 +10,7 @@ constexpr char kTradeverKey[] = "TradeSitetradever";
 constexpr char kPortKey[] = "TradeSitenport";
 constexpr char kWeightKey[] = "TradeSiteweight";
 constexpr char kHostTypeKey[] = "TradeSitehosttype";
-constexpr char kNameKey[] = "TradeSitesname";
+constexpr char kSiteNameKey[] = "TradeSitesname";
 constexpr char kIpKey[] = "TradeSiteip";
 constexpr char kBranchesKey[] = "TradeSiteyybids";
 
@@ -27,7 +27,7 @@ void TradeSiteHq::encodeWithCoder(QimKeyedCoder& coder) const {
     coder.encodeInt32(nport, kPortKey);
     coder.encodeInt32(weight, kWeightKey);
     coder.encodeInt32(hosttype, kHostTypeKey);
-    coder.encodeObject(TextOrNone(sname), kNameKey);
+    coder.encodeObject(TextOrNone(sname), kSiteNameKey);
     coder.encodeObject(TextOrNone(ip), kIpKey);
     coder.encodeObject(TextOrNone(yybids), kBranchesKey);
 }
@@ -38,7 +38,7 @@ TradeSiteHq TradeSiteHq::initWithCoder(const QimKeyedCoder& coder) {
     site.nport = coder.decodeInt32ForKey(kPortKey);
     site.weight = coder.decodeInt32ForKey(kWeightKey);
     site.hosttype = coder.decodeInt32ForKey(kHostTypeKey);
-    site.sname = coder.decodeStringForKey(kNameKey).value_or(std::string());
+    site.sname = coder.decodeStringForKey(kSiteNameKey).value_or(std::string());
     site.ip = coder.decodeStringForKey(kIpKey).value_or(std::string());
     site.yybids = coder.decodeStringForKey(kBranchesKey).value_or(std::string());
     site.ntime = 0;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kNameKey = "Zbxxmxzbname";
+constexpr const char* kZbNameKey = "Zbxxmxzbname";
 constexpr const char* kTypeKey = "Zbxxmxzbtype";
 constexpr const char* kCountKey = "ZbxxmxNum";
 
@@ -40,7 +40,7 @@ int32_t Zbxxmx::Entry(const std::vector<double>& list, int32_t nIndex) {
 }
 
 void Zbxxmx::encodeWithCoder(QimKeyedCoder& coder) const {
-    coder.encodeObject(std::optional<std::string>(zbName), kNameKey);
+    coder.encodeObject(std::optional<std::string>(zbName), kZbNameKey);
     coder.encodeInt32(nzbType, kTypeKey);
     const std::pair<const char*, const std::vector<double>*> lists[] = {
         {"ZbxxmxzbMax", &nMaxarr},
@@ -56,7 +56,7 @@ void Zbxxmx::encodeWithCoder(QimKeyedCoder& coder) const {
 
 Zbxxmx Zbxxmx::initWithCoder(const QimKeyedCoder& coder) {
     Zbxxmx record;
-    record.zbName = coder.decodeStringForKey(kNameKey).value_or(std::string());
+    record.zbName = coder.decodeStringForKey(kZbNameKey).value_or(std::string());
     record.nzbType = static_cast<int16_t>(coder.decodeInt32ForKey(kTypeKey));
     int32_t nCount = coder.decodeInt32ForKey(kCountKey);
     // A damaged count must not make lists the archive never held.

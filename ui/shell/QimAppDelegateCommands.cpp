@@ -31,6 +31,7 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/MessageCenter.h"
 #include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimAppDelegateShared.h"
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/shell/sdk/QimPageClasses.h"
@@ -42,15 +43,9 @@
 
 namespace {
 
-constexpr const char* kProgramName = "qim";  // the settings window's title
-
 // Colour schemes of the utility class.
 constexpr int32_t kSchemeBlack = 0;
 constexpr int32_t kSchemeWhite = 1;
-
-// Trade core account kinds (GetActiveClientInfo).
-constexpr int32_t kKindOrdinary = 0;
-constexpr int32_t kKindCredit = 1;
 
 // The ranking pop-up's window.
 constexpr double kZhSortWidth = 1060;
@@ -72,10 +67,6 @@ constexpr const char* kObjectKey = "OBJECT";
 
 constexpr const char* kPinyinFile = "syscfg/hspy.dat";
 constexpr const char* kManualFile = "user/qimMacHelp.pdf";
-
-QimCore* QuoteHub() {
-    return dynamic_cast<QimCore*>(IConfigServices::Hub());
-}
 
 void Post(const char* pszName, const platform::CValue& data = platform::CValue(),
           tk::CUserInfo info = {}) {

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/Menu.h"
 #include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimAppDelegateShared.h"
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/shell/sdk/QimPageMessage.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kProgramName = "qim";
 constexpr int kPreLoginMenuIndex = 1;
 constexpr int kTradeMenuIndex = 2;
 
@@ -36,10 +36,6 @@ constexpr int kTagWhiteface = 7113;
 constexpr int kTagZtGsGl = 7114;
 constexpr int kTagFtGsGl = 7115;
 constexpr int kTagHelpBook = 7117;
-
-// Trade core account kinds (GetActiveClientInfo).
-constexpr int32_t kKindOrdinary = 0;
-constexpr int32_t kKindCredit = 1;
 
 // The alert answer of its first button ("确定").
 constexpr int kAnswerConfirm = tk::kAlertDefaultReturn;
@@ -70,7 +66,7 @@ void InsertSubmenu(tk::CMenu* pParent, tk::CMenu* pMenu, int nIndex = -1) {
     pParent->InsertItem(pItem.get(), nIndex < 0 ? pParent->NumberOfItems() : nIndex);
 }
 
-void Post(const char* pszName, const void* pObject = nullptr, tk::CUserInfo info = {}) {
+void PostObject(const char* pszName, const void* pObject = nullptr, tk::CUserInfo info = {}) {
     tk::CNotificationCenter::Default().Post(pszName, pObject, std::move(info));
 }
 
@@ -240,7 +236,7 @@ void QimAppDelegate::menuClick(tk::CMenuItem* pItem) {
             AskQuit(kQuitTradeQuestion, kAlertQuitAll);
             break;
         case kTagLockTrade:
-            Post(qimnote::kJyLocked);
+            PostObject(qimnote::kJyLocked);
             break;
         default:
             break;
@@ -300,7 +296,7 @@ void QimAppDelegate::ProcesskeyDown(const tk::CEvent& event, int32_t nFlag) {
         switch (nKey) {
             case tk::kKeyReturn:
             case tk::kKeyPadEnter:
-                Post(qimnote::kHqEnter);
+                PostObject(qimnote::kHqEnter);
                 break;
             case tk::kKeyEscape:
                 if (bFxtOnScreen && m_ggfxtDelegate->CloseGgFxtCross()) break;
@@ -311,36 +307,36 @@ void QimAppDelegate::ProcesskeyDown(const tk::CEvent& event, int32_t nFlag) {
                 break;
             case tk::kKeyF10:
                 pMain->CloseOtherWindow();
-                if (nFlag != kQuoteTable) Post(qimnote::kActionF10);
+                if (nFlag != kQuoteTable) PostObject(qimnote::kActionF10);
                 break;
             case tk::kKeyPageUp:
                 if (bGgTab) {
-                    Post(qimnote::kHqArrowUp);
+                    PostObject(qimnote::kHqArrowUp);
                 } else if (nFlag != kNoPageKeys) {
-                    Post(qimnote::kHqPageUp);
+                    PostObject(qimnote::kHqPageUp);
                 }
                 break;
             case tk::kKeyPageDown:
                 if (bGgTab) {
-                    Post(qimnote::kHqArrowDown);
+                    PostObject(qimnote::kHqArrowDown);
                 } else if (nFlag != kNoPageKeys) {
-                    Post(qimnote::kHqPageDown);
+                    PostObject(qimnote::kHqPageDown);
                 }
                 break;
             case tk::kKeyDownArrow:
                 if (bFxtOnScreen) {
-                    Post(qimnote::kFxtInitDown, m_ggfxtDelegate,
-                         {{qimnote::kArrowKey, std::string("2")}});
+                    PostObject(qimnote::kFxtInitDown, m_ggfxtDelegate,
+                               {{qimnote::kArrowKey, std::string("2")}});
                 } else {
-                    Post(qimnote::kHqArrowDown);
+                    PostObject(qimnote::kHqArrowDown);
                 }
                 break;
             case tk::kKeyUpArrow:
                 if (bFxtOnScreen) {
-                    Post(qimnote::kFxtInitUp, m_ggfxtDelegate,
-                         {{qimnote::kArrowKey, std::string("1")}});
+                    PostObject(qimnote::kFxtInitUp, m_ggfxtDelegate,
+                               {{qimnote::kArrowKey, std::string("1")}});
                 } else {
-                    Post(qimnote::kHqArrowUp);
+                    PostObject(qimnote::kHqArrowUp);
                 }
                 break;
             default:

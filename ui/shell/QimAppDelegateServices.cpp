@@ -12,6 +12,7 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/MessageCenter.h"
 #include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimAppDelegateShared.h"
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
@@ -20,11 +21,6 @@
 #include "ui/widgets/WidgetHooks.h"
 
 namespace {
-
-// The quote hub once the configuration made it; null before.
-QimCore* QuoteHub() {
-    return dynamic_cast<QimCore*>(IConfigServices::Hub());
-}
 
 // The shared widgets' activity report: the shell's one report.
 class ActivityHook : public IUserActivityHook {

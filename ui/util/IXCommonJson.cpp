@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UINT kUtf8CodePage = 65001;
 constexpr int64_t kJsonCellSize = 4096;
 constexpr uint64_t kJsonRequestSize = 8192;
 // About the most bytes of the table's text that one byte of the data set's
@@ -56,7 +55,7 @@ public:
     bool Append(JsonNode* hNode, int nDepth) {
         return AppendWritten([&](char* pBuffer, int nSize, int* pnPos) {
             return JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, pBuffer, nSize,
-                                        pnPos, kUtf8CodePage) != FALSE;
+                                        pnPos, CP_UTF8) != FALSE;
         });
     }
     // The same for an array of these texts.
@@ -64,7 +63,7 @@ public:
         return AppendWritten([&](char* pBuffer, int nSize, int* pnPos) {
             return JsonWriteTextsLayout(texts.data(), static_cast<int>(texts.size()), nDepth,
                                         JSON_LAYOUT_PRETTY_ONE_LINE, pBuffer, nSize, pnPos,
-                                        kUtf8CodePage) != FALSE;
+                                        CP_UTF8) != FALSE;
         });
     }
     void Append(std::string_view text) {
@@ -338,8 +337,8 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
 OptText IXCommon::GetIXFromJsonStr(const std::string& structName, const std::string& jsonText) {
     IXCommon ix;
     ix.WriteInit(structName, kJsonRequestSize);
-    CJsonRef root(JsonParseBuffer(jsonText.data(), static_cast<int>(jsonText.size()), kUtf8CodePage,
-                                  kUtf8CodePage));
+    CJsonRef root(
+        JsonParseBuffer(jsonText.data(), static_cast<int>(jsonText.size()), CP_UTF8, CP_UTF8));
     if (JsonGetType(root.pNode) == JT_OBJECT) {
         TClibPosition pos = JsonGetFirstPos(root.pNode);
         while (pos != nullptr) {

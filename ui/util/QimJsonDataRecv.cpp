@@ -15,7 +15,6 @@ using platform::ValueKind;
 
 namespace {
 
-constexpr UINT kUtf8CodePage = 65001;
 constexpr size_t kHeadEntries = 5;
 constexpr size_t kFirstRowElement = 3;
 
@@ -135,8 +134,7 @@ int32_t EntryInteger32(const CValue& v) {
 
 CValue ParseJson(const std::string& json) {
     if (json.empty()) return CValue();
-    JsonNode* hRoot =
-        JsonParseBuffer(json.data(), static_cast<int>(json.size()), kUtf8CodePage, kUtf8CodePage);
+    JsonNode* hRoot = JsonParseBuffer(json.data(), static_cast<int>(json.size()), CP_UTF8, CP_UTF8);
     if (hRoot == nullptr) return CValue();
     CValue v = ToValue(hRoot);
     JsonRelease(hRoot);
@@ -246,12 +244,11 @@ std::string QimJsonDataRecv::toString() const {
     JsonNode* hRoot = ToNode(top);
     std::string out;
     int nSize = 0;
-    if (JsonWriteValueLayout(hRoot, 0, JSON_LAYOUT_PRETTY_ONE_LINE, nullptr, 0, &nSize,
-                             kUtf8CodePage)) {
+    if (JsonWriteValueLayout(hRoot, 0, JSON_LAYOUT_PRETTY_ONE_LINE, nullptr, 0, &nSize, CP_UTF8)) {
         out.resize(static_cast<size_t>(nSize));
         int nPos = 0;
         if (JsonWriteValueLayout(hRoot, 0, JSON_LAYOUT_PRETTY_ONE_LINE, out.data(), nSize, &nPos,
-                                 kUtf8CodePage)) {
+                                 CP_UTF8)) {
             out.resize(static_cast<size_t>(nPos));
         } else {
             out.clear();

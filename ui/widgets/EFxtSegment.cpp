@@ -11,6 +11,7 @@
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
 #include "ui/util/QimUtil.h"
+#include "ui/widgets/TitleFit.h"
 #include "ui/widgets/WidgetHooks.h"
 
 namespace {
@@ -19,7 +20,6 @@ constexpr const char* kHeightSample = "日K";
 constexpr const char* kSkinModule = "QimCore";
 constexpr int32_t kBlackStyle = 1;
 constexpr double kUnderlineExtra = 10;
-constexpr double kFitMargin = 2;
 
 // The text as shown: traditional characters when the user chose them.
 std::string Shown(const std::string& text) {
@@ -91,7 +91,7 @@ void EFxtCheckView::SetFrame(const tk::CRect& frame) {
     if (!title.empty()) {
         double fSize = m_nfontsize;
         if (m_nfontsize >= kSmallestTriedSize) {
-            const double fRoom = Truncated(m_pLabel->Frame().Width()) - kFitMargin;
+            const double fRoom = Truncated(m_pLabel->Frame().Width()) - kTitleFitMargin;
             fSize = tk::FitFontSize(tk::TextMeasurer(), title, tk::SystemFont(m_nfontsize), fRoom,
                                     m_nfontsize, kSmallestTriedSize, kFallbackSize, tk::kFitAtMost);
         }

@@ -8,13 +8,13 @@
 #include "ui/config/PositionInfo.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/widgets/QimSharedCore.h"
+#include "ui/widgets/TitleFit.h"
 #include "ui/widgets/WidgetHooks.h"
 
 namespace {
 
 constexpr double kLineHeight = 1;
 constexpr double kFrameLineWidth = 0.5;
-constexpr double kFitMargin = 2;
 // A segment number past any title, for a click far right of a narrow bar.
 constexpr double kMaxSegment = 1e9;
 
@@ -211,8 +211,8 @@ tk::CFontDesc IndicatorTabBar::FittedTitleFont(const std::string& title, double 
     const bool bBold = m_posInfo && static_cast<int>(m_posInfo->GGBAR_FontBold()) != 0;
     const tk::CFontDesc start = QimNSFont::qimFontOfSize(nStart, bBold);
     if (nStart < kSmallestTriedSize) return start;
-    const double fSize = tk::FitFontSize(tk::TextMeasurer(), title, start, w - kFitMargin, nStart,
-                                         kSmallestTriedSize, kFallbackSize, tk::kFitAtMost);
+    const double fSize = tk::FitFontSize(tk::TextMeasurer(), title, start, w - kTitleFitMargin,
+                                         nStart, kSmallestTriedSize, kFallbackSize, tk::kFitAtMost);
     return start.WithSize(fSize);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/BezelColors.h"
 
 #include <algorithm>
 
@@ -14,9 +15,7 @@ constexpr double kMarkGap = 5;    // between the mark or image and the title
 constexpr double kPadX = 12;      // push button padding beside the title
 constexpr double kRadius = 4;
 
-const CColor kBorder = CColor::White(0.62);
-const CColor kFace = CColor::White(0.98);
-const CColor kFacePressed = CColor::White(0.82);
+const CColor kButtonPressed = CColor::White(0.82);
 const CColor kDefaultFace = CColor::Rgb(0.2, 0.47, 0.92);
 const CColor kMarkOn = CColor::Rgb(0.2, 0.47, 0.92);
 
@@ -122,8 +121,8 @@ void CButton::MouseUp(const CEvent& e) {
 
 void CButton::DrawMark(IDrawContext& ctx, const CRect& rBox) {
     bool bOn = m_nState != kStateOff;
-    ctx.SetStrokeColor(kBorder);
-    ctx.SetFillColor(bOn ? kMarkOn : (IsHighlighted() ? kFacePressed : kFace));
+    ctx.SetStrokeColor(kBezelBorder);
+    ctx.SetFillColor(bOn ? kMarkOn : (IsHighlighted() ? kButtonPressed : kBezelFace));
     ctx.SetLineWidth(1);
     if (m_nType == kButtonRadio) {
         ctx.BeginPath();
@@ -167,9 +166,10 @@ void CButton::DrawRect(IDrawContext& ctx, const CRect&) {
         w -= kMarkSize + kMarkGap + 1;
     } else if (m_bBordered) {
         bool bOn = m_nType == kButtonToggle && m_nState == kStateOn;
-        CColor face = IsHighlighted() || bOn ? kFacePressed : (bDefault ? kDefaultFace : kFace);
+        CColor face =
+            IsHighlighted() || bOn ? kButtonPressed : (bDefault ? kDefaultFace : kBezelFace);
         ctx.SetFillColor(face);
-        ctx.SetStrokeColor(kBorder);
+        ctx.SetStrokeColor(kBezelBorder);
         ctx.SetLineWidth(1);
         RoundedRect(ctx, b.Inset(0.5, 0.5), kRadius);
         ctx.DrawPath(kPathFillStroke);

@@ -1,4 +1,5 @@
 #include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/controls/BezelColors.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +22,6 @@ constexpr int kLastYear = 9999;
 constexpr double kInsetX = 4;  // the text's inset from the bezel
 constexpr const char* kSeparator = "-";
 
-const CColor kBezel = CColor::White(0.62);
 const CColor kSelection = CColor::Rgb(0.7, 0.82, 1.0);
 
 bool IsLeapYear(int y) {
@@ -323,7 +323,7 @@ void CDatePicker::DrawRect(IDrawContext& ctx, const CRect&) {
         ctx.FillRect(b);
     }
     if (m_bBezeled) {
-        ctx.SetStrokeColor(kBezel);
+        ctx.SetStrokeColor(kBezelBorder);
         ctx.SetLineWidth(1);
         ctx.StrokeRect(b.Inset(0.5, 0.5));
     }

@@ -1,4 +1,5 @@
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/BezelColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,8 @@ namespace tk {
 
 namespace {
 
-const CColor kBorder = CColor::White(0.62);
-const CColor kFace = CColor::White(0.98);
 const CColor kFaceSelected = CColor::White(0.8);
-const CColor kFacePressed = CColor::White(0.7);
+const CColor kSegmentPressed = CColor::White(0.7);
 constexpr double kDisabledAlpha = 0.4;
 constexpr double kLabelPadding = 8;  // on each side of a label, for FittingSize
 constexpr double kDefaultHeight = 24;
@@ -206,7 +205,7 @@ void CSegmentedControl::DrawRect(IDrawContext& ctx, const CRect&) {
         DrawBackgroundForSegment(ctx, i, r);
         DrawContentForSegment(ctx, i, r);
     }
-    ctx.SetStrokeColor(kBorder);
+    ctx.SetStrokeColor(kBezelBorder);
     ctx.SetLineWidth(1);
     ctx.StrokeRect(Bounds().Inset(0.5, 0.5));
 }
@@ -216,10 +215,10 @@ void CSegmentedControl::DrawBackgroundForSegment(IDrawContext& ctx, int nSegment
     bool bPressed = nSegment == m_nPressed && m_bInside;
     bool bSelected =
         IsSelectedForSegment(nSegment) || (bPressed && m_nTracking == kSegmentMomentary);
-    ctx.SetFillColor(bPressed ? kFacePressed : bSelected ? kFaceSelected : kFace);
+    ctx.SetFillColor(bPressed ? kSegmentPressed : bSelected ? kFaceSelected : kBezelFace);
     ctx.FillRect(rFrame);
     if (nSegment > 0) {
-        ctx.SetStrokeColor(kBorder);
+        ctx.SetStrokeColor(kBezelBorder);
         ctx.SetLineWidth(1);
         CPoint line[2] = {{rFrame.MinX() + 0.5, rFrame.MinY()},
                           {rFrame.MinX() + 0.5, rFrame.MaxY()}};

@@ -1,4 +1,5 @@
 #include "platform/ui/controls/Stepper.h"
+#include "platform/ui/controls/BezelColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +12,7 @@ namespace tk {
 
 namespace {
 
-const CColor kBorder = CColor::White(0.62);
-const CColor kFace = CColor::White(0.98);
-const CColor kFacePressed = CColor::White(0.78);
+const CColor kStepperPressed = CColor::White(0.78);
 const CColor kArrow = CColor::White(0.25);
 const CColor kArrowDisabled = CColor::White(0.65);
 
@@ -159,9 +158,9 @@ void CStepper::DrawRect(IDrawContext& ctx, const CRect&) {
     double h = b.Height() / 2;
     for (int nArrow : {1, -1}) {
         CRect r(b.MinX(), nArrow > 0 ? b.MinY() : b.MinY() + h, b.Width(), h);
-        ctx.SetFillColor(PressedArrow() == nArrow ? kFacePressed : kFace);
+        ctx.SetFillColor(PressedArrow() == nArrow ? kStepperPressed : kBezelFace);
         ctx.FillRect(r);
-        ctx.SetStrokeColor(kBorder);
+        ctx.SetStrokeColor(kBezelBorder);
         ctx.SetLineWidth(1);
         ctx.StrokeRect(r.Inset(0.5, 0.5));
         // A triangle pointing up or down, centred in its half.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr char kDefaultItem[] = "Default";
 constexpr double kChannelMax = 255.0;
 
 tk::CColor White() {
@@ -70,7 +69,7 @@ const tk::CColor* QimColorSet::Find(const std::string& item, const std::string& 
     if (itItem == entry.end()) return nullptr;
     auto itAttr = itItem->second.find(attr);
     if (itAttr != itItem->second.end()) return &itAttr->second;
-    auto itDefault = entry.find(kDefaultItem);
+    auto itDefault = entry.find(skin::kDefaultItem);
     if (itDefault == entry.end()) return nullptr;
     itAttr = itDefault->second.find(attr);
     return itAttr != itDefault->second.end() ? &itAttr->second : nullptr;

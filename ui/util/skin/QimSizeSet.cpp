@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char kDefaultItem[] = "Default";
 constexpr const char* kValueNames[] = {"Ivalue",  "Ivalue0", "Ivalue1", "Ivalue2",
                                        "Ivalue3", "Ivalue4", "Ivalue5", "Bold"};
 
@@ -123,7 +122,7 @@ const QimSizeSet::AttrValues* QimSizeSet::Find(const std::string& item,
     if (itItem == m_IValueDict.end()) return nullptr;
     auto itAttr = itItem->second.find(attr);
     if (itAttr != itItem->second.end()) return &itAttr->second;
-    auto itDefault = m_IValueDict.find(kDefaultItem);
+    auto itDefault = m_IValueDict.find(skin::kDefaultItem);
     if (itDefault == m_IValueDict.end()) return nullptr;
     itAttr = itDefault->second.find(attr);
     return itAttr != itDefault->second.end() ? &itAttr->second : nullptr;

@@ -6,6 +6,9 @@
 
 namespace skin {
 
+// The entry of a colour or size set that stands for every item it does not name.
+inline constexpr char kDefaultItem[] = "Default";
+
 // The text as a quoted JSON string (UTF-8, control characters escaped).
 void AppendJsonString(std::string& out, std::string_view text);
 // The leading decimal number of a text, as the interface's number reads
