@@ -354,13 +354,22 @@ void CSkepCliModel::Dispatch(IThdCtx* pCtx, SKEP_HEAD* pRecord, BOOL bSuccess, D
     } else if (pPeer != nullptr) {
         SKEP_TRANSACTION* pTrans = static_cast<SKEP_TRANSACTION*>(pRecord);
         CAutoLock lock(pPeer->GetLock());
+        // Bytes moved count even for a record its peer has given up: a
+        // request's answer can arrive, and the peer close, before the
+        // completion of its send is dispatched.
+        if (bSuccess) {
+            const bool bProxy = IsProxyEvent(nEvent);
+            const DWORD nStep = bProxy ? (nEvent - SKEP_FIRST_PROXYEVT) % SKEP_PROXYEVT_HOP : 0;
+            if (nEvent == SKEPEVT_SEND || (bProxy && nStep != 1 && nStep % 2 == 1))
+                m_nTotalSent.fetch_add(nBytes, std::memory_order_relaxed);
+            else if (nEvent == SKEPEVT_RECV || (bProxy && nStep != 1 && nStep % 2 == 0))
+                m_nTotalReceived.fetch_add(nBytes, std::memory_order_relaxed);
+        }
         if (pRecord->bDiscard) {
             if (nEvent == SKEPEVT_ACCEPT) pPeer->OnAcceptDiscarded(pRecord->ovl.pAccepter);
         } else if (nEvent == SKEPEVT_SEND) {
-            if (bSuccess) m_nTotalSent.fetch_add(nBytes, std::memory_order_relaxed);
             pPeer->OnSendDone(bSuccess, nBytes, nError);
         } else if (nEvent == SKEPEVT_RECV) {
-            if (bSuccess) m_nTotalReceived.fetch_add(nBytes, std::memory_order_relaxed);
             pPeer->OnRecvDone(bSuccess, nBytes, nError);
         } else if (nEvent == SKEPEVT_CONNECT) {
             pPeer->OnConnectDone(pTrans, bSuccess, nError);
@@ -371,10 +380,8 @@ void CSkepCliModel::Dispatch(IThdCtx* pCtx, SKEP_HEAD* pRecord, BOOL bSuccess, D
             if (nStep == 1) {
                 pPeer->OnConnectDone(pTrans, bSuccess, nError);
             } else if (nStep % 2 == 1) {
-                if (bSuccess) m_nTotalSent.fetch_add(nBytes, std::memory_order_relaxed);
                 pPeer->OnProxySendDone(bSuccess, nBytes, nError);
             } else {
-                if (bSuccess) m_nTotalReceived.fetch_add(nBytes, std::memory_order_relaxed);
                 pPeer->OnProxyRecvDone(bSuccess, nBytes, nError);
             }
         }
