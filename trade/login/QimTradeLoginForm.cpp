@@ -256,7 +256,7 @@ void QimTradeLoginForm::ViewDidLoad() {
         const JYQSBranch& b = *qs->jsqsbranchs.front();
         m_pLogin->selectBranchID = b.branchid;
         m_pLogin->selectHostType = b.hosttype;
-        zhlx_Combobox->SetFrameSize(tk::CSize(80, kControlHeight));
+        zhlx_Combobox->SetFrameSize(tk::CSize{80, kControlHeight});
         yyb_Combobox = tk::MakeRef<tk::CComboBox>(tk::CRect(230, RowY(1) + 4, 150, kControlHeight));
         yyb_Combobox->SetEditable(false);
         yyb_Combobox->SetTag(static_cast<int>(EQimLoginControl::kBranch));

@@ -73,7 +73,7 @@ void QimTradeLoginWindowController::windowDidLoad() {
     const std::string title = m_pLogin->m_strappname;
     m_window->SetTitle(title);
     tk::CView* pPage = m_loginVC->View();
-    pPage->SetFrame(tk::CRect(tk::CPoint(0, 0), m_window->ContentSize()));
+    pPage->SetFrame(tk::CRect(tk::CPoint{0, 0}, m_window->ContentSize()));
     pPage->SetAutoresizingMask(tk::kResizeWidth | tk::kResizeHeight);
     m_window->ContentView()->AddSubview(pPage);
 }
