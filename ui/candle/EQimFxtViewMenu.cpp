@@ -17,17 +17,7 @@
 
 namespace {
 
-constexpr const char* kAddDefault = "添加到自选股";
-constexpr const char* kAddToGroup = "添加到分组";
-constexpr const char* kNewGroup = "新建分组";
-constexpr const char* kPaneCountMenu = "指标窗口个数";
 constexpr int kPaneCountItems = 6;
-
-void AddSubmenu(tk::CMenu& menu, const char* pszTitle, const tk::TRef<tk::CMenu>& pSub) {
-    auto pHolder = tk::MakeRef<tk::CMenuItem>(pszTitle);
-    pHolder->SetSubmenu(pSub.get());
-    menu.AddItem(pHolder.get());
-}
 
 }  // namespace
 
@@ -35,56 +25,29 @@ void EQimFxtView::ResetMenu() {
     TK_CHECK_MAIN_THREAD();
     const tk::TWeakRef<EQimFxtView> weak(this);
     auto menu = tk::MakeRef<tk::CMenu>("");
-    tk::CMenuItem* pDefault = menu->AddItem(kAddDefault, [weak](tk::CMenuItem*) {
+    qimlist::ZxgMenuActions actions;
+    actions.fnAddDefault = [weak] {
         if (tk::TRef<EQimFxtView> p = weak.Get()) p->addToZXG();
-    });
-    if (qimlist::InGroup(m_zqdm, m_nsetcode, QimZXGManager::kDefaultGroup))
-        pDefault->SetState(tk::kStateOn);
-
-    // The marks read each group's key; the items show its title.
-    const platform::CValue groups = qimlist::AllGroups(m_appDelegate);
-    auto pGroups = tk::MakeRef<tk::CMenu>(kAddToGroup);
-    for (size_t i = 0; i < groups.Count(); ++i) {
-        const platform::CValue& group = groups.At(i);
-        tk::CMenuItem* pItem =
-            pGroups->AddItem(group.Get("Name").AsText(), [weak](tk::CMenuItem* pItem) {
-                if (tk::TRef<EQimFxtView> p = weak.Get()) p->copyZXGToGroup(pItem);
-            });
-        if (qimlist::InGroup(m_zqdm, m_nsetcode, group.Get("GroupName").AsText()))
-            pItem->SetState(tk::kStateOn);
-    }
-    if (groups.Count() < static_cast<size_t>(qimlist::kMaxUserGroups)) {
-        if (groups.Count() > 0) pGroups->AddSeparator();
-        pGroups->AddItem(kNewGroup, [weak](tk::CMenuItem*) {
-            if (tk::TRef<EQimFxtView> p = weak.Get()) p->copyZXGToNewGroup();
-        });
-    }
-    AddSubmenu(*menu, kAddToGroup, pGroups);
+    };
+    actions.fnAddToGroup = [weak](const tk::CMenuItem* pItem) {
+        if (tk::TRef<EQimFxtView> p = weak.Get()) p->copyZXGToGroup(pItem);
+    };
+    actions.fnAddToNewGroup = [weak] {
+        if (tk::TRef<EQimFxtView> p = weak.Get()) p->copyZXGToNewGroup();
+    };
+    qimlist::AddZxgMenuItems(*menu, m_appDelegate, m_zqdm, m_nsetcode, actions);
 
     if (m_bggflag) {
-        auto pPanes = tk::MakeRef<tk::CMenu>(kPaneCountMenu);
-        for (int nTag = 1; nTag <= kPaneCountItems; ++nTag) {
-            tk::CMenuItem* pItem = pPanes->AddItem(
-                std::to_string(nTag) + "个窗口",
-                [weak](tk::CMenuItem* pItem) {
-                    if (tk::TRef<EQimFxtView> p = weak.Get()) p->ResetFtNum(pItem->Title());
-                },
-                nTag);
-            if (nTag - 1 == m_nftnum) pItem->SetState(tk::kStateOn);
-        }
-        AddSubmenu(*menu, kPaneCountMenu, pPanes);
+        qimlist::AddPaneCountSubmenu(*menu, m_nftnum, [weak](const std::string& title) {
+            if (tk::TRef<EQimFxtView> p = weak.Get()) p->ResetFtNum(title);
+        });
     }
     // The old menu's actions hold the view weakly; a window may still show it.
     m_menu = menu;
 }
 
 void EQimFxtView::RightMouseDown(const tk::CEvent& e) {
-    if (m_menu && Window() != nullptr) {
-        tk::TRef<tk::CMenu> keep = m_menu;
-        tk::CMenu::PopUpContextMenu(keep.get(), e, this);
-        return;
-    }
-    tk::CView::RightMouseDown(e);
+    if (!qimlist::PopUpChartMenu(this, m_menu, e)) tk::CView::RightMouseDown(e);
 }
 
 void EQimFxtView::addToZXG() {
@@ -103,13 +66,8 @@ void EQimFxtView::copyZXGToNewGroup() {
 }
 
 void EQimFxtView::copySelectedZXGToGroup(const std::string& title) {
-    // The group's key, not its title: the store keeps the two apart, and a
-    // title passed as the key would name a group that does not exist. A
-    // group deleted since the menu was built has no key: the manager takes
-    // the own-stock list then.
-    const std::string group = qimlist::GroupKeyOfTitle(m_appDelegate, title);
-    const std::string name = currInfo.gpname.value_or("");
-    QimZXGManager::AddZXG(m_appDelegate, m_zqdm, m_nsetcode, name, group);
+    qimlist::AddToGroupTitled(m_appDelegate, title, m_zqdm, m_nsetcode,
+                              currInfo.gpname.value_or(""));
 }
 
 bool EQimFxtView::AddNewGroup() {

@@ -16,65 +16,31 @@
 
 namespace {
 
-constexpr const char* kAddDefault = "添加到自选股";
-constexpr const char* kAddToGroup = "添加到分组";
-constexpr const char* kNewGroup = "新建分组";
-constexpr const char* kPaneCount = "指标窗口个数";
 constexpr const char* kToGg = "跳转到个股";
-constexpr int kPaneCountItems = 6;
-
-void AddSubmenu(tk::CMenu& menu, const char* pszTitle, const tk::TRef<tk::CMenu>& pSub) {
-    auto pHolder = tk::MakeRef<tk::CMenuItem>(pszTitle);
-    pHolder->SetSubmenu(pSub.get());
-    menu.AddItem(pHolder.get());
-}
 
 }  // namespace
 
 void EQimZstView::ResetMenu() {
     const tk::TWeakRef<EQimZstView> weak(this);
-    auto act = [weak](void (EQimZstView::*pAction)(const tk::CMenuItem*)) {
-        return [weak, pAction](tk::CMenuItem* pItem) {
-            if (tk::TRef<EQimZstView> p = weak.Get()) (p.get()->*pAction)(pItem);
-        };
-    };
     auto menu = tk::MakeRef<tk::CMenu>("");
-    tk::CMenuItem* pDefault = menu->AddItem(kAddDefault, [weak](tk::CMenuItem*) {
+    qimlist::ZxgMenuActions actions;
+    actions.fnAddDefault = [weak] {
         if (tk::TRef<EQimZstView> p = weak.Get()) p->addToZXG();
-    });
-    if (qimlist::InGroup(m_zqdm, m_nsetcode, QimZXGManager::kDefaultGroup))
-        pDefault->SetState(tk::kStateOn);
-
-    const platform::CValue groups = qimlist::AllGroups(m_appDelegate);
-    auto pGroups = tk::MakeRef<tk::CMenu>(kAddToGroup);
-    for (size_t i = 0; i < groups.Count(); ++i) {
-        const platform::CValue& group = groups.At(i);
-        tk::CMenuItem* pItem =
-            pGroups->AddItem(group.Get("Name").AsText(), act(&EQimZstView::copyZXGToGroup));
-        if (qimlist::InGroup(m_zqdm, m_nsetcode, group.Get("GroupName").AsText()))
-            pItem->SetState(tk::kStateOn);
-    }
-    if (groups.Count() < static_cast<size_t>(qimlist::kMaxUserGroups)) {
-        if (groups.Count() > 0) pGroups->AddSeparator();
-        pGroups->AddItem(kNewGroup, [weak](tk::CMenuItem*) {
-            if (tk::TRef<EQimZstView> p = weak.Get()) p->copyZXGToNewGroup();
-        });
-    }
-    AddSubmenu(*menu, kAddToGroup, pGroups);
+    };
+    actions.fnAddToGroup = [weak](const tk::CMenuItem* pItem) {
+        if (tk::TRef<EQimZstView> p = weak.Get()) p->copyZXGToGroup(pItem);
+    };
+    actions.fnAddToNewGroup = [weak] {
+        if (tk::TRef<EQimZstView> p = weak.Get()) p->copyZXGToNewGroup();
+    };
+    qimlist::AddZxgMenuItems(*menu, m_appDelegate, m_zqdm, m_nsetcode, actions);
 
     if (m_bggflag) {
-        const int32_t nChecked = m_custom ? m_custom->nftnum_ggzst() : -1;
-        auto pPanes = tk::MakeRef<tk::CMenu>(kPaneCount);
-        for (int nTag = 1; nTag <= kPaneCountItems; ++nTag) {
-            tk::CMenuItem* pItem = pPanes->AddItem(
-                std::to_string(nTag) + "个窗口",
-                [weak](tk::CMenuItem* pItem) {
-                    if (tk::TRef<EQimZstView> p = weak.Get()) p->ResetFtNum(pItem->Title());
-                },
-                nTag);
-            if (nTag - 1 == nChecked) pItem->SetState(tk::kStateOn);
-        }
-        AddSubmenu(*menu, kPaneCount, pPanes);
+        qimlist::AddPaneCountSubmenu(*menu, m_custom ? m_custom->nftnum_ggzst() : -1,
+                                     [weak](const std::string& title) {
+                                         if (tk::TRef<EQimZstView> p = weak.Get())
+                                             p->ResetFtNum(title);
+                                     });
     }
     if (m_bzstdbkflag) {
         menu->AddItem(kToGg, [weak](tk::CMenuItem*) {
@@ -86,12 +52,7 @@ void EQimZstView::ResetMenu() {
 }
 
 void EQimZstView::RightMouseDown(const tk::CEvent& e) {
-    if (m_menu && Window() != nullptr) {
-        tk::TRef<tk::CMenu> keep = m_menu;
-        tk::CMenu::PopUpContextMenu(keep.get(), e, this);
-        return;
-    }
-    tk::CView::RightMouseDown(e);
+    if (!qimlist::PopUpChartMenu(this, m_menu, e)) tk::CView::RightMouseDown(e);
 }
 
 void EQimZstView::addToZXG() {
@@ -110,11 +71,8 @@ void EQimZstView::copyZXGToNewGroup() {
 }
 
 void EQimZstView::copySelectedZXGToGroup(const std::string& title) {
-    // A group deleted since the menu was built has no key: the manager
-    // takes the own-stock list then.
-    const std::string group = qimlist::GroupKeyOfTitle(m_appDelegate, title);
     const std::string name = currInfo ? currInfo->gpname.value_or("") : std::string();
-    QimZXGManager::AddZXG(m_appDelegate, m_zqdm, m_nsetcode, name, group);
+    qimlist::AddToGroupTitled(m_appDelegate, title, m_zqdm, m_nsetcode, name);
 }
 
 bool EQimZstView::AddNewGroup() {

@@ -44,6 +44,73 @@ bool InGroup(const std::string& code, int32_t nMarket, const std::string& group)
     return pCore != nullptr && pCore->IsRealInZxgWithGroup(code, nMarket, group) != 0;
 }
 
+void AddSubmenu(tk::CMenu& menu, const char* pszTitle, const tk::TRef<tk::CMenu>& pSub) {
+    auto pHolder = tk::MakeRef<tk::CMenuItem>(pszTitle);
+    pHolder->SetSubmenu(pSub.get());
+    menu.AddItem(pHolder.get());
+}
+
+void AddZxgMenuItems(tk::CMenu& menu, IConfigServices* pSdk, const std::string& code,
+                     int32_t nMarket, const ZxgMenuActions& actions) {
+    tk::CMenuItem* pDefault =
+        menu.AddItem("添加到自选股", [fn = actions.fnAddDefault](tk::CMenuItem*) {
+            if (fn) fn();
+        });
+    pDefault->SetEnabled(actions.bEnabled);
+    if (InGroup(code, nMarket, QimZXGManager::kDefaultGroup)) pDefault->SetState(tk::kStateOn);
+
+    // The marks read each group's key; the items show its title.
+    const platform::CValue groups = AllGroups(pSdk);
+    auto pGroups = tk::MakeRef<tk::CMenu>("添加到分组");
+    for (size_t i = 0; i < groups.Count(); ++i) {
+        const platform::CValue& group = groups.At(i);
+        tk::CMenuItem* pItem = pGroups->AddItem(
+            group.Get("Name").AsText(), [fn = actions.fnAddToGroup](tk::CMenuItem* pClicked) {
+                if (fn) fn(pClicked);
+            });
+        pItem->SetEnabled(actions.bEnabled);
+        if (InGroup(code, nMarket, group.Get("GroupName").AsText())) pItem->SetState(tk::kStateOn);
+    }
+    if (groups.Count() < static_cast<size_t>(kMaxUserGroups)) {
+        if (groups.Count() > 0) pGroups->AddSeparator();
+        pGroups->AddItem("新建分组", [fn = actions.fnAddToNewGroup](tk::CMenuItem*) {
+            if (fn) fn();
+        });
+    }
+    AddSubmenu(menu, "添加到分组", pGroups);
+}
+
+void AddPaneCountSubmenu(tk::CMenu& menu, int32_t nChecked,
+                         std::function<void(const std::string&)> fnPick) {
+    constexpr int kPaneCountItems = 6;
+    auto pPanes = tk::MakeRef<tk::CMenu>("指标窗口个数");
+    for (int nTag = 1; nTag <= kPaneCountItems; ++nTag) {
+        tk::CMenuItem* pItem = pPanes->AddItem(
+            std::to_string(nTag) + "个窗口",
+            [fnPick](tk::CMenuItem* pClicked) {
+                if (fnPick) fnPick(pClicked->Title());
+            },
+            nTag);
+        if (nTag - 1 == nChecked) pItem->SetState(tk::kStateOn);
+    }
+    AddSubmenu(menu, "指标窗口个数", pPanes);
+}
+
+void AddToGroupTitled(IConfigServices* pSdk, const std::string& title, const std::string& code,
+                      int32_t nMarket, const std::string& name) {
+    // The group's key, not its title: the store keeps the two apart, and a
+    // title passed as the key would name a group that does not exist.
+    QimZXGManager::AddZXG(pSdk, code, nMarket, name, GroupKeyOfTitle(pSdk, title));
+}
+
+bool PopUpChartMenu(tk::CView* pView, const tk::TRef<tk::CMenu>& menu, const tk::CEvent& e) {
+    if (!menu || pView == nullptr || pView->Window() == nullptr) return false;
+    // Held for the pop-up: an action may rebuild the view's menu.
+    tk::TRef<tk::CMenu> keep = menu;
+    tk::CMenu::PopUpContextMenu(keep.get(), e, pView);
+    return true;
+}
+
 std::string GroupKeyOfTitle(IConfigServices* pSdk, const std::string& title) {
     if (title == kDefaultGroupTitle) return QimZXGManager::kDefaultGroup;
     const CValue groups = AllGroups(pSdk);

@@ -14,6 +14,7 @@
 
 #include "platform/Value.h"
 #include "platform/ui/RefObject.h"
+#include "platform/ui/controls/Menu.h"
 #include "platform/ui/controls/TextField.h"
 #include "ui/lists/QimListHeader.h"
 
@@ -37,6 +38,32 @@ bool InGroup(const std::string& code, int32_t nMarket, const std::string& group)
 // The key of the group titled so: "zxg" for "自选股", else the first group
 // of that "Name"; "" when none is.
 std::string GroupKeyOfTitle(IConfigServices* pSdk, const std::string& title);
+
+// The own-stock part of a context menu: "添加到自选股" and the submenu
+// "添加到分组" with one item per group ("新建分组" below them while fewer
+// than kMaxUserGroups exist), each checked where the security already is.
+// The actions get the clicked item; bEnabled off greys every item.
+struct ZxgMenuActions {
+    std::function<void()> fnAddDefault;
+    std::function<void(const tk::CMenuItem*)> fnAddToGroup;
+    std::function<void()> fnAddToNewGroup;
+    bool bEnabled = true;
+};
+void AddZxgMenuItems(tk::CMenu& menu, IConfigServices* pSdk, const std::string& code,
+                     int32_t nMarket, const ZxgMenuActions& actions);
+// Appends pSub to menu under an item titled pszTitle.
+void AddSubmenu(tk::CMenu& menu, const char* pszTitle, const tk::TRef<tk::CMenu>& pSub);
+// A chart's "指标窗口个数" submenu: "1个窗口" … "6个窗口", the item of index
+// nChecked + 1 checked; fnPick gets the clicked item's title.
+void AddPaneCountSubmenu(tk::CMenu& menu, int32_t nChecked,
+                         std::function<void(const std::string&)> fnPick);
+// Adds the security to the group titled so (a group deleted since the menu
+// was built has no key: the manager takes the own-stock list then).
+void AddToGroupTitled(IConfigServices* pSdk, const std::string& title, const std::string& code,
+                      int32_t nMarket, const std::string& name);
+// Shows a chart's context menu at the event; false (nothing shown) without
+// a menu or a window, for the caller's default handling.
+bool PopUpChartMenu(tk::CView* pView, const tk::TRef<tk::CMenu>& menu, const tk::CEvent& e);
 
 enum class ENewGroup { kBlank, kRefused, kCreated };
 // Creates the group named as typed (empty or spaces only: kBlank; the store

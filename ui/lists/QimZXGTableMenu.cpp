@@ -10,14 +10,6 @@
 #include "ui/widgets/NSRightClickSelTableView.h"
 #include "ui/widgets/WidgetHooks.h"
 
-namespace {
-
-constexpr const char* kAddDefault = "添加到自选股";
-constexpr const char* kAddToGroup = "添加到分组";
-constexpr const char* kNewGroup = "新建分组";
-
-}  // namespace
-
 QimZXGTableMenu::QimZXGTableMenu(QIMCoreSDKDelegate* pAppDelegate, Parts parts)
     : m_pAppDelegate(pAppDelegate), m_parts(std::move(parts)) {}
 
@@ -39,34 +31,18 @@ tk::CMenu* QimZXGTableMenu::Rebuild(const std::string& code, int32_t nMarket) {
     // New-share rows hold texts, not the keys an add needs.
     const bool bAddable = IsAddable();
     platform::TWeakPtr<QimZXGTableMenu> weak(this);
-    tk::CMenuItem* pDefault = m_pMenu->AddItem(kAddDefault, [weak](tk::CMenuItem*) {
+    qimlist::ZxgMenuActions actions;
+    actions.fnAddDefault = [weak] {
         if (QimZXGTableMenu* p = weak.Get()) p->addToZXG();
-    });
-    pDefault->SetEnabled(bAddable);
-    if (qimlist::InGroup(code, nMarket, QimZXGManager::kDefaultGroup))
-        pDefault->SetState(tk::kStateOn);
-
-    const platform::CValue groups = qimlist::AllGroups(m_pAppDelegate);
-    auto pSub = tk::MakeRef<tk::CMenu>(kAddToGroup);
-    for (size_t i = 0; i < groups.Count(); ++i) {
-        const platform::CValue& group = groups.At(i);
-        tk::CMenuItem* pItem =
-            pSub->AddItem(group.Get("Name").AsText(), [weak](tk::CMenuItem* pClicked) {
-                if (QimZXGTableMenu* p = weak.Get()) p->copyZXGToGroup(pClicked);
-            });
-        pItem->SetEnabled(bAddable);
-        if (qimlist::InGroup(code, nMarket, group.Get("GroupName").AsText()))
-            pItem->SetState(tk::kStateOn);
-    }
-    if (groups.Count() < static_cast<size_t>(kMaxGroups)) {
-        if (groups.Count() > 0) pSub->AddSeparator();
-        pSub->AddItem(kNewGroup, [weak](tk::CMenuItem*) {
-            if (QimZXGTableMenu* p = weak.Get()) p->copyZXGToNewGroup();
-        });
-    }
-    auto pHolder = tk::MakeRef<tk::CMenuItem>(kAddToGroup);
-    pHolder->SetSubmenu(pSub.get());
-    m_pMenu->AddItem(pHolder.get());
+    };
+    actions.fnAddToGroup = [weak](const tk::CMenuItem* pClicked) {
+        if (QimZXGTableMenu* p = weak.Get()) p->copyZXGToGroup(pClicked);
+    };
+    actions.fnAddToNewGroup = [weak] {
+        if (QimZXGTableMenu* p = weak.Get()) p->copyZXGToNewGroup();
+    };
+    actions.bEnabled = bAddable;
+    qimlist::AddZxgMenuItems(*m_pMenu, m_pAppDelegate, code, nMarket, actions);
     if (NSRightClickSelTableView* pTable = m_parts.table ? m_parts.table() : nullptr)
         pTable->SetMenu(m_pMenu.get());
     return m_pMenu.get();
