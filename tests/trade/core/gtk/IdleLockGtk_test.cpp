@@ -16,13 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/MainThread.h"
-#include "platform/SharedObjects.h"
 #include "platform/ui/NotificationCenter.h"
-#include "platform/ui/RunLoopMainThread.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/ScratchHome.h"
-#include "tests/ui/shell/support/ShippedHome.h"
+#include "tests/ui/shell/support/GtkShippedScope.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "ui/config/ControllerCustomSetting.h"
@@ -48,11 +45,8 @@ class IdleLockGtkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string strError;
-        ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
-        m_pOldMain = platform::SetMainThread(&m_mainThread);
-        m_home = MakeShippedHome();
-        ASSERT_EQ(UseShippedSkins(0), 2u);
-        m_pShared = std::make_unique<platform::CSharedObjects>();
+        ASSERT_TRUE(m_scope.Open(0, &strError)) << strError;
+        m_scope.OwnSharedObjects();
         QimColorSet::sharedInstance();
         m_nOldLimit = ControllerCustomSetting::sharedInstance().nJYLockTime();
         ControllerCustomSetting::sharedInstance().setNJYLockTime(0);
@@ -95,9 +89,7 @@ protected:
         SetQimJyCoreV2(nullptr);
         core.reset();
         ControllerCustomSetting::sharedInstance().setNJYLockTime(m_nOldLimit);
-        m_pShared.reset();
-        m_home.reset();
-        platform::SetMainThread(m_pOldMain);
+        m_scope.Close();
     }
 
     void Cover() {
@@ -162,10 +154,7 @@ protected:
     std::vector<std::string> alerts;
 
 private:
-    tk::CRunLoopMainThread m_mainThread;
-    platform::IMainThread* m_pOldMain = nullptr;
-    std::unique_ptr<ScratchHome> m_home;
-    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    GtkShippedScope m_scope;
     ScratchDir m_docs;
     uint64_t m_nOldLimit = 5;
     std::vector<uint64_t> m_observers;

@@ -13,15 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/MainThread.h"
-#include "platform/SharedObjects.h"
-#include "platform/ui/RunLoopMainThread.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/intraday/ZstFixtures.h"
 #include "tests/ui/intraday/ZstSessionContainer.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
-#include "tests/ui/shell/support/ShippedHome.h"
+#include "tests/ui/shell/support/GtkShippedScope.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/config/timecfgInfo.h"
@@ -129,17 +126,14 @@ class ZstGtkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string strError;
-        ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
-        m_pOldMain = platform::SetMainThread(&m_mainThread);
-        m_home = MakeShippedHome();
-        ASSERT_EQ(UseShippedSkins(0), 2u);
+        ASSERT_TRUE(m_scope.Open(0, &strError)) << strError;
         QimUtil::CreatePath(QimUtil::GetHomePath() + "syscfg");
         ASSERT_TRUE(ScratchDir::Write(timecfgInfo::TimeCfgPath(),
                                       ScratchDir::Read(std::string(QIM_SOURCE_ROOT) +
                                                        "/tests/ui/intraday/fixtures/timecfg.ini")));
         auto pTimes = std::make_shared<timecfgInfo>();
         pTimes->loadTimeCfgFromFile();
-        m_pShared = std::make_unique<platform::CSharedObjects>();
+        m_scope.OwnSharedObjects();
         pCore = QimCore::sharedInstanceios(&m_host);
         pCore->ChangeScheme(0);
         QimColorSet::sharedInstance();
@@ -154,9 +148,7 @@ protected:
         window = nullptr;
         pContainer.reset();
         pCore = nullptr;
-        m_pShared.reset();
-        m_home.reset();
-        platform::SetMainThread(m_pOldMain);
+        m_scope.Close();
     }
 
     // The Shanghai day in a window of the chart's size, the view made and
@@ -198,10 +190,7 @@ protected:
     tk::TRef<EQimZstView> view;
 
 private:
-    tk::CRunLoopMainThread m_mainThread;
-    platform::IMainThread* m_pOldMain = nullptr;
-    std::unique_ptr<ScratchHome> m_home;
-    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    GtkShippedScope m_scope;
     ZstGtkHost m_host;
 };
 

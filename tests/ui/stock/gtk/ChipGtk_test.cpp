@@ -16,13 +16,10 @@
 #include <vector>
 
 #include "SessionManager/bridge/QuoteRequests.h"
-#include "platform/MainThread.h"
-#include "platform/SharedObjects.h"
-#include "platform/ui/RunLoopMainThread.h"
 #include "tests/peers/quote_peer/QuotePeerMarketDay.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
-#include "tests/ui/shell/support/ShippedHome.h"
+#include "tests/ui/shell/support/GtkShippedScope.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -55,11 +52,8 @@ class ChipGtkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string strError;
-        ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
-        m_pOldMain = platform::SetMainThread(&m_mainThread);
-        m_home = MakeShippedHome();
-        ASSERT_EQ(UseShippedSkins(0), 2u);
-        m_pShared = std::make_unique<platform::CSharedObjects>();
+        ASSERT_TRUE(m_scope.Open(0, &strError)) << strError;
+        m_scope.OwnSharedObjects();
         pCore = QimCore::sharedInstanceios(&m_host);
         pCore->ChangeScheme(0);
         QimColorSet::sharedInstance();
@@ -71,9 +65,7 @@ protected:
         chart = nullptr;
         window = nullptr;
         pCore = nullptr;
-        m_pShared.reset();
-        m_home.reset();
-        platform::SetMainThread(m_pOldMain);
+        m_scope.Close();
     }
 
     XServer x;
@@ -82,10 +74,7 @@ protected:
     tk::TRef<QimEmptyFxtView> chart;
 
 private:
-    tk::CRunLoopMainThread m_mainThread;
-    platform::IMainThread* m_pOldMain = nullptr;
-    std::unique_ptr<ScratchHome> m_home;
-    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    GtkShippedScope m_scope;
     ChipGtkHost m_host;
 };
 
