@@ -211,11 +211,6 @@ CDataCache::~CDataCache() {
     }
     {
         CRecursiveMutexLock lock(m_csBook);
-        for (auto& entry : m_mapMerge)
-            for (auto& waiting : entry.second->jobs) {
-                waiting.first->Release();
-                if (waiting.second != nullptr) waiting.second->Release();
-            }
         m_mapMerge.clear();
         m_mapJob2CInfo.clear();
         m_mapFrame.clear();
@@ -824,9 +819,8 @@ int CDataCache::MergeRequest(HookEvent* pEvent, const CCacheInfo& info) {
         pMerge->nBatchID = info.nBatchID;
     }
     if (pMerge->bInFlight != 0 && pMerge->nBatchID == info.nBatchID) {
-        pEvent->pJob->Set("AddRef");
-        if (pEvent->pSession != nullptr) pEvent->pSession->AddRef();
-        pMerge->jobs.emplace_back(pEvent->pJob, pEvent->pSession);
+        pMerge->jobs.emplace_back(IJobPtr::Share(pEvent->pJob),
+                                  ISessionPtr::Share(pEvent->pSession));
         return 1;
     }
     pMerge->bInFlight = 1;
@@ -925,17 +919,18 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
         return AnswerFromCache(pSession, pJob, item, bHidden, pFrame.get());
 
     IJob* pSend = pJob;
+    IJobPtr refresh;  // a refresh job made here goes on every road
     bool bRefresh = false;
     if (bHidden && bWeak) return AnswerFromCache(pSession, pJob, item, bHidden, pFrame.get());
     if (!(!bWeak && bConnected) && nStored > 0) {
-        IJob* pRefresh =
-            bConnected ? CreateRefreshJob(pSession, strFuncKey, pszClass, pJob, pBody, nLength)
-                       : nullptr;
+        if (bConnected)
+            refresh = IJobPtr::Adopt(
+                CreateRefreshJob(pSession, strFuncKey, pszClass, pJob, pBody, nLength));
         pJob->Set("Body", item.ansData.data(), nStored);
         SetCacheFlag(pJob);
         PostAnswer(pSession, pJob);
-        if (pRefresh == nullptr) return 1;
-        pSend = pRefresh;
+        if (!refresh) return 1;
+        pSend = refresh.Get();
         bRefresh = true;
     }
 
@@ -944,7 +939,6 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     if (MergeRequest(&sendEvent, info) == 1) {
         CRecursiveMutexLock lock(m_csBook);
         ++pFrame->MergeReqNum;
-        if (bRefresh) pSend->Release();
         return 1;
     }
     if (!item.bFound) InsertRequest(item, info, strFuncKey, pBody, nLength);
@@ -961,7 +955,6 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
         m_mapJob2CInfo.erase(pSend);
         --pFrame->SendNum;
     }
-    pSend->Release();
     return 1;
 }
 
@@ -1012,7 +1005,7 @@ void CDataCache::ProcessAnswer(CCacheItem& item, HookEvent* pEvent, const CCache
     pEvent->pJob->Get("ErrInfo", &pszErrInfo);
     std::string strErrInfo = pszErrInfo != nullptr ? pszErrInfo : "";
 
-    std::vector<std::pair<IJob*, ISession*>> waiting;
+    std::vector<std::pair<IJobPtr, ISessionPtr>> waiting;
     {
         char szMerge[160];
         clibSafeSprintf(szMerge, sizeof(szMerge), "%s_%s_%d", info.szKey, info.szFuncKey,
@@ -1033,9 +1026,9 @@ void CDataCache::ProcessAnswer(CCacheItem& item, HookEvent* pEvent, const CCache
         } else {
             pWaiting->Set("Body", item.ansData.data(), static_cast<int>(item.ansData.size()));
         }
-        PostAnswer(pOwner != nullptr ? pOwner : pEvent->pSession, pWaiting);
-        pWaiting->Release();
-        if (pOwner != nullptr) pOwner->Release();
+        PostAnswer(pOwner ? pOwner.Get() : pEvent->pSession, pWaiting.Get());
+        pWaiting.Reset();
+        pOwner.Reset();
     }
     if (nLength > 0) StoreSplitAnswer(item, pBody, nLength, info);
 }

@@ -86,7 +86,7 @@ struct CPageFrameInfo {
 // with the session that sent it (it is answered there, whichever session
 // the first request went out on).
 struct CMergeReqInfo {
-    std::vector<std::pair<qim::verav::IJob*, ISession*>> jobs;  // one reference each
+    std::vector<std::pair<IJobPtr, ISessionPtr>> jobs;
     uint8_t bInFlight = 0;
     uint32_t nBatchID = 0;
 };

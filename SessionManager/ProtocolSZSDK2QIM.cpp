@@ -704,16 +704,9 @@ CProtocolSZSDK2QIMSrc::CProtocolSZSDK2QIMSrc(IMBClient* pClient, IAppCore* pAppC
 
 CProtocolSZSDK2QIMSrc::~CProtocolSZSDK2QIMSrc() {
     if (m_bHooked && GetAppCore() != nullptr) GetAppCore()->DelGlobalEventHook(this);
-    for (auto& entry : m_mapVendor) {
-        entry.second.pJob->Release();
-        entry.second.pSession->Release();
-    }
-    for (auto& entry : m_mapStocks) {
-        for (IJob* pJob : entry.second->wait4650)
-            pJob->Release();
-        for (IJob* pJob : entry.second->wait4651)
-            pJob->Release();
-    }
+    // The jobs kept go before the lock.
+    m_mapVendor.clear();
+    m_mapStocks.clear();
     DeleteCriticalSection(&m_csLock);
 }
 
@@ -786,8 +779,8 @@ void CProtocolSZSDK2QIMSrc::Answer(ISession* pSession, IJob* pJob, const L2Bytes
 }
 
 void CProtocolSZSDK2QIMSrc::SendPushHQReq(ISession* pSession, const char* pszCode, int nMarket) {
-    IJob* pJob = pSession->CreateJob("CTAJob_Redirect", 0, 5);
-    if (pJob == nullptr) return;
+    const IJobPtr pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_Redirect", 0, 5));
+    if (!pJob) return;
     L2Bytes req(kHQReqRefreshSize, 0);
     Put<int16_t>(req, 0, 4680);
     Put<int16_t>(req, 2, static_cast<int16_t>(nMarket));
@@ -796,8 +789,7 @@ void CProtocolSZSDK2QIMSrc::SendPushHQReq(ISession* pSession, const char* pszCod
     pJob->Set("ReqNo", 4680);
     pJob->Set("Body", req.data(), static_cast<int>(req.size()));
     pJob->Set("Target", 4);
-    pSession->SendJob(pJob);
-    pJob->Release();
+    pSession->SendJob(pJob.Get());
 }
 
 int CProtocolSZSDK2QIMSrc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
@@ -829,14 +821,9 @@ int CProtocolSZSDK2QIMSrc::SendToVendor(ISession* pSession, IJob* pJob, int nFun
     const uint64_t nJobID = reinterpret_cast<uintptr_t>(pJob);
     {
         CAutoLock lock(&m_csLock);
-        pJob->Set("AddRef");
-        pSession->AddRef();
-        auto old = m_mapVendor.find(nJobID);
-        if (old != m_mapVendor.end()) {  // sent again before its answer
-            old->second.pJob->Release();
-            old->second.pSession->Release();
-        }
-        m_mapVendor[nJobID] = VendorJob{pSession, pJob, L2Bytes(pBody, pBody + nLen)};
+        // A job sent again before its answer replaces its earlier entry.
+        m_mapVendor[nJobID] = VendorJob{ISessionPtr::Share(pSession), IJobPtr::Share(pJob),
+                                        L2Bytes(pBody, pBody + nLen)};
     }
     CJson json(JT_OBJECT);
     JsonNode* hRoot = json.GetRoot();
@@ -895,7 +882,7 @@ int CProtocolSZSDK2QIMSrc::SendWithKeptL2(ISession* pSession, IJob* pJob, int nF
         }
         const bool b4651 = nFunc == 4651;
         bool& bFly = b4651 ? pStock->bFly4651 : pStock->bFly4650;
-        std::vector<IJob*>& wait = b4651 ? pStock->wait4651 : pStock->wait4650;
+        std::vector<IJobPtr>& wait = b4651 ? pStock->wait4651 : pStock->wait4650;
         L2Bytes& kept = b4651 ? pStock->ans4651 : pStock->ans4650;
         const int64_t tNow = NowSeconds();
         const int64_t nA = tNow - (b4651 ? pStock->tAns4651 : pStock->tAns4650);
@@ -921,10 +908,7 @@ int CProtocolSZSDK2QIMSrc::SendWithKeptL2(ISession* pSession, IJob* pJob, int nF
                 bSnapDue = true;
             }
         }
-        if (bHeld) {
-            pJob->Set("AddRef");
-            wait.push_back(pJob);
-        }
+        if (bHeld) wait.push_back(IJobPtr::Share(pJob));
         if (!bHeld && direct.empty()) m_mapFollowed[pJob] = FollowedJob{nFunc, req};
     }
     if (!direct.empty()) {
@@ -966,7 +950,7 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
     const bool b4651 = followed.nFuncID == 4651;
     const int nMarket = Read<int16_t>(req.data(), nReqLen, b4651 ? kHQReqMaskMarket : 2);
     const std::string code = CodeAt(req.data(), nReqLen, b4651 ? kHQReqMaskCode : 4);
-    std::vector<IJob*> waiting;
+    std::vector<IJobPtr> waiting;
     L2Bytes answer;
     bool bHeld = false;
     {
@@ -974,7 +958,7 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
         CL2StockCache* pStock = FindStock(code.c_str(), nMarket, false);
         if (pStock == nullptr) return 0;
         bool& bFly = b4651 ? pStock->bFly4651 : pStock->bFly4650;
-        std::vector<IJob*>& wait = b4651 ? pStock->wait4651 : pStock->wait4650;
+        std::vector<IJobPtr>& wait = b4651 ? pStock->wait4651 : pStock->wait4650;
         L2Bytes& kept = b4651 ? pStock->ans4651 : pStock->ans4650;
         // Only an answer of its function's length is kept and merged into.
         const bool bGood =
@@ -985,8 +969,7 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
             (b4651 ? pStock->tAns4651 : pStock->tAns4650) = NowSeconds();
         }
         if (bGood && pStock->bSnapRequested) {
-            pJob->Set("AddRef");
-            wait.push_back(pJob);
+            wait.push_back(IJobPtr::Share(pJob));
             bHeld = true;
         } else {
             if (bGood) {
@@ -1003,7 +986,7 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
     }
     if (bHeld) return 1;
     if (!answer.empty()) pJob->Set("Body", answer.data(), static_cast<int>(answer.size()));
-    for (IJob* pWaiting : waiting) {
+    for (IJobPtr& pWaiting : waiting) {
         if (nErrType == 0)
             pWaiting->Set("Body", answer.data(), static_cast<int>(answer.size()));
         else
@@ -1011,9 +994,9 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
         SessionMsg msg{};
         msg.nKind = SMK_JobAnswer;
         msg.pSession = pSession;
-        msg.pJob = pWaiting;
+        msg.pJob = pWaiting.Get();
         pSession->PostMsg(msg, 0);
-        pWaiting->Release();
+        pWaiting.Reset();
     }
     return 0;
 }
@@ -1027,7 +1010,7 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
     }
     const uint64_t nJobID = ReadJobID(hRoot);
     const int nFunc = Trunc32(MemberDouble(hRoot, "FuncID"));
-    VendorJob vendor{nullptr, nullptr, {}};
+    VendorJob vendor;
     {
         CAutoLock lock(&m_csLock);
         auto it = m_mapVendor.find(nJobID);
@@ -1043,8 +1026,8 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
     XLOG(XLOG_INFO, 0,
          "\xbb\xf1\xc8\xa1\xc9\xcf\xd6\xa4\xd4\xc6 MP_ZST_NREQ(nFuncID=%d;pIJob=%p)",  // 获取上证云
                                                                                        // ...
-         nFunc, static_cast<void*>(vendor.pJob));
-    if (vendor.pJob == nullptr || vendor.pSession == nullptr || vendor.req.empty()) {
+         nFunc, static_cast<void*>(vendor.pJob.Get()));
+    if (!vendor.pJob || !vendor.pSession || vendor.req.empty()) {
         JsonRelease(hRoot);
         return;
     }
@@ -1059,7 +1042,7 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
         case 4653:
             XLOG(XLOG_INFO, 0,
                  "\xbb\xf1\xc8\xa1\xc9\xcf\xd6\xa4\xd4\xc6 MP_ZST_NREQ(stock=%s;pIJob=%p)",
-                 code.c_str(), static_cast<void*>(vendor.pJob));
+                 code.c_str(), static_cast<void*>(vendor.pJob.Get()));
             record = L2MinuteAnswer(hData, pReq, nReqLen);
             break;
         case 4655:
@@ -1078,9 +1061,9 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
         default:
             break;
     }
-    if (!record.empty()) Answer(vendor.pSession, vendor.pJob, record);
+    if (!record.empty()) Answer(vendor.pSession.Get(), vendor.pJob.Get(), record);
     if (nFunc == 4680) {
-        std::vector<IJob*> wait4650, wait4651;
+        std::vector<IJobPtr> wait4650, wait4651;
         L2Bytes kept4650, kept4651;
         {
             CAutoLock lock(&m_csLock);
@@ -1099,19 +1082,18 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
         }
         for (auto* pList : {&wait4650, &wait4651}) {
             const L2Bytes& kept = pList == &wait4650 ? kept4650 : kept4651;
-            for (IJob* pWaiting : *pList) {
-                Answer(vendor.pSession, pWaiting, kept);
-                pWaiting->Release();
+            for (IJobPtr& pWaiting : *pList) {
+                void* pLogged = pWaiting.Get();
+                Answer(vendor.pSession.Get(), pWaiting.Get(), kept);
+                pWaiting.Reset();
                 XLOG(XLOG_INFO, 0,
                      "pushHQ\xbb\xd8\xc0\xb4\xba\xf3\xb8\xfc\xd0\xc2\xd3\xa6\xb4\xf0(Job=%p)",
-                     static_cast<void*>(pWaiting));  // pushHQ回来后更新应答(Job=%p)
+                     pLogged);  // pushHQ回来后更新应答(Job=%p)
             }
         }
     }
     JsonRelease(hData);
     JsonRelease(hRoot);
-    vendor.pJob->Release();
-    vendor.pSession->Release();
 }
 
 int CProtocolSZSDK2QIMSrc::SetPushData(const char* pszText, const char* pszCode, int nMarket) {

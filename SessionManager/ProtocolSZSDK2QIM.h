@@ -88,7 +88,7 @@ void MergeL2Into4651(L2Bytes& ans4651, const L2Bytes& snap, const L2Bytes& ans46
 // The kept answers and waiting jobs of one handled security.
 struct CL2StockCache {
     L2Bytes ans4650, ans4651;
-    std::vector<qim::verav::IJob*> wait4650, wait4651;  // one reference each
+    std::vector<IJobPtr> wait4650, wait4651;
     int64_t tAns4650 = 0, tAns4651 = 0;
     bool bFly4650 = false, bFly4651 = false;
     L2Bytes snap;
@@ -123,8 +123,8 @@ public:
 
 private:
     struct VendorJob {
-        ISession* pSession;      // one reference
-        qim::verav::IJob* pJob;  // one reference
+        ISessionPtr pSession;
+        IJobPtr pJob;
         L2Bytes req;
     };
     struct FollowedJob {
