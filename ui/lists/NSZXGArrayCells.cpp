@@ -11,11 +11,14 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/lists/NSZXGArrayDataSource.h"
 #include "ui/lists/QimListCellText.h"
+#include "ui/lists/QimListKeys.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCoreWire.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
+
+using namespace qimlist::keys;
 
 using platform::CKey;
 using platform::CValue;
@@ -25,36 +28,8 @@ using qimlist::Fixed;
 
 namespace {
 
-constexpr CKey kZqCode("ZQCODE");
-constexpr CKey kZqSetcode("ZQSETCODE");
-constexpr CKey kZqFlag("ZQFLAG");
-constexpr CKey kXsFlag("XSFLAG");
-constexpr CKey kClose("CLOSE");
-constexpr CKey kOpen("OPEN");
-constexpr CKey kMax("MAX");
-constexpr CKey kMin("MIN");
-constexpr CKey kNow("NOW");
-constexpr CKey kZd("ZD");
-constexpr CKey kZdf("ZDF");
-constexpr CKey kZf("ZF");
-constexpr CKey kVol("VOL");
-constexpr CKey kNowVol("NOWVOL");
-constexpr CKey kAmount("AMOUNT");
-constexpr CKey kLb("LB");
-constexpr CKey kHsl("HSL");
-constexpr CKey kZangsu("ZANGSU");
-constexpr CKey kZgb("ZGB");
-constexpr CKey kLtgb("LTGB");
-constexpr CKey kZsz("ZSZ");
-constexpr CKey kLtsz("LTSZ");
-constexpr CKey kSyl("SYL");
-constexpr CKey kSjing("SJING");
-constexpr CKey kMgsy("MGSY");
-constexpr CKey kMgjzc("MGJZC");
-
 constexpr int64_t kFlagSuspended = 0x1000;
 constexpr int64_t kFlagHalted = 0x2000;
-constexpr double kFlat = 0.00001;
 constexpr double kWan = 10000.0;
 constexpr double kYi = 100000000.0;
 

@@ -18,11 +18,14 @@
 #include "ui/config/MultiHqXmlUtil.h"
 #include "ui/config/QimPlatformVersion.h"
 #include "ui/config/ZQNameCache.h"
+#include "ui/lists/QimListKeys.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/quote/hub/QimCoreWire.h"
+
+using namespace qimlist::keys;
 
 using platform::CKey;
 using platform::CValue;
@@ -40,17 +43,6 @@ constexpr int64_t kStaleGap = 3;
 constexpr int64_t kStaleAge = 11;
 // An add record entry this short holds no date and price.
 constexpr size_t kShortEntry = 8;
-constexpr double kFlat = 0.00001;
-
-constexpr CKey kErrCode("ERR_CODE");
-constexpr CKey kKeyData("KEY_DATA");
-constexpr CKey kZqCode("ZQCODE");
-constexpr CKey kZqSetcode("ZQSETCODE");
-constexpr CKey kZqName("ZQNAME");
-constexpr CKey kTarget("TARGET");
-constexpr CKey kNow("NOW");
-constexpr CKey kClose("CLOSE");
-constexpr CKey kXsFlag("XSFLAG");
 
 int64_t Now() {
     return platform::CurrentClock().WallSeconds();
@@ -58,10 +50,6 @@ int64_t Now() {
 
 std::string Today() {
     return std::to_string(clibTimeToDate(static_cast<time_t>(Now())));
-}
-
-std::string TextOf(const CValue& v) {
-    return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
 }
 
 int TargetOf(int64_t nMarket) {

@@ -2,9 +2,12 @@
 
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/lists/QimListKeys.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/quote/hub/QimCoreWire.h"
 #include "ui/util/QimUtil.h"
+
+using namespace qimlist::keys;
 
 using platform::CKey;
 using platform::CValue;
@@ -13,10 +16,6 @@ namespace qimlist {
 
 namespace {
 
-constexpr CKey kZqCode("ZQCODE");
-constexpr CKey kZqSetcode("ZQSETCODE");
-constexpr CKey kZqName("ZQNAME");
-constexpr CKey kZqFlag("ZQFLAG");
 constexpr CKey kSpecType("SPECTYPE");
 constexpr int64_t kFlagR = 0x2;
 constexpr int64_t kFlagL = 0x800;
@@ -27,10 +26,6 @@ constexpr float kYiF = 100000000.0f;
 
 int64_t Int(const CValue& row, const CKey& key) {
     return qimcfg::EntryInteger(row.Get(key));
-}
-std::string TextOf(const CValue& row, const CKey& key) {
-    const CValue& v = row.Get(key);
-    return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
 }
 bool StartsWith(const std::string& s, std::string_view prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;

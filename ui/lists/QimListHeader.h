@@ -23,6 +23,8 @@ namespace qimlist {
 // "BackColor").
 tk::CColor Colour(const char* pszItem, const char* pszAttr);
 double Size(const char* pszItem, const char* pszAttr);
+// The colour item of the own-stock grid and its bars.
+inline constexpr const char* kZxgGridItem = "ZXGrid";
 
 // The identifier of the layout's column nIndex, and the index read back
 // from the text after the prefix (-1 when nothing follows it).

@@ -1,4 +1,7 @@
 #include "ui/lists/QimListRows.h"
+#include "ui/lists/QimListKeys.h"
+
+using namespace qimlist::keys;
 
 using platform::CValue;
 
@@ -7,8 +10,6 @@ namespace qimlist {
 namespace {
 
 constexpr float kFlatF = 0.00001f;
-constexpr platform::CKey kZqCode("ZQCODE");
-constexpr platform::CKey kZqSetcode("ZQSETCODE");
 
 CValue Real(float f) {
     return CValue::Real(static_cast<double>(f));

@@ -24,7 +24,6 @@ constexpr int64_t kNameColID = 1;
 constexpr int64_t kLeadColID = 1003;
 constexpr int64_t kCodeColID = 9999;
 constexpr int64_t kSortTypes = 3;  // none, descending, ascending
-constexpr long kAlignRight = 1;
 
 // The member list's frame: a border drawn over its edge, as a layer border.
 class CMemberFrame : public tk::CView {
@@ -271,7 +270,7 @@ tk::TRef<tk::CView> QimMultiStockBlockViewController::ViewForColumn(tk::CTableVi
     pLabel->setFont(tk::SystemFont(kCellFontSize));
     pLabel->setTextColor(colour);
     pLabel->setBackgroundColor(tk::CColor::Clear());
-    pLabel->setAlignment(kAlignRight);
+    pLabel->setAlignment(tk::kAlignRight);
     pLabel->setText(value.Text.value_or(""));
     return pLabel;
 }

@@ -16,6 +16,7 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/lists/QimListCellText.h"
+#include "ui/lists/QimListKeys.h"
 #include "ui/lists/QimMultiStockDataSource.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
@@ -23,38 +24,14 @@
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
 
+using namespace qimlist::keys;
+
 using platform::CKey;
 using platform::CValue;
 
 namespace {
 
-constexpr CKey kZqCode("ZQCODE");
-constexpr CKey kZqSetcode("ZQSETCODE");
-constexpr CKey kZqFlag("ZQFLAG");
-constexpr CKey kXsFlag("XSFLAG");
-constexpr CKey kClose("CLOSE");
-constexpr CKey kOpen("OPEN");
-constexpr CKey kMax("MAX");
-constexpr CKey kMin("MIN");
-constexpr CKey kNow("NOW");
-constexpr CKey kZd("ZD");
-constexpr CKey kZdf("ZDF");
-constexpr CKey kZf("ZF");
-constexpr CKey kVol("VOL");
-constexpr CKey kNowVol("NOWVOL");
-constexpr CKey kAmount("AMOUNT");
-constexpr CKey kLb("LB");
-constexpr CKey kHsl("HSL");
 constexpr CKey kWtb("WTB");
-constexpr CKey kZangsu("ZANGSU");
-constexpr CKey kZgb("ZGB");
-constexpr CKey kLtgb("LTGB");
-constexpr CKey kZsz("ZSZ");
-constexpr CKey kLtsz("LTSZ");
-constexpr CKey kSyl("SYL");
-constexpr CKey kSjing("SJING");
-constexpr CKey kMgsy("MGSY");
-constexpr CKey kMgjzc("MGJZC");
 constexpr CKey kVolInStock("VolInStock");
 constexpr CKey kPreVolInStock("PreVolInStock");
 constexpr CKey kWfsy("WFSY");
@@ -66,7 +43,6 @@ constexpr int64_t kFlagSuspended = 0x1000;
 constexpr int64_t kFlagHalted = 0x2000;
 
 // Below this a change or ratio counts as zero.
-constexpr double kFlat = 0.00001;
 constexpr double kWan = 10000.0;
 
 double Num(const CValue& row, const CKey& key) {
@@ -75,11 +51,6 @@ double Num(const CValue& row, const CKey& key) {
 int64_t Int(const CValue& row, const CKey& key) {
     return qimcfg::EntryInteger(row.Get(key));
 }
-std::string TextOf(const CValue& row, const CKey& key) {
-    const CValue& v = row.Get(key);
-    return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
-}
-
 using qimlist::Count32;
 using qimlist::F;
 using qimlist::Fixed;

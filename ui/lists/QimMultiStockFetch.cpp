@@ -12,12 +12,15 @@
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/config/ZQNameCache.h"
 #include "ui/lists/QimListAnswers.h"
+#include "ui/lists/QimListKeys.h"
 #include "ui/lists/QimListRows.h"
 #include "ui/lists/QimMultiStockDataSource.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/util/QimUtil.h"
+
+using namespace qimlist::keys;
 
 using platform::CKey;
 using platform::CValue;
@@ -41,13 +44,6 @@ constexpr int64_t kStaleAge = 10;
 constexpr int64_t kRiseSpeedColumn = 46;
 constexpr int32_t kAscending = 2;
 constexpr float kFlatF = 0.00001f;
-
-constexpr CKey kErrCode("ERR_CODE");
-constexpr CKey kKeyData("KEY_DATA");
-constexpr CKey kZqCode("ZQCODE");
-constexpr CKey kZqSetcode("ZQSETCODE");
-constexpr CKey kZqName("ZQNAME");
-constexpr CKey kTarget("TARGET");
 
 int64_t Now() {
     return platform::CurrentClock().WallSeconds();

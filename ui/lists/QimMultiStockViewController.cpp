@@ -35,8 +35,6 @@ constexpr double kWidthMargin = 5;    // added to the widest text of a column
 constexpr int64_t kNameColID = 1;
 constexpr int64_t kCodeColID = 9999;
 constexpr int32_t kSortTypes = 3;  // none, descending, ascending
-constexpr long kAlignLeft = 0;
-constexpr long kAlignRight = 1;
 constexpr long kAlignCentre = 2;
 constexpr float kTableStylePlainVersion = 11.0f;
 
@@ -414,8 +412,8 @@ void QimMultiStockViewController::ConfigureCell(NSLabelEx* pLabel, tk::CTableVie
                   : tk::SystemFont(QimNSString::kDefaultFontSize);
     const long nAlign =
         IsLeftColumn(pDesc ? pDesc->colid : 0, static_cast<size_t>(std::max(0, nIndex)))
-            ? kAlignLeft
-            : kAlignRight;
+            ? tk::kAlignLeft
+            : tk::kAlignRight;
     // A cell on show redraws on every change: only what differs is set.
     if (!bChangesOnly || pLabel->text() != text) pLabel->setText(text);
     if (!bChangesOnly || pLabel->getTextColor() != colour) pLabel->setTextColor(colour);

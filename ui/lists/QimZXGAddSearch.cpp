@@ -8,9 +8,12 @@
 #include <cstddef>
 
 #include "ui/config/ConfigValues.h"
+#include "ui/lists/QimListKeys.h"
 #include "ui/lists/QimZXGAddView.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/shell/sdk/QimPageMessage.h"
+
+using namespace qimlist::keys;
 
 using platform::CValue;
 
@@ -20,9 +23,6 @@ constexpr platform::CKey kGpCode("gpcode");
 constexpr platform::CKey kGpName("gpname");
 constexpr platform::CKey kGpSpell("gpspell");
 constexpr platform::CKey kSetCode("setcode");
-constexpr platform::CKey kZqCode("ZQCODE");
-constexpr platform::CKey kZqName("ZQNAME");
-constexpr platform::CKey kZqSetCode("ZQSETCODE");
 constexpr platform::CKey kSfFlag("SFFLAG");
 constexpr size_t kRowEntries = 4;
 
@@ -161,7 +161,7 @@ CValue MakeRow(std::string_view code, std::string_view name, const std::string& 
     CValue row = CValue::Dictionary(kRowEntries);
     row.AppendTextEntry(kZqCode, code);
     row.AppendTextEntry(kZqName, name);
-    row.AppendTextEntry(kZqSetCode, setcode);
+    row.AppendTextEntry(kZqSetcode, setcode);
     row.AppendTextEntry(kSfFlag, bSf ? "1" : "0");
     return row;
 }
@@ -175,7 +175,7 @@ struct CHeld {
 
     explicit CHeld(const CValue& row)
         : code(row.Get(kZqCode).AsText()),
-          nSetcode(qimcfg::EntryInteger(row.Get(kZqSetCode))),
+          nSetcode(qimcfg::EntryInteger(row.Get(kZqSetcode))),
           flag(row.Get(kSfFlag).AsText()) {}
     bool Is(std::string_view c, int64_t n, bool bSf) const {
         return n == nSetcode && c == code && flag == (bSf ? "1" : "0");

@@ -26,7 +26,6 @@ namespace {
 
 constexpr float kTableStylePlainVersion = 11.0f;
 constexpr double kFontSize = 13;
-constexpr long kAlignLeft = 0;
 constexpr long kAlignCentre = 2;
 // The action cell's box, the image centred in it.
 constexpr double kActionBoxWidth = 70;
@@ -317,7 +316,7 @@ tk::TRef<tk::CView> QimZXGAddView::ViewForColumn(tk::CTableView* pTable, tk::CTa
         text = getMarketName(key.nMarket);
     }
     if (!pLabel) {
-        pLabel = CellLabel(Colour(pszItem, pszAttr), kAlignLeft);
+        pLabel = CellLabel(Colour(pszItem, pszAttr), tk::kAlignLeft);
         pLabel->SetIdentifier(id);
     } else {
         pLabel->setTextColor(Colour(pszItem, pszAttr));

@@ -11,6 +11,8 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/IZxgBridge.h"
+#include "ui/lists/QimListHeader.h"
+#include "ui/lists/QimListKeys.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/sdk/QimActivity.h"
@@ -18,11 +20,12 @@
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/util/skin/QimColorSet.h"
 
+using namespace qimlist::keys;
+
 namespace {
 
 using platform::CValue;
 
-constexpr const char* kColorItem = "ZXGrid";
 constexpr const char* kAddImageGroup = "NavBar";
 constexpr const char* kAddImage = "zxgadd";
 constexpr const char* kOk = "确定";
@@ -51,11 +54,6 @@ CValue Record(const std::string& name, const std::string& key) {
     d.Set("Name", CValue::Text(name));
     d.Set("GroupName", CValue::Text(key));
     return d;
-}
-
-std::string TextOf(const CValue& d, const char* pszKey) {
-    const CValue* p = d.IsDictionary() ? d.Find(pszKey) : nullptr;
-    return p != nullptr && p->Kind() == platform::ValueKind::kText ? p->AsText() : std::string();
 }
 
 std::string TextValue(const CValue& v) {
@@ -144,7 +142,7 @@ tk::TRef<QimZXGGroupView> QimZXGGroupView::Remake() {
 }
 
 void QimZXGGroupView::SetUp() {
-    SetBackgroundColor(QimColorSet::sharedInstance().GetColor(kColorItem, "BackColor"));
+    SetBackgroundColor(QimColorSet::sharedInstance().GetColor(qimlist::kZxgGridItem, "BackColor"));
 }
 
 void QimZXGGroupView::Observe() {
@@ -214,7 +212,8 @@ void QimZXGGroupView::AppendPage(QimMacBaseViewController* pPage) {
 void QimZXGGroupView::BuildTabView() {
     m_pTabView = tk::MakeRef<tk::CTabView>(tk::CRect());
     m_pTabView->SetDrawsBackground(false);
-    m_pTabView->SetBackgroundColor(QimColorSet::sharedInstance().GetColor(kColorItem, "BackColor"));
+    m_pTabView->SetBackgroundColor(
+        QimColorSet::sharedInstance().GetColor(qimlist::kZxgGridItem, "BackColor"));
     AddSubview(m_pTabView.get());
     tk::CView* pSelector = m_pCombo ? static_cast<tk::CView*>(m_pCombo.get()) : m_pSegment.get();
     m_pTabView->AddLayoutRule(tk::kEdgeLeft, this, tk::kEdgeLeft, 0);
@@ -326,7 +325,8 @@ void QimZXGGroupView::InitXtcsGroup() {
     auto makeLabel = [this](const char* pszText, std::function<void()> fn) {
         auto p = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kLabelWidth, kItemHeight));
         p->setText(pszText);
-        p->setBackgroundColor(QimColorSet::sharedInstance().GetColor(kColorItem, "BackColor"));
+        p->setBackgroundColor(
+            QimColorSet::sharedInstance().GetColor(qimlist::kZxgGridItem, "BackColor"));
         p->setTextColor(Grey());
         p->SetEnabled(false);
         p->setFont(tk::SystemFont(kLabelFont));
@@ -373,7 +373,8 @@ void QimZXGGroupView::UpdateSelectorWidth() {
 // --- page hooks ------------------------------------------------------------------
 
 void QimZXGGroupView::changeScheme() {
-    const tk::CColor back = QimColorSet::sharedInstance().GetColor(kColorItem, "BackColor");
+    const tk::CColor back =
+        QimColorSet::sharedInstance().GetColor(qimlist::kZxgGridItem, "BackColor");
     SetBackgroundColor(back);
     if (m_pTabView) m_pTabView->SetBackgroundColor(back);
     if (!m_bGg && m_pSegment) m_pSegment->changeScheme();
@@ -612,8 +613,9 @@ void QimZXGGroupView::EnableCsBut(bool bFlag) {
     for (NSLabel* p : {m_pKscsLabel.get(), m_pUsezzLabel.get()}) {
         if (p == nullptr) continue;
         p->SetEnabled(bFlag);
-        p->setTextColor(bFlag ? QimColorSet::sharedInstance().GetColor(kColorItem, "NameColor")
-                              : Grey());
+        p->setTextColor(
+            bFlag ? QimColorSet::sharedInstance().GetColor(qimlist::kZxgGridItem, "NameColor")
+                  : Grey());
         p->myDisplay();
     }
 }

@@ -19,7 +19,10 @@
 #include "ui/config/IConfigServices.h"
 #include "ui/config/IZxgBridge.h"
 #include "ui/config/QIMZXGProtocol.h"
+#include "ui/lists/QimListKeys.h"
 #include "ui/quote/hub/QimCore.h"
+
+using namespace qimlist::keys;
 
 using platform::CValue;
 using platform::ValueKind;
@@ -51,11 +54,6 @@ CValue SecurityRequest(const char* pszType, const std::string& group, const std:
     req.Set("ZQCODE", CValue::Text(code));
     req.Set("ZQSETCODE", CValue::Integer(nSetcode));
     return req;
-}
-
-std::string TextOf(const CValue& dict, const char* pszKey) {
-    const CValue& v = dict.Get(pszKey);
-    return v.Kind() == ValueKind::kText ? v.AsText() : std::string();
 }
 
 bool InMarkets(int64_t nSetcode, std::initializer_list<uint64_t> markets) {

@@ -2,12 +2,12 @@
 
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Font.h"
+#include "ui/lists/QimListHeader.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/widgets/DrawHelpers.h"
 
 namespace {
 
-constexpr const char* kColorItem = "ZXGrid";
 constexpr double kTitleSize = 13;
 
 }  // namespace
@@ -59,10 +59,10 @@ QimZXGSegmentControl::~QimZXGSegmentControl() {
 
 void QimZXGSegmentControl::LoadColors() {
     const QimColorSet& colors = QimColorSet::sharedInstance();
-    m_titleColor = colors.GetColor(kColorItem, "NameColor");
-    setBackgroundColor(colors.GetColor(kColorItem, "BackColor"));
-    m_selectedTitleColor = colors.GetColor(kColorItem, "NameColor");
-    m_selectedBackgroundColor = colors.GetColor(kColorItem, "BackColor_GroupSel");
+    m_titleColor = colors.GetColor(qimlist::kZxgGridItem, "NameColor");
+    setBackgroundColor(colors.GetColor(qimlist::kZxgGridItem, "BackColor"));
+    m_selectedTitleColor = colors.GetColor(qimlist::kZxgGridItem, "NameColor");
+    m_selectedBackgroundColor = colors.GetColor(qimlist::kZxgGridItem, "BackColor_GroupSel");
 }
 
 void QimZXGSegmentControl::setBackgroundColor(const tk::CColor& c) {

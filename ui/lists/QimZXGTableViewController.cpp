@@ -37,8 +37,6 @@ constexpr double kPlusFontSize = 25;
 constexpr int64_t kNameColID = 1;
 constexpr int64_t kCodeColID = 9999;
 constexpr int64_t kSortTypes = 3;
-constexpr long kAlignLeft = 0;
-constexpr long kAlignRight = 1;
 constexpr long kAlignCentre = 2;
 constexpr float kTableStylePlainVersion = 11.0f;
 // Below this a change since the add counts as none.
@@ -358,7 +356,8 @@ tk::TRef<tk::CView> QimZXGTableViewController::ViewForColumn(tk::CTableView* pTa
                         ? PositionFont(m_posInfo->ZXGrid_Font() + 1, m_posInfo->ZXGrid_FontBold())
                         : tk::SystemFont(QimNSString::kDefaultFontSize));
     pLabel->setBackgroundColor(tk::CColor::Clear());
-    pLabel->setAlignment(nColID == kNameColID || nColID == kCodeColID ? kAlignLeft : kAlignRight);
+    pLabel->setAlignment(nColID == kNameColID || nColID == kCodeColID ? tk::kAlignLeft
+                                                                      : tk::kAlignRight);
     return pLabel;
 }
 

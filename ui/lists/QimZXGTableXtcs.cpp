@@ -13,8 +13,6 @@ using qimlist::Colour;
 
 namespace {
 
-constexpr long kAlignLeft = 0;
-constexpr long kAlignRight = 1;
 constexpr const char* kCellSuffix = "_xtcs";
 
 }  // namespace
@@ -58,7 +56,8 @@ tk::TRef<tk::CView> QimZXGTableViewController::XtcsCell(tk::CTableView* pTable,
                         ? PositionFont(m_posInfo->ZXGrid_Font() + 1, m_posInfo->ZXGrid_FontBold())
                         : tk::SystemFont(QimNSString::kDefaultFontSize));
     pLabel->setBackgroundColor(tk::CColor::Clear());
-    pLabel->setAlignment(column.colid == QimXtcsDataSource::kColName ? kAlignLeft : kAlignRight);
+    pLabel->setAlignment(column.colid == QimXtcsDataSource::kColName ? tk::kAlignLeft
+                                                                     : tk::kAlignRight);
     return pLabel;
 }
 
