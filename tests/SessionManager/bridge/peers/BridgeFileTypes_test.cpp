@@ -40,18 +40,20 @@ protected:
     }
 
     // The peer's "f.bin" down on the session type and back up under a name
-    // of its own: both answered without error, the bytes the same on both
-    // sides, the calls on the type's own listener.
-    void Transfer(int nType, int nListener, const std::string& data) {
+    // of its own (and of the round's): both answered without error, the
+    // bytes the same on both sides, the calls on the type's own listener.
+    void Transfer(int nType, int nListener, const std::string& data,
+                  const std::string& round = "") {
         SCOPED_TRACE(nType);
-        const std::string local = m_local / ("f" + std::to_string(nType) + ".bin");
+        const std::string name = std::to_string(nType) + round + ".bin";
+        const std::string local = m_local / ("f" + name);
         auto down = std::make_shared<Recorder>();
         ASSERT_EQ(m_bridge->DownLoadFile(local, "f.bin", nType, RecordTo(down)), 1);
         ASSERT_TRUE(RunUntil([&] { return !down->calls.empty(); }));
         EXPECT_EQ(down->calls[0].first.Get("ERR_TYPE").AsInteger(), 0)
             << down->calls[0].first.Get("ERR_INFO").AsText();
         EXPECT_TRUE(ScratchDir::Read(local) == data);
-        const std::string remote = "up" + std::to_string(nType) + ".bin";
+        const std::string remote = "up" + name;
         auto up = std::make_shared<Recorder>();
         ASSERT_EQ(m_bridge->UpLoadFile(local, remote, 1, nType, RecordTo(up)), 1);
         ASSERT_TRUE(RunUntil([&] { return !up->calls.empty(); }));
@@ -165,6 +167,29 @@ TEST_P(BridgeUserFileTypesTest, UserServiceSessionsTransferThroughTheirHandlers)
     ASSERT_TRUE(ScratchDir::Write(m_tfs.FilesRoot() + "f.bin", data));
     for (size_t i = 0; i < std::size(kinds); ++i)
         Transfer(kinds[i].nType, static_cast<int>(i), data);
+
+    // An idle-closing link once closed (what the session's timer does after
+    // its idle time) opens again for the next transfer, which goes once the
+    // session has logged in anew.
+    auto logins = [&](int nListener) {
+        int n = 0;
+        for (const peer::JournalEntry& e : m_tfs.Journal())
+            n += e.nListener == nListener && e.option.rfind("ACL.checkuser", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        if (kinds[i].nConnOption != 64) continue;
+        SCOPED_TRACE(kinds[i].nType);
+        const int nListener = static_cast<int>(i);
+        const int nLogins = logins(nListener);
+        qim::mobile::ISession* pSession = mgr.GetSession(kinds[i].nType);
+        pSession->SetOpt("TODisCon");
+        ASSERT_TRUE(RunUntil([&] {
+            return pSession->GetState() == qim::mobile::SS_Dormant && !pSession->IsConnected();
+        }));
+        Transfer(kinds[i].nType, nListener, data, "-again");
+        EXPECT_EQ(logins(nListener), nLogins + 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkKinds, BridgeUserFileTypesTest,
