@@ -215,8 +215,9 @@ public:
     bool SyncPri();
     std::string OID();
     std::string AppendParam();
-    void SetMergeChanged(bool b) { m_bMergeChanged = b; }
-    bool MergeChanged() const { return m_bMergeChanged; }
+    // The run's merge flag; they take the (recursive) run lock themselves.
+    void SetMergeChanged(bool b);
+    bool MergeChanged();
     // Creates a group from a downloaded index record (the option, nested).
     int CreateGroupFromServer(const char* pszName, const char* pszCode);
 
@@ -226,7 +227,7 @@ private:
     // stocks, and the synchronisation settings; each answers nothing for a
     // key not its own, leaving args unread.
     std::optional<int> SetGroupOptV(const std::string& key, va_list args);
-    std::optional<int> SetSyncOptV(const std::string& key, va_list args);
+    std::optional<int> SetSyncOptV(const std::string& key, va_list args) REQUIRES(m_csOptLock);
     int OptCreateGroup(const char* pszName, const char* pszCode);
     int OptDelGroup(const char* pszCode);
     int OptGetAllGroup(char* pszOut, int nOutSize);
@@ -250,24 +251,25 @@ private:
 
     // Run steps, under m_csRunLock.
     void AddItemTask(int nType, const std::string& strFolder, const std::string& strFileName,
-                     const char* pszName);
-    void QueryZxgVersion(int nFlag);
-    void OnZxgVersionAns(const char* pszName, const char* pszAnswer, int nLength);
+                     const char* pszName) REQUIRES(m_csRunLock);
+    void QueryZxgVersion(int nFlag) REQUIRES(m_csRunLock);
+    void OnZxgVersionAns(const char* pszName, const char* pszAnswer, int nLength)
+        REQUIRES(m_csRunLock);
     // Ends the run at once with a failure local answer.
-    void AbortRun(int nCode, const char* pszMessage);
-    void ClearTasks();
+    void AbortRun(int nCode, const char* pszMessage) REQUIRES(m_csRunLock);
+    void ClearTasks() REQUIRES(m_csRunLock);
 
-    ILocalCfg* m_pILocalCfgInfo = nullptr;  // "datacache.json"; the data model's
-    bool m_bForceUp = false;                // the options' fields: guarded by m_csOptLock
+    ILocalCfg* m_pILocalCfgInfo = nullptr;            // "datacache.json"; the data model's
+    bool m_bForceUp GUARDED_BY(m_csOptLock) = false;  // the options' fields: under m_csOptLock
     char m_szUserID[128] = "";
     int m_nMergeDown = 1;
-    bool m_bMergeChanged = false;  // guarded by m_csRunLock
+    bool m_bMergeChanged GUARDED_BY(m_csRunLock) = false;
     bool m_bSyncPri = false;
     std::string m_strPriPath;
     bool m_bAutoSync = false;
     int m_nSyncInterval = 60;
     uint32_t m_nTimerID = 0;
-    bool m_bHasGroups = false;  // guarded by m_csRunLock
+    bool m_bHasGroups GUARDED_BY(m_csRunLock) = false;
     bool m_bAllowUpEmpty = false;
     bool m_bLocalChanged = false;
     bool m_bMergedAfterUp = true;
@@ -276,9 +278,9 @@ private:
     bool m_bQueryVer = true;
     bool m_bZipDefault = true;
 
-    std::vector<std::unique_ptr<CSelfStockSyncTask>> m_arSyncTask;  // guarded by m_csRunLock
-    std::map<std::string, CSelfStockSyncTask*> m_mapSyncTask;       // guarded by m_csRunLock
-    int m_nCurPost = 0;                                             // guarded by m_csRunLock
+    std::vector<std::unique_ptr<CSelfStockSyncTask>> m_arSyncTask GUARDED_BY(m_csRunLock);
+    std::map<std::string, CSelfStockSyncTask*> m_mapSyncTask GUARDED_BY(m_csRunLock);
+    int m_nCurPost GUARDED_BY(m_csRunLock) = 0;
     std::atomic<int> m_nTaskCount{0};  // m_arSyncTask's size, for readers without the lock
 
     std::map<std::string, std::string> m_mapFileCache;  // guarded by m_csFileLock

@@ -924,6 +924,16 @@ bool CSelfStockDS::OnJobError(IJob*, const char*, const char* pszName, int, cons
     return false;
 }
 
+void CSelfStockDS::SetMergeChanged(bool b) {
+    CAutoLock lock(&m_csRunLock);
+    m_bMergeChanged = b;
+}
+
+bool CSelfStockDS::MergeChanged() {
+    CAutoLock lock(&m_csRunLock);
+    return m_bMergeChanged;
+}
+
 void CSelfStockDS::ClearTasks() {
     m_mapSyncTask.clear();
     m_arSyncTask.clear();

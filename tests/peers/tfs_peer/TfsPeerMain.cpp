@@ -23,7 +23,8 @@
 //   --idle=SECONDS       idle limit (default 120)
 //
 // Besides the file calls, "echo" answers the request's body, so that a test
-// sees the connection's own calls go on after a transfer.
+// sees the connection's own calls go on after a transfer, and the account
+// check "ACL.checkuser" logs the user-service sessions in (AccountCheck.h).
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,11 +38,15 @@
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/InetSession.h"
 #include "tests/peers/common/PeerServer.h"
+#include "tests/peers/quote_peer/QuotePeerSubscribe.h"
 #include "tests/peers/tfs_peer/TfsPeerFiles.h"
+#include "tests/peers/usersvc_peer/AccountCheck.h"
 
 namespace {
 
 using peer::InetHeader;
+
+constexpr char kAccountCheck[] = "ACL.checkuser";
 
 peer::InetSessionConfig g_session;
 int g_nListeners = 1;
@@ -58,6 +63,7 @@ private:
             return SendError(h, peer::kUnknownCode, "unknown command");
         const std::string name = option.substr(0, option.find('\0'));
         if (name == "echo") return Send(h, "", body);
+        if (name == kAccountCheck) return Send(h, "", CheckAccount(body));
         if (!tfspeer::IsFileCall(name))
             return SendError(h, peer::kUnknownCode, "unknown call " + name);
         tfspeer::FileReply reply = tfspeer::FileCall(name, body);
@@ -74,6 +80,14 @@ private:
             return true;
         }
         return SendReply(h, reply);
+    }
+
+    static std::string CheckAccount(const std::string& body) {
+        std::vector<peer::DataRow> rows;
+        uint32_t nOpt = quotepeer::kDefaultRequestOpt;
+        if (!quotepeer::ReadRequestRows(kAccountCheck, body, &rows, &nOpt) || rows.empty())
+            return usersvc::WriteAnswer(kAccountCheck, nOpt, -1, "bad request", {}, {}, false);
+        return usersvc::CheckAccount(rows[0], nOpt, false).answer;
     }
 
     bool SendReply(const InetHeader& h, const tfspeer::FileReply& reply) {

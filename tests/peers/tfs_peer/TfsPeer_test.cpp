@@ -1,7 +1,8 @@
 // tfs_peer's plain listener, which the file benchmarks take as their
 // reference: a stored file reads back with its digest, and what does not
-// match is refused and never stored. (The file service itself is tested
-// through the engine's file jobs.)
+// match is refused and never stored. The account check that logs the
+// user-service sessions in on its family-11 listeners. (The file service
+// itself is tested through the engine's file jobs.)
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -9,6 +10,8 @@
 
 #include "tests/peers/common/InetClient.h"
 #include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/InetSession.h"
+#include "tests/peers/usersvc_peer/UsersvcRows.h"
 #include "tests/support/TfsPeer.h"
 
 namespace {
@@ -81,6 +84,54 @@ TEST_F(TfsPlainTest, WhatDoesNotMatchIsRefused) {
     // A name that leaves the root ends the connection.
     EXPECT_TRUE(m_plain.SendBytes(Head('G', "..|x")));
     EXPECT_TRUE(m_plain.SeesEnd());
+}
+
+// Accounts, guests and single sign-on get their rows, a refused token and a
+// request that is no data set get their return numbers; the connection's
+// other calls go on after each.
+TEST(TfsPeerAccountCheck, LogsTheUserServiceSessionsIn) {
+    TfsPeer tfs;
+    ASSERT_TRUE(tfs.Start({}));
+    peer::InetClient client;
+    ASSERT_TRUE(client.Connect(tfs.Port()));
+    const std::string name = "ACL.checkuser";
+    const std::string option = name + std::string("\0\0", 2);
+    struct Case {
+        usersvc::Fields fields;
+        int nReturn;
+        const char* qimid;
+        const char* token;
+        const char* oid;
+    } cases[] = {
+        {{{"LoginType", "2"}, {"InputZH", "acct"}}, 0, "acct", "tok-acct", "oid-acct"},
+        {{{"LoginType", "99"}, {"InputZH", "QimMac_1"}}, 0, "QimMac_1", "", ""},
+        {{{"LoginType", "99"}}, 0, "guest", "", ""},
+        {{{"LoginType", "2"}, {"SSOMode", "2"}, {"Token", "tok-u9"}}, 0, "u9", "tok-u9", "oid-u9"},
+        {{{"LoginType", "2"}, {"InputZH", "acct"}, {"Token", "bad-token"}}, -5, nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.qimid != nullptr ? c.qimid : "refused");
+        ASSERT_NE(client.Send(peer::kCallCommand, option, usersvc::Request(name, c.fields)), 0u);
+        peer::InetAnswer a;
+        ASSERT_TRUE(client.Receive(&a));
+        const usersvc::Rows rows =
+            usersvc::ReadAnswer(name, a.body, {"QIMID", "Token", "OID", "YYB"});
+        EXPECT_EQ(rows.nReturn, c.nReturn);
+        ASSERT_EQ(rows.rows.size(), c.qimid != nullptr ? 1u : 0u);
+        if (c.qimid == nullptr) continue;
+        EXPECT_EQ(usersvc::Get(rows.rows[0], "QIMID"), c.qimid);
+        EXPECT_EQ(usersvc::Get(rows.rows[0], "Token"), c.token);
+        EXPECT_EQ(usersvc::Get(rows.rows[0], "OID"), c.oid);
+        EXPECT_EQ(usersvc::Get(rows.rows[0], "YYB"), "8");
+    }
+    ASSERT_NE(client.Send(peer::kCallCommand, option, "not a data set"), 0u);
+    peer::InetAnswer bad;
+    ASSERT_TRUE(client.Receive(&bad));
+    EXPECT_EQ(usersvc::ReadAnswer(name, bad.body, {}).nReturn, -1);
+    ASSERT_NE(client.Send(peer::kCallCommand, std::string("echo\0\0", 6), "still here"), 0u);
+    peer::InetAnswer echo;
+    ASSERT_TRUE(client.Receive(&echo));
+    EXPECT_EQ(echo.body, "still here");
 }
 
 }  // namespace

@@ -8,12 +8,7 @@
 // "IFZip" flag, the device and the data exactly as uploaded.
 //
 // Named calls (command 9803), each an IX data set of the function:
-//   ACL.checkuser          login types 2 and 99; "Token" "bad-token" is
-//                          refused with kBadTokenReturn; the answer row
-//                          carries QIMID (the account, "guest" for type 99;
-//                          for "SSOMode" 2 without "InputZH" the account a
-//                          token "tok-ACCOUNT" names), ZH (the account), YYB,
-//                          QSID, Token and OID
+//   ACL.checkuser          the account check of AccountCheck.h
 //   SSO:applysso           the single-sign-on token "sso-" + "MachineID"
 //   PUL:update_device_info the body is a plain JSON array; [[0,"ok"]]
 //   PUL.jyzh_bd            the trade account's binding (a JSON body, unread):
@@ -84,23 +79,22 @@
 #include <string>
 #include <vector>
 
-#include "base/str/ClibStr.h"
-#include "data/ix/IXCommon.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/InetSession.h"
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/X7Push.h"
 #include "tests/peers/quote_peer/QuotePeerSubscribe.h"
+#include "tests/peers/usersvc_peer/AccountCheck.h"
 #include "tests/peers/usersvc_peer/CloudStore.h"
 
 namespace {
 
-constexpr int32_t kBadTokenReturn = -5;
 constexpr int32_t kNoFileReturn = -9;
-constexpr char kBadToken[] = "bad-token";
 constexpr uint32_t kCloudPushType = 105;
 
-using Row = std::vector<std::pair<std::string, std::string>>;
+using Row = peer::DataRow;
+using usersvc::Field;
+using usersvc::WriteAnswer;
 
 struct Item {
     int nVersion = 0;
@@ -140,46 +134,8 @@ int64_t ServerNow() {
     return g_nServerTime != 0 ? g_nServerTime : static_cast<int64_t>(time(nullptr));
 }
 
-std::string Field(const Row& row, const char* pszKey) {
-    for (const auto& [key, value] : row) {
-        if (key == pszKey) return value;
-    }
-    return {};
-}
-
 bool IsPersonalized(const std::string& item) {
     return item == "blocknew.cfg" || item == "PriGS.dat" || item == "PriCS.dat";
-}
-
-// An answer of the structure: the columns, the rows, the return line; in
-// the "[[" form when asked.
-std::string WriteAnswer(const std::string& structure, uint32_t nOpt, int32_t nReturn,
-                        const std::string& message, const std::vector<std::string>& columns,
-                        const std::vector<Row>& rows, bool bMix) {
-    size_t nSize = 4096 + message.size();
-    for (const Row& row : rows)
-        for (const auto& [k, v] : row)
-            nSize += 2 * (k.size() + v.size()) + 8;
-    std::vector<char> buffer(nSize);
-    CIXCommon ix;
-    if (!ix.CreateStructToHostWrite(structure.c_str(), buffer.data(),
-                                    static_cast<DWORD>(buffer.size()), nOpt, false))
-        return {};
-    ix.ModifyPkgOpt(IXPKGOPT_FIELDKEYS, IXPKGOPT_FIELDINFOS);
-    if (!rows.empty()) {
-        for (const std::string& c : columns)
-            ix.AddField(c.c_str());
-        for (const Row& row : rows) {
-            for (const std::string& c : columns)
-                ix.AddItemValue(Field(row, c.c_str()).c_str());
-            ix.AddEOL();
-        }
-    }
-    if (!ix.SetReturn(nReturn, message.c_str(), static_cast<int>(rows.size()))) return {};
-    if (!bMix) return std::string(ix.GetBufferPtr(), ix.GetDataLength());
-    TClibStr str;
-    if (!ix.SaveToJSONMIX(false, structure.c_str(), str)) return {};
-    return str.Str();
 }
 
 class Connection : public peer::InetConnection {
@@ -325,25 +281,10 @@ private:
     std::string Handle(const std::string& name, uint32_t nOpt, const Row& req, bool bMix) {
         const std::string user = Field(req, "QIMID");
         if (name == "ACL.checkuser") {
-            if (Field(req, "Token") == kBadToken)
-                return WriteAnswer(name, nOpt, kBadTokenReturn, "token refused", {}, {}, bMix);
-            const bool bGuest = Field(req, "LoginType") == "99";
-            std::string account = Field(req, "InputZH");
-            const std::string token = Field(req, "Token");
-            if (account.empty() && Field(req, "SSOMode") == "2" && token.rfind("tok-", 0) == 0)
-                account = token.substr(4);
-            if (bGuest && account.empty()) account = "guest";
-            {
-                std::lock_guard<std::mutex> lock(g_lock);
-                BindUser(account);
-            }
-            Row row = {{"QIMID", account}, {"ZH", account}, {"YYB", "8"}, {"QSID", "16"}};
-            if (!bGuest) {
-                row.emplace_back("Token", "tok-" + account);
-                row.emplace_back("OID", "oid-" + account);
-            }
-            return WriteAnswer(name, nOpt, 0, "", {"QIMID", "ZH", "YYB", "QSID", "Token", "OID"},
-                               {row}, bMix);
+            usersvc::AccountCheck check = usersvc::CheckAccount(req, nOpt, bMix);
+            std::lock_guard<std::mutex> lock(g_lock);
+            BindUser(check.account);
+            return check.answer;
         }
         if (name == "SSO:applysso") {
             Row row = {{"Token", "sso-" + Field(req, "MachineID")}};
