@@ -216,4 +216,8 @@ TEST_F(FxtDelegatesTest, ClickCatcherHidesItselfAndRaisesTheShownControls) {
     EXPECT_LT(At(view->paddview.get()), nFront);
     // Nothing is asked of the container.
     EXPECT_EQ(container.nBars + container.nZst + container.nZst2, 0);
+
+    // After the view's teardown the catcher no longer reaches it.
+    view->PreDealloc();
+    EXPECT_EQ(view->m_alphaView->m_delegate, nullptr);
 }
