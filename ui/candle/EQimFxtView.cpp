@@ -154,6 +154,8 @@ void EQimFxtView::PreDealloc() {
         pDraw->setM_pparent(nullptr);
         pDraw->m_delegate = nullptr;
     }
+    // So may the click catcher, which holds this view unretained.
+    if (m_alphaView) m_alphaView->m_delegate = nullptr;
     m_delegate = nullptr;
     m_delegate2 = nullptr;
     m_delegate3 = nullptr;

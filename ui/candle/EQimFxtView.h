@@ -110,7 +110,9 @@
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
+#include "ui/widgets/EFxtSegment.h"
 #include "ui/widgets/NSLabel.h"
+#include "ui/widgets/QimBaseViews.h"
 
 class CMainCalcInterface;
 class EFxtSegment;
@@ -165,7 +167,10 @@ inline bool FxtIsValid(float f) {
     return FmlIsValid(f);
 }
 
-class EQimFxtView : public tk::CView, public IQimGgChartKeys {
+class EQimFxtView : public tk::CView,
+                    public IQimGgChartKeys,
+                    public CheckViewDelegate,
+                    public QimAlphaDelegate {
 public:
     static constexpr int kPaneCount = 6;
     static constexpr const char* kMsgAddGroup = "ADDZXGROUP";
@@ -381,14 +386,15 @@ public:
 
     // ------------------------------------------------------------------
     // Clicks, function buttons and cursor moves.
-    void OnClick(int32_t nTag, int32_t nIndex);
+    // CheckViewDelegate: the period bar (tag 1) sends the clicked item.
+    void OnClick(int32_t nTag, int32_t nIndex) override;
     // The cross-hair one bar left (yes) or right; no at either end.
     bool MoveCursor(bool bLeft);
     void CloseFxtCrosss();
     void SetFxtDelegate(FxtDelegate* pDelegate);
     void CloseCmfb();
     void hisClickAction();
-    int32_t GetSegNum() const { return 7; }
+    int32_t GetSegNum() override { return 7; }
     // The interval selection cleared (its band goes at the next redraw).
     void ResetQjtj();
 
@@ -741,6 +747,15 @@ public:
     void drawAxis();
     // How many layout passes ran (the GTK test reads it).
     int32_t m_nlayoutcount = 0;
+
+    // --- The click catcher's delegate (QimAlphaDelegate) ---------------
+    // Hides the click catcher and brings the shown period-bar controls
+    // back to the front.
+    void OnClickAlpha() override;
+    // The click catcher was clicked: the drop-down (if open) closes first.
+    void OnClickAlpha2() override;
+    void OnClickFz() {}
+    bool isOpened = false;  // the extra-period drop-down is open
 
     // --- Sub-views made by construction --------------------------------
     tk::TRef<NSLabelEx> ggtiplabel;

@@ -136,6 +136,7 @@ void EQimFxtView::BuildViews(const tk::CRect& frame) {
         titles.insert(titles.end(), {"日K", "周K", "月K"});
     m_zqsegment = tk::MakeRef<EFxtSegment>(tk::CRect(), false, titles, eGetData, kSelectedDay, 1,
                                            false, false, pSdk);
+    m_zqsegment->m_delegate.Set(this);
     m_zqsegment->SetSegWidth(kSegmentItemWidth);
     m_zqsegment->bfillresetflag = true;
     m_zqsegment->SetFontSize(kSegmentFont);
@@ -212,6 +213,7 @@ void EQimFxtView::BuildViews(const tk::CRect& frame) {
     AddSubview(m_nextlabel);
     m_alphaView = tk::MakeRef<QimAlphaView>(tk::CRect());
     m_alphaView->SetBackgroundColor(tk::CColor::Rgb(0, 0, 0, 0.2));
+    m_alphaView->m_delegate = this;
     m_alphaView->SetAlphaValue(0);
     AddSubview(m_alphaView);
 

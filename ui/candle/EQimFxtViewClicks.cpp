@@ -8,6 +8,7 @@
 #include "ui/candle/EQimFxtView.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/config/EQimGetData.h"
 #include "ui/widgets/EQimCrossView.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 // Entries of the period segment bar after the two intraday ones.
 constexpr int32_t kFirstPeriodEntry = 2;
 constexpr int32_t kLastPeriodEntry = 8;
+constexpr int32_t kTagZqUnderline = 6208;
 
 }  // namespace
 
@@ -33,14 +35,28 @@ void EQimFxtView::OnClick(int32_t nTag, int32_t nIndex) {
     m_bjzflag = false;
     CloseFxtCrosss();
     ResetQjtj();
-    // 3 and 4. The period label and the bar come with the construction.
+    // 3.
+    if (m_zqlabel) {
+        m_zqlabel->setText(m_bheriflag ? "周期" : m_strzq);
+        if (eGetData) {
+            const tagEQIMCLRCFG& cfg = eGetData->Colorcfg();
+            m_zqlabel->setTextColor(EQimGetData::GetNSColor(cfg.HQ_FXTZQSEG_TXTCOLOR));
+            m_zqlabel->setBackgroundColor(EQimGetData::GetNSColor(cfg.HQ_FXTZQSEG_BACKCOLOR));
+        }
+        if (!m_bheriflag)
+            if (tk::CView* pLine = m_zqlabel->ViewWithTag(kTagZqUnderline))
+                pLine->SetBackgroundColor(tk::CColor::Clear());
+    }
+    // 4.
     m_btouching = false;
     m_nlastreftime = 0;
+    BringSubViews();
     auto hideCross = [this] {
         if (EQimCrossView* pCross = CrossView()) pCross->showFlag = false;
         if (m_bqimvertmode && m_delegate2 != nullptr) m_delegate2->HideHisZst();
     };
     auto period = [&](int32_t n) {
+        ResetDrawNum();
         moveFlag = false;
         hideCross();
         periodIndex = n;
@@ -54,15 +70,18 @@ void EQimFxtView::OnClick(int32_t nTag, int32_t nIndex) {
             nIndex < static_cast<int32_t>(m_vertbreedsarr[0].size()))
             label = m_vertbreedsarr[0][static_cast<size_t>(nIndex)].html.value_or("");
         ResetPeriod(label, nIndex);
+        ResetDrawNum();
         moveFlag = false;
         hideCross();
         m_ReadNum = 0;
         if (myDelegate != nullptr) myDelegate->changeFXTPara();
     } else if ((nIndex == 0 || nIndex == 1) && !m_bqimvertmode) {
         // The intraday hand-overs.
+        ResetDrawNum();
         moveFlag = false;
         hideCross();
         m_ReadNum = 0;
+        if (m_zqsegment) m_zqsegment->SelSegment(nIndex);
         if (m_delegate != nullptr) {
             if (nIndex == 0)
                 m_delegate->switchToZst();
@@ -74,6 +93,8 @@ void EQimFxtView::OnClick(int32_t nTag, int32_t nIndex) {
     }
     // 6.
     if (m_custom) m_custom->LeaveBusy();
+    // 7.
+    BringSubViews();
 }
 
 bool EQimFxtView::MoveCursor(bool bLeft) {

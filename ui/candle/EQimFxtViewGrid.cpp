@@ -47,6 +47,9 @@ void EQimFxtView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
         ctx.SetAlpha(pCfg->HQ_FXTHERIALPHA);
     }
     ctx.SetLineDash(0, &kDot, 1);
+    // Straight lines have no joins; cairo's round-join stroker fills a
+    // dotted line without anti-aliasing solid, the miter one keeps the dots.
+    ctx.SetLineJoin(tk::kLineJoinMiter);
     ctx.BeginPath();
     auto line = [&ctx](const tk::CRect& r, double y) {
         if (ContextMoveToPointIfValid(ctx, r.origin.x, y))

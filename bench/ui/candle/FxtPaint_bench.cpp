@@ -6,6 +6,10 @@
 // columns, polylines and sticks with a direct loop of cairo calls at
 // positions computed from the same slot geometry and scales.
 //
+// Full chart repaint: the chart view's background, pane frames and dotted
+// grid with the drawing view's 120 day candles, MA, VOL and MACD, against
+// the same fills and strokes in a direct loop.
+//
 // Indicator panes alone: drawZb of six panes (VOL, MACD, KDJ, RSI, BOLL
 // with its price bars, WR) into the same surface, against a direct loop
 // stroking each pane's lines (and BOLL's bars) with cairo.
@@ -176,75 +180,163 @@ void BM_FxtRepaint_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_FxtRepaint_Ours)->Unit(benchmark::kMicrosecond);
 
+// The reference's candles, columns, lines and sticks of a chart, with the
+// values and scales taken once.
+struct CRefCandles {
+    explicit CRefCandles(const CChart& chart) : c(chart), v(*chart.view) {
+        const tagEQIMCLRCFG& cfg = v.eGetData->Colorcfg();
+        up = c.Colour(cfg.HQ_KPCOLOR);
+        down = c.Colour(cfg.HQ_KNCOLOR2);
+        pCfg = &cfg;
+        panes = {c.Lines(0), c.Lines(1), c.Lines(2)};
+        for (size_t k = 0; k < 3; ++k)
+            MinMax(panes[k], &mins[k], &maxs[k]);
+        x0 = static_cast<float>(v.kLineRect.origin.x) + 2;
+        w = v.m_dWidth;
+        fBottom = static_cast<float>(v.kLineRect.origin.y + v.kLineRect.size.height);
+        fVolTop = static_cast<float>(v.volRect.origin.y);
+        fVolH = static_cast<float>(v.volRect.size.height);
+        fZbTop = static_cast<float>(v.zbRect.origin.y);
+        fZbH = static_cast<float>(v.zbRect.size.height);
+    }
+    void operator()(cairo_t* cr) const {
+        cairo_set_line_width(cr, 1);
+        auto Y = [&](float p) { return fBottom - (p - v.m_MinPrice) * v.m_PricePerUnit; };
+        for (int32_t s = 0; s < v.m_DrawNum; ++s) {
+            const fxtbench::WireBar& b = c.bars[static_cast<size_t>(v.m_LeftNum + s)];
+            const bool bUp = b.fClose >= b.fOpen;
+            SetColour(cr, bUp ? up : down);
+            const double x = x0 + v.dPer * static_cast<float>(s);
+            cairo_move_to(cr, x + w / 2, Y(b.fHigh));
+            cairo_line_to(cr, x + w / 2, Y(b.fLow));
+            cairo_stroke(cr);
+            const double yTop = Y(std::max(b.fOpen, b.fClose));
+            cairo_rectangle(cr, x, yTop, w, std::max(1.0, Y(std::min(b.fOpen, b.fClose)) - yTop));
+            cairo_fill(cr);
+            const double h = maxs[1] > 0 ? b.fVolume / maxs[1] * (fVolH - 8) : 0;
+            cairo_rectangle(cr, x, fVolTop + fVolH - h, w, h);
+            cairo_fill(cr);
+        }
+        for (size_t k = 0; k < 3; ++k) {
+            const float fTop =
+                k == 0 ? static_cast<float>(v.kLineRect.origin.y) : (k == 1 ? fVolTop : fZbTop);
+            const float fH =
+                k == 0 ? static_cast<float>(v.kLineRect.size.height) : (k == 1 ? fVolH : fZbH);
+            for (size_t L = k == 1 ? 1 : 0; L < panes[k].size(); ++L) {
+                SetColour(cr, c.Colour(pCfg->HQ_ZBCOLOR[L % 6]));
+                if (k == 2 && L == 2) {  // MACD's sticks about the zero line
+                    const float fRange = maxs[2] - mins[2];
+                    const double y0 = fZbTop + fZbH - (0 - mins[2]) / fRange * fZbH;
+                    for (size_t i = 0; i < panes[k][L].size(); ++i) {
+                        const float f = panes[k][L][i];
+                        SetColour(cr, f >= 0 ? up : down);
+                        const double x = x0 + v.dPer * static_cast<float>(i) + w / 2;
+                        cairo_move_to(cr, x, y0);
+                        cairo_line_to(cr, x, fZbTop + fZbH - (f - mins[2]) / fRange * fZbH);
+                        cairo_stroke(cr);
+                    }
+                    continue;
+                }
+                Polyline(cr, panes[k][L], x0 + w / 2, v.dPer, fTop, fH, mins[k], maxs[k]);
+            }
+        }
+    }
+
+    const CChart& c;
+    const EQimFxtView& v;
+    tk::CColor up, down;
+    const tagEQIMCLRCFG* pCfg = nullptr;
+    std::array<std::vector<std::vector<float>>, 3> panes;
+    std::array<float, 3> mins{}, maxs{};
+    float x0 = 0, w = 0, fBottom = 0, fVolTop = 0, fVolH = 0, fZbTop = 0, fZbH = 0;
+};
+
 void BM_FxtRepaint_Ref(benchmark::State& state) {
     CChart& c = RepaintChart();
     if (c.formulas.size() != 3) {
         state.SkipWithError("a formula is missing");
         return;
     }
-    const EQimFxtView& v = *c.view;
-    const tagEQIMCLRCFG& cfg = v.eGetData->Colorcfg();
-    const tk::CColor up = c.Colour(cfg.HQ_KPCOLOR), down = c.Colour(cfg.HQ_KNCOLOR2);
-    const std::array<std::vector<std::vector<float>>, 3> panes = {c.Lines(0), c.Lines(1),
-                                                                  c.Lines(2)};
-    std::array<float, 3> mins{}, maxs{};
-    for (size_t k = 0; k < 3; ++k)
-        MinMax(panes[k], &mins[k], &maxs[k]);
-    const float x0 = static_cast<float>(v.kLineRect.origin.x) + 2;
-    const float w = v.m_dWidth;
-    const float fBottom = static_cast<float>(v.kLineRect.origin.y + v.kLineRect.size.height);
-    const float fVolTop = static_cast<float>(v.volRect.origin.y);
-    const float fVolH = static_cast<float>(v.volRect.size.height);
-    const float fZbTop = static_cast<float>(v.zbRect.origin.y);
-    const float fZbH = static_cast<float>(v.zbRect.size.height);
+    const CRefCandles candles(c);
     cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     for (auto _ : state)
-        PaintInto(pSurface, [&](cairo_t* cr) {
-            cairo_set_line_width(cr, 1);
-            auto Y = [&](float p) { return fBottom - (p - v.m_MinPrice) * v.m_PricePerUnit; };
-            for (int32_t s = 0; s < v.m_DrawNum; ++s) {
-                const fxtbench::WireBar& b = c.bars[static_cast<size_t>(v.m_LeftNum + s)];
-                const bool bUp = b.fClose >= b.fOpen;
-                SetColour(cr, bUp ? up : down);
-                const double x = x0 + v.dPer * static_cast<float>(s);
-                cairo_move_to(cr, x + w / 2, Y(b.fHigh));
-                cairo_line_to(cr, x + w / 2, Y(b.fLow));
-                cairo_stroke(cr);
-                const double yTop = Y(std::max(b.fOpen, b.fClose));
-                cairo_rectangle(cr, x, yTop, w,
-                                std::max(1.0, Y(std::min(b.fOpen, b.fClose)) - yTop));
-                cairo_fill(cr);
-                const double h = maxs[1] > 0 ? b.fVolume / maxs[1] * (fVolH - 8) : 0;
-                cairo_rectangle(cr, x, fVolTop + fVolH - h, w, h);
-                cairo_fill(cr);
-            }
-            for (size_t k = 0; k < 3; ++k) {
-                const float fTop =
-                    k == 0 ? static_cast<float>(v.kLineRect.origin.y) : (k == 1 ? fVolTop : fZbTop);
-                const float fH =
-                    k == 0 ? static_cast<float>(v.kLineRect.size.height) : (k == 1 ? fVolH : fZbH);
-                for (size_t L = k == 1 ? 1 : 0; L < panes[k].size(); ++L) {
-                    SetColour(cr, c.Colour(cfg.HQ_ZBCOLOR[L % 6]));
-                    if (k == 2 && L == 2) {  // MACD's sticks about the zero line
-                        const float fRange = maxs[2] - mins[2];
-                        const double y0 = fZbTop + fZbH - (0 - mins[2]) / fRange * fZbH;
-                        for (size_t i = 0; i < panes[k][L].size(); ++i) {
-                            const float f = panes[k][L][i];
-                            SetColour(cr, f >= 0 ? up : down);
-                            const double x = x0 + v.dPer * static_cast<float>(i) + w / 2;
-                            cairo_move_to(cr, x, y0);
-                            cairo_line_to(cr, x, fZbTop + fZbH - (f - mins[2]) / fRange * fZbH);
-                            cairo_stroke(cr);
-                        }
-                        continue;
-                    }
-                    Polyline(cr, panes[k][L], x0 + w / 2, v.dPer, fTop, fH, mins[k], maxs[k]);
-                }
-            }
-        });
+        PaintInto(pSurface, candles);
     cairo_surface_destroy(pSurface);
 }
 BENCHMARK(BM_FxtRepaint_Ref)->Unit(benchmark::kMicrosecond);
+
+// --- Full chart repaint ---------------------------------------------------------
+//
+// The chart view's own pass (background, pane frames, dotted grid) and the
+// drawing view's over 120 day candles with MA, VOL and MACD, against the
+// reference's fill, frame and grid calls followed by its candle loop.
+
+CChart& FullChart() {
+    static auto* s_p = new CChart(120, 120, {"MA", "VOL", "MACD"});  // lives for the run
+    return *s_p;
+}
+
+void BM_FxtFullRepaint_Ours(benchmark::State& state) {
+    CChart& c = FullChart();
+    if (c.formulas.size() != 3 || c.view->m_ZbData.size() != 120) {
+        state.SkipWithError("the panes have no indicator results");
+        return;
+    }
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state)
+        PaintInto(pSurface, [&](cairo_t* cr) {
+            tk::CCairoContext ctx(cr);
+            c.view->DrawRect(ctx, c.view->Bounds());
+            c.draw->DrawRect(ctx, c.draw->Bounds());
+        });
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_FxtFullRepaint_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_FxtFullRepaint_Ref(benchmark::State& state) {
+    CChart& c = FullChart();
+    if (c.formulas.size() != 3) {
+        state.SkipWithError("a formula is missing");
+        return;
+    }
+    const EQimFxtView& v = *c.view;
+    const tagEQIMCLRCFG& cfg = v.eGetData->Colorcfg();
+    const tk::CColor back = c.Colour(cfg.HQ_BACKCOLOR), frame = c.Colour(cfg.HQ_FXTHERICOLOR);
+    const CRefCandles candles(c);
+    const double pu = v.m_fPerUnitHeight;
+    const std::array<const tk::CRect*, 3> rects = {&v.kLineRect, &v.volRect, &v.zbRect};
+    const double dash = 1;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state)
+        PaintInto(pSurface, [&](cairo_t* cr) {
+            SetColour(cr, back);
+            cairo_rectangle(cr, 0, 0, kWidth, kHeight);
+            cairo_fill(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            cairo_set_line_width(cr, 0.5);
+            SetColour(cr, frame);
+            for (const tk::CRect* r : rects) {
+                cairo_rectangle(cr, r->origin.x, r->origin.y, r->size.width, r->size.height);
+                cairo_stroke(cr);
+            }
+            cairo_set_dash(cr, &dash, 1, 0);
+            const tk::CRect& k = v.kLineRect;
+            for (double f : {2.0, 4.0, 6.0}) {
+                cairo_move_to(cr, k.origin.x, k.origin.y + f * pu);
+                cairo_line_to(cr, k.MaxX(), k.origin.y + f * pu);
+            }
+            for (const tk::CRect* r : {&v.volRect, &v.zbRect}) {
+                cairo_move_to(cr, r->origin.x, r->MidY());
+                cairo_line_to(cr, r->MaxX(), r->MidY());
+            }
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+            candles(cr);
+        });
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_FxtFullRepaint_Ref)->Unit(benchmark::kMicrosecond);
 
 // --- Indicator panes alone ----------------------------------------------------
 

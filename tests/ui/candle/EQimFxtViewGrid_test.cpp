@@ -274,10 +274,14 @@ TEST_F(FxtGridTest, HeadlessPixelsOfFramesAndGrid) {
     const double yBottom = v->volRect.origin.y + v->volRect.size.height;
     ASSERT_NEAR(yBottom, 447.625, 1e-3);
     EXPECT_LT(distance(host.PixelAt(xMid, 447.5), frame), distance(area, frame));
-    // The grid line at 2 unit heights in the frame colour, the rows
-    // around it in the area's.
+    // The grid line at 2 unit heights dotted: its pixels from the pane's
+    // left edge on alternate between the frame colour and the area's; the
+    // rows around it in the area's.
     const double yGrid = std::floor(K.origin.y + 2 * v->m_fPerUnitHeight) + 0.5;
-    EXPECT_LT(distance(host.PixelAt(xMid, yGrid), frame), 2.0 / 255);
+    for (int i = 0; i < 4; ++i) {
+        const double x = K.origin.x + 300.5 + i;
+        EXPECT_LT(distance(host.PixelAt(x, yGrid), i % 2 == 0 ? frame : area), 2.0 / 255) << x;
+    }
     EXPECT_LT(distance(host.PixelAt(xMid, yGrid - 2), area), 2.0 / 255);
     EXPECT_LT(distance(host.PixelAt(xMid, yGrid + 2), area), 2.0 / 255);
     pWindow->Close();

@@ -37,11 +37,14 @@ protected:
         nSavedStyle = custom->nklinetype();
         nSavedNoyx = custom->bnoyxztzb();
         nSavedBrkf = custom->bbrkfflag();
+        nSavedKNum = custom->m_nklinenum();
     }
     void TearDown() override {
         custom->setNklinetype(nSavedStyle);
         custom->setBnoyxztzb(nSavedNoyx);
         custom->setBbrkfflag(nSavedBrkf);
+        // A period click resets the kept bar count.
+        custom->setM_nklinenum(nSavedKNum);
         view->drawView = nullptr;
         draw = nullptr;
         view = nullptr;
@@ -106,4 +109,5 @@ protected:
     tk::CDrawRecorder last;
     int32_t nSavedStyle = 1;
     int8_t nSavedNoyx = 0, nSavedBrkf = 0;
+    int32_t nSavedKNum = 0;
 };

@@ -18,8 +18,8 @@
 #include "tests/support/QuotePeer.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/quote/ChannelFixture.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "tests/ui/shell/support/ShippedHome.h"
+#include "tests/ui/shell/support/SkinSdkHost.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -44,22 +44,6 @@ namespace {
 using platform::CValue;
 
 constexpr int kSameColour = 2;
-
-// The hub's host as the shell is to it: the skin's images, the main quote
-// host's markets and the channels of the host table over the peer.
-class TickHost : public FakeSdkDelegate {
-public:
-    QimQuoteHosts* hosts = nullptr;  // not owned
-
-    tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
-                                        const std::string& name) override {
-        return QimSkinImages::GetQimSkinImg2(folder, name);
-    }
-    bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
-    EComm* GetHqHostComm() override { return hosts ? hosts->GetHqHostComm() : nullptr; }
-    EComm* GetsfHqHostComm2() override { return hosts ? hosts->GetsfHqHostComm2() : nullptr; }
-    EComm* GetsfHqHostComm() override { return GetsfHqHostComm2(); }
-};
 
 // Whether the X window is mapped and viewable.
 bool Viewable(Display* d, ::Window w) {
@@ -92,7 +76,7 @@ TEST(FullTickGtk, TickListClickOnTheServerOpensTheFullTickWindow) {
         platform::CSharedObjects shared;
         ResolverTable names;
         LoopbackOnly filter;
-        TickHost host;
+        SkinSdkHost host;
         QimCore* pCore = QimCore::sharedInstanceios(&host);
         pCore->ChangeScheme(0);
         QimColorSet::sharedInstance();

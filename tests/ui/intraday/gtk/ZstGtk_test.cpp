@@ -17,8 +17,8 @@
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/intraday/ZstFixtures.h"
 #include "tests/ui/intraday/ZstSessionContainer.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "tests/ui/shell/support/GtkShippedScope.h"
+#include "tests/ui/shell/support/SkinSdkHost.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/config/timecfgInfo.h"
@@ -39,16 +39,6 @@ using tk::CRect;
 constexpr int kSameColour = 2;
 constexpr int kWidth = 800;
 constexpr int kHeight = 500;
-
-// The hub's host: the skin's images and the main quote host's markets.
-class ZstGtkHost : public FakeSdkDelegate {
-public:
-    tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
-                                        const std::string& name) override {
-        return QimSkinImages::GetQimSkinImg2(folder, name);
-    }
-    bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
-};
 
 // A point of the chart, in the view's (and the window content's) pixels.
 struct ChartPoint {
@@ -191,7 +181,7 @@ protected:
 
 private:
     GtkShippedScope m_scope;
-    ZstGtkHost m_host;
+    SkinSdkHost m_host;
 };
 
 TEST_F(ZstGtkTest, ShanghaiDayOnTheScreenAsHeadlessAndOneLayoutPerResize) {
