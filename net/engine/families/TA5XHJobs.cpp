@@ -10,6 +10,7 @@
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClient5XH.h"
+#include "net/engine/families/TAFamilyShared.h"
 
 TA_IMPLEMENT_RTCLASS_ABSTRACT(CTAJob_5xhBase, CTABinaryJob)
 TA_IMPLEMENT_RTCLASS(CTAJob_5xhSSLTouch, CTAJob_5xhBase)
@@ -17,6 +18,8 @@ TA_IMPLEMENT_RTCLASS(CTAJob_5xhSSLShake, CTAJob_5xhBase)
 TA_IMPLEMENT_RTCLASS(CTAJob_5xHttp, CTAJob_5xhBase)
 
 namespace {
+
+using tafamily::IsKey;
 
 constexpr WORD kCmdCall = 3012;
 constexpr int kBufferClass = 3;
@@ -43,10 +46,6 @@ constexpr char kTextNoCipher[] =
 constexpr char kTextUnsupported[] =
     "\xca\xfd\xbe\xdd\xb0\xfc\xb2\xbb\xd6\xa7\xb3\xd6";          // 数据包不支持
 constexpr char kTextTouchFailed[] = "SSLTouch\xb4\xed\xce\xf3";  // SSLTouch错误
-
-bool IsKey(const char* pszKey, const char* pszName) {
-    return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
-}
 
 DWORD RoundUp(DWORD n, DWORD nUnit) {
     return nUnit == 0 ? 0 : (n + nUnit - 1) / nUnit * nUnit;

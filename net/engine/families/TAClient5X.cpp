@@ -5,12 +5,14 @@
 #include <new>
 
 #include "base/sys/Lock.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAEngineBase.h"
 #include "net/engine/base/TAErrors.h"
 #include "net/engine/base/TAFamily.h"
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
+#include "net/engine/families/TAFamilyShared.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
@@ -20,6 +22,10 @@ TA_IMPLEMENT_RTCLASS(CTAIdentity5X, CTAIdentity)
 TA_IMPLEMENT_RTCLASS(CTAClient5X, CTAClient)
 
 namespace {
+
+using tabytes::Get32;
+using tabytes::Put32;
+using tafamily::kTextHostOk;
 constexpr WORD kCmdLoad = 3000;
 constexpr WORD kCmdLoadByEntry = 3010;
 constexpr WORD kCmdHeartBeat = 3001;
@@ -28,8 +34,6 @@ constexpr DWORD kLoadAnswerMin = 12;
 constexpr DWORD kLoadAnswerTunnel = 93;  // by entry point: the tunnel bit at 89
 constexpr DWORD kHeartBeatBody = 17;
 constexpr DWORD kStatusRefused = 0xFFFFFFFF;
-constexpr char kTextHostOk[] =
-    "\xb7\xfe\xce\xf1\xc6\xf7\xc1\xac\xbd\xd3\xd5\xfd\xb3\xa3\xa1\xa3";  // 服务器连接正常。
 constexpr char kTextRefused[] =
     "\xcd\xf8\xc2\xe7\xcd\xa8\xd1\xb6\xb7\xb1\xc3\xa6,\xb7\xfe\xce\xf1\xb1\xbb\xbe\xdc\xbe\xf8"
     "\xa1\xa3";  // 网络通讯繁忙,服务被拒绝。
@@ -43,16 +47,6 @@ constexpr char kMobileMachineInfoFmt[] =
     "[MTYPE];[LocalIp];[OSComputerName];[OSUserName];[MemInfo];[MPN];[HWID];[SystemInfo];"
     "[InternetIp];[Macs];[DiskSns];[IMEI];[DevGuid];[CVER];[BVER];[InstGuid];;[ICCID];[IMSI];"
     "[RMPN];[InternetPort];[NOSComputerName]";
-
-DWORD Get32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
-
-void Put32(BYTE* p, DWORD n) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(n >> (8 * i));
-}
 
 }  // namespace
 

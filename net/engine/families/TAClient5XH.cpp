@@ -21,12 +21,16 @@
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
+#include "net/engine/families/TAFamilyShared.h"
 #include "net/transport/skep/SkepCliModel.h"
 
 TA_IMPLEMENT_RTCLASS(CTAIdentity5XH, CTAIdentity)
 TA_IMPLEMENT_RTCLASS(CTAClient5XH, CTAClient)
 
 namespace {
+
+using tafamily::IsKey;
+using tafamily::kTextHostOk;
 
 constexpr DWORD kHttpFamilyParam = 0;
 constexpr BYTE kHttpKind = 14;
@@ -38,8 +42,6 @@ constexpr int kKeyTextArea = 64;
 constexpr int kPinDigits = 32;
 constexpr char kPathBalance[] = "/Session.dll?CMD=sslbalance";
 constexpr char kPathPlain[] = "/Trade.dll?FUNCTYPE=0&FUNCID=0";
-constexpr char kTextHostOk[] =
-    "\xb7\xfe\xce\xf1\xc6\xf7\xc1\xac\xbd\xd3\xd5\xfd\xb3\xa3\xa1\xa3";  // 服务器连接正常。
 constexpr char kTextProtocol[] =
     "\xd0\xad\xd2\xe9\xca\xfd\xbe\xdd\xb4\xed\xce\xf3\xa1\xa3";  // 协议数据错误。
 constexpr char kTextUnsupported[] =
@@ -52,10 +54,6 @@ constexpr int kUrlKeyArea = 512;      // URL-decoded key text
 constexpr int kServerKeyArea = 1024;  // decoded server key
 constexpr int kSessionKeyArea = 512;  // decoded, enciphered session key
 constexpr int kExchangeArea = 1024;   // each step of the key-exchange text
-
-bool IsKey(const char* pszKey, const char* pszName) {
-    return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
-}
 
 void Wipe(void* p, size_t n) {
     volatile BYTE* q = static_cast<volatile BYTE*>(p);

@@ -13,12 +13,16 @@
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAConnJobs.h"
+#include "net/engine/families/TAFamilyShared.h"
 #include "net/engine/families/TAInetJobs.h"
 
 TA_IMPLEMENT_RTCLASS(CTAIdentityMC, CTAIdentity)
 TA_IMPLEMENT_RTCLASS(CTAClientMC, CTAClient)
 
 namespace {
+
+using tafamily::kPasswordArea;
+using tafamily::kTextHostOk;
 
 using tabytes::Get16;
 using tabytes::Get32;
@@ -34,9 +38,6 @@ constexpr DWORD kLoadAnswer = 9;  // up to CUR; the finder wants all 25
 constexpr DWORD kFinderAnswer = 25;
 constexpr char kTextFinderDone[] =
     "\xb2\xe9\xd5\xd2\xd7\xee\xbf\xec\xcd\xea\xb3\xc9";  // 查找最快完成
-constexpr int kPasswordArea = 128;
-constexpr char kTextHostOk[] =
-    "\xb7\xfe\xce\xf1\xc6\xf7\xc1\xac\xbd\xd3\xd5\xfd\xb3\xa3\xa1\xa3";  // 服务器连接正常。
 
 }  // namespace
 

@@ -10,19 +10,19 @@
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAConnJobs.h"
+#include "net/engine/families/TAFamilyShared.h"
 #include "net/engine/families/TARpcJobs.h"
 
 TA_IMPLEMENT_RTCLASS(CTAIdentityRPC, CTAIdentity)
 TA_IMPLEMENT_RTCLASS(CTAClientRPC, CTAClient)
 
 namespace {
+
+using tafamily::IsKey;
 constexpr DWORD kRpcFamilyParam = 4;
 constexpr WORD kCmdHeartBeat = 4560;
 constexpr WORD kCmdClose = 9906;
 
-bool IsKey(const char* pszKey, const char* pszName) {
-    return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
-}
 }  // namespace
 
 CTAIdentityRPC::CTAIdentityRPC() {

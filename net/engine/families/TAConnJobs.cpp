@@ -15,6 +15,7 @@
 #include "net/engine/base/TAFamily.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
+#include "net/engine/families/TAFamilyShared.h"
 #include "net/engine/families/TAHostFinder.h"
 #include "net/transport/skep/SkepTypes.h"
 
@@ -27,6 +28,8 @@ TA_IMPLEMENT_RTCLASS(CTAJob_Pushing, CTABinaryJob)
 TA_IMPLEMENT_RTCLASS(CTAJob_RAW, CTABinaryJob)
 
 namespace {
+
+using tafamily::kTextHostOk;
 
 constexpr char kTextConnecting[] =
     "\xd5\xfd\xd4\xda\xbd\xa8\xc1\xa2\xc1\xac\xbd\xd3";  // 正在建立连接
@@ -43,8 +46,6 @@ constexpr char kTextNoHost[] =
     "\xe8\xd6\xc3";  // 配置错误,找不到当前主站设置
 constexpr char kTextNoPeer[] =
     "\xbb\xb7\xbe\xb3\xb9\xca\xd5\xcf,PEER\xd7\xca\xd4\xb4\xb2\xbb\xd7\xe3";  // 环境故障,PEER资源不足
-constexpr char kTextHostOk[] =
-    "\xb7\xfe\xce\xf1\xc6\xf7\xc1\xac\xbd\xd3\xd5\xfd\xb3\xa3\xa1\xa3";  // 服务器连接正常。
 
 constexpr int kCodeNoCluster = 10008;
 constexpr int kCodeNoSite = 10009;

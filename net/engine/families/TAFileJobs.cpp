@@ -20,6 +20,7 @@
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClientMC.h"
+#include "net/engine/families/TAFamilyShared.h"
 #include "net/transport/skep/SkepTypes.h"
 
 TA_IMPLEMENT_RTCLASS_ABSTRACT(CTAJob_TFSBase, CTAJob_InetTQL)
@@ -30,6 +31,8 @@ TA_IMPLEMENT_RTCLASS(CTAJob_TFSUpLoadEx, CTAJob_TFSBase)
 TA_IMPLEMENT_RTCLASS(CTAJob_TFSUpLoad, CTAJob_TFSBase)
 
 namespace {
+
+using tafamily::IsKey;
 
 constexpr int kTACodeFailed = 10003;
 constexpr WORD kCmdCall = 9803;
@@ -63,10 +66,6 @@ constexpr char kTextDataIsError[] = "Data is Error";
 constexpr char kTextDataError[] = "Data Error";
 constexpr char kTextDownloadFailed[] = "DownLoad File Failed";
 constexpr char kTextUploadFailed[] = "UpLoad File Failed";
-
-bool IsKey(const char* pszKey, const char* pszName) {
-    return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
-}
 
 using tabytes::Get16;
 using tabytes::Get32;

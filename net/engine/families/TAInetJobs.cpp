@@ -14,6 +14,7 @@
 #include "net/engine/base/TAFamily.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
+#include "net/engine/families/TAFamilyShared.h"
 #include "net/engine/families/TAHostFinder.h"
 
 TA_IMPLEMENT_RTCLASS(CTAJob_InetTouch, CTABinaryJob)
@@ -31,6 +32,9 @@ TA_IMPLEMENT_RTCLASS(CTAJob_Publish, CTAJob_InetSimple)
 
 namespace {
 
+using tafamily::IsKey;
+using tafamily::kOptionCodePage;
+
 using tabytes::Get16;
 using tabytes::Get32;
 using tabytes::Put16;
@@ -42,16 +46,11 @@ constexpr WORD kCmdShake = 9902;
 constexpr WORD kCmdCall = 9803;
 constexpr WORD kCmdRedirect = 9908;
 constexpr WORD kCmdRedirectNoTouch = 9918;
-constexpr UINT kOptionCodePage = 936;
 constexpr int kProposedKey = 16;
 constexpr int kPublicArea = 1024;
 constexpr int kPrivateArea = 3072;
 constexpr int kExportArea = 8192;
 constexpr int kSealedArea = 1024;
-
-bool IsKey(const char* pszKey, const char* pszName) {
-    return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
-}
 
 // A reader of length-prefixed blocks that never leaves its bytes.
 class BlockReader {

@@ -8,18 +8,18 @@
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClientMC.h"
+#include "net/engine/families/TAFamilyShared.h"
 #include "net/engine/families/TAInetJobs.h"
 
 TA_IMPLEMENT_RTCLASS(CTAJob_OpenEx, CTAJob_Open)
 
 namespace {
+
+using tafamily::IsKey;
+using tafamily::kPasswordArea;
 constexpr int kCodeNoClient = 10003;
 constexpr char kTextNoClient[] = "Client is NULL";
-constexpr int kPasswordArea = 128;
 
-bool IsKey(const char* pszKey, const char* pszName) {
-    return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
-}
 }  // namespace
 
 CTAJob_OpenEx::CTAJob_OpenEx() {

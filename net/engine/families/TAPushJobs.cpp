@@ -5,6 +5,7 @@
 #include "base/clib/IpAddr.h"
 #include "base/clib/Sequence.h"
 #include "base/sys/Lock.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAEngineBase.h"
 #include "net/engine/base/TAErrors.h"
 #include "net/engine/base/TAFamily.h"
@@ -12,6 +13,7 @@
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/base/TARpcUser.h"
 #include "net/engine/families/TAClientRPC.h"
+#include "net/engine/families/TAFamilyShared.h"
 
 TA_IMPLEMENT_RTCLASS(CTAJob_PushingX7, CTAJob_Pushing)
 TA_IMPLEMENT_RTCLASS(CTAJob_PushingX7ByRoute, CTAJob_PushingX7)
@@ -19,6 +21,9 @@ TA_IMPLEMENT_RTCLASS(CTAJob_PushingX7ByRoam, CTAJob_PushingX7)
 TA_IMPLEMENT_RTCLASS(CTAJob_PushingX7ByChain, CTAJob_PushingX7)
 
 namespace {
+
+using tabytes::Get32;
+using tafamily::IsKey;
 
 constexpr DWORD kTypeUnknown = 0;
 constexpr DWORD kTypeKickOut = 102;
@@ -36,15 +41,6 @@ constexpr DWORD kTypeSSManage = 605;
 constexpr DWORD kTypeMax = 613;
 constexpr DWORD kTypeNoParse = 41205;
 constexpr DWORD kMaxPushingLevel = 31;
-
-bool IsKey(const char* pszKey, const char* pszName) {
-    return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
-}
-
-DWORD Get32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -18,6 +18,7 @@
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/base/TARpcUser.h"
 #include "net/engine/families/TAClientRPC.h"
+#include "net/engine/families/TAFamilyShared.h"
 #include "net/engine/families/TAInetJobs.h"
 
 TA_IMPLEMENT_RTCLASS(CTAJob_RPCTouch, CTABinaryJob)
@@ -28,24 +29,18 @@ TA_IMPLEMENT_RTCLASS(CTAJob_OpenRPCEx, CTAJob_OpenEx)
 
 namespace {
 
+using tabytes::Put32;
+using tafamily::IsKey;
+using tafamily::kOptionCodePage;
+using tafamily::kPasswordArea;
+
 constexpr WORD kCmdTouch = 4561;
 constexpr WORD kCmdSessionKey = 4562;
 constexpr WORD kCmdLogin = 4563;
 constexpr WORD kCmdInvoke = 4565;
-constexpr UINT kOptionCodePage = 936;
-constexpr int kPasswordArea = 128;
 constexpr int kCodeCheckUser = 10003;
 constexpr char kTextCheckUser[] = "RPC check Vritual user";
 constexpr char kTextSequence[] = "MakeRPCInvokeSequence Failed";
-
-bool IsKey(const char* pszKey, const char* pszName) {
-    return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
-}
-
-void Put32(BYTE* p, DWORD n) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(n >> (8 * i));
-}
 
 // The request's body area of at least nNeeded bytes, zero-filled; null
 // (the transaction freed) when the packet has no such room.

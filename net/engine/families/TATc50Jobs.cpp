@@ -15,6 +15,7 @@
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClient5X.h"
+#include "net/engine/families/TAFamilyShared.h"
 #include "net/engine/families/TATc50Mobix.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
@@ -38,6 +39,8 @@ TA_IMPLEMENT_RTCLASS(CTAJob_TC50_MultiPageMOBIX, CTAJob_TC50)
 
 namespace {
 
+using tafamily::IsKey;
+
 constexpr int kCodeNoTcApi = 10003;
 constexpr char kTextNoTcApi[] = "TCAPI \xc3\xbb\xd3\xd0\xc6\xf4\xd3\xc3";  // TCAPI 没有启用
 constexpr char kTextBadPacket[] =
@@ -49,10 +52,6 @@ constexpr WORD kRawCallCommand = 3012;
 // Job flags of the caller that go into every request.
 constexpr int kJobFlagCompress = 0x20;
 constexpr int kJobFlagNoEncrypt = 0x40;
-
-bool IsKey(const char* pszKey, const char* pszName) {
-    return std::strcmp(pszKey, pszName) == 0;
-}
 
 }  // namespace
 
