@@ -19,6 +19,7 @@
 #include "tests/ui/candle/FxtDrawFixture.h"
 #include "tests/ui/intraday/ZstIndicatorCalcFixture.h"
 #include "ui/config/ColourInfo.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QimCoreWire.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/widgets/EQimCrossView.h"
@@ -652,4 +653,69 @@ TEST_F(FxtCaptionTest, HighAndLowMarks) {
     view->m_AnalyseData.clear();
     view->drawMaxMinPrice();
     EXPECT_EQ(pLow->Alpha(), 0);
+}
+
+TEST_F(FxtCaptionTest, SubPaneRowsInTheVerticalLayout) {
+    // The single-stock page's chart has all five pane rows.
+    QIMCoreSDKDelegateios* pCore = ZstTestCore();
+    auto v = tk::MakeRef<EQimFxtView>(tk::CRect(0, 0, 800, 600), 13.0F, 12.0F, 30.0F, 12.0F, 12.0F,
+                                      true, pCore->GetFxtColorData(), false, pCore, "600000", 1,
+                                      false, false, true);
+    ASSERT_TRUE(v->prezbf5);
+    v->m_bqimvertmode = true;
+    v->m_nftnum = 5;
+    EQimSinHqInfo info;
+    info.setcode = 1;
+    info.gpcode = "600000";
+    v->m_DrawNum = 40;
+    v->showAnalyse(Days(40), info);
+    v->m_ReadNum = 40;
+    v->m_LeftNum = 0;
+    v->cursor = 39;
+    v->zbf3Rect = tk::CRect(0, 400, 791, 60);
+    v->zbf4Rect = tk::CRect(0, 460, 791, 60);
+    v->zbf5Rect = tk::CRect(0, 520, 791, 60);
+    struct Case {
+        int32_t nFtNum;
+        double fF5Height;
+        bool b3, b4, b5;
+    };
+    for (const Case& c : {Case{4, 60, true, true, false}, Case{5, 0, true, true, false},
+                          Case{5, 60, true, true, true}, Case{2, 60, false, false, false}}) {
+        v->m_nftnum = c.nFtNum;
+        v->zbf5Rect.size.height = c.fF5Height;
+        v->drawCaption();
+        const std::pair<NSLabelEx*, bool> rows[] = {
+            {v->prezbf3.get(), c.b3}, {v->prezbf4.get(), c.b4}, {v->prezbf5.get(), c.b5}};
+        for (int32_t k = 0; k < 3; ++k) {
+            NSLabelEx* p = rows[k].first;
+            SCOPED_TRACE(c.nFtNum * 100 + k + 3);
+            if (rows[k].second) {
+                EXPECT_EQ(p->text(), v->ZbNameText(v->PaneFormula(k + 3), false));
+                EXPECT_FALSE(p->text().empty());
+                EXPECT_EQ(p->Alpha(), 1);
+                EXPECT_DOUBLE_EQ(p->Frame().origin.x, 5);
+            } else {
+                EXPECT_EQ(p->text(), "");
+                EXPECT_EQ(p->Alpha(), 0);
+            }
+        }
+    }
+    // A pane's records shorter than the bars: the last record is described.
+    v->m_nftnum = 3;
+    v->m_ZbDataf3.resize(10);
+    v->drawCaption();
+    const tag_INDEXINFO* p3 = v->PaneFormula(3);
+    const zb_Unit& last = v->m_ZbDataf3.back();
+    const int32_t i = GetFirstLineIndex(p3, 0, &last);
+    ASSERT_LT(i, p3->nLineNum);
+    EXPECT_EQ(v->zbf3s[0]->text(),
+              zst::EngineText(p3->aLine[i].acName, kFmlNameBytes) + " " +
+                  (EQimFxtView::IsNanZb(&last, i) ? "-" : HubPriceText(last.GetValue(i + 1), 2)));
+    // Outside the vertical layout the sub-pane rows keep what they show.
+    v->prezbf3->setText("kept");
+    v->m_bqimvertmode = false;
+    v->drawCaption();
+    EXPECT_EQ(v->prezbf3->text(), "kept");
+    v->PreDealloc();
 }
