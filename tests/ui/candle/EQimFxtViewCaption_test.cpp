@@ -719,3 +719,21 @@ TEST_F(FxtCaptionTest, SubPaneRowsInTheVerticalLayout) {
     EXPECT_EQ(v->prezbf3->text(), "kept");
     v->PreDealloc();
 }
+
+TEST_F(FxtCaptionTest, CaptionFollowsTheCursorKeys) {
+    Hold(Days(30));
+    view->m_bqimvertmode = false;
+    view->m_bdynaMode = false;
+    view->m_nLeftPos = 0;
+    view->m_DrawNum = 30;
+    view->currInfo.dataPreMac = 2;
+    cross->showFlag = true;
+    view->cursor = 10;
+    view->OnKRight();
+    ASSERT_EQ(view->cursor, 11);
+    EXPECT_EQ(view->lOpen->text(), HubPriceText(view->m_AnalyseData[11].openp, 2));
+    EXPECT_EQ(view->lDate->text(), std::to_string(view->m_AnalyseData[11].date) + " ");
+    view->OnKLeft();
+    view->OnKLeft();
+    EXPECT_EQ(view->lDate->text(), std::to_string(view->m_AnalyseData[9].date) + " ");
+}
