@@ -476,6 +476,39 @@ public:
     bool IsCrossShowFlag() const;
     void RightMouseDown(const tk::CEvent& e) override;
 
+    // ------------------------------------------------------------------
+    // Captions of the first layout, their line helpers and the price marks
+    // (EQimFxtViewCaption.cpp, EQimFxtViewCaptionRows.cpp,
+    // EQimFxtViewMaxMin.cpp). They run under the data side's redraw or in
+    // the cursor handlers, set only properties of the labels construction
+    // made, and take no lock.
+    // The shared legend rule of ui/quote (the intraday view's too).
+    bool IsNoLineType(int32_t nKind, const std::string& name) const;
+    int32_t GetFirstLineIndex(const tag_INDEXINFO* pFormula, int32_t nFrom,
+                              const zb_Unit* pUnit) const;
+    // No bar record, or line nLine's value NaN or the engine's marker.
+    static bool IsNanZb(const zb_Unit* pUnit, int32_t nLine);
+    // The futures markets 28, 29, 30 and 47.
+    static bool IsQhSetcode(int16_t nSetcode);
+    // The whole caption of the described bar.
+    void drawCaption();
+    // The second caption layout (dynamic mode outside the vertical layout).
+    void drawCaption2();
+    // The name with its parameters in brackets ("MACD(12,26,9)"); with
+    // bMaRule "MA" leaves out its trailing parameters of 0 or less. Empty
+    // without a formula.
+    std::string ZbNameText(const tag_INDEXINFO* pFormula, bool bMaRule) const;
+    // The rows of the indicator pane and sub-panes, of the volume pane and
+    // (vertical layout) of the main chart's indicator.
+    void DrawZbCaptionRows();
+    void DrawVolCaptionRow();
+    void DrawMainZbCaptionRow();
+    // Marks of the highest and lowest price in view (tags 23 and 24).
+    void drawMaxMinPrice();
+    // The two prices for the chip side; the engine's marker without a bar.
+    float GetMaxPrice_chip() const;
+    float GetMinPrice_chip() const;
+
     // ==================================================================
     // Fields, grouped by the state they belong to.
 

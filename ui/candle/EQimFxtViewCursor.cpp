@@ -63,7 +63,7 @@ static void PlaceCursor(EQimFxtView& v, bool bAtClose, float fPointY) {
     if (y > fMax) y = fMax;
     pCross->yPos = y;
     pCross->refreshShow();
-    // The captions follow the cursor with their issue.
+    v.drawCaption();
 }
 
 void EQimFxtView::OnKRight() {

@@ -63,15 +63,16 @@ void EQimFxtView::display11() {
     CReentry guard(g_bInDisplay11);
     if (!guard.Entered()) return;
     Display();
-    // The caption and marks join this pass with their issues.
     if (!dataFlag || m_LeftNum < 0) return;
     std::lock_guard<std::mutex> lock(dataCondition);
     calZB2();
     drawAxis();
+    drawCaption();
     if (auto* pDraw = dynamic_cast<DataFxtDrawViewEx*>(drawView.get())) {
         pDraw->dataFlag = true;
         pDraw->drawTheView();
     }
+    drawMaxMinPrice();
 }
 
 void EQimFxtView::display12() {
@@ -83,6 +84,7 @@ void EQimFxtView::display12() {
     std::lock_guard<std::mutex> lock(dataCondition);
     calZB2();
     drawAxis();
+    drawMaxMinPrice();
 }
 
 void EQimFxtView::display2() {

@@ -803,24 +803,12 @@ bool EQimZstView::IsBuySellType(int32_t nKind) {
 }
 
 bool EQimZstView::IsNoLineType(int32_t nKind, const std::string& name) {
-    if (nKind >= 1 && nKind <= 19) return true;
-    const auto nChars = std::count_if(name.begin(), name.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    });
-    return nChars == 0 || nChars > 7;
+    return ::IsNoLineType(nKind, name);
 }
 
 int32_t EQimZstView::GetFirstLineIndex(const tag_INDEXINFO* pFormula, int32_t nFrom,
                                        const zb_Unit* pUnit) {
-    if (pFormula == nullptr) return 1;
-    const int32_t nLines = ZcLineCount(*pFormula);
-    if (pUnit == nullptr) return pFormula->nLineNum + 1;
-    for (int32_t p = std::max(nFrom, 0); p < nLines; ++p) {
-        if (!IsNoLineType(pUnit->GetZbType(p + 1),
-                          zst::EngineText(pFormula->aLine[p].acName, kFmlNameBytes)))
-            return p;
-    }
-    return pFormula->nLineNum + 1;
+    return ::GetFirstLineIndex(pFormula, nFrom, pUnit);
 }
 
 std::optional<tk::CColor> EQimZstView::GetLineColor(const tag_INDEXINFO* pFormula, int32_t nLine) {

@@ -551,3 +551,34 @@ ZbPaneLookup ZbFindPaneFormula(const CMainCalcInterface* pCalc, int32_t& nIndex,
     *ppFormula = pNamed;
     return ZbPaneLookup::kByName;
 }
+
+// --- The legends' line rule ----------------------------------------------------------
+
+bool IsNoLineType(int32_t nKind, std::string_view name) {
+    if (nKind >= 1 && nKind <= 19) return true;
+    // UTF-16 units: one per code point, two for those past the basic plane.
+    size_t nUnits = 0;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80) nUnits += b >= 0xF0 ? 2 : 1;
+    }
+    return nUnits == 0 || nUnits > 7;
+}
+
+int32_t GetFirstLineIndex(const tag_INDEXINFO* pFormula, int32_t nFrom, const zb_Unit* pUnit) {
+    if (pFormula == nullptr) return 1;
+    const int32_t nAfter = static_cast<int32_t>(pFormula->nLineNum) + 1;
+    if (pUnit == nullptr) return nAfter;
+    const int32_t nLines = std::min<int32_t>(pFormula->nLineNum, kFmlMaxLines);
+    for (int32_t p = std::max(nFrom, 0); p < nLines; ++p) {
+        const char* pField = pFormula->aLine[p].acName;
+        const size_t n = strnlen(pField, kFmlNameBytes);
+        char acName[4 * kFmlNameBytes + 1] = {};
+        const int nOut = n == 0 ? 0
+                                : clibAnsiToUtf8Ex(pField, static_cast<int>(n), CP_GB18030, acName,
+                                                   static_cast<int>(sizeof(acName)));
+        const std::string_view name{acName, static_cast<size_t>(std::max(nOut, 0))};
+        if (!IsNoLineType(pUnit->GetZbType(p + 1), name)) return p;
+    }
+    return nAfter;
+}

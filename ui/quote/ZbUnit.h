@@ -88,6 +88,7 @@
 
 class CMainCalcInterface;
 struct tag_INDEXINFO;
+class zb_Unit;
 
 // How a chart pane's formula was found (ZbFindPaneFormula).
 enum class ZbPaneLookup {
@@ -106,6 +107,17 @@ enum class ZbPaneLookup {
 // the caption. *ppFormula is the formula found, null for kNone and kGone.
 ZbPaneLookup ZbFindPaneFormula(const CMainCalcInterface* pCalc, int32_t& nIndex,
                                const std::string& caption, const tag_INDEXINFO** ppFormula);
+
+// The caption rule of the chart views' legends: a line gets a caption value
+// unless its kind at the bar is a drawing record (1 to 19) or its name is
+// empty or 8 or more characters long (UTF-16 units of the UTF-8 name).
+bool IsNoLineType(int32_t nKind, std::string_view name);
+// The first line at or after nFrom (a negative start counts as 0) whose
+// caption rule passes at the bar pUnit; the formula's line count + 1 when
+// none does, when nFrom is not below the count or without a unit (1
+// without a formula). Line names are decoded from GB18030 within their
+// field.
+int32_t GetFirstLineIndex(const tag_INDEXINFO* pFormula, int32_t nFrom, const zb_Unit* pUnit);
 
 // Kind codes with a meaning of their own.
 constexpr int32_t kZbFiller = -1;

@@ -360,6 +360,8 @@ TEST_F(FxtLayoutTest, CaptionRowsAndVisibility) {
     EQimFxtView& c = *v;
     Vertical(c);
     c.m_nftnum = 3;
+    // Captions off: the layout's redraw would fill the rows' texts itself.
+    c.m_bnotitleflag = true;
     // Name label width from its text (or the row's default) at 11 points,
     // at least 53 + 2; chains 5 apart; an empty value label 0 wide.
     c.prezb->setText("");
