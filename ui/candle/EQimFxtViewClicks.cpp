@@ -8,6 +8,7 @@
 #include "ui/candle/EQimFxtView.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/widgets/EFxtSegment.h"
 #include "ui/widgets/EQimCrossView.h"
 
 namespace {
@@ -33,14 +34,18 @@ void EQimFxtView::OnClick(int32_t nTag, int32_t nIndex) {
     m_bjzflag = false;
     CloseFxtCrosss();
     ResetQjtj();
-    // 3 and 4. The period label and the bar come with the construction.
+    // 3. The period label shows its caption until the bar is marked again.
+    ShowZqCaption(m_bheriflag ? std::string("周期") : m_strzq);
+    // 4.
     m_btouching = false;
     m_nlastreftime = 0;
+    BringSubViews();
     auto hideCross = [this] {
         if (EQimCrossView* pCross = CrossView()) pCross->showFlag = false;
         if (m_bqimvertmode && m_delegate2 != nullptr) m_delegate2->HideHisZst();
     };
     auto period = [&](int32_t n) {
+        ResetDrawNum();
         moveFlag = false;
         hideCross();
         periodIndex = n;
@@ -54,15 +59,18 @@ void EQimFxtView::OnClick(int32_t nTag, int32_t nIndex) {
             nIndex < static_cast<int32_t>(m_vertbreedsarr[0].size()))
             label = m_vertbreedsarr[0][static_cast<size_t>(nIndex)].html.value_or("");
         ResetPeriod(label, nIndex);
+        ResetDrawNum();
         moveFlag = false;
         hideCross();
         m_ReadNum = 0;
         if (myDelegate != nullptr) myDelegate->changeFXTPara();
     } else if ((nIndex == 0 || nIndex == 1) && !m_bqimvertmode) {
         // The intraday hand-overs.
+        ResetDrawNum();
         moveFlag = false;
         hideCross();
         m_ReadNum = 0;
+        if (m_zqsegment) m_zqsegment->SelSegment(nIndex);
         if (m_delegate != nullptr) {
             if (nIndex == 0)
                 m_delegate->switchToZst();
@@ -74,6 +82,9 @@ void EQimFxtView::OnClick(int32_t nTag, int32_t nIndex) {
     }
     // 6.
     if (m_custom) m_custom->LeaveBusy();
+    // 7. The bar shows the current period again.
+    ResetZqSegment();
+    BringSubViews();
 }
 
 bool EQimFxtView::MoveCursor(bool bLeft) {
