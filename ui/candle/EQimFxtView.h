@@ -112,12 +112,12 @@
 #include "ui/quote/ZbUnit.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
+#include "ui/widgets/EFxtSegment.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/QimBaseViews.h"
 #include "ui/widgets/QimWeakDelegate.h"
 
 class CMainCalcInterface;
-class EFxtSegment;
 class QimAlphaView;
 class ZstCalcEngine;
 struct tag_HostBarRecord;
@@ -167,7 +167,7 @@ inline bool FxtIsValid(float f) {
     return FmlIsValid(f);
 }
 
-class EQimFxtView : public tk::CView, public IQimGgChartKeys {
+class EQimFxtView : public tk::CView, public IQimGgChartKeys, public CheckViewDelegate {
 public:
     static constexpr int kPaneCount = 6;
     static constexpr const char* kMsgAddGroup = "ADDZXGROUP";
@@ -383,14 +383,15 @@ public:
 
     // ------------------------------------------------------------------
     // Clicks, function buttons and cursor moves.
-    void OnClick(int32_t nTag, int32_t nIndex);
+    // CheckViewDelegate: the period bar's clicks (tag 1, the item).
+    void OnClick(int32_t nTag, int32_t nIndex) override;
     // The cross-hair one bar left (yes) or right; no at either end.
     bool MoveCursor(bool bLeft);
     void CloseFxtCrosss();
     void SetFxtDelegate(FxtDelegate* pDelegate);
     void CloseCmfb();
     void hisClickAction();
-    int32_t GetSegNum() const { return 7; }
+    int32_t GetSegNum() override { return 7; }
     // The interval selection cleared (its band goes at the next redraw).
     void ResetQjtj();
 

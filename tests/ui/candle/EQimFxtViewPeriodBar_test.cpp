@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/ui/candle/FxtDrawFixture.h"
+#include "ui/candle/FxtDelegate.h"
 #include "ui/widgets/EFxtSegment.h"
 
 namespace {
@@ -169,8 +170,16 @@ TEST_F(FxtPeriodBarTest, APeriodClickMarksTheBarAgainAndResetsTheBarCount) {
     view->ResetZqTitle(true);
     custom->setM_bsaveknumflag(0);
     view->m_DrawNum = 33;
-    // Week bars from the bar's eighth item.
-    view->OnClick(1, 7);
+    // Week bars from a click on the bar's eighth item.
+    int32_t nFetches = 0;
+    struct Container : FxtDelegate {
+        int32_t* p;
+        explicit Container(int32_t* pCount) : p(pCount) {}
+        void changeFXTPara() override { ++*p; }
+    } container(&nFetches);
+    view->myDelegate = &container;
+    Bar().segviewarr[7]->MouseUp(tk::CEvent{});
+    EXPECT_EQ(nFetches, 1);
     EXPECT_EQ(view->periodIndex, 5);
     EXPECT_EQ(view->m_DrawNum, 60);
     EXPECT_EQ(Marked(), std::vector<int32_t>{7});
@@ -182,6 +191,7 @@ TEST_F(FxtPeriodBarTest, APeriodClickMarksTheBarAgainAndResetsTheBarCount) {
     ASSERT_EQ(view->m_zqlabel->text(), "季K");
     view->OnClick(1, 8);
     EXPECT_EQ(view->periodIndex, 6);
+    view->myDelegate = nullptr;
     EXPECT_EQ(view->m_zqlabel->text(), "周期");
     EXPECT_EQ(Underline(), tk::CColor::Clear());
 }
