@@ -99,6 +99,7 @@
 #include "formula/FormulaTypes.h"
 #include "platform/Value.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/View.h"
@@ -110,14 +111,14 @@
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
+#include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/widgets/EFxtSegment.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/QimBaseViews.h"
+#include "ui/widgets/QimWeakDelegate.h"
 
 class CMainCalcInterface;
-class EFxtSegment;
 class QimAlphaView;
-class QimNSImageView;
 class ZstCalcEngine;
 struct tag_HostBarRecord;
 struct tag_INDEXINFO;
@@ -129,7 +130,6 @@ class FxtDelegate;
 class PositionInfo;
 class QIMCoreSDKDelegate;
 class QIMCoreSDKDelegateios;
-class QimVCProtocol;
 class ZstDelegate;
 
 // The closed sets the chart numbers; each value is the number the wire,
@@ -461,9 +461,6 @@ public:
     void copySelectedZXGToGroup(const std::string& title);
     // The single-stock page's window count by the item's title, saved.
     void ResetFtNum(const std::string& title);
-    // All sub-panes hidden (yes) or the count taken from the settings; the
-    // sub-pane layout comes with its own issue, empty until then.
-    void HideFtFlag(bool bHide);
     void OnAddGroup(const tk::CNotification& n);
     void OnDelGroup(const tk::CNotification& n);
     void OnZxgChange(const tk::CNotification& n);
@@ -526,13 +523,14 @@ public:
     FxtDelegate* myDelegate = nullptr;      // not retained
     ZstDelegate* m_zstdelegate = nullptr;   // not retained
     void* m_fxtHisviewDelegate = nullptr;   // not retained
-    QimVCProtocol* vcdelegate = nullptr;    // weak
+    // The page, held weakly: a page gone gets nothing.
+    TWeakDelegate<QimVCProtocol> vcdelegate;
     EQimSinHqInfo currInfo;
     // Sub-views and widgets stay null until their issues create them.
     tk::TRef<tk::CView> drawView;
     tk::TRef<tk::CView> fxtCross;
     tk::TRef<tk::CView> detailView;
-    tk::TRef<tk::CView> m_plrview, m_plrview2;  // the panel toggle icons
+    tk::TRef<QimNSImageView> m_plrview, m_plrview2;  // the panel arrows
     // The function buttons ProcessGnBtn shows and hides (its labels are
     // construction's).
     tk::TRef<tk::CView> zbButton, fqButton, hisButton, periodButton, zstButton;
@@ -749,12 +747,6 @@ public:
     void GenFxtCross();
     std::string GetZBSys_BreedType(const std::string& code, int32_t nSetcode) const;
     void hidegnbut() {}
-    // Bound by construction; the function-label issue gives them their work.
-    void OnZqClick() {}
-    void OnZbClick() {}
-    void OnFqClick() {}
-    void OnChipClick() {}
-    void OnHpClick() {}
     // The caption labels (once) and their colours after a scheme change.
     void layoutLabel();
     void RelayoutLabel();
@@ -763,9 +755,6 @@ public:
     // Caption placement and the name labels' visibility of a layout pass.
     void LayoutCaptions();
     void ShowCaptionNames(size_t nBars);
-    // Empty until the function-label issue.
-    void ProcessFqLabel() {}
-    void UpdateLrFrame() {}
     float GetCrossHeight() const;
     // The stacking of the sub-views, and the bar count after a period change.
     void BringSubViews();
@@ -810,6 +799,54 @@ public:
     std::array<tk::TRef<NSLabelEx>, 16> mainzbs, vols, zbs, zbf3s, zbf4s, zbf5s;
     tk::IDrawContext* m_context = nullptr;  // valid during a drawing pass only
     float m_dropcellheight = 0;
+
+    // ==================================================================
+    // Period bar (EQimFxtViewPeriodBar.cpp).
+    // The extra-period lists, the bar's items and (middle bar) the label;
+    // bHave5zst: the five-day item wanted.
+    void ResetZqTitle(bool bHave5zst);
+    // Marks the current period on the bar or in the period label.
+    void ResetZqSegment();
+    // The period label's caption look (text, plain colours, no underline).
+    void ShowZqCaption(const std::string& text);
+
+    // ==================================================================
+    // Function labels, zoom buttons, sub-pane hiding
+    // (EQimFxtViewFunctionLabels.cpp).
+    // Places the chip, overlay and adjustment labels for the layout.
+    void ProcessFqLabel();
+    // An index of the main markets.
+    bool IsHszs() const;
+    // The period code the cross-hair window shows (1004: day bars of the
+    // vertical layout).
+    int32_t GetPeriod() const;
+    // The adjustment cycle none, forward, backward; bars fetched again.
+    void OnFqClick();
+    void OnChipClick();
+    // Creates the missing minus and plus buttons of the middle period bar.
+    void layoutButton();
+    void OnZqClick();
+    void OnZbClick();
+    // The history intraday chart of the cursor's bar (the cross-hair's link).
+    void OnHisZst();
+    // Hides (yes) or shows the indicator sub-panes, and lays out again.
+    void HideFtFlag(bool bHide);
+    // The level-2 panel's expansion; no page has that panel, so both do
+    // nothing.
+    void OnHpClick();
+    void OnL2Expand(bool bExpand);
+
+    // ==================================================================
+    // Left and right panel arrows (EQimFxtViewArrows.cpp). State 1: the
+    // page's panel shown, 2: hidden, 0: no arrow.
+    void ShowLeftRightIcon3(int32_t nRight, int32_t nLeft);
+    void OnLeftRightFxt();
+    void OnLeftRightFxt2();
+    // "ZSFXT_ZOOM" with both states to the page.
+    void PushLrMsg();
+    void UpdateLrFrame();
+    void UpdateLrFrame2();
+    tk::TRef<tk::CImage> m_leftimage, m_rightimage;
 
 private:
     // Sets m_DrawNum from the kept count or the built-in default.

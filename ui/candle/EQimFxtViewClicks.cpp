@@ -9,6 +9,7 @@
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
+#include "ui/widgets/EFxtSegment.h"
 #include "ui/widgets/EQimCrossView.h"
 
 namespace {
@@ -35,18 +36,8 @@ void EQimFxtView::OnClick(int32_t nTag, int32_t nIndex) {
     m_bjzflag = false;
     CloseFxtCrosss();
     ResetQjtj();
-    // 3.
-    if (m_zqlabel) {
-        m_zqlabel->setText(m_bheriflag ? "周期" : m_strzq);
-        if (eGetData) {
-            const tagEQIMCLRCFG& cfg = eGetData->Colorcfg();
-            m_zqlabel->setTextColor(EQimGetData::GetNSColor(cfg.HQ_FXTZQSEG_TXTCOLOR));
-            m_zqlabel->setBackgroundColor(EQimGetData::GetNSColor(cfg.HQ_FXTZQSEG_BACKCOLOR));
-        }
-        if (!m_bheriflag)
-            if (tk::CView* pLine = m_zqlabel->ViewWithTag(kTagZqUnderline))
-                pLine->SetBackgroundColor(tk::CColor::Clear());
-    }
+    // 3. The period label shows its caption until the bar is marked again.
+    ShowZqCaption(m_bheriflag ? std::string("周期") : m_strzq);
     // 4.
     m_btouching = false;
     m_nlastreftime = 0;
@@ -93,7 +84,8 @@ void EQimFxtView::OnClick(int32_t nTag, int32_t nIndex) {
     }
     // 6.
     if (m_custom) m_custom->LeaveBusy();
-    // 7.
+    // 7. The bar shows the current period again.
+    ResetZqSegment();
     BringSubViews();
 }
 

@@ -78,6 +78,7 @@ void EQimFxtView::showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInf
     m_LeftNum = std::max(0, m_ReadNum - m_DrawNum);
     // 14.
     ProcessGnBtn();
+    ProcessFqLabel();
     prepareData();
     // 15. The first-show substitution needs the drawing view's IsDotLine.
     m_blastdotflag = true;
@@ -98,10 +99,10 @@ void EQimFxtView::showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInf
     m_bfirstshowflag = true;
     if (m_binitmsg && !m_AnalyseData.empty()) {
         m_binitmsg = false;
-        if (vcdelegate != nullptr) {
+        if (auto pPage = vcdelegate.Get()) {
             platform::CValue msg = platform::CValue::Dictionary();
             msg.Set("MSGTYPE", platform::CValue::Text("INIT_KLINE"));
-            vcdelegate->OnPushVC(msg);
+            pPage->OnPushVC(msg);
         }
     }
 }

@@ -93,10 +93,6 @@ void EQimFxtView::ResetFtNum(const std::string& title) {
     ResetMenu();
 }
 
-void EQimFxtView::HideFtFlag(bool bHide) {
-    (void)bHide;
-}
-
 void EQimFxtView::OnAddGroup(const tk::CNotification& n) {
     (void)n;
     ResetMenu();

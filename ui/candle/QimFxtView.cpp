@@ -107,6 +107,8 @@ QimFxtView::QimFxtView(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
     c.m_bdrawrightflag = true;
     c.m_bhasperiodbut = c.m_bhaszstbut = c.m_bhaszbbut = c.m_bhashisbut = c.m_bhasfqbut = false;
     c.m_bjyanalyseflag = true;
+    c.OnL2Expand(false);
+    c.layoutButton();
     c.SetFrame(inner);
     AddSubview(m_efxt.get());
     // The key handling asks the single-stock page's chart.
@@ -173,7 +175,7 @@ void QimFxtView::InitWithGGInfos(const CValue& arr) {
     } else {
         m_cur_fxzst_secu = arr.At(0);
         const int64_t nZoom = Number(m_cur_fxzst_secu.Get(kKeyZoom));
-        if (nZoom != 0) m_efxt->m_bshowzoomflag = true;
+        if (nZoom != 0) ShowZoomFlag(true);
         m_setcode = static_cast<int16_t>(Number(m_cur_fxzst_secu.Get(kKeySetcode)));
         m_zqcode = m_cur_fxzst_secu.Get(kKeyCode).AsText();
         // "TARGET" is read by nobody: the market decides the channel.
@@ -362,7 +364,21 @@ void QimFxtView::CustomPeriod(int32_t nPeriod, int32_t nMulnum) {
 }
 
 void QimFxtView::HideFtflag(bool bHide) {
-    if (m_efxt) m_efxt->m_bhideftflag = bHide;
+    if (m_efxt) m_efxt->HideFtFlag(bHide);
+}
+
+void QimFxtView::ShowZoomFlag(bool bShow) {
+    if (!m_efxt) return;
+    m_efxt->m_bshowzoomflag = bShow;
+    if (!bShow) {
+        m_efxt->ShowLeftRightIcon3(0, 0);
+        return;
+    }
+    // The arrows' remembered states, or the panels' first look: the right
+    // one hidden, the left one shown.
+    const int32_t nRight = m_custom ? m_custom->nzstlrflag() : 0;
+    const int32_t nLeft = m_custom ? m_custom->nzstlrflag2() : 0;
+    m_efxt->ShowLeftRightIcon3(nRight != 0 ? nRight : 2, nLeft != 0 ? nLeft : 1);
 }
 
 void QimFxtView::EnableJyAnaly(bool bFlag) {

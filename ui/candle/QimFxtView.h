@@ -37,6 +37,7 @@
 // GetZBSys_BreedType:setcode:                GetZBSys_BreedType
 // SetFxtMode:, SwitchFxt:mulnum:             SetFxtMode, SwitchFxt
 // CustomPeriod:mulnum:, HideFtflag:          CustomPeriod, HideFtflag
+// ShowZoomFlag:                              ShowZoomFlag
 // EnableJyAnaly:, EnableZbFlag:              EnableJyAnaly, EnableZbFlag
 // SetZsFlag:, CustomInitMsg:, CustomDragMsg  SetZsFlag, CustomInitMsg, CustomDragMsg
 // SetFxtDrawNum:, ExplandFxt                 SetFxtDrawNum, ExplandFxt
@@ -142,6 +143,8 @@ public:
     void SwitchFxt(int32_t nPeriod, int32_t nMulnum) override;
     void CustomPeriod(int32_t nPeriod, int32_t nMulnum);
     void HideFtflag(bool bHide) override;
+    // The page wants the panel arrows (yes: with the remembered states).
+    void ShowZoomFlag(bool bShow);
     void EnableJyAnaly(bool bFlag);
     void EnableZbFlag(bool bFlag);
     void SetZsFlag(bool bFlag);

@@ -216,8 +216,10 @@ TEST_F(FxtCursorTest, HistoryWindowTopAndDateAxis) {
 
     EXPECT_FLOAT_EQ(view->GetKLineDateLeft(), K.origin.x + K.size.width);
     EXPECT_FLOAT_EQ(view->GetKLineDateLeft2(), K.origin.x);
-    view->m_plrview = tk::MakeRef<tk::CView>(tk::CRect(700, 0, 12, 12));
-    view->m_plrview2 = tk::MakeRef<tk::CView>(tk::CRect(4, 0, 12, 12));
+    view->m_plrview = tk::MakeRef<QimNSImageView>(tk::CRect(700, 0, 12, 12));
+    view->m_plrview2 = tk::MakeRef<QimNSImageView>(tk::CRect(4, 0, 12, 12));
+    view->m_plrview->setAlpha(1);
+    view->m_plrview2->setAlpha(1);
     EXPECT_FLOAT_EQ(view->GetKLineDateLeft(), 695);
     EXPECT_FLOAT_EQ(view->GetKLineDateLeft2(), 26);
     view->m_plrview->SetAlpha(0);

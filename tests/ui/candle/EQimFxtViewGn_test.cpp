@@ -213,16 +213,6 @@ TEST_F(FxtGnTest, ButtonsAndLabelsByLayoutPeriodClassAndSettings) {
     EXPECT_EQ(Shown(), "");
 }
 
-// The image on the chip label is the skin's picture of that name.
-bool SameImage(const tk::CImage* pShown, const char* pszName) {
-    const tk::TRef<tk::CImage> p = ZstTestCore()->GetQimSkinImg2("QimCore", pszName);
-    if (pShown == nullptr || !p || pShown->PixelWidth() != p->PixelWidth() ||
-        pShown->PixelHeight() != p->PixelHeight())
-        return false;
-    const size_t n = static_cast<size_t>(p->PixelWidth()) * static_cast<size_t>(p->PixelHeight());
-    return std::equal(pShown->Pixels(), pShown->Pixels() + n, p->Pixels());
-}
-
 TEST_F(FxtGnTest, ChipLabelImageFollowsTheChips) {
     ShowStock();
     view->CloseCmfb();

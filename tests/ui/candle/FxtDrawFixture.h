@@ -4,6 +4,7 @@
 // through the chart's intake, paint passes into a recorder.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+
+// The image shown is the skin's picture of that name in the group QimCore
+// (the same pixels: each look-up makes a new image).
+inline bool SameImage(const tk::CImage* pShown, const char* pszName) {
+    const tk::TRef<tk::CImage> p = ZstTestCore()->GetQimSkinImg2("QimCore", pszName);
+    if (pShown == nullptr || !p || pShown->PixelWidth() != p->PixelWidth() ||
+        pShown->PixelHeight() != p->PixelHeight())
+        return false;
+    const size_t n = static_cast<size_t>(p->PixelWidth()) * static_cast<size_t>(p->PixelHeight());
+    return std::equal(pShown->Pixels(), pShown->Pixels() + n, p->Pixels());
+}
 
 class FxtDrawTest : public ZstContainerTest {
 protected:
