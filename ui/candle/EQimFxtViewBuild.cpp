@@ -140,7 +140,6 @@ void EQimFxtView::BuildViews(const tk::CRect& frame) {
     m_zqsegment->SetSegWidth(kSegmentItemWidth);
     m_zqsegment->bfillresetflag = true;
     m_zqsegment->SetFontSize(kSegmentFont);
-    m_zqsegment->m_delegate.Set(this);
     AddSubview(m_zqsegment);
 
     // Indicator name lists, the volume formula and unit.

@@ -159,8 +159,10 @@ TEST_F(FxtDelegatesTest, PlainPeriodBarItemsReachTheView) {
         EXPECT_EQ(view->periodIndex, c.nPeriod < 0 ? 6 : c.nPeriod);
         EXPECT_EQ(view->m_ReadNum, 0);
         EXPECT_EQ(view->m_DrawNum, 60);
-        // The item clicked stays the bar's selection (the hand-overs too).
-        EXPECT_EQ(view->m_zqsegment->ncurindex, pItem->m_nindex);
+        // The bar marks the chart's period again: the item clicked for a
+        // period, the month item the chart still shows after a hand-over.
+        EXPECT_EQ(view->m_zqsegment->ncurindex,
+                  c.nPeriod < 0 ? Item("月K")->m_nindex : pItem->m_nindex);
     }
     // The horizontal layout's label reads "周期".
     view->m_bheriflag = true;
