@@ -85,6 +85,14 @@
 // OnAddGroup:, OnDelGroup:, OnZxgChange:                OnAddGroup, OnDelGroup, OnZxgChange
 // IsGgFlag, ResetTouch, IsNowFxtGn, CloseGgFxtCross     the same
 // IsCrossShowFlag, rightMouseDown:                      IsCrossShowFlag, RightMouseDown
+// OnDragKLine:state:                                    OnDragKLine
+// determineCameraDirectionIfNeeded:last:                determineCameraDirectionIfNeeded
+// OnInertia_Right, OnInertia_Left                       the same
+// OnInertia_Up:, OnInertia_Down:, OnInertia_Up1/Down1   OnInertia_Up, OnInertia_Down, …
+// SetDragKLine:, OnSwipKLine_Up:/Down:, OnPinchKLine:   SetDragKLine, OnSwipKLine_Up/Down, …
+// GetPointPer                                           GetPointPer
+// SetMatchZone:startp:endp:, SetMatchZone2:starti:endi: SetMatchZone, SetMatchZone2
+// CenterDate:                                           CenterDate
 // clang-format on
 #pragma once
 
