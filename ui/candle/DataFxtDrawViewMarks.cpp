@@ -188,10 +188,7 @@ void DataFxtDrawViewEx::PrepareMarks(MarkPass* pPass) {
     if (m_pparent == nullptr || !m_custom) return;
     const EQimFxtView& o = *m_pparent;
     pPass->bDayMarks = m_custom->m_bjymm_bst() != 0 && o.periodIndex == kDayPeriod;
-    if (!pPass->bDayMarks && m_custom->m_bjymm_cbx() == 0) {
-        pPass->bDayMarks = false;
-        return;
-    }
+    if (!pPass->bDayMarks && m_custom->m_bjymm_cbx() == 0) return;
     m_custom->OnAnalyLsjy(m_SDKDelegate);
     pPass->tree = m_custom->m_lsjydict();
     pPass->pRecord = FindDealRecord(pPass->tree, m_SDKDelegate, o.currInfo);

@@ -843,9 +843,6 @@ private:
     void ScheduleInertia(bool bRight);
     void EndHeriInertia();
     float RawLimit() const;
-    // The slot under x (trunc((x − pane left) ÷ dPer)); none without a
-    // finite slot width above 0.
-    std::optional<int32_t> DragSlot(float x) const;
     // The bar dictionary of an interval answer.
     platform::CValue MatchBar(int32_t nBar, int32_t nSlot, float fX) const;
     platform::CValue MatchAnswer(int32_t nFirst, int32_t nLast, float fStartX, float fEndX) const;

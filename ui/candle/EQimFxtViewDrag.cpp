@@ -32,6 +32,12 @@ constexpr int32_t kWindowsAhead = 5;
 enum : int64_t { kNone = 0, kUp = 1, kDown = 2, kRight = 3, kLeft = 4 };
 enum : int32_t { kAxisFree = -1, kAxisHeri = 1, kAxisVert = 2 };
 
+// A slot width that counts slots: finite and above 0 (before the first
+// layout, or with a degenerate pane, it is 0).
+bool UsableSlotWidth(float f) {
+    return f > 0 && std::isfinite(f);
+}
+
 int64_t NowSeconds() {
     return platform::CurrentClock().WallMs() / 1000;
 }
@@ -49,13 +55,6 @@ float EQimFxtView::RawLimit() const {
     const float r = Get5Rate(m_dWidth * 0.5F);
     return static_cast<float>(kLineRect.origin.x) + r + static_cast<float>(m_DrawNum - 1) * dPer +
            3 + r;
-}
-
-std::optional<int32_t> EQimFxtView::DragSlot(float x) const {
-    if (!(dPer > 0) || !std::isfinite(dPer)) return std::nullopt;
-    const float q = (x - static_cast<float>(kLineRect.origin.x)) / dPer;
-    if (!std::isfinite(q) || q >= 2147483647.0F || q <= -2147483647.0F) return std::nullopt;
-    return static_cast<int32_t>(q);
 }
 
 void EQimFxtView::SendDragMessage() {
@@ -155,7 +154,7 @@ void EQimFxtView::DragStep(const tk::CPoint& pt) {
         // E4. Against an end of the data, or without a slot width (nothing
         // to count slots with), the step is refused.
         if ((direction == kRight && m_LeftNum < 1) ||
-            (direction == kLeft && m_LeftNum + m_DrawNum >= nBars) || !DragSlot(0)) {
+            (direction == kLeft && m_LeftNum + m_DrawNum >= nBars) || !UsableSlotWidth(dPer)) {
             direction = kNone;
             return;
         }
@@ -263,7 +262,7 @@ void EQimFxtView::DragRelease(const tk::CPoint& pt) {
             const int32_t c = m_nmidcursor;
             m_moveStart_pt = pt;
             GetMidCursor();
-            if (DragSlot(0)) m_LeftNum = m_LeftNum + c - m_nmidcursor;
+            if (UsableSlotWidth(dPer)) m_LeftNum = m_LeftNum + c - m_nmidcursor;
         }
         m_LeftNum = std::max(m_LeftNum, 0);
         ApplyWindowRedraw();
@@ -338,7 +337,7 @@ void EQimFxtView::InertiaTick(bool bRight) {
     if (!m_binertia_heri) return;
     m_nstartrate *= kHeriDecay;
     // A slot width that is not a number counts no bars: the run ends.
-    if (m_nstartrate < kLeastStrength || !DragSlot(0)) {
+    if (m_nstartrate < kLeastStrength || !UsableSlotWidth(dPer)) {
         EndHeriInertia();
         return;
     }
