@@ -154,8 +154,9 @@ void DataFxtDrawViewEx::drawKLine(tk::IDrawContext& ctx) {
         p->RemoveFromSuperview();
     pimagearr.clear();
 
-    // 2. The pass's values. Own trades, the cost price and the marks come
-    // with the chart's interaction.
+    // 2. The pass's values, the own-trade record and the cost price.
+    MarkPass marks;
+    PrepareMarks(&marks);
     const float w = Get5Rate(o.m_dWidth * 0.5F);
     const float fDateY = DateRowY();
     const int32_t nStyle = m_custom ? m_custom->nklinetype() : 1;
@@ -251,6 +252,7 @@ void DataFxtDrawViewEx::drawKLine(tk::IDrawContext& ctx) {
                         bLayOhlc);
             }
         }
+        DrawSlotMarks(ctx, marks, k, x, yHigh, yLow);
     }
 
     // 5. The last-bar date label.
@@ -295,11 +297,13 @@ void DataFxtDrawViewEx::drawKLine(tk::IDrawContext& ctx) {
             px = x;
             py = y;
         }
+        DrawCostLine(ctx, marks);
         return;
     }
 
-    // 8. The gap marks come with the chart's interaction; the price pane's
-    // indicator.
+    // 7, 8. The cost line, the gap marks and the price pane's indicator.
+    DrawCostLine(ctx, marks);
+    drawQuekou(ctx);
     if (o.m_bshowtopzbflag) {
         tk::CSaveGState save(ctx);
         drawZb(ctx, o.kLineRect, o.m_ZbDataTop, o.m_ntopzbindex, 0);

@@ -26,6 +26,9 @@
 // drawVol:rect:data:index:topflag:                      drawVol
 // GetZbValue:index:, IsNanZb:index:                     GetZbValue, IsNanZb
 // isFlipped, ShowChipInfo:, UpdateAll                   IsFlipped, ShowChipInfo, UpdateAll
+// drawQuekou:, OnJyClick:, PopUpCqcx:                   the same
+// OnCqcxClick:, OnCqcxClick1:, GenCqcxView              the same
+// OnCloseWindowController                               the same
 // clang-format on
 #pragma once
 
@@ -34,11 +37,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/Value.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/RunLoop.h"
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
+#include "ui/shell/sdk/QimChartPanels.h"
 #include "ui/widgets/QimBaseViews.h"
+#include "ui/widgets/QimWndDelegate.h"
 
 class ColourInfo;
 class CMainCalcInterface;
@@ -51,7 +57,7 @@ class PositionInfo;
 class QIMCoreSDKDelegateios;
 struct tagEQIMCLRCFG;
 
-class DataFxtDrawViewEx : public QimNSView {
+class DataFxtDrawViewEx : public QimNSView, public QimWndDelegate {
 public:
     static constexpr int kLeftStripTag = 1737;
     static constexpr int kRightStripTag = 1738;
@@ -102,6 +108,22 @@ public:
     void drawZb(tk::IDrawContext& ctx, const tk::CRect& rect, const std::vector<zb_Unit>& data,
                 int32_t nIndex, int32_t nPane);
 
+    // --- Gap marks, marks over the bars, the ex-rights pop-up ------------------
+    // (DataFxtDrawViewMarks.cpp)
+    // The open gaps among the bars in view, newest first, as bands to the
+    // pane's right edge, at most nmaxqknum of them.
+    void drawQuekou(tk::IDrawContext& ctx);
+    // A trade-date mark (tag: its date) selects its date, or clears it.
+    void OnJyClick(tk::CView* pMark);
+    // The ex-rights marks (tags: the date; the date + 100,000,000).
+    void OnCqcxClick(tk::CView* pMark);
+    void OnCqcxClick1(tk::CView* pMark);
+    // The ex-rights table on that date in the shared window.
+    void PopUpCqcx(int32_t nDate);
+    void GenCqcxView();
+    void OnCloseWindowController() override;
+    static constexpr int32_t kCqcxTagOffset = 100000000;
+
     // --- Housekeeping ------------------------------------------------------------
     bool IsFlipped() const override { return true; }
     void ShowChipInfo(int32_t nIndex);
@@ -120,7 +142,7 @@ public:
     std::shared_ptr<EQimGetData> eGetData;
     int64_t m_nleftviewtag = 0;
     tk::TRef<QimNSView> m_rightview;
-    tk::TRef<tk::CView> m_cqcxview;
+    std::unique_ptr<ICqcxTable> m_cqcxview;
     bool m_bcqcxflag = false;
     tk::TRef<QimNSView> m_chipviewback;
     tk::TRef<EChipView> m_chipview;
@@ -151,6 +173,22 @@ private:
     // The date label of a bar; empty when the period has none.
     std::string DateText(const Analyse_Unit& bar, bool bFirst) const;
     float DateRowY() const;
+
+    // The own-trade record and cost price of one pass.
+    struct MarkPass {
+        platform::CValue tree;  // the settings' copy the record lies in
+        const platform::CValue* pRecord = nullptr;
+        bool bDayMarks = false;
+        bool bCostLine = false;
+        float fCost = 0;
+    };
+    void PrepareMarks(MarkPass* pPass);
+    // The slot's own-trade or trade-date mark and its ex-rights mark.
+    void DrawSlotMarks(tk::IDrawContext& ctx, const MarkPass& pass, int32_t nBar, float x,
+                       float yHigh, float yLow);
+    void DrawCostLine(tk::IDrawContext& ctx, const MarkPass& pass);
+    // A placed view of the pass (removed at the start of the next one).
+    void PlaceMark(tk::CView* pView);
 
     std::shared_ptr<tk::CTimer> m_chipTimer;
 };

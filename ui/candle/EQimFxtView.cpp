@@ -117,9 +117,15 @@ EQimFxtView::EQimFxtView(const tk::CRect& frame, float fTitleHeight, float fDate
                 if (tk::TRef<EQimFxtView> p = weak.Get()) (p.get()->*pHandler)(n);
             }));
     }
-    for (const char* pszName : {kMsgInitUp, kMsgInitDown}) {
+    // The zoom animation: posted by the key handling and by the chart
+    // itself, observed without an object filter.
+    const std::pair<const char*, Handler> initNotes[] = {
+        {kMsgInitUp, &EQimFxtView::OnInertia_Up}, {kMsgInitDown, &EQimFxtView::OnInertia_Down}};
+    for (const auto& [pszName, pHandler] : initNotes) {
         m_observers.push_back(
-            nc.AddObserver(this, pszName, nullptr, [](const tk::CNotification&) {}));
+            nc.AddObserver(this, pszName, nullptr, [weak, pHandler](const tk::CNotification& n) {
+                if (tk::TRef<EQimFxtView> p = weak.Get()) (p.get()->*pHandler)(n);
+            }));
     }
     m_observers.push_back(
         nc.AddObserver(this, kMsgBaseHq, nullptr, [weak](const tk::CNotification& n) {
@@ -162,6 +168,8 @@ void EQimFxtView::PreDealloc() {
     myDelegate = nullptr;
     m_zstdelegate = nullptr;
     vcdelegate = nullptr;
+    if (m_inertiaTimer) m_inertiaTimer->Invalidate();
+    m_inertiaTimer.reset();
     if (m_pretimer) m_pretimer->Invalidate();
     m_pretimer.reset();
     if (m_displayTimer) m_displayTimer->Invalidate();

@@ -85,6 +85,14 @@
 // OnAddGroup:, OnDelGroup:, OnZxgChange:                OnAddGroup, OnDelGroup, OnZxgChange
 // IsGgFlag, ResetTouch, IsNowFxtGn, CloseGgFxtCross     the same
 // IsCrossShowFlag, rightMouseDown:                      IsCrossShowFlag, RightMouseDown
+// OnDragKLine:state:                                    OnDragKLine
+// determineCameraDirectionIfNeeded:last:                determineCameraDirectionIfNeeded
+// OnInertia_Right, OnInertia_Left                       the same
+// OnInertia_Up:, OnInertia_Down:, OnInertia_Up1/Down1   OnInertia_Up, OnInertia_Down, …
+// SetDragKLine:, OnSwipKLine_Up:/Down:, OnPinchKLine:   SetDragKLine, OnSwipKLine_Up/Down, …
+// GetPointPer                                           GetPointPer
+// SetMatchZone:startp:endp:, SetMatchZone2:starti:endi: SetMatchZone, SetMatchZone2
+// CenterDate:                                           CenterDate
 // clang-format on
 #pragma once
 
@@ -506,6 +514,38 @@ public:
     float GetMaxPrice_chip() const;
     float GetMinPrice_chip() const;
 
+    // ------------------------------------------------------------------
+    // Drag gestures and inertia (EQimFxtViewDrag.cpp). A drag over the
+    // price pane pans (horizontal) or zooms (vertical); a quick release
+    // runs on. States: 0 press, 1 drag, 2 release.
+    static constexpr double kInertiaTick = 0.042;
+    static constexpr const char* kArrowKey = "ARROWKEY";
+    void OnDragKLine(const tk::CPoint& pt, int32_t nState);
+    // Direction codes: 0 none, 1 up (zoom in), 2 down (zoom out), 3 right
+    // (older bars), 4 left (newer bars).
+    int64_t determineCameraDirectionIfNeeded(const tk::CPoint& pt, const tk::CPoint& last) const;
+    void OnInertia_Right();
+    void OnInertia_Left();
+    void OnInertia_Up(const tk::CNotification& n);
+    void OnInertia_Down(const tk::CNotification& n);
+    void OnInertia_Up1();
+    void OnInertia_Down1();
+    void SetDragKLine(bool bFlag) { m_bdragklineflag = bFlag; }
+    void OnSwipKLine_Up();
+    void OnSwipKLine_Down();
+    void OnPinchKLine() {}
+    float GetPointPer() const { return (drawWidth - 4) / 15; }
+    // The page message "DRAG_KLINE" when m_bcustomdragmsg is set.
+    void SendDragMessage();
+
+    // ------------------------------------------------------------------
+    // Interval selection and centring on a date (EQimFxtViewMatch.cpp).
+    // The interval answer ("STARTDICT", "ENDDICT", "XSFLAG", "CLOSEVOL");
+    // an empty dictionary when no interval applies.
+    platform::CValue SetMatchZone(bool bFlag, float fStart, float fEnd);
+    platform::CValue SetMatchZone2(bool bFlag, int32_t nFirst, int32_t nLast);
+    void CenterDate(int32_t nDate);
+
     // ==================================================================
     // Fields, grouped by the state they belong to.
 
@@ -717,14 +757,16 @@ public:
 
     // --- Interaction state ----------------------------------------------
     int16_t m_nShowStyle = 0;
-    int16_t m_nDirection = 0, m_nStartPosX = 0, m_nStartPosY = 0, m_nLeftPos = 0;
-    int16_t m_originPos = 0, m_nOffset = 0, pickIndex = 0, nSelectIndex = 0, isZoom = 0;
+    // Bar indexes are 32-bit: the older-bars road has no end, and a minute
+    // chart passes 32,767 bars within months.
+    int32_t m_nDirection = 0, m_nStartPosX = 0, m_nLeftPos = 0, m_originPos = 0;
+    int16_t m_nStartPosY = 0, m_nOffset = 0, pickIndex = 0, nSelectIndex = 0, isZoom = 0;
     bool freshFlag = false, changeZb = false, aniFlag = false, m_bdragedflag = false;
     float m_nstartxp = 0;
     float originalDistance = 0;
     int64_t direction = 0, lastdirection = 0;
     int64_t m_nstartdragtime = 0;
-    int32_t m_nstartdragdate = 0;
+    double m_nstartdragdate = 0;  // the run loop's clock at the gesture's start
     tk::CPoint m_moveStart, m_moveStart_pt, m_moveStart_rawpt, m_lasttrans, m_firsttrans;
     float m_ndragratel = 0, m_ndragrater = 0, m_ndragrateu = 0, m_ndragrated = 0;
     float m_nstartrate = 0, m_ratezoom = 0.06F, m_midx = 0;
@@ -874,6 +916,22 @@ private:
     static int CompareZbUnits(const zb_Unit& a, const zb_Unit& b, bool bByMax);
     // m_PricePerUnit and m_PricePerUnitZB; 0 for an empty or flat range.
     void ScaleFactors();
+
+    // Drag and inertia helpers (EQimFxtViewDrag.cpp).
+    void DragStep(const tk::CPoint& pt);
+    void DragRelease(const tk::CPoint& pt);
+    // Step group G: limits m_LeftNum, redraws; bRelease adds the trade
+    // analysis condition to the older-bars rule.
+    void ApplyWindowRedraw();
+    void ApplyWindowTail(bool bRelease, bool bMessage);
+    void InertiaTick(bool bRight);
+    void ScheduleInertia(bool bRight);
+    void EndHeriInertia();
+    float RawLimit() const;
+    // The bar dictionary of an interval answer.
+    platform::CValue MatchBar(int32_t nBar, int32_t nSlot, float fX) const;
+    platform::CValue MatchAnswer(int32_t nFirst, int32_t nLast, float fStartX, float fEndX) const;
+    std::shared_ptr<tk::CTimer> m_inertiaTimer;
 
     std::vector<uint64_t> m_observers;
     bool m_bSharedBars = false;                        // the bar slot points here

@@ -2,6 +2,8 @@
 // refresh and the chart modes. Requests and answers: QimFxtViewRequests.cpp.
 #include "ui/candle/QimFxtView.h"
 
+#include <cstdlib>
+
 #include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
@@ -255,6 +257,13 @@ bool QimFxtView::callfunc(const CValue& msg) {
     } else if (type == "REFBSFLAG") {
         m_efxt->m_bsdict = m_bsdict.DeepCopy();
         m_efxt->Display();
+    } else if (type == "CENTERDATE") {
+        // The date may come as a number or as its digits.
+        const CValue& date = msg.Get("DATE");
+        const int64_t n = date.Kind() == platform::ValueKind::kText
+                              ? std::strtoll(date.AsText().c_str(), nullptr, 10)
+                              : date.AsInteger();
+        m_efxt->CenterDate(static_cast<int32_t>(n));
     }
     return true;
 }

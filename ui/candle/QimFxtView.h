@@ -111,6 +111,13 @@ public:
     bool OnHQMmpRecive(const platform::CValue& quote);
     void cleanscreen() override;
     bool callfunc(const platform::CValue& msg) override;
+    // The chart's interval answers, forwarded unchanged.
+    platform::CValue SetMatchZone(bool bFlag, float fStart, float fEnd) {
+        return m_efxt->SetMatchZone(bFlag, fStart, fEnd);
+    }
+    platform::CValue SetMatchZone2(bool bFlag, int32_t nFirst, int32_t nLast) {
+        return m_efxt->SetMatchZone2(bFlag, nFirst, nLast);
+    }
     void OnRefFxt() { OnTimeExec(); }
     void ProcessTimer(bool bStart) override;
     void OnTime();

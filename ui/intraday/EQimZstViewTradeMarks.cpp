@@ -22,6 +22,7 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstDeals.h"
 #include "ui/intraday/ZstMarkerGeometry.h"
 #include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
@@ -46,72 +47,18 @@ constexpr float kLineSpan = 4;
 constexpr double kMarkLineReach = 4;
 constexpr double kCostDash = 5;
 
-enum EDealDirection : int64_t { kBuy = 0, kSell = 1 };
+using CMinuteDeals = CDealSum;
 
-// The deals of one minute summed.
-struct CMinuteDeals {
-    bool bBuy = false, bSell = false;
-    int64_t nBuyQty = 0, nSellQty = 0;
-    double fBuyAmount = 0, fSellAmount = 0;
-
-    static float Average(double fAmount, int64_t nQty) {
-        return nQty > 0 ? qimcfg::SaturatedFloat(fAmount / static_cast<double>(nQty)) : 0.0F;
-    }
-    float BuyAverage() const { return Average(fBuyAmount, nBuyQty); }
-    float SellAverage() const { return Average(fSellAmount, nSellQty); }
-};
-
-// A number of the tree as a float (a number, or a text's leading number);
-// NaN stays NaN, so that it fails every range test.
-float TreeFloat(const platform::CValue* pValue) {
-    if (pValue == nullptr) return 0.0F;
-    const double f = qimcfg::EntryFloat(*pValue);
-    return std::isnan(f) ? std::nanf("") : qimcfg::SaturatedFloat(f);
-}
-
-int32_t TreeInt(const platform::CValue* pValue) {
-    return pValue != nullptr ? qimcfg::EntryInt32(*pValue) : 0;
-}
-
+// The deals of one minute.
 CMinuteDeals SumDeals(const platform::CValue* pDeals, int16_t nMinute) {
     CMinuteDeals sum;
     if (pDeals == nullptr || !pDeals->IsArray()) return sum;
     for (const platform::CValue& deal : pDeals->Elements()) {
         if (!deal.IsDictionary()) continue;
-        if (static_cast<int16_t>(TreeInt(deal.Find("time"))) != nMinute) continue;
-        const int32_t nDirection = TreeInt(deal.Find("mmfx"));
-        if (nDirection != kBuy && nDirection != kSell) continue;
-        const float fPrice = TreeFloat(deal.Find("cjjg"));
-        const int32_t nQty = TreeInt(deal.Find("cjsl"));
-        const double fAmount = fPrice * static_cast<float>(nQty);
-        if (nDirection == kBuy) {
-            sum.bBuy = true;
-            sum.nBuyQty += nQty;
-            sum.fBuyAmount += fAmount;
-        } else {
-            sum.bSell = true;
-            sum.nSellQty += nQty;
-            sum.fSellAmount += fAmount;
-        }
+        if (static_cast<int16_t>(DealInt(deal.Find("time"))) != nMinute) continue;
+        sum.Add(deal);
     }
     return sum;
-}
-
-// The security's record in the tree: the main trading account's (the
-// tree's first account when the host names none), under "<setcode>-<code>".
-const platform::CValue* FindRecord(const platform::CValue& tree, IConfigServices* pHost,
-                                   const EQimSinHqInfo& info) {
-    if (!tree.IsDictionary()) return nullptr;
-    std::string account = CustomSetting::GetMainJyZh(pHost).value_or("");
-    if (account.empty()) {
-        if (tree.Count() == 0) return nullptr;
-        account = std::string(tree.KeyAt(0));
-    }
-    const platform::CValue* pAccount = tree.Find(account);
-    if (pAccount == nullptr || !pAccount->IsDictionary()) return nullptr;
-    const platform::CValue* pRecord =
-        pAccount->Find(std::to_string(info.setcode) + "-" + info.gpcode.value_or(""));
-    return pRecord != nullptr && pRecord->IsDictionary() ? pRecord : nullptr;
 }
 
 struct CMarkKind {
@@ -263,11 +210,11 @@ void EQimZstView::drawJyBsIcon(tk::IDrawContext& ctx) {
     const tk::CRect pane = GetZbRect(0);
     if (pane.Height() <= kMarkMinPaneHeight || !currInfo) return;
     const platform::CValue& tree = m_custom->m_lsjydict();
-    const platform::CValue* pRecord = FindRecord(tree, m_SDKDelegate, *currInfo);
+    const platform::CValue* pRecord = FindDealRecord(tree, m_SDKDelegate, *currInfo);
     if (pRecord == nullptr) return;
     ctx.SetShouldAntialias(true);
 
-    const float fCost = TreeFloat(pRecord->Find("cccbj"));
+    const float fCost = DealFloat(pRecord->Find("cccbj"));
     const bool bCostLine = m_dMinPrice <= fCost && fCost <= m_dMaxPrice;
     const int32_t nDay = ndate != 0 ? ndate : Today();
     const platform::CValue* pDeals = pRecord->Find(std::to_string(nDay));

@@ -1,8 +1,10 @@
-// The two pop-up panels of the charts that come with later modules, as the
-// shell's formula commands and the intraday chart use them: the indicator
-// selection panel and the after-hours chart of the science and technology
-// board. Each module installs a maker; until then a caller makes nothing
-// (the formula commands) or shows an empty panel of its own.
+// The pop-up panels of the charts that come with later modules, as the
+// shell's formula commands and the charts use them: the indicator
+// selection panel, the after-hours chart of the science and technology
+// board and the ex-rights table of the candlestick chart. Each module
+// installs a maker; until then a caller makes nothing (the formula
+// commands) or shows an empty panel of its own, and the ex-rights table's
+// default maker makes an empty table.
 //
 // The makers are process-wide (empty clears one). Main thread only.
 #pragma once
@@ -15,7 +17,8 @@
 class IConfigServices;
 namespace tk {
 class CView;
-}
+struct CRect;
+}  // namespace tk
 
 // The indicator selection panel (EQimSelFxtZb). The maker makes it as it
 // first shows: frame 200 x 200 at the origin, current index -1, the hub as
@@ -52,3 +55,24 @@ public:
 using KcbPhPanelMaker = std::function<std::unique_ptr<IKcbPhPanel>(IConfigServices* pHub)>;
 void SetKcbPhPanelMaker(KcbPhPanelMaker maker);
 const KcbPhPanelMaker& GetKcbPhPanelMaker();
+
+// The ex-rights table of one security (EQimCqcxView), positioned on a
+// date. The maker makes it with its frame, the date (0: none) and the hub
+// as service object.
+class ICqcxTable {
+public:
+    virtual ~ICqcxTable() = default;
+    virtual tk::CView* view() = 0;
+    virtual void setCurDate(int32_t nDate) = 0;
+    virtual void setM_zqdm(const std::string& code) = 0;
+    virtual void setM_nsetcode(int32_t nSetcode) = 0;
+    virtual void OnViewWillAppear() = 0;
+    virtual void OnViewWillDisappear() = 0;
+};
+using CqcxTableMaker = std::function<std::unique_ptr<ICqcxTable>(
+    const tk::CRect& frame, int32_t nDate, IConfigServices* pHub)>;
+// Empty restores the default maker.
+void SetCqcxTableMaker(CqcxTableMaker maker);
+// Never empty: without an installed maker, one that makes an empty table
+// of the frame.
+const CqcxTableMaker& GetCqcxTableMaker();
