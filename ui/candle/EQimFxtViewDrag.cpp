@@ -58,10 +58,12 @@ float EQimFxtView::RawLimit() const {
 }
 
 void EQimFxtView::SendDragMessage() {
-    if (!m_bcustomdragmsg || vcdelegate == nullptr) return;
+    if (!m_bcustomdragmsg) return;
+    auto pPage = vcdelegate.Get();
+    if (!pPage) return;
     platform::CValue msg = platform::CValue::Dictionary();
     msg.Set("MSGTYPE", platform::CValue::Text("DRAG_KLINE"));
-    vcdelegate->OnPushVC(msg);
+    pPage->OnPushVC(msg);
 }
 
 int64_t EQimFxtView::determineCameraDirectionIfNeeded(const tk::CPoint& pt,
