@@ -110,7 +110,9 @@
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
+#include "ui/widgets/EQimCrossView.h"
 #include "ui/widgets/NSLabel.h"
+#include "ui/widgets/QimBaseViews.h"
 
 class CMainCalcInterface;
 class EFxtSegment;
@@ -165,7 +167,10 @@ inline bool FxtIsValid(float f) {
     return FmlIsValid(f);
 }
 
-class EQimFxtView : public tk::CView, public IQimGgChartKeys {
+class EQimFxtView : public tk::CView,
+                    public IQimGgChartKeys,
+                    public crossdelegate,
+                    public QimAlphaDelegate {
 public:
     static constexpr int kPaneCount = 6;
     static constexpr const char* kMsgAddGroup = "ADDZXGROUP";
@@ -470,6 +475,65 @@ public:
     bool IsCrossShowFlag() const;
     void RightMouseDown(const tk::CEvent& e) override;
 
+    // ------------------------------------------------------------------
+    // Mouse, wheel and price mapping (EQimFxtViewMouse.cpp). Presses and
+    // moves report user activity first. A slot width that is not above 0 or not finite gives
+    // no slot.
+    // Main pane (n > 0): the y of price v; n <= 0: a volume bar's height.
+    float getYPos(float fValue, int32_t nSecNum) const;
+    // An indicator value's height in pane 2 (from its base) or pane 1
+    // (centred); 0 in any other pane. An empty range answers the base (2)
+    // or the half height (1).
+    float getZBYPos(float fValue, int32_t nPane) const;
+    void MouseDown(const tk::CEvent& e) override;
+    void MouseDragged(const tk::CEvent& e) override;
+    void MouseUp(const tk::CEvent& e) override;
+    void MouseMoved(const tk::CEvent& e) override;
+    // On the single-stock page one event per 0.1 s (shared by every chart
+    // view) steps to the previous or next security; every event not
+    // dropped goes on to the superview.
+    void ScrollWheel(const tk::CEvent& e) override;
+    bool isMultipleTouchEnabled() const { return m_bdynaMode; }
+    static double distanceBetweenTwoPoints(tk::CPoint a, tk::CPoint b);
+    void zbClickAction();
+    void singleTap() {}
+    // The bar under view x (limited to the last bar held); none right of
+    // the last slot or without a usable slot width.
+    std::optional<int32_t> BarAtX(float x) const;
+    // Clears the inertia flags and the strip offset of a running inertia.
+    void StopInertia();
+    // The drag gesture's entry (state 0 press, 1 drag, 2 release).
+    virtual void OnDragKLine(tk::CPoint pt, int32_t nState);
+    tk::TRef<tk::CTrackingArea> m_trackingArea;
+    bool isOpened = false;
+
+    // ------------------------------------------------------------------
+    // The cross-hair window's questions (crossdelegate) and the small
+    // actions (EQimFxtViewActions.cpp).
+    void OnHisZst() override;
+    int32_t GetPeriod() override;
+    void OnHideHisZst() override;
+    bool IsFtMaxFlag() override { return IsFtMaxFlag2(); }
+    tk::CView* GetAboveView() override { return drawView.get(); }
+    // Leaves the cross-hair for a full-screen switch.
+    void OnFullScreen();
+    // QimAlphaDelegate: the click catcher hidden, the controls in front.
+    void OnClickAlpha() override;
+    void OnClickAlpha2() override;
+    // Entry n of the extra-period lists; an entry beyond the lists changes
+    // no period.
+    void OnSelFz(int32_t n);
+    void ShowQkFlag(bool bFlag) { m_bshowqkflag = bFlag; }
+    bool GetShowQkFlag() const { return m_bshowqkflag; }
+    std::string GetHyName() const { return currInfo.hyname.value_or(""); }
+    std::string GetZsName() const { return currInfo.zsname_fxt.value_or(""); }
+    bool IsChipFlag() const { return (m_bheriflag || m_bqimvertmode) && m_bmobilechipflag; }
+    // The price step of a number of decimals (0.01 outside 0 to 5).
+    static float GetPriceUnit(int32_t nDecimals);
+    void GenDropDownList() {}
+    void OnClickFz() {}
+    void UpdateCmfb() {}
+
     // ==================================================================
     // Fields, grouped by the state they belong to.
 
@@ -680,8 +744,9 @@ public:
 
     // --- Interaction state ----------------------------------------------
     int16_t m_nShowStyle = 0;
-    int16_t m_nDirection = 0, m_nStartPosX = 0, m_nStartPosY = 0, m_nLeftPos = 0;
-    int16_t m_originPos = 0, m_nOffset = 0, pickIndex = 0, nSelectIndex = 0, isZoom = 0;
+    // Bar indexes are 32-bit: the older-bars road has no end.
+    int32_t m_nDirection = 0, m_nStartPosX = 0, m_nLeftPos = 0, m_originPos = 0;
+    int16_t m_nStartPosY = 0, m_nOffset = 0, pickIndex = 0, nSelectIndex = 0, isZoom = 0;
     bool freshFlag = false, changeZb = false, aniFlag = false, m_bdragedflag = false;
     float m_nstartxp = 0;
     float originalDistance = 0;
@@ -794,3 +859,10 @@ private:
     bool m_bSharedBars = false;                        // the bar slot points here
     std::shared_ptr<const EQimSinHqInfo> m_pSnapshot;  // what this view put in the slot
 };
+
+// The slot under x counted from the pane's left edge (x left of it counts
+// as one point inside); none without a slot width that divides.
+std::optional<int32_t> FxtSlotUnder(float x, const tk::CRect& pane, float fPer);
+// The cross-hair on the cursor bar, at its close or at the pointer's
+// height fPointY (view coordinates), the chip view following.
+void FxtPlaceCursor(EQimFxtView& v, bool bAtClose, float fPointY);

@@ -159,7 +159,7 @@ void EQimFxtView::updateKLine2(std::vector<Analyse_Unit> bars, int32_t nIndex) {
     m_ReadNum = static_cast<int32_t>(m_AnalyseData.size());
     m_LeftNum = std::max(0, m_LeftNum + nNew);
     cursor += nNew;
-    m_nLeftPos = static_cast<int16_t>(m_LeftNum);
+    m_nLeftPos = m_LeftNum;
     // 8. Ranges and indicators over the longer series; no redraw here.
     calIt();
     calZB2();

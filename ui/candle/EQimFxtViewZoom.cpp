@@ -87,7 +87,7 @@ void EQimFxtView::ZoomOut(int nMember, float fScale, bool bEnd, int32_t nSpan) {
     // With no bars held the count stays what was chosen: never 0 or less.
     if (nHeld - m_LeftNum < nNew && nHeld - m_LeftNum > 0) nNew = nHeld - m_LeftNum;
     if (nNew > 0) m_DrawNum = nNew;
-    m_nLeftPos = static_cast<int16_t>(std::clamp(m_LeftNum, -32768, 32767));
+    m_nLeftPos = m_LeftNum;
     AfterZoom(nMember);
 }
 
@@ -120,7 +120,7 @@ void EQimFxtView::ZoomIn(int nMember, float fScale, bool bEnd, int32_t nSpan) {
     if (m_LeftNum + kMinBars >= nHeld) m_LeftNum = std::max(0, nHeld - kMinBars);
     if (nHeld - m_LeftNum < nNew && nHeld - m_LeftNum > 0) nNew = nHeld - m_LeftNum;
     if (nNew > 0) m_DrawNum = nNew;
-    m_nLeftPos = static_cast<int16_t>(std::clamp(m_LeftNum, -32768, 32767));
+    m_nLeftPos = m_LeftNum;
     AfterZoom(nMember);
 }
 

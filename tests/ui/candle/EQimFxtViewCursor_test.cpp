@@ -67,7 +67,7 @@ protected:
     void Hold(int n, int32_t nLeft, int32_t nDraw) {
         Show(Days(n));
         view->m_LeftNum = nLeft;
-        view->m_nLeftPos = static_cast<int16_t>(nLeft);
+        view->m_nLeftPos = nLeft;
         view->m_DrawNum = nDraw;
         view->m_ReadNum = n;
     }
