@@ -121,6 +121,7 @@
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/widgets/EFxtSegment.h"
+#include "ui/widgets/EQimCrossView.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/QimBaseViews.h"
 #include "ui/widgets/QimWeakDelegate.h"
@@ -178,6 +179,7 @@ inline bool FxtIsValid(float f) {
 class EQimFxtView : public tk::CView,
                     public IQimGgChartKeys,
                     public CheckViewDelegate,
+                    public crossdelegate,
                     public QimAlphaDelegate {
 public:
     static constexpr int kPaneCount = 6;
@@ -546,6 +548,58 @@ public:
     platform::CValue SetMatchZone2(bool bFlag, int32_t nFirst, int32_t nLast);
     void CenterDate(int32_t nDate);
 
+    // ------------------------------------------------------------------
+    // Mouse, wheel and price mapping (EQimFxtViewMouse.cpp). Presses and
+    // moves report user activity first. A slot width that is not above 0 or not finite gives
+    // no slot.
+    // Main pane (n > 0): the y of price v; n <= 0: a volume bar's height.
+    float getYPos(float fValue, int32_t nSecNum) const;
+    // An indicator value's height in pane 2 (from its base) or pane 1
+    // (centred); 0 in any other pane. An empty range answers the base (2)
+    // or the half height (1).
+    float getZBYPos(float fValue, int32_t nPane) const;
+    void MouseDown(const tk::CEvent& e) override;
+    void MouseDragged(const tk::CEvent& e) override;
+    void MouseUp(const tk::CEvent& e) override;
+    void MouseMoved(const tk::CEvent& e) override;
+    // On the single-stock page one event per 0.1 s (shared by every chart
+    // view) steps to the previous or next security; every event not
+    // dropped goes on to the superview.
+    void ScrollWheel(const tk::CEvent& e) override;
+    bool isMultipleTouchEnabled() const { return m_bdynaMode; }
+    static double distanceBetweenTwoPoints(tk::CPoint a, tk::CPoint b);
+    void zbClickAction();
+    void singleTap() {}
+    // The bar under view x (limited to the last bar held); none right of
+    // the last slot or without a usable slot width.
+    std::optional<int32_t> BarAtX(float x) const;
+    // Clears the inertia flags and the strip offset of a running inertia.
+    void StopInertia();
+    tk::TRef<tk::CTrackingArea> m_trackingArea;
+
+    // ------------------------------------------------------------------
+    // The cross-hair window's questions (crossdelegate) and the small
+    // actions (EQimFxtViewActions.cpp).
+    void OnHisZst() override;
+    int32_t GetPeriod() override;
+    void OnHideHisZst() override;
+    bool IsFtMaxFlag() override { return IsFtMaxFlag2(); }
+    tk::CView* GetAboveView() override { return drawView.get(); }
+    // Leaves the cross-hair for a full-screen switch.
+    void OnFullScreen();
+    // Entry n of the extra-period lists; an entry beyond the lists changes
+    // no period.
+    void OnSelFz(int32_t n);
+    void ShowQkFlag(bool bFlag) { m_bshowqkflag = bFlag; }
+    bool GetShowQkFlag() const { return m_bshowqkflag; }
+    std::string GetHyName() const { return currInfo.hyname.value_or(""); }
+    std::string GetZsName() const { return currInfo.zsname_fxt.value_or(""); }
+    bool IsChipFlag() const { return (m_bheriflag || m_bqimvertmode) && m_bmobilechipflag; }
+    // The price step of a number of decimals (0.01 outside 0 to 5).
+    static float GetPriceUnit(int32_t nDecimals);
+    void GenDropDownList() {}
+    void UpdateCmfb() {}
+
     // ==================================================================
     // Fields, grouped by the state they belong to.
 
@@ -861,7 +915,6 @@ public:
     bool IsHszs() const;
     // The period code the cross-hair window shows (1004: day bars of the
     // vertical layout).
-    int32_t GetPeriod() const;
     // The adjustment cycle none, forward, backward; bars fetched again.
     void OnFqClick();
     void OnChipClick();
@@ -869,8 +922,6 @@ public:
     void layoutButton();
     void OnZqClick();
     void OnZbClick();
-    // The history intraday chart of the cursor's bar (the cross-hair's link).
-    void OnHisZst();
     // Hides (yes) or shows the indicator sub-panes, and lays out again.
     void HideFtFlag(bool bHide);
     // The level-2 panel's expansion; no page has that panel, so both do
@@ -937,3 +988,10 @@ private:
     bool m_bSharedBars = false;                        // the bar slot points here
     std::shared_ptr<const EQimSinHqInfo> m_pSnapshot;  // what this view put in the slot
 };
+
+// The slot under x counted from the pane's left edge (x left of it counts
+// as one point inside); none without a slot width that divides.
+std::optional<int32_t> FxtSlotUnder(float x, const tk::CRect& pane, float fPer);
+// The cross-hair on the cursor bar, at its close or at the pointer's
+// height fPointY (view coordinates), the chip view following.
+void FxtPlaceCursor(EQimFxtView& v, bool bAtClose, float fPointY);

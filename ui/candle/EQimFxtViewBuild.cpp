@@ -325,6 +325,7 @@ void EQimFxtView::GenFxtCross() {
     pCross->f4Rect = zbf4Rect;
     pCross->f5Rect = zbf5Rect;
     pCross->typeFlag = EQimCrossView::kTypeFxt;
+    pCross->m_crossdelegate.Set(this);
     pCross->nxsflag = currInfo.zsflag ? 0 : currInfo.xsflag;
     pCross->dPer = m_dWidth * 0.5F;
     fxtCross = pCross;

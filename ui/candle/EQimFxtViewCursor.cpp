@@ -10,11 +10,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/widgets/EQimCrossView.h"
 
-namespace {
-
-// The slot under x counted from the pane's left edge; none without a slot
-// width that divides.
-std::optional<int32_t> SlotUnder(float x, const tk::CRect& pane, float fPer) {
+std::optional<int32_t> FxtSlotUnder(float x, const tk::CRect& pane, float fPer) {
     const float L = static_cast<float>(pane.origin.x);
     if (L > x) x = L + 1;
     if (!(fPer > 0) || !std::isfinite(fPer)) return std::nullopt;
@@ -22,8 +18,6 @@ std::optional<int32_t> SlotUnder(float x, const tk::CRect& pane, float fPer) {
     if (!std::isfinite(q) || q >= 2147483647.0F) return std::nullopt;
     return static_cast<int32_t>(q);
 }
-
-}  // namespace
 
 EQimCrossView* EQimFxtView::CrossView() const {
     return dynamic_cast<EQimCrossView*>(fxtCross.get());
@@ -39,7 +33,7 @@ float EQimFxtView::getPriceFromYPos(float y) const {
 }
 
 // The common tail of the steps: the cross-hair on the cursor bar.
-static void PlaceCursor(EQimFxtView& v, bool bAtClose, float fPointY) {
+void FxtPlaceCursor(EQimFxtView& v, bool bAtClose, float fPointY) {
     EQimCrossView* pCross = v.CrossView();
     const Analyse_Unit& bar = v.m_AnalyseData[static_cast<size_t>(v.cursor)];
     pCross->nhisdate = bar.date;
@@ -73,7 +67,7 @@ void EQimFxtView::OnKRight() {
     if (cursor >= m_nLeftPos + m_DrawNum - 1) return;
     cursor = std::min(cursor + 1, static_cast<int32_t>(m_AnalyseData.size()) - 1);
     cursor = std::max(cursor, 0);
-    PlaceCursor(*this, true, 0);
+    FxtPlaceCursor(*this, true, 0);
     if (m_delegate2 != nullptr) m_delegate2->switchToHisZst3(pCross->nhisdate);
 }
 
@@ -84,21 +78,21 @@ void EQimFxtView::OnKLeft() {
     if (cursor <= m_nLeftPos) return;
     cursor = cursor <= 0 ? 0 : cursor - 1;
     cursor = std::min(cursor, static_cast<int32_t>(m_AnalyseData.size()) - 1);
-    PlaceCursor(*this, true, 0);
+    FxtPlaceCursor(*this, true, 0);
     if (m_delegate2 != nullptr) m_delegate2->switchToHisZst3(pCross->nhisdate);
 }
 
 void EQimFxtView::GetMidCursor() {
     const int32_t nLast = static_cast<int32_t>(m_AnalyseData.size()) - 1;
     const std::optional<int32_t> n =
-        SlotUnder(static_cast<float>(m_moveStart_pt.x), kLineRect, dPer);
+        FxtSlotUnder(static_cast<float>(m_moveStart_pt.x), kLineRect, dPer);
     if (!n) return;
     if (static_cast<int64_t>(m_LeftNum) + *n <= nLast) m_nmidcursor = std::min(*n, nLast);
 }
 
 int32_t EQimFxtView::GetMidCursor2(float x) const {
     const int32_t nLast = static_cast<int32_t>(m_AnalyseData.size()) - 1;
-    const std::optional<int32_t> slot = SlotUnder(x, kLineRect, dPer);
+    const std::optional<int32_t> slot = FxtSlotUnder(x, kLineRect, dPer);
     if (!slot) return 0;
     int32_t n = std::max(*slot, 0);
     if (static_cast<int64_t>(m_LeftNum) + n > nLast) n = nLast - m_LeftNum;
@@ -113,7 +107,7 @@ void EQimFxtView::OnMoveCursor() {
     GetMidCursor();
     const int32_t nLast = static_cast<int32_t>(m_AnalyseData.size()) - 1;
     cursor = std::clamp(m_LeftNum + m_nmidcursor, 0, nLast);
-    PlaceCursor(*this, false, static_cast<float>(m_moveStart_pt.y));
+    FxtPlaceCursor(*this, false, static_cast<float>(m_moveStart_pt.y));
 }
 
 std::optional<float> EQimFxtView::HisZstTop() const {

@@ -66,7 +66,7 @@ bool EQimFxtView::IsHszs() const {
                                     : QimQuoteHosts::IsHsjSc(m_nsetcode);
 }
 
-int32_t EQimFxtView::GetPeriod() const {
+int32_t EQimFxtView::GetPeriod() {
     if (m_bqimvertmode && periodIndex == static_cast<int32_t>(EFxtPeriod::kDay))
         return kDayBarsCode;
     return periodIndex;

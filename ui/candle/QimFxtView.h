@@ -123,8 +123,8 @@ public:
     void OnTime();
     void OnTimeExec();
     bool TimerRunning() const { return m_Timer != nullptr; }
-    void viewWillAppear();
-    void viewWillDisappear();
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
     std::string RegistryKey() const;
 
     // ------------------------------------------------------------------

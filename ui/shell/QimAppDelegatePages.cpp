@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "ui/candle/RegisterCandleClasses.h"
 #include "ui/intraday/RegisterIntradayClasses.h"
 #include "ui/lists/RegisterListsClasses.h"
 #include "ui/pages/RegisterPagesClasses.h"
@@ -114,6 +115,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     RegisterListsClasses();
     RegisterIntradayClasses();
     RegisterStockClasses();
+    RegisterCandleClasses();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());
     }

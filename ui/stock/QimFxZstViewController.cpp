@@ -242,6 +242,7 @@ void QimFxZstViewController::setVcdelegate(QimVCProtocol* pDelegate) {
 void QimFxZstViewController::ViewDidAppear() {
     QimStockPage::ViewDidAppear();
     if (m_bTitle && m_titleview) m_titleview->ProcessTimer(true);
+    if (m_efxt) m_efxt->viewWillAppear();
     if (IsShown(m_ezst.get())) {
         m_ezst->ProcessTimer(true);
     } else if (IsShown(m_efxt.get())) {
@@ -253,7 +254,10 @@ void QimFxZstViewController::ViewDidDisappear() {
     QimStockPage::ViewDidDisappear();
     if (m_bTitle && m_titleview) m_titleview->ProcessTimer(false);
     if (m_ezst) m_ezst->ProcessTimer(false);
-    if (m_efxt) m_efxt->ProcessTimer(false);
+    if (m_efxt) {
+        m_efxt->ProcessTimer(false);
+        m_efxt->viewWillDisappear();
+    }
 }
 
 void QimFxZstViewController::changeScheme() {

@@ -15,6 +15,7 @@
 // cleanscreen, InitWithGGInfos:  cleanscreen, InitWithGGInfos
 // SwitchFxt:mulnum:, callfunc:   SwitchFxt, callfunc
 // ProcessTimer:                  ProcessTimer
+// viewWillAppear, viewWillDisappear the same
 // clang-format on
 #pragma once
 
@@ -70,6 +71,10 @@ public:
     // YES refreshes at once and starts the refresh timer (every
     // nGGReflushTime seconds) when none runs; NO stops it.
     virtual void ProcessTimer(bool bStart) = 0;
+    // The page appears or disappears: a container that answers the hub's
+    // registry restores or withdraws its entry (nothing by default).
+    virtual void viewWillAppear() {}
+    virtual void viewWillDisappear() {}
 };
 
 // Makes a container: frame, the quote hub and the shell's service object

@@ -23,10 +23,16 @@ void QimFxtZhViewController::InitWithGGInfos(const platform::CValue& arr) {
 
 void QimFxtZhViewController::ViewDidAppear() {
     QimStockPage::ViewDidAppear();
-    if (m_efxt) m_efxt->ProcessTimer(true);
+    if (m_efxt) {
+        m_efxt->viewWillAppear();
+        m_efxt->ProcessTimer(true);
+    }
 }
 
 void QimFxtZhViewController::ViewDidDisappear() {
     QimStockPage::ViewDidDisappear();
-    if (m_efxt) m_efxt->ProcessTimer(false);
+    if (m_efxt) {
+        m_efxt->ProcessTimer(false);
+        m_efxt->viewWillDisappear();
+    }
 }

@@ -49,11 +49,17 @@ void QimGGViewController::InitWithGGInfos(const platform::CValue& arr) {
 void QimGGViewController::ViewDidAppear() {
     QimStockPage::ViewDidAppear();
     if (m_ezst) m_ezst->ProcessTimer(true);
-    if (m_efxt) m_efxt->ProcessTimer(true);
+    if (m_efxt) {
+        m_efxt->viewWillAppear();
+        m_efxt->ProcessTimer(true);
+    }
 }
 
 void QimGGViewController::ViewDidDisappear() {
     QimStockPage::ViewDidDisappear();
     if (m_ezst) m_ezst->ProcessTimer(false);
-    if (m_efxt) m_efxt->ProcessTimer(false);
+    if (m_efxt) {
+        m_efxt->ProcessTimer(false);
+        m_efxt->viewWillDisappear();
+    }
 }

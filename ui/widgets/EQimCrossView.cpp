@@ -1,10 +1,14 @@
 #include "ui/widgets/EQimCrossView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/ui/Font.h"
+#include "platform/ui/StyledText.h"
+#include "platform/ui/TextMeasurer.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -23,6 +27,10 @@ constexpr double kVolumeWidth = 200;
 constexpr double kVolumeHeight = 30;
 constexpr float kPriceSections = 4;
 constexpr float kMinClose = 0.0001F;
+// The candlestick chart's period codes the link reads.
+constexpr int32_t kPeriodDay = 4;
+constexpr int32_t kPeriodVertDay = 1004;
+constexpr int32_t kPeriodVertOther = 1005;
 
 void Hide(NSLabel* pLabel, bool bEmptyFrame) {
     if (pLabel == nullptr) return;
@@ -35,6 +43,70 @@ std::string Percent(float fValue, bool bSigned) {
     std::snprintf(buf, sizeof buf, bSigned ? "+%.2f%%" : "%.2f%%", static_cast<double>(fValue));
     return buf;
 }
+
+// The text of the dated history link as runs: "<font color=#RRGGBB>…</font>"
+// parts in their colour, the rest in the label's; none for a text without
+// such parts or with one that is not well formed.
+std::optional<tk::CStyledText> LinkRuns(const std::string& text, const tk::CFontDesc& font,
+                                        const tk::CColor& plain) {
+    static constexpr std::string_view kOpen = "<font color=#";
+    static constexpr std::string_view kClose = "</font>";
+    constexpr size_t kHex = 6;
+    if (text.find(kOpen) == std::string::npos) return std::nullopt;
+    tk::CStyledText out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t open = text.find(kOpen, i);
+        if (open == std::string::npos) {
+            out.Append(text.substr(i), font, plain);
+            break;
+        }
+        if (open > i) out.Append(text.substr(i, open - i), font, plain);
+        const size_t hex = open + kOpen.size();
+        if (hex + kHex + 1 > text.size() || text[hex + kHex] != '>') return std::nullopt;
+        unsigned int rgb = 0;
+        for (size_t k = 0; k < kHex; ++k) {
+            const char c = text[hex + k];
+            const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                          : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                          : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                                                                      : -1;
+            if (d < 0) return std::nullopt;
+            rgb = rgb * 16 + static_cast<unsigned int>(d);
+        }
+        const size_t body = hex + kHex + 1;
+        const size_t close = text.find(kClose, body);
+        if (close == std::string::npos) return std::nullopt;
+        const tk::CColor c = tk::CColor::Rgb(((rgb >> 16) & 0xFF) / 255.0,
+                                             ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+        if (close > body) out.Append(text.substr(body, close - body), font, c);
+        i = close + kClose.size();
+    }
+    return out;
+}
+
+// The dated history link: its colour markup is drawn as colour.
+class CrossLinkLabel : public NSLabel {
+public:
+    using NSLabel::NSLabel;
+    void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override {
+        const tk::CFontDesc font = this->font().value_or(tk::SystemFont(kLabelFont));
+        const tk::CColor plain = getTextColor().value_or(tk::CColor::Rgb(1, 1, 1));
+        const std::optional<tk::CStyledText> runs = LinkRuns(text(), font, plain);
+        if (!runs) {
+            NSLabel::DrawRect(ctx, rDirty);
+            return;
+        }
+        const tk::CRect b = Bounds();
+        if (const std::optional<tk::CColor>& back = getBackgroundColor()) {
+            ctx.SetFillColor(*back);
+            ctx.FillRect(b);
+        }
+        const double t = tk::TextMeasurer().MeasureText(runs->Text(), font, b.size.width).height;
+        ctx.DrawStyledText(*runs, tk::CRect(0, (b.size.height - t) / 2, b.size.width, t),
+                           tk::kAlignCenter, tk::kBreakClip);
+    }
+};
 
 }  // namespace
 
@@ -67,7 +139,11 @@ EQimCrossView::EQimCrossView(const tk::CRect& frame, float fPerRowHeight,
     auto make = [&](int nTag, const tk::CRect& r, const char* pszText,
                     std::optional<tk::CColor> back, std::optional<tk::CColor> text, double fFont,
                     long nAlign) {
-        auto pLabel = tk::MakeRef<NSLabel>(r);
+        tk::TRef<NSLabel> pLabel;
+        if (nTag == kTagHisLinkDated)
+            pLabel = tk::MakeRef<CrossLinkLabel>(r);
+        else
+            pLabel = tk::MakeRef<NSLabel>(r);
         pLabel->SetTag(nTag);
         pLabel->setText(pszText);
         pLabel->setBackgroundColor(std::move(back));
@@ -127,14 +203,20 @@ void EQimCrossView::SetFrame(const tk::CRect& frame) {
     viewHeight = frame.size.height;
     // The constructor's own frame comes before the labels.
     if (Label(kTagPrice) == nullptr) return;
-    LayoutHisLink();
+    LayoutHisLink(false);
     const tk::CRect price = LayoutPriceTag(false);
     LayoutChangeAndTime(false, price);
     LayoutVolume(false);
 }
 
 void EQimCrossView::refreshShow() {
-    LayoutHisLink();
+    if (!showFlag && !m_bzstflag && m_bhiszstflag && Period() == kPeriodVertDay) {
+        // Hidden: a history chart opened from the link closes with it.
+        m_bhiszstflag = false;
+        if (NSLabel* pLink = Label(kTagHisLink)) pLink->setText(GetLiStr());
+        if (auto pDelegate = m_crossdelegate.Get()) pDelegate->OnHideHisZst();
+    }
+    LayoutHisLink(true);
     const tk::CRect price = LayoutPriceTag(true);
     LayoutChangeAndTime(true, price);
     LayoutVolume(true);
@@ -147,11 +229,61 @@ void EQimCrossView::refreshShow() {
     SetNeedsDisplay();
 }
 
-void EQimCrossView::LayoutHisLink() {
-    // The history link belongs to the candlestick chart; the intraday chart
-    // keeps both labels hidden.
-    Hide(Label(kTagHisLink), false);
-    Hide(Label(kTagHisLinkDated), false);
+int32_t EQimCrossView::Period() {
+    auto pDelegate = m_crossdelegate.Get();
+    return pDelegate ? pDelegate->GetPeriod() : 0;
+}
+
+bool EQimCrossView::DatedLink() const {
+    return m_custom && (m_custom->bbrkfflag() != 0 || m_custom->m_bfxtls_textflag() != 0);
+}
+
+void EQimCrossView::LayoutHisLink(bool bRefresh) {
+    NSLabel* pLink = Label(kTagHisLink);
+    NSLabel* pDated = Label(kTagHisLinkDated);
+    const int32_t P = showFlag && !m_bzstflag ? Period() : 0;
+    const bool bVert = P == kPeriodVertDay || P == kPeriodVertOther;
+    if (P != kPeriodDay && !bVert) {
+        // The intraday chart and a hidden cross-hair keep both hidden.
+        Hide(pLink, false);
+        Hide(pDated, false);
+        return;
+    }
+    const float cx = std::max(2.0F, xPos - 1 + fjhjj_offset);
+    const float lx = std::max(cx - 10, 5.0F);
+    const float H = static_cast<float>(topRect.size.height);
+    auto show = [this](NSLabel* p, const tk::CRect& r) {
+        if (p == nullptr) return;
+        p->SetFrame(r);
+        p->setAlpha(1);
+        BringSubviewToFront(p);
+    };
+    if (P == kPeriodDay) {
+        const float y = bRefresh ? H - 28 : static_cast<float>(btmRect.origin.y) - 18;
+        show(pLink, tk::CRect(lx, y, kLinkSide, kLinkSide));
+        Hide(pDated, false);
+        return;
+    }
+    if (DatedLink() && pDated != nullptr) {
+        if (bRefresh) pDated->setText(m_bhiszstflag ? GetLiStr2() : GetLiStr());
+        const float U = static_cast<float>(Measure(GetLiStr3(), *pDated).width) + 10;
+        float X = std::max(cx - U / 2, 5.0F);
+        const float fLimit = static_cast<float>(topRect.origin.x + topRect.size.width) - U - 5;
+        if (fLimit <= X) X = fLimit;
+        float B = GetFxtZbBottom();
+        if (auto pDelegate = m_crossdelegate.Get(); pDelegate && pDelegate->GetTimeFlag() == 1)
+            B -= 20;
+        show(pDated, tk::CRect(X, B + 1, U, kLinkSide));
+        if (!bRefresh) Hide(pLink, true);
+        return;
+    }
+    float y = H + 2;
+    if (bRefresh) {
+        auto pDelegate = m_crossdelegate.Get();
+        if (pDelegate && pDelegate->IsFtMaxFlag()) y = H - 22;
+    }
+    show(pLink, tk::CRect(lx, y, kLinkSide, kLinkSide));
+    Hide(pDated, false);
 }
 
 tk::CRect EQimCrossView::LayoutPriceTag(bool bRefresh) {
@@ -281,9 +413,97 @@ float EQimCrossView::GetZbBottom() {
     return titleHeight + 4.5F;
 }
 
+float EQimCrossView::GetFxtZbBottom() const {
+    for (const tk::CRect* r : {&f5Rect, &f4Rect, &f3Rect, &btmRect, &midRect}) {
+        if (r->size.height != 0)
+            return static_cast<float>(r->origin.y + r->size.height - 0.5 - topRect.origin.y);
+    }
+    return static_cast<float>(topRect.size.height - 0.5);
+}
+
 void EQimCrossView::OnHisZst() {
-    // The intraday chart opens no history chart from the cursor; the link
-    // serves the candlestick chart alone.
+    if (!showFlag || m_bzstflag) return;
+    auto pDelegate = m_crossdelegate.Get();
+    if (!pDelegate) return;
+    const int32_t P = pDelegate->GetPeriod();
+    if (P == kPeriodDay) {
+        pDelegate->OnHisZst();
+        return;
+    }
+    if (P != kPeriodVertDay) return;
+    // The delegate may let the window go.
+    const tk::TRef<EQimCrossView> keep(this);
+    if (m_bhiszstflag)
+        pDelegate->OnHideHisZst();
+    else
+        pDelegate->OnHisZst();
+    m_bhiszstflag = !m_bhiszstflag;
+    const std::string text = m_bhiszstflag ? GetLiStr2() : GetLiStr();
+    if (NSLabel* pLink = Label(kTagHisLink)) pLink->setText(text);
+    if (DatedLink())
+        if (NSLabel* pDated = Label(kTagHisLinkDated)) pDated->setText(text);
+}
+
+void EQimCrossView::CloseHisZst() {
+    if (m_bzstflag || !m_bhiszstflag || Period() != kPeriodVertDay) return;
+    m_bhiszstflag = false;
+    if (NSLabel* pLink = Label(kTagHisLink)) pLink->setText(GetLiStr());
+    if (auto pDelegate = m_crossdelegate.Get()) pDelegate->OnHideHisZst();
+}
+
+namespace {
+
+struct LinkDate {
+    int y, m, d;
+};
+
+LinkDate SplitDate(int32_t n) {
+    const int y = n / 10000;
+    const int m = (n - 10000 * y) / 100;
+    return {y, m, n - 10000 * y - 100 * m};
+}
+
+std::string HexColour(const std::optional<tk::CColor>& c) {
+    const tk::CColor v = c.value_or(tk::CColor::Rgb(0, 0, 0));
+    auto part = [](double f) { return static_cast<int>(f * 255); };
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X", part(v.r), part(v.g), part(v.b));
+    return buf;
+}
+
+}  // namespace
+
+std::string EQimCrossView::GetLiStr() {
+    if (!DatedLink()) return "历";
+    const LinkDate t = SplitDate(nhisdate);
+    char buf[160];
+    if (Period() == kPeriodVertDay) {
+        const std::string c = HexColour(m_ColourInfo ? m_ColourInfo->HQXZZBEX_SzBtnTxtColor()
+                                                     : std::optional<tk::CColor>());
+        std::snprintf(buf, sizeof buf, "%04i/%02i/%02i>><font color=#%s>历</font>", t.y, t.m, t.d,
+                      c.c_str());
+    } else {
+        const std::string c = HexColour(m_ColourInfo ? m_ColourInfo->GGK_HstBackColor()
+                                                     : std::optional<tk::CColor>());
+        std::snprintf(buf, sizeof buf,
+                      "<font color=#%s>一</font>%04i/%02i/%02i<font color=#%s>一</font>", c.c_str(),
+                      t.y, t.m, t.d, c.c_str());
+    }
+    return buf;
+}
+
+std::string EQimCrossView::GetLiStr2() {
+    return DatedLink() ? GetLiStr() : "关";
+}
+
+std::string EQimCrossView::GetLiStr3() {
+    if (!DatedLink()) return "关";
+    const LinkDate t = SplitDate(nhisdate);
+    char buf[64];
+    std::snprintf(buf, sizeof buf,
+                  Period() == kPeriodVertDay ? "%04i/%02i/%02i>>历" : "一%04i/%02i/%02i一", t.y,
+                  t.m, t.d);
+    return buf;
 }
 
 void EQimCrossView::RightMouseDown(const tk::CEvent& e) {
@@ -313,6 +533,25 @@ void EQimCrossView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
     const float T = titleHeight;
     const float R = perRowHeight;
     switch (typeFlag) {
+        case kTypeFxt: {
+            const float x = xPos + 3;
+            segment(x, topRect.origin.y, x, topRect.origin.y + topRect.size.height);
+            if (!m_btwomode)
+                segment(x, midRect.origin.y + T, x, midRect.origin.y + midRect.size.height);
+            segment(x, btmRect.origin.y + T, x, btmRect.origin.y + btmRect.size.height);
+            break;
+        }
+        case kTypeFxtDyna: {
+            const float x = std::max(2.0F, xPos - 1);
+            const double fTop = topRect.origin.y;
+            segment(x, 0, x, topRect.size.height);
+            for (const tk::CRect* r : {&midRect, &btmRect, &f3Rect, &f4Rect, &f5Rect}) {
+                if (r->size.height != 0)
+                    segment(x, r->origin.y - fTop, x, r->origin.y + r->size.height - fTop);
+            }
+            segment(0, yPos, viewWidth, yPos);
+            break;
+        }
         case kTypeZst:
             segment(x0, T, x0, T + 4 * R);
             segment(x0, 2 * T + 4 * R, x0, 2 * T + 6 * R);

@@ -27,6 +27,8 @@
 // isFlipped, setFrame:, drawRect:                   IsFlipped, SetFrame, DrawRect
 // refreshShow, SetVol:, setvolColor:                refreshShow, SetVol, setvolColor
 // GetZbBottom, SetHeriflag:, OnHisZst               the same
+// CloseHisZst, GetFxtZbBottom                       the same
+// GetLiStr, GetLiStr2, GetLiStr3                    the same
 // rightMouseDown:                                   RightMouseDown
 // clang-format on
 #pragma once
@@ -120,8 +122,20 @@ public:
     // without one or without a delegate.
     float GetZbBottom();
     void SetHeriflag(bool bFlag) { m_bheriflag = bFlag; }
-    // The history link's click: nothing on the intraday chart.
+    // The history link's click: on the candlestick chart it opens (and
+    // with the vertical codes closes again) the history intraday chart of
+    // the cursor's day; nothing on the intraday chart.
     void OnHisZst();
+    // Closes a history intraday chart opened from the link (vertical codes).
+    void CloseHisZst();
+    // Bottom of the lowest candlestick pane shown, relative to the main
+    // pane, less 0.5.
+    float GetFxtZbBottom() const;
+    // The history link's texts for nhisdate: closed, open, and the closed
+    // text without colour markup (what the dated label is measured with).
+    std::string GetLiStr();
+    std::string GetLiStr2();
+    std::string GetLiStr3();
 
     // The label of a tag (null for one not made).
     NSLabel* Label(int nTag) const;
@@ -158,7 +172,10 @@ public:
 
 private:
     // The layout steps shared by refreshShow (bRefresh) and SetFrame.
-    void LayoutHisLink();
+    void LayoutHisLink(bool bRefresh);
+    // The delegate's period code (0 without a delegate).
+    int32_t Period();
+    bool DatedLink() const;
     // The price tag; answers its frame (empty when hidden).
     tk::CRect LayoutPriceTag(bool bRefresh);
     void LayoutChangeAndTime(bool bRefresh, const tk::CRect& price);

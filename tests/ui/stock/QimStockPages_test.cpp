@@ -1,7 +1,7 @@
 // The stock chart pages: made by the shell's page factory from their page
 // types; the single-stock and candlestick pages' layout, security and
 // refresh; the analysis page's charts by its periods, its period bar
-// switching between the intraday chart and the (empty) candlestick chart,
+// switching between the intraday chart and the candlestick chart,
 // its layout, the one shown chart refreshed, and its multi-window and
 // multi-stock modes.
 #include <gtest/gtest.h>
@@ -11,13 +11,14 @@
 
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/stock/StockFixture.h"
+#include "ui/candle/QimFxtView.h"
+#include "ui/candle/RegisterCandleClasses.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/QimItemInfo.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 #include "ui/shell/sdk/QimPageItem.h"
-#include "ui/stock/QimEmptyFxtView.h"
 #include "ui/stock/QimFxZstViewController.h"
 #include "ui/stock/QimFxtZhViewController.h"
 #include "ui/stock/QimGGViewController.h"
@@ -34,8 +35,9 @@ CValue Item(const std::string& templateName, const std::string& type, const std:
     return qimitem::ToValue(info);
 }
 
-QimEmptyFxtView* Empty(const tk::TRef<IQimFxtView>& p) {
-    return dynamic_cast<QimEmptyFxtView*>(p.get());
+// The candlestick library's container, as the program's start installs it.
+QimFxtView* Chart(const tk::TRef<IQimFxtView>& p) {
+    return dynamic_cast<QimFxtView*>(p.get());
 }
 
 // The index of the view among its superview's subviews (higher: in front).
@@ -49,6 +51,10 @@ size_t Place(const tk::CView* pView) {
 
 class StockPagesTest : public StockTest {
 protected:
+    void SetUp() override {
+        StockTest::SetUp();
+        RegisterCandleClasses();
+    }
     template <class T>
     tk::TRef<T> Page(const char* pszClass) {
         tk::TRef<QimMacBaseViewController> p = MakePage(pszClass);
@@ -94,10 +100,11 @@ TEST_F(StockPagesTest, FactoryMakesEachStockPageByType) {
         EXPECT_FALSE(QimPageClassTable::Shared().IsPlaceholder(row.pszClass));
         EXPECT_EQ(pPage->m_sdkdelegate, &app);
         // Its charts are made with the view, the candlestick one the
-        // seam's empty chart in mode 1.
+        // container in mode 1 (the vertical layout, interactive).
         pPage->View();
-        ASSERT_NE(Empty(pPage->m_efxt), nullptr);
-        EXPECT_EQ(Empty(pPage->m_efxt)->FxtMode(), 1);
+        ASSERT_NE(Chart(pPage->m_efxt), nullptr);
+        EXPECT_TRUE(Chart(pPage->m_efxt)->m_efxt->m_bqimvertmode);
+        EXPECT_TRUE(Chart(pPage->m_efxt)->m_efxt->m_bdynaMode);
     }
 }
 
@@ -108,21 +115,29 @@ TEST_F(StockPagesTest, SingleStockPageStacksTheChartsAndFeedsBoth) {
     ASSERT_TRUE(pPage->m_ezst && pPage->m_efxt);
     EXPECT_EQ(pPage->m_efxt->Frame(), tk::CRect(0, 0, 1000, 300));
     EXPECT_EQ(pPage->m_ezst->Frame(), tk::CRect(0, 310, 1000, 290));
-    EXPECT_TRUE(Empty(pPage->m_efxt)->m_bggflag());
+    EXPECT_TRUE(Chart(pPage->m_efxt)->m_bggflag);
     EXPECT_TRUE(pPage->m_ezst->m_bggflag);
 
     EXPECT_FALSE(pPage->m_binitflag);
     pPage->InitWithGGInfos(Security(1, "600000", "浦发银行"));
     EXPECT_TRUE(pPage->m_binitflag);
     EXPECT_EQ(pPage->m_ezst->m_zqdm, "600000");
-    EXPECT_EQ(Empty(pPage->m_efxt)->m_zqcode(), "600000");
+    EXPECT_EQ(Chart(pPage->m_efxt)->m_zqcode, "600000");
 
-    // Shown: both refresh; hidden: both stop.
+    // The security reaches the chart view.
+    EXPECT_EQ(Chart(pPage->m_efxt)->m_efxt->m_zqdm, "600000");
+
+    // Shown: both refresh and the chart answers the hub's registry; hidden:
+    // both stop and the registry key is withdrawn.
+    QimFxtView& chart = *Chart(pPage->m_efxt);
+    QimObject entry;
     EXPECT_TRUE(pPage->m_ezst->TimerRunning());
-    EXPECT_TRUE(Empty(pPage->m_efxt)->TimerRunning());
+    EXPECT_TRUE(chart.TimerRunning());
+    EXPECT_TRUE(chart.m_SDKDelegate->CenterobjectForKey(chart.RegistryKey(), &entry));
     Hide(*pPage);
     EXPECT_FALSE(pPage->m_ezst->TimerRunning());
-    EXPECT_FALSE(Empty(pPage->m_efxt)->TimerRunning());
+    EXPECT_FALSE(chart.TimerRunning());
+    EXPECT_FALSE(chart.m_SDKDelegate->CenterobjectForKey(chart.RegistryKey(), &entry));
 }
 
 TEST_F(StockPagesTest, CandlestickPageIsItsChart) {
@@ -131,12 +146,12 @@ TEST_F(StockPagesTest, CandlestickPageIsItsChart) {
     pPage->m_bgggnflag = true;
     pPage->m_bdwkpflag = true;
     Show(*pPage, tk::CRect(0, 0, 500, 400));
-    QimEmptyFxtView* pChart = Empty(pPage->m_efxt);
+    QimFxtView* pChart = Chart(pPage->m_efxt);
     ASSERT_NE(pChart, nullptr);
     EXPECT_EQ(pPage->View(), pChart);
-    EXPECT_FALSE(pChart->m_bggflag());
+    EXPECT_FALSE(pChart->m_bggflag);
     pPage->InitWithGGInfos(Security(0, "000001", "平安银行"));
-    EXPECT_EQ(pChart->m_zqcode(), "000001");
+    EXPECT_EQ(pChart->m_zqcode, "000001");
     EXPECT_TRUE(pChart->TimerRunning());
     Hide(*pPage);
     EXPECT_FALSE(pChart->TimerRunning());
@@ -146,7 +161,7 @@ TEST_F(StockPagesTest, AnalysisPageSwitchesBetweenTheIntradayAndTheCandlestickCh
     tk::TRef<QimFxZstViewController> pPage = Analysis();
     ASSERT_TRUE(pPage->m_ezst && pPage->m_efxt && pPage->m_fxzsSeg && pPage->m_titleview);
     QimZstView& zst = *pPage->m_ezst;
-    QimEmptyFxtView& fxt = *Empty(pPage->m_efxt);
+    QimFxtView& fxt = *Chart(pPage->m_efxt);
     // The intraday chart is shown at first, in front.
     EXPECT_EQ(zst.AlphaValue(), 1);
     EXPECT_EQ(fxt.AlphaValue(), 0);
@@ -158,13 +173,14 @@ TEST_F(StockPagesTest, AnalysisPageSwitchesBetweenTheIntradayAndTheCandlestickCh
     EXPECT_EQ(fxt.Frame(), tk::CRect(0, 30, 800, 470));
     EXPECT_TRUE(pPage->m_titleview->Frame().IsEmpty());
     EXPECT_EQ(pPage->m_fxzsSeg->Frame(), tk::CRect(0, 0, 800, 30));
-    // Only the shown chart refreshes.
+    // The shown chart refreshes; the candlestick container's timer runs
+    // from its construction, and hidden (alpha 0) it asks for nothing.
     EXPECT_TRUE(zst.TimerRunning());
-    EXPECT_FALSE(fxt.TimerRunning());
+    EXPECT_EQ(fxt.AlphaValue(), 0);
 
     pPage->InitWithGGInfos(Security(1, "600000", "浦发银行"));
     EXPECT_EQ(zst.m_zqdm, "600000");
-    EXPECT_EQ(fxt.m_zqcode(), "600000");
+    EXPECT_EQ(fxt.m_zqcode, "600000");
 
     struct Step {
         int32_t nItem;
@@ -184,7 +200,7 @@ TEST_F(StockPagesTest, AnalysisPageSwitchesBetweenTheIntradayAndTheCandlestickCh
         EXPECT_EQ(fxt.AlphaValue(), s.bFxtShown ? 1 : 0);
         EXPECT_EQ(zst.AlphaValue(), s.bFxtShown ? 0 : 1);
         EXPECT_EQ(Place(&fxt) > Place(&zst), s.bFxtShown);
-        EXPECT_EQ(fxt.periodIndex(), s.nPeriod);
+        EXPECT_EQ(fxt.m_efxt->periodIndex, s.nPeriod);
         EXPECT_EQ(zst.m_ezst->m_bduorzst, s.bDuo);
     };
     for (const Step& s : steps) {
@@ -206,7 +222,7 @@ TEST_F(StockPagesTest, AnalysisPageSwitchesBetweenTheIntradayAndTheCandlestickCh
     Show(*pPage, tk::CRect(0, 0, 800, 500));
     EXPECT_TRUE(fxt.TimerRunning());
     EXPECT_FALSE(zst.TimerRunning());
-    EXPECT_EQ(fxt.periodIndex(), IQimFxtView::kPeriodWeek);
+    EXPECT_EQ(fxt.m_efxt->periodIndex, IQimFxtView::kPeriodWeek);
     Hide(*pPage);
 }
 
@@ -242,7 +258,7 @@ TEST_F(StockPagesTest, AnalysisPageMakesTheChartsItsPeriodsNeed) {
     // item is the day period.
     tk::TRef<QimFxZstViewController> pPage = Analysis({"分时", "日K"}, {0, 7});
     pPage->OnClick(1, 1);
-    EXPECT_EQ(Empty(pPage->m_efxt)->periodIndex(), IQimFxtView::kPeriodDay);
+    EXPECT_EQ(Chart(pPage->m_efxt)->m_efxt->periodIndex, IQimFxtView::kPeriodDay);
     EXPECT_EQ(pPage->m_efxt->AlphaValue(), 1);
 
     // Candlestick periods alone: the intraday items find no chart.
@@ -250,11 +266,11 @@ TEST_F(StockPagesTest, AnalysisPageMakesTheChartsItsPeriodsNeed) {
     pFxtOnly->OnClick(1, 1);
     EXPECT_EQ(pFxtOnly->m_efxt->AlphaValue(), 0);
     pFxtOnly->OnClick(1, 0);
-    EXPECT_EQ(Empty(pFxtOnly->m_efxt)->periodIndex(), IQimFxtView::kPeriodWeek);
+    EXPECT_EQ(Chart(pFxtOnly->m_efxt)->m_efxt->periodIndex, IQimFxtView::kPeriodWeek);
     pFxtOnly->HideFtflag(true);
     pFxtOnly->SwitchToHpMode();
-    EXPECT_EQ(Empty(pFxtOnly->m_efxt)->FxtMode(), 2);
-    EXPECT_TRUE(Empty(pFxtOnly->m_efxt)->m_bhideftflag());
+    EXPECT_TRUE(Chart(pFxtOnly->m_efxt)->m_efxt->m_bheriflag);
+    EXPECT_TRUE(Chart(pFxtOnly->m_efxt)->m_efxt->m_bhideftflag);
 }
 
 TEST_F(StockPagesTest, AnalysisPageLayout) {
@@ -290,7 +306,7 @@ TEST_F(StockPagesTest, AnalysisPageLayout) {
     pPage->cleanscreen();
     EXPECT_EQ(pPage->m_titleview->m_zqcode(), "");
     EXPECT_EQ(pPage->m_ezst->m_zqdm, "");
-    EXPECT_FALSE(Empty(pPage->m_efxt)->HasSecurity());
+    EXPECT_TRUE(Chart(pPage->m_efxt)->m_cur_fxzst_secu.IsNull());
     Hide(*pPage);
     EXPECT_FALSE(pPage->m_titleview->TimerRunning());
 
@@ -360,7 +376,7 @@ TEST_F(StockPagesTest, MultiStockModeKeepsTheChosenSecurity) {
     // The host's other securities leave the chosen one.
     pPage->InitWithGGInfos(Security(0, "000001"));
     EXPECT_EQ(zst.m_zqdm, "600036");
-    EXPECT_EQ(Empty(pPage->m_efxt)->m_zqcode(), "600036");
+    EXPECT_EQ(Chart(pPage->m_efxt)->m_zqcode, "600036");
 }
 
 }  // namespace
