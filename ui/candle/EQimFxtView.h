@@ -522,7 +522,7 @@ public:
     // runs on. States: 0 press, 1 drag, 2 release.
     static constexpr double kInertiaTick = 0.042;
     static constexpr const char* kArrowKey = "ARROWKEY";
-    void OnDragKLine(const tk::CPoint& pt, int32_t nState);
+    virtual void OnDragKLine(const tk::CPoint& pt, int32_t nState);
     // Direction codes: 0 none, 1 up (zoom in), 2 down (zoom out), 3 right
     // (older bars), 4 left (newer bars).
     int64_t determineCameraDirectionIfNeeded(const tk::CPoint& pt, const tk::CPoint& last) const;

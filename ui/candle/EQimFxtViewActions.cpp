@@ -13,21 +13,12 @@
 
 namespace {
 
-constexpr int32_t kHisDayCode = 1004;
-constexpr int32_t kHisOtherCode = 1005;
-constexpr int kTagZqLabelInner = 3027;
-constexpr int kTagAddBack = 1228;
-constexpr int kTagSubBack = 1123;
 constexpr int32_t kFzHourMultiple = 120;
-
-void FrontIfShown(tk::CView& parent, tk::CView* p) {
-    if (p != nullptr && p->Alpha() == 1.0F) parent.BringSubviewToFront(p);
-}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// crossdelegate
+// crossdelegate (OnHisZst and GetPeriod are the function labels')
 
 void EQimFxtView::OnHideHisZst() {
     if (m_bqimvertmode && m_delegate2 != nullptr) m_delegate2->HideHisZst();

@@ -35,10 +35,11 @@ int64_t NowSeconds() {
 }
 
 void PushPage(EQimFxtView& v, const char* pszType) {
-    if (v.vcdelegate == nullptr) return;
+    auto pPage = v.vcdelegate.Get();
+    if (!pPage) return;
     platform::CValue msg = platform::CValue::Dictionary(1);
     msg.Set("MSGTYPE", platform::CValue::Text(pszType));
-    v.vcdelegate->OnPushVC(msg);
+    pPage->OnPushVC(msg);
 }
 
 bool StrictlyInside(const tk::CPoint& p, const tk::CRect& r) {

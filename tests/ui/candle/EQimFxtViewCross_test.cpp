@@ -140,9 +140,9 @@ TEST_F(FxtCrossTest, VerticalCodeOpensAndClosesTheHistoryChart) {
     EXPECT_FALSE(cross->m_bhiszstflag);
     EXPECT_EQ(container.nHide, 2);
     EXPECT_EQ(Link().text(), "历");
-    // Other periods answer 1005; the history link stays.
+    // Other periods answer their own number, day bars 1004 only.
     view->periodIndex = 5;
-    EXPECT_EQ(view->GetPeriod(), 1005);
+    EXPECT_EQ(view->GetPeriod(), 5);
     // CloseHisZst (the full-screen switch) closes an open one only.
     view->periodIndex = 4;
     cross->showFlag = true;
@@ -316,7 +316,18 @@ TEST_F(FxtCrossTest, DatedLinkMarkupIsDrawnAsColour) {
     view->m_bheriflag = true;
     view->periodIndex = 5;
     Make();
-    ASSERT_EQ(view->GetPeriod(), 1005);
+    // The candlestick chart gives 1005 to no window; the window's dated
+    // form for it is drawn through an owner that does.
+    struct Owner1005 : crossdelegate {
+        EQimFxtView* pView = nullptr;
+        void OnHisZst() override { pView->OnHisZst(); }
+        int32_t GetPeriod() override { return 1005; }
+        void OnHideHisZst() override { pView->OnHideHisZst(); }
+        bool IsFtMaxFlag() override { return pView->IsFtMaxFlag(); }
+        tk::CView* GetAboveView() override { return pView->GetAboveView(); }
+    } owner;
+    owner.pView = view.get();
+    cross->m_crossdelegate.Set(&owner);
     ShowAt(300);
     NSLabel* pDated = cross->Label(EQimCrossView::kTagHisLinkDated);
     ASSERT_NE(pDated, nullptr);
@@ -349,4 +360,5 @@ TEST_F(FxtCrossTest, DatedLinkMarkupIsDrawnAsColour) {
     pDated->DrawRect(plain, pDated->Bounds());
     for (const tk::CDrawCall& c : plain.Calls())
         EXPECT_NE(c.op, "DrawStyledText");
+    cross->m_crossdelegate.Set(view.get());
 }

@@ -28,7 +28,7 @@ using tk::CPoint;
 class DragRecordingView : public EQimFxtView {
 public:
     using EQimFxtView::EQimFxtView;
-    void OnDragKLine(tk::CPoint pt, int32_t nState) override {
+    void OnDragKLine(const tk::CPoint& pt, int32_t nState) override {
         states.push_back(nState);
         points.push_back(pt);
     }
