@@ -91,7 +91,7 @@ public:
     tk::TRef<tk::CTableRowView> RowViewForRow(tk::CTableView* pTable, int nRow) override;
 
 private:
-    void Layout();
+    void Layout() override;
     // Ends the sheet the view's window runs as, with the code.
     void EndSheet(int nCode);
 

@@ -228,6 +228,7 @@ void QimTradeLoginForm::ViewDidLoad() {
     selQsLabel->setText("选择券商");
     selQsLabel->setFont(tk::SystemFont(13));
     selQsLabel->setAlignment(0);
+    selQsLabel->setUserInteractionEnabled(true);
     selQsLabel->initWithTarget(this, [alive](tk::CView*) {
         if (tk::TRef<QimTradeLoginForm> p = alive.Get()) p->SelQsButtonClick();
     });
@@ -397,6 +398,7 @@ void QimTradeLoginForm::ViewDidLoad() {
             label->setTextColor(tk::CColor::Rgb(1, 0, 0));
             label->setFont(tk::SystemFont(15));
             label->setAlignment(0);
+            label->setUserInteractionEnabled(true);
             label->initWithTarget(this, [alive, fn](tk::CView*) {
                 if (tk::TRef<QimTradeLoginForm> p = alive.Get()) (p.get()->*fn)();
             });

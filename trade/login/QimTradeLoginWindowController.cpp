@@ -23,7 +23,10 @@ QimTradeLoginWindowController::QimTradeLoginWindowController(QIMCoreSDKDelegate*
 
 QimTradeLoginWindowController::~QimTradeLoginWindowController() {
     TK_CHECK_MAIN_THREAD();
-    if (g_pShared == this) g_pShared = nullptr;
+    if (g_pShared == this) {
+        g_pShared = nullptr;
+        QimQuoteHosts::SetSfLoginPrompt(nullptr);
+    }
     if (GetQimTradeLoginWindowController() == this) SetQimTradeLoginWindowController(nullptr);
     if (m_window) {
         m_window->SetDelegate(nullptr);
@@ -97,6 +100,20 @@ void QimTradeLoginWindowController::ShowAtStart() {
     m_loginVC->ViewDidAppear();
 }
 
+void QimTradeLoginWindowController::RunSfLoginPrompt() {
+    TK_CHECK_MAIN_THREAD();
+    tk::CWindow* pWindow = window();
+    // A second modal run of a window on the screen, or a second start in
+    // the quote half, would break the login under way.
+    if (pWindow->IsVisible() || (m_pHq && m_pHq->initHQFlag())) {
+        if (QimQuoteHosts* pHosts = QimQuoteHosts::Shared()) pHosts->m_lastPopsfTime = 0;
+        return;
+    }
+    SetLoginMode(0);
+    LoginSfHq();
+    tk::CApplication::Shared().RunModalForWindow(pWindow);
+}
+
 void QimTradeLoginWindowController::CloseWindow() {
     if (m_window) m_window->Close();
 }
@@ -145,5 +162,9 @@ std::unique_ptr<QimTradeLoginWindowController> QimInstallTradeLoginWindow(
         std::make_unique<QimTradeLoginWindowController>(pShell, pCore, pBridge, std::move(custom));
     g_pShared = p.get();
     SetQimTradeLoginWindowController(p.get());
+    QimQuoteHosts::SetSfLoginPrompt([] {
+        if (QimTradeLoginWindowController* pLogin = QimTradeLoginWindowController::sharedInstance())
+            pLogin->RunSfLoginPrompt();
+    });
     return p;
 }

@@ -77,6 +77,12 @@ public:
     bool m_bmainlogin() const { return m_bMainLogin; }
     void setM_bmainlogin(bool b) { m_bMainLogin = b; }
 
+    // The extended-market prompt (installed with the window): login mode 0,
+    // the extended quote login begun, the window run modally. Nothing while
+    // the window is on the screen or a quote start runs in it; the prompt
+    // then does not count, and the pages' next request asks again.
+    void RunSfLoginPrompt();
+
     void OnLoginOK(int32_t nCredit) override;
     void OnLoginPass() override;
     void OnLoginQuit() override;
@@ -109,8 +115,8 @@ private:
 
 // The program's start: makes the login window for the shell over the trade
 // core and the bridge and installs it in the shell's seam in place of the
-// quote login's. The caller owns the answer; destroying it removes it from
-// the seam.
+// quote login's, and as the extended-market prompt's window. The caller
+// owns the answer; destroying it removes it from both.
 std::unique_ptr<QimTradeLoginWindowController> QimInstallTradeLoginWindow(
     QIMCoreSDKDelegate* pShell, QimJyCoreV2* pCore, qim::bridge::SessionMgrBridge* pBridge,
     std::shared_ptr<CustomSetting> custom);

@@ -11,7 +11,7 @@
 #include "platform/ui/RunLoop.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/login/EUSysConfig.h"
-#include "trade/login/QimQuoteLoginWindow.h"
+#include "trade/login/QimTradeLoginWindowController.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
@@ -48,7 +48,8 @@ QimAppDelegate::QimAppDelegate(QimAppDelegateConfig config)
 }
 
 QimAppDelegate::~QimAppDelegate() {
-    QimRemoveQuoteLoginWindow(this);
+    // The login window holds the trade core and the bridge: it goes first.
+    m_pTradeLogin.reset();
     tk::CNotificationCenter::Default().RemoveObserver(this);
     // Delayed work and posted hand-overs find the shell gone.
     ExpireWeakPtrs();
@@ -101,9 +102,6 @@ void QimAppDelegate::ApplicationDidFinishLaunching() {
     // modules. The trade modules register here once they are installed.
     QimMacCore_Init(this, platform::CValue());
     QimMacGG_Init(this, platform::CValue());
-    // The login window: the quote login's until the trade login installs its
-    // own; configuration shows it at start.
-    QimInstallQuoteLoginWindow(this);
     m_pSessionMgr = std::make_shared<SessionMgrBridge>();
     platform::TWeakPtr<QimAppDelegate> weak(this);
     tk::CRunLoop::Main().PerformAfterDelay(kUnZipDelay, this, [weak] {
@@ -209,6 +207,11 @@ void QimAppDelegate::InitWithCfg() {
     m_pSessionMgr->SetZXGUseDocumentDir(true);
     GenMsgCener();
 
+    // The login window over the trade core; one installed before (a
+    // stand-in) is kept.
+    if (GetQimTradeLoginWindowController() == nullptr)
+        m_pTradeLogin = QimInstallTradeLoginWindow(this, QimJyCoreV2::sharedInstance(),
+                                                   m_pSessionMgr.get(), m_custom);
     IQimTradeLoginWindowController* pLogin = GetQimTradeLoginWindowController();
     if (pLogin != nullptr) pLogin->SetLoginMode(1);
 

@@ -92,6 +92,7 @@ struct QimAppDelegateConfig {
 };
 
 class QimJyCoreV2;
+class QimTradeLoginWindowController;
 
 class QimAppDelegate : public QIMCoreSDKDelegate,
                        public tk::IApplicationDelegate,
@@ -430,6 +431,9 @@ private:
     // The program's one trade core, made and installed here when no other
     // is installed; released (after uninstalling) with the shell.
     std::unique_ptr<QimJyCoreV2> m_pOwnJyCore;
+    // The login window made at configuration over the trade core and the
+    // bridge, unless another is installed; released first with the shell.
+    std::unique_ptr<QimTradeLoginWindowController> m_pTradeLogin;
     tk::TRef<tk::CWindow> m_sysSetwin;
     std::shared_ptr<ISysConfigWindowController> m_pSysConfig;
     QimObjectDict m_controllerProtocalCenter;

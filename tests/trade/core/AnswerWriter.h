@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,21 +46,9 @@ inline platform::CValue Answer(const std::vector<Column>& columns,
     plan.nReturn = nReturn;
     plan.message = Gbk(message);
     plan.nTotal = nTotal;
-    const std::string text = WriteAnswer(plan);
-    std::vector<char> bytes(text.begin(), text.end());
-    bytes.push_back('\0');
-    CIXCommon ix;
-    std::vector<char> mix(1 << 20);
-    DWORD dwSize = static_cast<DWORD>(mix.size());
-    EXPECT_TRUE(ix.CreateStructToNodeRead("0", bytes.data(), static_cast<DWORD>(text.size())));
-    EXPECT_TRUE(ix.SaveToMIX(false, nullptr, mix.data(), &dwSize));
-    std::string utf8;
-    platform::DecodeText(std::string_view(mix.data(), dwSize), TextEncoding::kGb18030, &utf8);
-    platform::CValue answer = platform::CValue::Dictionary();
-    answer.Set("ERR_CODE", platform::CValue::Integer(0));
-    answer.Set("ERR_INFO", platform::CValue::Text(""));
-    answer.Set("KEY_DATA", platform::CValue::Text(utf8));
-    return answer;
+    std::optional<platform::CValue> answer = MobixAnswer(plan);
+    EXPECT_TRUE(answer.has_value());
+    return answer.value_or(platform::CValue::Dictionary());
 }
 
 }  // namespace tradecore_test

@@ -8,18 +8,25 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/MainThread.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/login/QimTradeLoginControllerV2.h"
+#include "trade/login/QimTradeLoginHq.h"
 #include "trade/login/QimTradeLoginWindowController.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/quote/QimQuoteHosts.h"
 
 namespace {
 
@@ -245,6 +252,9 @@ TEST_F(LoginFormTest, AgreementRowsOfBrke) {
         EXPECT_EQ(FrameOf(form->sqsLabel.get()), tk::CRect(250, 54, 150, 26));
         EXPECT_EQ(form->sqsLabel->text(), "《授权协议》");
         EXPECT_EQ(form->ysbhLabel->text(), "《隐私保护条款》");
+        // The links take clicks.
+        EXPECT_TRUE(form->sqsLabel->userInteractionEnabled());
+        EXPECT_TRUE(form->ysbhLabel->userInteractionEnabled());
         EXPECT_EQ(form->saveSqs->State() == tk::kStateOn, c.bSqs);
         EXPECT_EQ(form->saveYsbhtk->State() == tk::kStateOn, c.bYsbh);
         EXPECT_EQ(page->saveSqs, c.bSqs);
@@ -525,6 +535,60 @@ TEST_F(LoginFormTest, ButtonsAndPageMessages) {
     EXPECT_EQ(pRow1->StringValue(), "One");
 }
 
+// The broker-change question from the label "选择券商": the page's alert
+// flag is up while the question shows; "确定" (Return) runs the broker list
+// once after the page's short delay, "取消" (Escape) runs nothing; either
+// answer lowers the flag.
+TEST_F(LoginFormTest, BrokerChangeQuestionAndEachAnswer) {
+    struct Case {
+        const char* pszName;
+        tk::EKeyCode nKey;
+        const char* pszChars;
+        int nLists;
+    } cases[] = {
+        {"确定", tk::kKeyReturn, "\r", 1},
+        {"取消", tk::kKeyEscape, "\x1b", 0},
+    };
+    Make(kOneCode);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        int nLists = 0;
+        form->runBrokerSelection = [&] { ++nLists; };
+        bool bFlagWhileShowing = false;
+        std::vector<std::string> texts;
+        bool bAnswered = false;
+        std::function<void()> answer = [&] {
+            tk::CWindow* pKey = tk::CApplication::Shared().KeyWindow();
+            if (pKey == nullptr || pKey == window.get()) {
+                platform::GetMainThread()->PostAfterDelay(0.02, answer);
+                return;
+            }
+            bFlagWhileShowing = page->alertFlag;
+            std::function<void(tk::CView*)> collect = [&](tk::CView* pView) {
+                if (auto* pControl = dynamic_cast<tk::CControl*>(pView))
+                    texts.push_back(pControl->StringValue());
+                for (tk::CView* pSub : pView->Subviews())
+                    collect(pSub);
+            };
+            collect(pKey->ContentView());
+            bAnswered = true;
+            tk::CHeadlessWindowHost::Of(pKey)->KeyDown(c.nKey, c.pszChars);
+        };
+        platform::GetMainThread()->PostAfterDelay(0.02, answer);
+        // The label acts a moment after the click.
+        form->selQsLabel->MouseUp(tk::CEvent());
+        ASSERT_TRUE(RunUntil([&] { return bAnswered; }));
+        EXPECT_TRUE(bFlagWhileShowing);
+        EXPECT_FALSE(page->alertFlag);
+        for (const char* psz :
+             {"您是否要选择其它的券商?\n(选择券商后会退出并重进客户端)", "确定", "取消"})
+            EXPECT_NE(std::find(texts.begin(), texts.end(), psz), texts.end()) << psz;
+        // The list comes from a timer: give it time either way.
+        m_loop.RunUntil([&] { return nLists > 0; }, m_loop.Now() + 0.2);
+        EXPECT_EQ(nLists, c.nLists);
+    }
+}
+
 // --- The login window ------------------------------------------------------------------
 
 class LoginWindowControllerTest : public LoginFormTest {
@@ -673,6 +737,56 @@ TEST_F(LoginWindowControllerTest, ModalRunEndsWithTheWindow) {
     EXPECT_EQ(tk::CApplication::Shared().ModalWindow(), nullptr);
     EXPECT_FALSE(pWindow->IsVisible());
     EXPECT_TRUE(shell.calls.empty());
+}
+
+// The extended-market prompt through the installed window: login mode 0,
+// the quote half's extended start begun, the window run modally, the
+// prompt flag up meanwhile; the cancel ends the run and nothing else. While
+// the window is on the screen the prompt shows nothing and does not count;
+// with the window gone the prompt is gone too.
+TEST_F(LoginWindowControllerTest, ExtendedMarketPromptRunsTheWindowModally) {
+    QimQuoteHosts hosts([] { return std::string(); }, [] { return platform::CValue(); });
+    QimQuoteHosts* pOldHosts = QimQuoteHosts::SetShared(&hosts);
+    MakeWindow();
+    tk::CWindow* pWindow = login->window();
+    QimTradeLoginHq* pHq = login->QuoteHalf();
+    ASSERT_NE(pHq, nullptr);
+    std::vector<bool> begun;
+    pHq->m_fnStartBegun = [&](bool bExtended, int32_t) { begun.push_back(bExtended); };
+
+    // The start-up login on the screen: the prompt leaves it alone.
+    login->SetLoginMode(1);
+    pWindow->MakeKeyAndOrderFront();
+    hosts.PopSfHqLoginWindow();
+    EXPECT_TRUE(begun.empty());
+    EXPECT_TRUE(login->m_bmainlogin());
+    EXPECT_EQ(hosts.m_lastPopsfTime, 0) << "a refused prompt counted";
+    pWindow->Close();
+
+    bool bModal = false, bShowing = false, bMainLogin = true;
+    tk::CRunLoop::Main().ScheduleTimer(0.01, false, [&](tk::CTimer&) {
+        bModal = tk::CApplication::Shared().ModalWindow() == pWindow;
+        bShowing = QimQuoteHosts::IsSfPromptShowing();
+        bMainLogin = login->m_bmainlogin();
+        login->LoginForm()->cancelButton->PerformClick();
+    });
+    hosts.PopSfHqLoginWindow();
+    EXPECT_TRUE(bModal);
+    EXPECT_TRUE(bShowing);
+    EXPECT_FALSE(bMainLogin);
+    EXPECT_EQ(begun, std::vector<bool>{true});
+    EXPECT_FALSE(QimQuoteHosts::IsSfPromptShowing());
+    EXPECT_EQ(tk::CApplication::Shared().ModalWindow(), nullptr);
+    EXPECT_FALSE(pWindow->IsVisible());
+    EXPECT_TRUE(shell.calls.empty()) << shell.calls.front();
+    EXPECT_NE(hosts.m_lastPopsfTime, 0);
+
+    pHq->m_fnStartBegun = nullptr;
+    login.reset();
+    hosts.m_lastPopsfTime = 0;
+    hosts.PopSfHqLoginWindow();
+    EXPECT_EQ(tk::CApplication::Shared().ModalWindow(), nullptr);
+    QimQuoteHosts::SetShared(pOldHosts);
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include "tests/support/ScratchHome.h"
 #include "tests/support/ZipMaker.h"
 #include "tests/ui/quote/ChannelFixture.h"
+#include "trade/login/QimTradeLoginControllerV2.h"
+#include "trade/login/QimTradeLoginWindowController.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
@@ -303,9 +305,26 @@ TEST_F(ShellLifeTest, SkinsColoursAndSizesFollowTheConfiguration) {
     EXPECT_FALSE(QimSizeSet::sharedInstance().getSizeJsonString().empty());
 }
 
-// Without a login window the configuration shows the main window itself;
-// a second call changes nothing.
-TEST_F(ShellLifeTest, MainWindowIsShownOnce) {
+// The configuration shows the trading login window, key and main, as the
+// start-up login; the main window follows the login once it has passed,
+// and only once.
+TEST_F(ShellLifeTest, LoginWindowFirstThenTheMainWindowOnce) {
+    auto* pLogin = dynamic_cast<QimTradeLoginWindowController*>(GetQimTradeLoginWindowController());
+    ASSERT_NE(pLogin, nullptr);
+    EXPECT_EQ(QimTradeLoginWindowController::sharedInstance(), pLogin);
+    EXPECT_TRUE(pLogin->m_bmainlogin());
+    tk::CWindow* pWindow = pLogin->window();
+    EXPECT_EQ(App().GetTradeLoginWindow(), pWindow);
+    EXPECT_TRUE(pWindow->IsVisible());
+    EXPECT_TRUE(pWindow->IsKeyWindow());
+    ASSERT_NE(pLogin->LoginForm(), nullptr);
+    EXPECT_EQ(pLogin->TradingHalf()->m_strappname, pWindow->Title());
+    EXPECT_FALSE(App().m_bmainframeflag());
+    EXPECT_EQ(W().pController->nShown, 0);
+
+    pLogin->OnLoginPass();
+    EXPECT_FALSE(pWindow->IsVisible());
+    EXPECT_FALSE(pLogin->m_bmainlogin());
     EXPECT_TRUE(App().m_bmainframeflag());
     EXPECT_EQ(W().pController->nShown, 1);
     // Showing the main window built the full menu bar.

@@ -2,11 +2,15 @@
 // with keys and descriptions, rows, and the summary line.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXFormat.h"
+#include "platform/TextConv.h"
+#include "platform/Value.h"
 #include "ui/util/IXCommon.h"
 
 struct AnswerField {
@@ -94,4 +98,28 @@ inline OptText OneRowRequest(const std::string& key, const std::string& value, b
     request.AddEOL();
     request.SetEOR();
     return request.GetIXStr(platform::TextEncoding::kUtf8);
+}
+
+// The answer dictionary of a successful call with the plan's rows, in the
+// MOBIX form the bridge hands over (UTF-8); none when the data set refused
+// the plan.
+inline std::optional<platform::CValue> MobixAnswer(const AnswerPlan& plan) {
+    const std::string text = WriteAnswer(plan);
+    if (text.empty()) return std::nullopt;
+    std::vector<char> bytes(text.begin(), text.end());
+    bytes.push_back('\0');
+    CIXCommon ix;
+    std::vector<char> mix(1 << 20);
+    DWORD dwSize = static_cast<DWORD>(mix.size());
+    if (!ix.CreateStructToNodeRead("0", bytes.data(), static_cast<DWORD>(text.size())) ||
+        !ix.SaveToMIX(false, nullptr, mix.data(), &dwSize))
+        return std::nullopt;
+    std::string utf8;
+    platform::DecodeText(std::string_view(mix.data(), dwSize), platform::TextEncoding::kGb18030,
+                         &utf8);
+    platform::CValue answer = platform::CValue::Dictionary();
+    answer.Set("ERR_CODE", platform::CValue::Integer(0));
+    answer.Set("ERR_INFO", platform::CValue::Text(""));
+    answer.Set("KEY_DATA", platform::CValue::Text(utf8));
+    return answer;
 }

@@ -15,7 +15,7 @@
 #include "platform/ui/RunLoopMainThread.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/ScratchHome.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "tests/trade/login/gtk/LoginScreenPoints.h"
 #include "tests/ui/shell/support/ShippedHome.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "trade/core/QimJyCoreV2.h"
@@ -25,7 +25,6 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSkinImages.h"
 // X11 last: its macros clash with names of the headers above.
 #include "tests/platform/ui/gtk/GtkTestSupport.h"
 
@@ -33,17 +32,8 @@ namespace {
 
 constexpr int kSameColour = 2;
 
-// The shell as far as the login window asks it: the skin's pictures, and
-// the calls that end or pass the login.
-class StartShell : public FakeSdkDelegate {
-public:
-    std::vector<std::string> calls;
-    tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& set, const std::string& name) override {
-        return QimSkinImages::GetQimSkinImg2(set, name);
-    }
-    void TerminateApplication() override { calls.push_back("terminate"); }
-    void ShowMainWindow() override { calls.push_back("ShowMainWindow"); }
-};
+using logintest::CentreOf;
+using logintest::StartShell;
 
 class LoginWindowGtkTest : public ::testing::Test {
 protected:
@@ -73,14 +63,6 @@ protected:
         m_home.reset();
         platform::SetMainThread(m_pOldMain);
     }
-    // The screen's point of a subview's centre (window y up, screen y down).
-    void CentreOf(tk::CView* pView, int* px, int* py) {
-        const tk::CRect r = pView->ConvertRectToView(pView->Bounds(), nullptr);
-        *px = static_cast<int>(r.origin.x + r.size.width / 2);
-        *py = static_cast<int>(QimTradeLoginWindowController::kHeight -
-                               (r.origin.y + r.size.height / 2));
-    }
-
     XServer x;
     StartShell shell;
     std::unique_ptr<QimJyCoreV2> core;
@@ -110,23 +92,7 @@ TEST_F(LoginWindowGtkTest, StartupWindowOnTheScreen) {
         XServer::Shot shot;
         ASSERT_TRUE(x.Grab(ox, oy, w, h, &shot));
         shelltest::CWindowImage image(pWindow);
-        struct Point {
-            const char* pszName;
-            tk::CView* pView;
-            int dx, dy;
-        } points[] = {
-            {"banner band", form->picture.get(), -200, 17},
-            {"banner name", form->picture.get(), 0, 0},
-            {"trade mode button", form->tradeButtonnew.get(), -30, 0},
-            {"quotes button", form->hqButton.get(), -30, 0},
-            {"row 1 label", form->View()->ViewWithTag(1910), 40, 0},
-            {"row 3 label", form->View()->ViewWithTag(1911), 40, 0},
-            {"code picture", form->m_yzmview.get(), -38, 0},
-            {"settings button", form->txSetButton.get(), -30, 0},
-            {"login button", form->m_loginbutton.get(), -30, 0},
-            {"cancel button", form->cancelButton.get(), -30, 0},
-        };
-        for (const Point& p : points) {
+        for (const logintest::ScreenPoint& p : logintest::ScreenPoints(form)) {
             ASSERT_NE(p.pView, nullptr) << p.pszName;
             int cx = 0, cy = 0;
             CentreOf(p.pView, &cx, &cy);

@@ -1,16 +1,21 @@
 // The run command under a display server (Xvfb): scripts/run.sh with this
 // build's qim, quote_peer and trading_peer (QIM_RUN_BUILD) on scratch
-// folders. The local
-// market reaches the logged-in quote state (the peer's journals: the
-// fastest-host search, base data, code-table pages, file checks, then the
-// bottom bar's 4651 requests); the bar on the screen equals, in its three
-// index blocks, the cairo rendering of the same bar fed the 4651 answer the
-// peer journalled; a click through XTEST on the close button ends qim, then
-// the market, and run.sh with status 0. With stand-ins for qim: "--hosts"
-// starts no market and leaves the user's folders as they are, the local
-// market's status and signals go through, and no process is left behind;
-// the demo trading centre runs beside the market with the folder's demo
-// account, printed, kept for the owner alone and made once.
+// folders. The trading login window comes first, equal at chosen points to
+// the headless drawing of the page; the picture's digits are read against
+// headless drawings of each digit, the printed demo account, its password
+// and the digits typed through XTEST and "登 录" clicked: trading_peer's
+// journal shows the login and the holder accounts' request, quote_peer's
+// the quote start that follows (the fastest-host search, base data,
+// code-table pages, file checks, then the bottom bar's 4651 requests); the
+// bar on the screen equals, in its three index blocks, the cairo rendering
+// of the same bar fed the 4651 answer the peer journalled; a click on the
+// close button ends qim, then both peers, and run.sh with status 0.
+// "独立行情" reaches the main window with nothing asked of the trading
+// centre. With stand-ins for qim: "--hosts" starts no market and leaves the
+// user's folders as they are, the local market's status and signals go
+// through, and no process is left behind; the demo trading centre runs
+// beside the market with the folder's demo account, printed, kept for the
+// owner alone and made once.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -27,9 +32,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/PeerKeys.h"
+#include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/trade/login/gtk/LoginScreenPoints.h"
 #include "tests/ui/shell/support/WindowImage.h"
+#include "trade/core/QimJyCoreV2.h"
+#include "trade/login/QimTradeLoginForm.h"
+#include "trade/login/QimTradeLoginWindowController.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/util/QimUtil.h"
 #include "ui/widgets/QimBaseViews.h"
 
 // Last: Xlib's macros (Bool, None, Status) clash with the names above.
@@ -161,25 +175,312 @@ using shelltest::CentrePixel;
 using shelltest::CWindowImage;
 using shelltest::Distance;
 
+constexpr int kSameColour = 2;
+
 const ::testing::Environment* const g_pHubEnvironment =
     ::testing::AddGlobalTestEnvironment(new runtest::ShippedHubEnvironment);
 
-TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
-    (void)g_pHubEnvironment;
+// The trading centre's journal: 100 for each login request, and the
+// function number of each call, in order.
+std::vector<int> TradingRequests(const std::string& path) {
+    std::vector<int> out;
+    for (const peer::JournalEntry& e : peer::ReadJournal(path)) {
+        if (e.Command() == tradingpeer::kLoginCommand) {
+            out.push_back(100);
+        } else if (e.Command() == tradingpeer::kFunctionCallCommand && e.option.size() >= 4) {
+            out.push_back(peer::Get16(reinterpret_cast<const uint8_t*>(e.option.data()) + 2));
+        }
+    }
+    return out;
+}
+
+std::string Numbers(const std::vector<int>& v) {
+    std::string s;
+    for (int n : v)
+        s += std::to_string(n) + " ";
+    return s;
+}
+
+// The login window as the program shows it at start, drawn headless over
+// the shipped home: the hub's settings, the shipped broker file.
+class HeadlessLogin {
+public:
+    HeadlessLogin() {
+        tk::SetDarkAppearance(false);
+        std::string home = QimUtil::GetHomePath();
+        if (!home.empty() && home.back() != '/') home += '/';
+        m_core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{home, m_docs.Path()});
+        m_bLoaded = m_core->LoadTradeXMLFile();
+        std::shared_ptr<CustomSetting> custom =
+            QimCore::sharedInstanceios(nullptr)->GetCustomSetting();
+        m_core->setM_custom(custom);
+        m_login = QimInstallTradeLoginWindow(&m_shell, m_core.get(), nullptr, custom);
+        m_login->ShowAtStart();
+    }
+    ~HeadlessLogin() {
+        m_login.reset();
+        m_core.reset();
+        m_loop.Loop().RunPending();
+    }
+    HeadlessLogin(const HeadlessLogin&) = delete;
+    HeadlessLogin& operator=(const HeadlessLogin&) = delete;
+
+    bool IsLoaded() const { return m_bLoaded && Form() != nullptr; }
+    QimTradeLoginForm* Form() const { return m_login->LoginForm(); }
+    tk::CWindow* Window() const { return m_login->window(); }
+    // The picture's pixels (its view's rectangle) showing the code.
+    std::vector<unsigned long> CodePixels(const std::string& code, const tk::CRect& r) {
+        Form()->m_yzmview->setM_yzmstr(code);
+        CWindowImage image(Window());
+        std::vector<unsigned long> pixels;
+        for (int py = int(r.Y()); py < int(r.MaxY()); ++py)
+            for (int px = int(r.X()); px < int(r.MaxX()); ++px)
+                pixels.push_back(image.Pixel(px, py));
+        return pixels;
+    }
+
+private:
+    FakeMainLoop m_loop;
+    HeadlessScope m_headless;
+    ScratchDir m_docs;
+    logintest::StartShell m_shell;
+    std::unique_ptr<QimJyCoreV2> m_core;
+    std::unique_ptr<QimTradeLoginWindowController> m_login;
+    bool m_bLoaded = false;
+};
+
+// The login window on the screen: its top-level frame and where its
+// content starts there.
+struct LoginScreen {
+    XScreen::Frame frame;
+    int ox = 0, oy = 0;  // the content's top left on the screen
+};
+
+// Finds the content within the top-level window: the offset at which the
+// screen equals the headless drawing on a grid of points (the code's
+// picture and the account box, which differ by their code and caret, left
+// out).
+std::optional<LoginScreen> LocateLogin(XScreen& x, const XScreen::Frame& win,
+                                       const CWindowImage& image,
+                                       const std::vector<tk::CRect>& skip) {
+    const int w = image.Width(), h = image.Height();
+    if (win.w < w || win.h < h) return std::nullopt;
+    std::unique_ptr<XScreen::Shot> shot = x.Grab(win.x, win.y, win.w, win.h);
+    if (!shot->IsValid()) return std::nullopt;
+    std::vector<std::pair<int, int>> points;
+    for (int py = 3; py < h; py += 7)
+        for (int px = 3; px < w; px += 7) {
+            bool bSkip = false;
+            for (const tk::CRect& r : skip)
+                bSkip = bSkip || (px >= r.X() && px < r.MaxX() && py >= r.Y() && py < r.MaxY());
+            if (!bSkip) points.push_back({px, py});
+        }
+    const size_t nAllowed = points.size() / 50;
+    for (int oy = 0; oy + h <= win.h; ++oy)
+        for (int ox = 0; ox + w <= win.w; ++ox) {
+            size_t nDiffer = 0;
+            for (const auto& [px, py] : points) {
+                if (Distance(shot->Pixel(ox + px, oy + py), image.Pixel(px, py)) <= kSameColour)
+                    continue;
+                if (++nDiffer > nAllowed) break;
+            }
+            if (nDiffer <= nAllowed) return LoginScreen{win, win.x + ox, win.y + oy};
+        }
+    return std::nullopt;
+}
+
+// The four digits of the code's picture on the screen, each place matched
+// against the headless drawings of the ten digits: the digit whose drawing
+// differs in the fewest pixels of that place's columns.
+std::string ReadCode(XScreen& x, const LoginScreen& at, HeadlessLogin& login) {
+    tk::CView* pView = login.Form()->m_yzmview.get();
+    const tk::CRect r = runtest::PixelsOf(pView, pView->Bounds());
+    std::vector<std::vector<unsigned long>> digits;
+    for (char c = '0'; c <= '9'; ++c)
+        digits.push_back(login.CodePixels(std::string(4, c), r));
+    std::unique_ptr<XScreen::Shot> shot =
+        x.Grab(at.ox + int(r.X()), at.oy + int(r.Y()), int(r.Width()), int(r.Height()));
+    if (!shot->IsValid()) return "";
+    const int w = int(r.Width()), h = int(r.Height());
+    std::string code;
+    for (int nPlace = 0; nPlace < 4; ++nPlace) {
+        // A digit's 10-point cell starts 15 points in, one every 15 points.
+        const int nLeft = 13 + 15 * nPlace, nRight = std::min(w, 28 + 15 * nPlace);
+        int nBest = -1;
+        size_t nBestDiffer = 0;
+        for (int d = 0; d < 10; ++d) {
+            size_t nDiffer = 0;
+            for (int py = 0; py < h; ++py)
+                for (int px = nLeft; px < nRight; ++px)
+                    nDiffer +=
+                        Distance(shot->Pixel(px, py), digits[d][size_t(py * w + px)]) > kSameColour
+                            ? 1
+                            : 0;
+            if (nBest < 0 || nDiffer < nBestDiffer) {
+                nBest = d;
+                nBestDiffer = nDiffer;
+            }
+        }
+        if (nBestDiffer > 0) return "";  // no drawing matches the place exactly
+        code += static_cast<char>('0' + nBest);
+    }
+    return code;
+}
+
+// The screen's point of a form control's centre.
+void ClickControl(XScreen& x, const LoginScreen& at, tk::CView* pView) {
+    int cx = 0, cy = 0;
+    logintest::CentreOf(pView, &cx, &cy);
+    x.Click(at.ox + cx, at.oy + cy);
+}
+
+// Types a text of digits where the keyboard focus is.
+void TypeDigits(XScreen& x, const std::string& text) {
+    for (char c : text) {
+        const char sz[2] = {c, 0};
+        x.Key(XStringToKeysym(sz));
+    }
+    XSync(x.XDisplay(), False);
+}
+
+// run.sh started on scratch folders with the journals, until the demo
+// account's line; then the login window first on the screen, equal to the
+// headless drawing at the chosen points.
+struct LoginRun {
     UserFolders user;
+    ScriptRun run;
+    XScreen x;
+    std::string xml;  // the engine's host file of the run
+    std::string account, password;
+    LoginScreen at;
+
+    void Start() {
+        ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
+        ASSERT_TRUE(
+            WaitFor([&] { return run.Output().find("交易密码 ") != std::string::npos; }, 120))
+            << run.Output();
+        xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
+        const std::string demo = PrintedDemo(run.Output());
+        const size_t nSpace = demo.find(' ');
+        ASSERT_NE(nSpace, std::string::npos) << run.Output();
+        account = demo.substr(0, nSpace);
+        password = demo.substr(nSpace + 1);
+
+        ASSERT_TRUE(x.IsOpen());
+        HeadlessLogin login;
+        ASSERT_TRUE(login.IsLoaded());
+        QimTradeLoginForm* form = login.Form();
+        tk::CView* pCode = form->m_yzmview.get();
+        tk::CView* pAccount = form->account_Combobox.get();
+        const std::vector<tk::CRect> skip = {runtest::PixelsOf(pCode, pCode->Bounds()),
+                                             runtest::PixelsOf(pAccount, pAccount->Bounds())};
+        CWindowImage image(login.Window());
+        // The login window is the first (and only) window at start: qim
+        // under the sanitizers starts slowly.
+        std::optional<LoginScreen> found;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                std::optional<XScreen::Frame> win = x.MainWindow();
+                return win && (found = LocateLogin(x, *win, image, skip)).has_value();
+            },
+            300))
+            << "no login window on the screen\n"
+            << run.Output();
+        at = *found;
+        EXPECT_LT(at.frame.w, 700) << "a window larger than the login window came first";
+        {
+            const int w = image.Width(), h = image.Height();
+            std::unique_ptr<XScreen::Shot> shot = x.Grab(at.ox, at.oy, w, h);
+            ASSERT_TRUE(shot->IsValid());
+            for (const logintest::ScreenPoint& p : logintest::ScreenPoints(form)) {
+                ASSERT_NE(p.pView, nullptr) << p.pszName;
+                int cx = 0, cy = 0;
+                logintest::CentreOf(p.pView, &cx, &cy);
+                SCOPED_TRACE(std::string(p.pszName) + " " + std::to_string(cx + p.dx) + "," +
+                             std::to_string(cy + p.dy));
+                EXPECT_LE(
+                    Distance(shot->Pixel(cx + p.dx, cy + p.dy), image.Pixel(cx + p.dx, cy + p.dy)),
+                    kSameColour);
+            }
+        }
+        ASSERT_TRUE(x.Focus(at.frame));
+    }
+    // The form's controls as the headless drawing places them.
+    void Click(tk::CView* (*pick)(QimTradeLoginForm*)) {
+        HeadlessLogin login;
+        ClickControl(x, at, pick(login.Form()));
+    }
+    std::string Code() {
+        HeadlessLogin login;
+        return ReadCode(x, at, login);
+    }
+};
+
+// The main window after the login: the largest top-level, wider than the
+// login window.
+std::optional<XScreen::Frame> WaitMainWindow(XScreen& x) {
+    std::optional<XScreen::Frame> win;
+    WaitFor(
+        [&] {
+            win = x.MainWindow();
+            return win && win->w > 700;
+        },
+        120);
+    if (win && win->w <= 700) win.reset();
+    return win;
+}
+
+// The close button of the main window: where the headless frame has it,
+// below the menu bar GTK puts at the top of the window (found by the title
+// bar's rows). It ends qim, the market and the trading centre, and run.sh
+// exits 0 with no process or port left.
+void CloseAndExpectTheEnd(XScreen& x, const XScreen::Frame& win, HeadlessFrame& frame,
+                          ScriptRun& run, const std::string& xml) {
+    {
+        // The window may still be drawing its first frame.
+        int nMenu = -1;
+        WaitFor(
+            [&] {
+                nMenu = runtest::MenuBarHeight(x, win, frame.Window(),
+                                               int(frame.Window()->titleBarHeight()));
+                return nMenu >= 0;
+            },
+            60);
+        ASSERT_GE(nMenu, 0) << "no title bar on the screen";
+        tk::CView* pClose = frame.Window()->LaidOutButton(0);
+        ASSERT_NE(pClose, nullptr);
+        int px = 0, py = 0;
+        CentrePixel(pClose, &px, &py);
+        // The button acts on release over it, after a press over it.
+        x.Click(win.x + px, win.y + nMenu + py);
+    }
+    const std::optional<int> status = run.Wait(120);
+    ASSERT_TRUE(status.has_value()) << "run.sh still runs after the close button\n" << run.Output();
+    EXPECT_EQ(*status, 0) << run.Output();
+    EXPECT_FALSE(run.GroupAlive()) << "qim or a peer outlived run.sh";
+    EXPECT_EQ(run.Output().find("did not end"), std::string::npos) << "a peer was killed";
+    for (int nPort : HostFilePorts(xml))
+        EXPECT_FALSE(Listening(nPort)) << nPort;
+}
+
+TEST(RunScript, LoginWindowFirstTheDemoLoginThenTheMarketAndTheIndexAnswer) {
+    (void)g_pHubEnvironment;
+    LoginRun r;
+    r.Start();
+    ASSERT_FALSE(HasFatalFailure());
+    UserFolders& user = r.user;
+    ScriptRun& run = r.run;
+    XScreen& x = r.x;
     const std::string requests = user.Requests();
     const std::string answers = user.Answers();
-    ScriptRun run;
-    ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
+    const std::string trading = user.Journal() + "/trading-requests.txt";
 
     // One line names the market's address and folder, the next the demo
     // account.
-    ASSERT_TRUE(WaitFor([&] { return run.Output().find("交易密码 ") != std::string::npos; }, 120))
-        << run.Output();
     EXPECT_NE(run.Output().find("127.0.0.1"), std::string::npos);
     EXPECT_NE(run.Output().find(user.Market()), std::string::npos) << run.Output();
     const std::string home = user.Market() + "/qim/home/";
-    const std::string xml = ScratchDir::Read(home + "syscfg/verav.xml");
+    const std::string& xml = r.xml;
     EXPECT_NE(xml.find("<Root Path=\"cert/\"/>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Cluster ID=\"100\" Name=\"quote\" DefHost=\"1\" Balance=\"YES\">"),
               std::string::npos);
@@ -188,6 +489,37 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
         const std::string cert = ScratchDir::Read(home + "cert/" + pszFile);
         EXPECT_EQ(cert, ScratchDir::Read(user.Market() + "/peer-keys/" + pszFile)) << pszFile;
         EXPECT_FALSE(cert.empty()) << pszFile;
+    }
+    // Nothing asked of either peer before the login.
+    EXPECT_TRUE(TradingRequests(trading).empty()) << Numbers(TradingRequests(trading));
+    EXPECT_TRUE(ChannelEntries(requests, false).empty());
+
+    // The printed account and password, and the picture's digits, typed;
+    // then "登 录".
+    const std::string code = r.Code();
+    ASSERT_EQ(code.size(), 4u) << "the picture's digits were not read";
+    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->account_Combobox.get(); });
+    TypeDigits(x, r.account);
+    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->password_Text.get(); });
+    TypeDigits(x, r.password);
+    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->yz_Text.get(); });
+    TypeDigits(x, code);
+    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->m_loginbutton.get(); });
+
+    // The centre took the login and the holder accounts' request.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<int> asked = TradingRequests(trading);
+            return std::find(asked.begin(), asked.end(), 1122) != asked.end();
+        },
+        120))
+        << Numbers(TradingRequests(trading)) << "\n"
+        << run.Output();
+    {
+        const std::vector<int> asked = TradingRequests(trading);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front(), 100) << Numbers(asked);
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), 100), 1) << Numbers(asked);
     }
 
     // The logged-in state: the bottom bar's requests go out after the
@@ -246,11 +578,9 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
         EXPECT_EQ(Count(mainTold, kFileCheck), 4u);
     }
 
-    // The window on the screen, and the same frame headless at its size.
-    XScreen x;
-    ASSERT_TRUE(x.IsOpen());
-    std::optional<XScreen::Frame> win;
-    ASSERT_TRUE(WaitFor([&] { return (win = x.MainWindow()).has_value(); }, 60));
+    // The main window on the screen, and the same frame headless at its size.
+    std::optional<XScreen::Frame> win = WaitMainWindow(x);
+    ASSERT_TRUE(win.has_value()) << "no main window after the login";
     HeadlessFrame frame(win->w, win->h);
     ASSERT_NE(frame.Window(), nullptr);
     ASSERT_NE(frame.Bar(), nullptr);
@@ -260,9 +590,9 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
     // spans the window's width).
     std::vector<tk::CRect> blocks;
     for (const QimNSView* pArea : frame.Bar()->ClickAreas()) {
-        const tk::CRect r = pArea->Frame();
-        if (r.X() < 0 || r.X() + r.Width() > win->w) continue;
-        blocks.push_back(r);
+        const tk::CRect rArea = pArea->Frame();
+        if (rArea.X() < 0 || rArea.X() + rArea.Width() > win->w) continue;
+        blocks.push_back(rArea);
     }
     ASSERT_EQ(blocks.size(), 3u);
 
@@ -303,9 +633,10 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
                 int nCompared = 0, nDiffer = 0, nInk = 0;
                 const unsigned long back = image.Pixel(1, nTop + 1);
                 std::string first;
-                for (const tk::CRect& r : blocks) {
+                for (const tk::CRect& rBlock : blocks) {
                     for (int py = 0; py < nBarHeight; ++py)
-                        for (int px = int(r.X()); px < int(r.X() + r.Width()); ++px) {
+                        for (int px = int(rBlock.X()); px < int(rBlock.X() + rBlock.Width());
+                             ++px) {
                             const unsigned long want = image.Pixel(px, nTop + py);
                             ++nCompared;
                             nInk += Distance(want, back) > 32 ? 1 : 0;
@@ -324,27 +655,27 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
     }
     EXPECT_TRUE(bSame) << strLastDiff << " (" << nAnswersTried << " answers)";
 
-    // The close button: where the headless frame has it, below the menu
-    // bar GTK puts at the top of the window; that bar's height is found by
-    // the title bar's rows.
-    {
-        const int nMenu =
-            runtest::MenuBarHeight(x, *win, frame.Window(), int(frame.Window()->titleBarHeight()));
-        ASSERT_GE(nMenu, 0) << "no title bar on the screen";
-        tk::CView* pClose = frame.Window()->LaidOutButton(0);
-        ASSERT_NE(pClose, nullptr);
-        int px = 0, py = 0;
-        CentrePixel(pClose, &px, &py);
-        // The button acts on release over it, after a press over it.
-        x.Click(win->x + px, win->y + nMenu + py);
-    }
-    const std::optional<int> status = run.Wait(120);
-    ASSERT_TRUE(status.has_value()) << "run.sh still runs after the close button\n" << run.Output();
-    EXPECT_EQ(*status, 0) << run.Output();
-    EXPECT_FALSE(run.GroupAlive()) << "qim or the market outlived run.sh";
-    EXPECT_EQ(run.Output().find("did not end"), std::string::npos) << "the market was killed";
-    for (int nPort : HostFilePorts(xml))
-        EXPECT_FALSE(Listening(nPort)) << nPort;
+    CloseAndExpectTheEnd(x, *win, frame, run, xml);
+}
+
+// "独立行情": the quotes-only way in. The quote start runs and the main
+// window comes; the trading centre is asked nothing.
+TEST(RunScript, QuotesOnlyReachesTheMainWindowWithoutATradingRequest) {
+    LoginRun r;
+    r.Start();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string trading = r.user.Journal() + "/trading-requests.txt";
+    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->hqButton.get(); });
+    ASSERT_TRUE(WaitFor([&] { return IndexRequestsAfterStart(r.user.Requests()) >= 1; }, 300))
+        << Sequence(ChannelEntries(r.user.Requests(), false)) << "\n"
+        << r.run.Output();
+    std::optional<XScreen::Frame> win = WaitMainWindow(r.x);
+    ASSERT_TRUE(win.has_value()) << "no main window after the quotes-only way in";
+    EXPECT_TRUE(TradingRequests(trading).empty()) << Numbers(TradingRequests(trading));
+    HeadlessFrame frame(win->w, win->h);
+    ASSERT_NE(frame.Window(), nullptr);
+    CloseAndExpectTheEnd(r.x, *win, frame, r.run, r.xml);
+    EXPECT_TRUE(TradingRequests(trading).empty()) << Numbers(TradingRequests(trading));
 }
 
 // --- stand-ins for qim ----------------------------------------------------------

@@ -37,6 +37,7 @@
 #include "tests/support/ZipMaker.h"
 #include "tests/ui/quote/ChannelFixture.h"
 #include "tests/ui/shell/support/IndexAnswer.h"
+#include "tests/ui/shell/support/StartupLogin.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/shell/QimAppDelegate.h"
@@ -153,6 +154,8 @@ TEST(MainWindowGtk, FillsTheScreenDrawsAsHeadlessSwitchesTabsAndClosesTheProgram
         application.FinishLaunching();
 
         tk::CRunLoop& loop = tk::CRunLoop::Main();
+        // The login window comes first; passing it brings the main window.
+        ASSERT_TRUE(shelltest::PassStartupLogin(60));
         ASSERT_TRUE(loop.RunUntil([&] { return app.m_bmainframeflag(); }, loop.Now() + 60));
         ASSERT_NE(app.HostTable(), nullptr);
         app.HostTable()->GetHqHostComm()->setM_bloginflag(true);

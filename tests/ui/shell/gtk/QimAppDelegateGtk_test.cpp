@@ -18,6 +18,7 @@
 #include "platform/ui/gtk/GtkWindowHost.h"
 #include "tests/platform/ui/gtk/GtkTestSupport.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/ui/shell/support/StartupLogin.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/QimDataFolder.h"
 #include "ui/util/QimUtil.h"
@@ -113,6 +114,8 @@ TEST(ShellGtk, StartedShellShowsItsMenuBarTakesKeysAndTerminates) {
         application.FinishLaunching();
 
         tk::CRunLoop& loop = tk::CRunLoop::Main();
+        // The login window comes first; passing it brings the main window.
+        ASSERT_TRUE(shelltest::PassStartupLogin(60));
         ASSERT_TRUE(loop.RunUntil([&] { return app.m_bmainframeflag(); }, loop.Now() + 60));
         tk::CWindow* pWindow = app.GetMainWindow();
         ASSERT_NE(pWindow, nullptr);

@@ -1,13 +1,14 @@
 // The program's start-up login, headless on the fake clock: the shell
 // launched on a scratch home whose host file names quote_peer's channel
-// listeners, the quote login's window installed at launch showing the main
-// window and running the main quote start as the start-up login (base
-// data, code-table pages, the file checks), the main channel's gate opened
-// by it, and the bottom bar's index requests reaching the peer every 2.0 s
-// with the answered values drawn. Then the extended-market prompt: refused
-// while a quote start runs, and reached as a page reaches it (asking the
-// shell for the extended channel) to run the extended start on cluster
-// "101"'s host.
+// listeners: configuration shows the trading login window first, its
+// quotes-only button "独立行情" runs the main quote start as the start-up
+// login (base data, code-table pages, the file checks) and the main window
+// follows; the main channel's gate opened by it, and the bottom bar's index
+// requests reaching the peer every 2.0 s with the answered values drawn.
+// Then the extended-market prompt: refused while the login window is on the
+// screen with a quote start, and reached as a page reaches it (asking the
+// shell for the extended channel) to run the login window modally with the
+// extended start on cluster "101"'s host.
 //
 // One shell for the binary (the quote hub is process-wide); the cases run
 // in the order written.
@@ -37,8 +38,10 @@
 #include "tests/support/ScratchHome.h"
 #include "tests/support/ZipMaker.h"
 #include "tests/ui/quote/ChannelFixture.h"
-#include "trade/login/QimQuoteLoginWindow.h"
+#include "trade/login/QimTradeLoginControllerV2.h"
+#include "trade/login/QimTradeLoginForm.h"
 #include "trade/login/QimTradeLoginHq.h"
+#include "trade/login/QimTradeLoginWindowController.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/QimAppMainWindowController.h"
@@ -245,33 +248,51 @@ protected:
     }
     LoginWorld& W() { return *g_world; }
     QimAppDelegate& App() { return *g_world->app; }
+    // The login window the configuration made, its form and its quote half.
+    static QimTradeLoginWindowController* Login() {
+        return QimTradeLoginWindowController::sharedInstance();
+    }
+    static QimTradeLoginForm* Form() { return Login() ? Login()->LoginForm() : nullptr; }
+    static std::string Tips() { return Form() ? Form()->showTips->StringValue() : ""; }
 };
 
-TEST_F(StartupLoginTest, LaunchInstallsTheQuoteLoginWindow) {
+// Launch installs no login window yet; configuration makes the trading
+// login window over the trade core and shows it, key and main, as the
+// start-up login. The main window waits, and no quote start has begun.
+TEST_F(StartupLoginTest, ConfigurationShowsTheTradingLoginWindowFirst) {
     App().ApplicationDidFinishLaunching();
-    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
-    EXPECT_EQ(GetQimTradeLoginWindowController(), &window);
-    EXPECT_EQ(window.Shell(), &App());
-    // No window: the shell's trade login window is none, and asking for
-    // it shows nothing.
-    EXPECT_EQ(App().GetTradeLoginWindow(), nullptr);
-    EXPECT_FALSE(window.IsJyLogin());
-}
-
-TEST_F(StartupLoginTest, ConfigurationShowsTheMainWindowAndRunsTheStartupQuoteLogin) {
+    EXPECT_EQ(GetQimTradeLoginWindowController(), nullptr);
     W().Tick(0.11);
     ASSERT_TRUE(W().Await([&] { return App().IsConfigured(); }));
-    EXPECT_EQ(W().pController->nShown, 1);
-    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
-    QimTradeLoginHq* pLogin = window.QuoteLogin();
+    QimTradeLoginWindowController* pLogin = Login();
     ASSERT_NE(pLogin, nullptr);
+    EXPECT_EQ(GetQimTradeLoginWindowController(), pLogin);
+    ASSERT_TRUE(pLogin->IsLoaded());
+    tk::CWindow* pWindow = pLogin->window();
+    EXPECT_EQ(App().GetTradeLoginWindow(), pWindow);
+    EXPECT_TRUE(pWindow->IsVisible());
+    EXPECT_TRUE(pWindow->IsKeyWindow());
+    EXPECT_TRUE(pLogin->m_bmainlogin());
+    EXPECT_TRUE(Form()->bmainlogin);
+    EXPECT_FALSE(pLogin->IsJyLogin());
+    ASSERT_NE(pLogin->QuoteHalf(), nullptr);
+    EXPECT_FALSE(pLogin->QuoteHalf()->initHQFlag());
+    EXPECT_EQ(W().pController->nShown, 0);
+    EXPECT_TRUE(W().Requests(4623).empty());
+}
+
+TEST_F(StartupLoginTest, QuotesOnlyButtonRunsTheStartupQuoteLoginThenTheMainWindow) {
+    QimTradeLoginWindowController* pLogin = Login();
+    ASSERT_NE(pLogin, nullptr);
+    QimTradeLoginHq* pHq = pLogin->QuoteHalf();
+    ASSERT_NE(pHq, nullptr);
+    Form()->hqButton->PerformClick();
+    EXPECT_TRUE(pHq->initHQFlag());
 
     // Base data, the code-table pages of both markets and the four file
     // checks reach the main cluster's host, each from the answer before.
     ASSERT_TRUE(W().Await([&] { return W().Requests(4629).size() >= 4; })) << "tips: " << [&] {
-        std::string all;
-        for (const std::string& t : window.Face().Tips())
-            all += t + " | ";
+        std::string all = Tips() + " | ";
         for (const peer::JournalEntry& e : W().peer.Journal())
             if (e.nConnection >= 0 && e.body.size() >= 2)
                 all += std::to_string(U16(e.body, 0)) + "@" + std::to_string(e.nListener) + " ";
@@ -288,11 +309,13 @@ TEST_F(StartupLoginTest, ConfigurationShowsTheMainWindowAndRunsTheStartupQuoteLo
     EXPECT_NE(std::find(markets.begin(), markets.end(), 1), markets.end());
     for (const peer::JournalEntry& e : W().Requests(4629))
         EXPECT_EQ(e.body.size(), 106u);
-    // The quotes ready end the start-up login (its status line emptied);
-    // the main window came once, before the quotes.
-    ASSERT_TRUE(W().Await([&] { return !window.m_bmainlogin(); }));
-    EXPECT_FALSE(pLogin->initHQFlag());
-    EXPECT_EQ(window.Face().LastTips(), "");
+    // The quotes ready pass the start-up login: its status line emptied,
+    // the login window closed, the main window shown once.
+    ASSERT_TRUE(W().Await([&] { return !pLogin->m_bmainlogin(); }));
+    EXPECT_FALSE(pHq->initHQFlag());
+    EXPECT_EQ(Tips().find("正在"), std::string::npos) << Tips();
+    EXPECT_FALSE(pLogin->window()->IsVisible());
+    EXPECT_FALSE(pLogin->IsJyLogin());
     EXPECT_EQ(W().pController->nShown, 1);
 }
 
@@ -335,14 +358,16 @@ TEST_F(StartupLoginTest, BottomBarRequestsReachThePeerEveryTwoSecondsAndAreDrawn
     }
 }
 
-// A quote start under way refuses the extended-market prompt: the running
-// start keeps its login mode (a start-up login still ends as one), nothing
-// goes to cluster "101"'s host, and the refused prompt does not count
-// against the pause between two prompts.
+// The login window on the screen with a quote start under way refuses the
+// extended-market prompt: the running start keeps its login mode (a
+// start-up login still ends as one), nothing goes to cluster "101"'s host,
+// and the refused prompt does not count against the pause between two
+// prompts.
 TEST_F(StartupLoginTest, ExtendedPromptDuringAQuoteStartLeavesThatStartAlone) {
-    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
-    QimTradeLoginHq* pLogin = window.QuoteLogin();
+    QimTradeLoginWindowController* pLogin = Login();
     ASSERT_NE(pLogin, nullptr);
+    QimTradeLoginHq* pHq = pLogin->QuoteHalf();
+    ASSERT_NE(pHq, nullptr);
     ASSERT_FALSE(App().psfHqComm()->m_bloginflag());
     const size_t nBase = W().Requests(4623, kMainHost).size();
     // The code list's notice comes from a start-up login's end only.
@@ -352,24 +377,27 @@ TEST_F(StartupLoginTest, ExtendedPromptDuringAQuoteStartLeavesThatStartAlone) {
         [&](const tk::CNotification&) { ++nCodeListNotices; });
 
     // The start-up login's steps again; its base data is on the way.
-    window.SetLoginMode(1);
-    window.ShowAtStart();
-    ASSERT_TRUE(pLogin->initHQFlag());
+    pLogin->ShowAtStart();
+    Form()->hqButton->PerformClick();
+    ASSERT_TRUE(pHq->initHQFlag());
     App().PopSfHqLoginWindow();
     EXPECT_FALSE(QimQuoteHosts::IsSfPromptShowing());
-    EXPECT_TRUE(window.m_bmainlogin());
-    EXPECT_TRUE(window.Face().m_bmainlogin());
-    EXPECT_FALSE(pLogin->m_bsfhqflag());
-    EXPECT_FALSE(window.Face().TradeBoxHidden());
+    EXPECT_EQ(tk::CApplication::Shared().ModalWindow(), nullptr);
+    EXPECT_TRUE(pLogin->m_bmainlogin());
+    EXPECT_TRUE(Form()->bmainlogin);
+    EXPECT_FALSE(pHq->m_bsfhqflag());
+    EXPECT_FALSE(Form()->tradeBox->IsHidden());
     EXPECT_EQ(QimQuoteHosts::Shared()->m_lastPopsfTime, 0);
 
-    // The main start ends as the start-up login: the code list announced
-    // and the login mode off.
-    ASSERT_TRUE(W().Await([&] { return !pLogin->initHQFlag(); })) << window.Face().LastTips();
+    // The main start ends as the start-up login: the code list announced,
+    // the login mode off and the window closed.
+    ASSERT_TRUE(W().Await([&] { return !pHq->initHQFlag(); })) << Tips();
     tk::CNotificationCenter::Default().Remove(nToken);
-    EXPECT_EQ(window.Face().LastTips(), "");
+    EXPECT_EQ(Tips().find("正在"), std::string::npos) << Tips();
     EXPECT_EQ(nCodeListNotices, 1);
-    EXPECT_FALSE(window.m_bmainlogin());
+    EXPECT_FALSE(pLogin->m_bmainlogin());
+    EXPECT_FALSE(pLogin->window()->IsVisible());
+    EXPECT_EQ(W().pController->nShown, 1);
     EXPECT_EQ(W().Requests(4623, kMainHost).size(), nBase + 1);
     EXPECT_TRUE(W().Requests(4623, kSfHost).empty());
     EXPECT_FALSE(App().psfHqComm()->m_bloginflag());
@@ -377,12 +405,14 @@ TEST_F(StartupLoginTest, ExtendedPromptDuringAQuoteStartLeavesThatStartAlone) {
 
 // The extended-market prompt as the program reaches it: a page asks the
 // shell for the extended channel while its gate is shut, the prompt comes
-// 0.5 s later and runs no window, the login window's LoginSfHq begins the
-// extended start on cluster "101"'s host (one host: no search), and the
-// start ends with the trade box shown again and the gate open.
-TEST_F(StartupLoginTest, ExtendedMarketPromptStartsTheExtendedLoginWithoutAWindow) {
-    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
-    QimTradeLoginHq* pLogin = window.QuoteLogin();
+// 0.5 s later and runs the login window modally in login mode 0, its
+// LoginSfHq begins the extended start on cluster "101"'s host (one host: no
+// search), and the start ends with the trade box shown again, the window
+// closed (which ends the modal run) and the gate open.
+TEST_F(StartupLoginTest, ExtendedMarketPromptRunsTheLoginWindowForTheExtendedLogin) {
+    QimTradeLoginWindowController* pWindow = Login();
+    ASSERT_NE(pWindow, nullptr);
+    QimTradeLoginHq* pLogin = pWindow->QuoteHalf();
     ASSERT_NE(pLogin, nullptr);
     ASSERT_FALSE(App().psfHqComm()->m_bloginflag());
     ASSERT_FALSE(pLogin->initHQFlag());
@@ -391,10 +421,16 @@ TEST_F(StartupLoginTest, ExtendedMarketPromptStartsTheExtendedLoginWithoutAWindo
         bool bExtended;
         int32_t nWinner;
         bool bTradeBoxHidden;
+        bool bModal;
     };
     std::vector<Begun> begun;
     pLogin->m_fnStartBegun = [&](bool bExtended, int32_t nWinner) {
-        begun.push_back({bExtended, nWinner, window.Face().TradeBoxHidden()});
+        begun.push_back({bExtended, nWinner, Form()->tradeBox->IsHidden(), false});
+        // The window's modal run follows the start's first step: the next
+        // pass of the loop is within it.
+        tk::CRunLoop::Main().ScheduleTimer(0, false, [&](tk::CTimer&) {
+            begun.back().bModal = tk::CApplication::Shared().ModalWindow() == pWindow->window();
+        });
     };
 
     // A page's request for the channel (as the bottom bar and the quote
@@ -402,20 +438,24 @@ TEST_F(StartupLoginTest, ExtendedMarketPromptStartsTheExtendedLoginWithoutAWindo
     EXPECT_EQ(App().GetsfHqHostComm(), App().psfHqComm());
     W().Tick(QimQuoteHosts::kPromptDelay / 2);
     EXPECT_TRUE(begun.empty()) << "the prompt before 0.5 s";
+    // The modal run ends with the extended start, within this tick.
     W().Tick(QimQuoteHosts::kPromptDelay / 2);
     ASSERT_EQ(begun.size(), 1u);
     EXPECT_TRUE(begun[0].bExtended);
     EXPECT_EQ(begun[0].nWinner, -2);
     EXPECT_TRUE(begun[0].bTradeBoxHidden);
+    EXPECT_TRUE(begun[0].bModal);
     EXPECT_FALSE(QimQuoteHosts::IsSfPromptShowing());
-    EXPECT_FALSE(window.m_bmainlogin());
+    EXPECT_EQ(tk::CApplication::Shared().ModalWindow(), nullptr);
+    EXPECT_FALSE(pWindow->m_bmainlogin());
 
-    ASSERT_TRUE(W().Await([&] { return !pLogin->initHQFlag(); })) << window.Face().LastTips();
+    ASSERT_TRUE(W().Await([&] { return !pLogin->initHQFlag(); })) << Tips();
     pLogin->m_fnStartBegun = nullptr;
     EXPECT_TRUE(App().psfHqComm()->m_bloginflag());
     EXPECT_FALSE(pLogin->m_bsfhqflag());
-    EXPECT_FALSE(window.Face().TradeBoxHidden());
-    EXPECT_EQ(window.Face().LastTips(), "");
+    EXPECT_FALSE(Form()->tradeBox->IsHidden());
+    EXPECT_FALSE(pWindow->window()->IsVisible());
+    EXPECT_EQ(Tips().find("正在"), std::string::npos) << Tips();
     EXPECT_EQ(begun.size(), 1u);
 
     // On cluster 101's host: the base data with request index 2, the

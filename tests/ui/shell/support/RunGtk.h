@@ -225,6 +225,26 @@ public:
         if (pChildren) XFree(pChildren);
         return best;
     }
+    // Gives the keyboard focus to the top-level window of that frame (no
+    // window manager does); false when none is there.
+    bool Focus(const Frame& f) {
+        ::Window root = 0, parent = 0, *pChildren = nullptr;
+        unsigned n = 0;
+        bool bFound = false;
+        if (!XQueryTree(m_pDisplay, DefaultRootWindow(m_pDisplay), &root, &parent, &pChildren, &n))
+            return false;
+        for (unsigned i = 0; i < n && !bFound; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(m_pDisplay, pChildren[i], &a) || a.map_state != IsViewable ||
+                a.x != f.x || a.y != f.y || a.width != f.w || a.height != f.h)
+                continue;
+            XSetInputFocus(m_pDisplay, pChildren[i], RevertToParent, CurrentTime);
+            XSync(m_pDisplay, False);
+            bFound = true;
+        }
+        if (pChildren) XFree(pChildren);
+        return bFound;
+    }
     // The pointer moves there first, so that the press goes to what is
     // under it.
     // Button 3 is the right button.
