@@ -170,7 +170,7 @@ void QimBaseInfoViewController::InitWithGGInfos(const platform::CValue& arr) {
         return;
     }
     m_zqname = first.Get(qimmsg::kZqName).AsText();
-    if (m_zqname.empty()) m_zqname = " ";
+    if (m_zqname.empty()) m_zqname.assign(1, ' ');  // not from a char*: GCC 12 -O2 warns falsely
     m_sinHqInfo = EQimSinHqInfo();
     m_gglb = Breed(m_setcode, m_zqdm);
     m_zqlb = BondClass(m_setcode, m_zqdm);

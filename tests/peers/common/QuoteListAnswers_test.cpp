@@ -59,7 +59,7 @@ TEST(QuoteListAnswers, TheBitTableGivesTheRankingMasks) {
         EXPECT_EQ(p->bInt, c.bInt);
     }
     EXPECT_EQ(peer::NamedBits(0), 0xFFFFFFFFu);
-    EXPECT_EQ(peer::NamedBits(1), 0xDB00093Fu);
+    EXPECT_EQ(peer::NamedBits(1), 0xDF03593Fu);
 }
 
 TEST(QuoteListAnswers, ValuesGoOutAsTheirFieldsType) {

@@ -33,7 +33,7 @@ constexpr int kClose = 0, kNow = 4, kVol = 5, kXsflag = 31, kZangsu = 37;
 constexpr uint32_t kRankingMask1 = 0xCCE1FCFF;
 constexpr uint32_t kRankingMask2 = 0x0200083F;
 // The 32-bit integer fields' bits.
-constexpr int kIntBits[] = {5, 19, 20, 21, 22, 24, 25, 26, 28, 30, 31, 34, 35, 43};
+constexpr int kIntBits[] = {5, 19, 20, 21, 22, 24, 25, 26, 28, 30, 31, 34, 35, 43, 44, 58};
 
 // GB18030 of the names the scenario gives.
 const std::string kJia = "\xbc\xd7";  // 甲
@@ -270,7 +270,7 @@ TEST_F(QuotePeerLists, FieldMaskQuotesNameEverySecurityAskedFor) {
     std::vector<std::pair<int16_t, std::string>> many(1000, {1, "600001"});
     const std::string big = Ask(4651, FieldMaskRequest(0xFFFFFFFF, 0xFFFFFFFF, many));
     EXPECT_LE(big.size(), 0xFFFFu);
-    EXPECT_EQ(ReadFieldAnswer(big).rows.size(), (0xFFFFu - 26) / (68 + 4 * 46));
+    EXPECT_EQ(ReadFieldAnswer(big).rows.size(), (0xFFFFu - 26) / (68 + 4 * 51));
     EXPECT_TRUE(ReadFieldAnswer(big).bWhole);
 
     // Not the lists': no listed security, no keys, fewer bytes than keys.
@@ -676,6 +676,95 @@ TEST(QuotePeerListsMarket, TheMarketsTableHasBoardsBlocksAndNewShares) {
     }
     // A date moved across a month's end.
     EXPECT_EQ(walk.Lists(20260301).newShares[0].n36, 20260227);
+}
+
+// What the base-information panel reads of a security: the time and the
+// trading status from the market's clock, 20% limits and the after-hours
+// volume for STAR and ChiNext codes, the STAR listing type, the industry's
+// change, margin flags; and the page's mask answered with them.
+TEST(QuotePeerListsMarket, SnapshotFieldsFollowTheClockAndTheBoard) {
+    MarketWalk walk(MarketWalk::kDefaultSeed, MarketWalk::kDefaultCount);
+    for (int i = 0; i < 8; ++i)
+        walk.Step();
+    auto at = [](int h, int m, int sec) { return h * 3600 + m * 60 + sec; };
+    struct Case {
+        int nClock;
+        double fTime;
+        int nStatus;
+        bool bAfterHours;
+    };
+    const Case cases[] = {
+        {-1, 0, 0, false},
+        {at(9, 0, 0), 90000, 1, false},
+        {at(9, 15, 0), 91500, 2, false},
+        {at(9, 24, 59), 92459, 2, false},
+        {at(10, 30, 5), 103005, 3, false},
+        {at(14, 57, 0), 145700, 4, false},
+        {at(15, 0, 0), 150000, 5, false},
+        {at(15, 10, 0), 151000, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nClock);
+        const quotepeer::ListTable t = walk.Lists(kToday, c.nClock);
+        int nStar = 0, nGrowth = 0, nMargin = 0;
+        for (const quotepeer::ListSecurity& s : t.securities) {
+            SCOPED_TRACE(s.key.code);
+            const bool bIndex = s.key.code == "999999" || s.key.code.rfind("39", 0) == 0;
+            EXPECT_EQ(s.Value("HqTime"), c.fTime);
+            EXPECT_EQ(s.Value("KSSZT"), bIndex ? 0 : c.nStatus);
+            if (bIndex) continue;
+            const bool bStar = s.key.nMarket == 1 && s.key.code.rfind("688", 0) == 0;
+            const bool bGrowth = s.key.nMarket == 0 && s.key.code.rfind("30", 0) == 0;
+            nStar += bStar;
+            nGrowth += bGrowth;
+            const double fClose = s.Value("CLOSE");
+            const double fLimit = bStar || bGrowth ? 0.2 : 0.1;
+            EXPECT_NEAR(s.Value("ZTPRICE"), fClose * (1 + fLimit), 0.006);
+            EXPECT_NEAR(s.Value("DTPRICE"), fClose * (1 - fLimit), 0.006);
+            EXPECT_EQ(s.Value("SPECTYPE"), bStar ? 50100 : 0);
+            EXPECT_EQ(s.Value("PHVOL") > 0, c.bAfterHours && (bStar || bGrowth));
+            const double fFlag = s.Value("FLAG");
+            EXPECT_TRUE(fFlag == 0 || fFlag == 2) << fFlag;
+            nMargin += fFlag == 2;
+            if (s.Value("MGSY") > 0) {
+                EXPECT_GT(s.Value("SYLSTA"), 0);
+                EXPECT_GT(s.Value("SYLTTM"), 0);
+            }
+            // The industry's change is its block's.
+            const int nIndustry = static_cast<int>(s.Value("BELONGHY")) - 1;
+            ASSERT_GE(nIndustry, 0);
+            const quotepeer::ListBlock& b = t.blocks[static_cast<size_t>(nIndustry)];
+            EXPECT_NEAR(s.Value("HYZF"), (b.fNow - b.fClose) * 100 / b.fClose, 0.01);
+        }
+        EXPECT_EQ(nStar, MarketWalk::kStarStocks);
+        EXPECT_GT(nGrowth, 20);
+        EXPECT_GT(nMargin, 20);
+    }
+
+    // The page's full mask for a STAR stock: the fields above in their
+    // slots, the bits no field of the book names left out of the answer.
+    const quotepeer::ListTable t = walk.Lists(kToday, at(15, 10, 0));
+    const quotepeer::ListSecurity* pStar = nullptr;
+    for (const quotepeer::ListSecurity& s : t.securities)
+        if (s.key.code.rfind("688", 0) == 0) pStar = &s;
+    ASSERT_NE(pStar, nullptr);
+    ListBook book;
+    book.SetMarket(t);
+    std::string body;
+    ASSERT_TRUE(book.Answer(
+        4651, FieldMaskRequest(0xFFFFFFFF, 0x07FF58FF, {{pStar->key.nMarket, pStar->key.code}}),
+        &body));
+    const FieldAnswer a = ReadFieldAnswer(body);
+    EXPECT_TRUE(a.bWhole);
+    EXPECT_EQ(a.nMask2, 0x0703583Fu);
+    ASSERT_EQ(a.rows.size(), 1u);
+    const std::map<int, double>& v = a.rows[0].values;
+    EXPECT_EQ(v.at(58), 5);       // trading status
+    EXPECT_EQ(v.at(43), 50100);   // listing type
+    EXPECT_EQ(v.at(20), 151000);  // time
+    EXPECT_GT(v.at(46), 0);       // after-hours volume
+    EXPECT_FLOAT_EQ(static_cast<float>(v.at(32)), static_cast<float>(pStar->Value("ZTPRICE")));
+    EXPECT_FLOAT_EQ(static_cast<float>(v.at(29)), static_cast<float>(pStar->Value("HYZF")));
 }
 
 TEST(QuotePeerListsMarket, RankingsFollowTheRequestedColumnAsTheMarketMoves) {

@@ -703,7 +703,7 @@ private:
         // The book locks itself; the answers wait for the step only.
         for (const std::string& line : m_pWalk->StockLines())
             g_scenario.Apply(line, true, &why);
-        g_scenario.Lists().SetMarket(m_pWalk->Lists(Today()));
+        g_scenario.Lists().SetMarket(m_pWalk->Lists(Today(), m_pDay->Clock()));
         g_scenario.Apply(BaseTimeLine(), true, &why);
     }
 
@@ -726,7 +726,8 @@ bool StepMarket(long nSteps) {
 }
 
 // The market's lines and, when the scenario names no host, its clusters.
-bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, std::string* pWhy) {
+bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, int nClock,
+                 std::string* pWhy) {
     std::vector<std::string> lines = walk.ScenarioLines(clientVersion);
     if (lines.empty()) {
         *pWhy = "bad client version " + clientVersion;
@@ -744,7 +745,7 @@ bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, std::
             return false;
         }
     }
-    g_scenario.Lists().SetMarket(walk.Lists(MarketClock::Today()));
+    g_scenario.Lists().SetMarket(walk.Lists(MarketClock::Today(), nClock));
     return true;
 }
 
@@ -799,15 +800,14 @@ int main(int argc, char** argv) {
     if (bMarket) {
         auto pWalk = std::make_unique<MarketWalk>(nMarketSeed, nMarketCount);
         pWalk->SetHspyBytes(nHspyBytes);
-        if (!ApplyMarket(*pWalk, clientVersion, &why)) {
+        if (nMarketClock < 0) nMarketClock = MarketClock::LocalClock();
+        if (!ApplyMarket(*pWalk, clientVersion, nMarketClock, &why)) {
             std::fprintf(stderr, "quote_peer: --market: %s\n", why.c_str());
             return 2;
         }
         // It runs until its standard input closes.
         options.nIdleSeconds = std::numeric_limits<int>::max();
-        auto pDay = std::make_shared<MarketDay>(
-            *pWalk, MarketClock::Today(),
-            nMarketClock >= 0 ? nMarketClock : MarketClock::LocalClock());
+        auto pDay = std::make_shared<MarketDay>(*pWalk, MarketClock::Today(), nMarketClock);
         g_scenario.Intraday().SetMarket(pDay);
         pClock = std::make_unique<MarketClock>(std::move(pWalk), std::move(pDay));
     }

@@ -53,6 +53,25 @@ uint64_t Figure(uint64_t nSeed, const MarketSecurity& s, uint64_t nWhich) {
     return MarketMix(n + 0x9E3779B97F4A7C15ull);
 }
 
+// The trading status the snapshot carries at a time of day (seconds; -1:
+// none): 1 before the opening call, 2 in it, 3 continuous, 4 in the
+// closing call, 5 after the close.
+int TradingStatus(int nClock) {
+    if (nClock < 0) return 0;
+    if (nClock < 9 * 3600 + 15 * 60) return 1;
+    if (nClock < 9 * 3600 + 25 * 60) return 2;
+    if (nClock < 14 * 3600 + 57 * 60) return 3;
+    if (nClock < 15 * 3600) return 4;
+    return 5;
+}
+
+// STAR (688xxx of Shanghai) and ChiNext (30xxxx of Shenzhen) codes: 20 %
+// limits and after-hours trading.
+bool WideLimits(const MarketSecurity& s) {
+    return !s.bIndex && ((s.nMarket == 1 && s.code.rfind("688", 0) == 0) ||
+                         (s.nMarket == 0 && s.code.rfind("30", 0) == 0));
+}
+
 double Yuan(int64_t nHundredths) {
     return static_cast<double>(nHundredths) / 100.0;
 }
@@ -100,10 +119,40 @@ Fixed FixedFigures(uint64_t nSeed, const MarketSecurity& s) {
 
 }  // namespace
 
-MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nSeed(nSeed), m_draws(nSeed) {
+MarketWalk::MarketWalk(uint64_t nSeed, int nCount)
+    : m_nSeed(nSeed), m_draws(nSeed), m_starDraws(MarketMix(nSeed ^ kStarStream)) {
     if (nCount < kMinCount) nCount = kMinCount;
     if (nCount > kMaxCount) nCount = kMaxCount;
     m_securities = peer::GenerateMarket(m_draws, nCount);
+    m_nStarAt = m_securities.size();
+    if (nCount > kMinCount) AddStarStocks();
+}
+
+void MarketWalk::AddStarStocks() {
+    std::set<std::string> names;
+    for (const MarketSecurity& s : m_securities)
+        names.insert(s.name);
+    long nCode = 688000;
+    for (int i = 0; i < kStarStocks; ++i) {
+        MarketSecurity s;
+        s.nMarket = 1;
+        nCode += 1 + static_cast<long>(m_starDraws.Below(5));
+        s.code = peer::MarketCode6(nCode);
+        do {
+            const auto& a = kMarketSyllables[m_starDraws.Below(std::size(kMarketSyllables))];
+            const auto& b = kMarketSyllables[m_starDraws.Below(std::size(kMarketSyllables))];
+            s.nIndustry = static_cast<int>(m_starDraws.Below(std::size(kMarketBusinesses)));
+            const auto& c = kMarketBusinesses[static_cast<size_t>(s.nIndustry)];
+            s.name = std::string(a.pszText) + b.pszText + c.pszText;
+            s.spell = std::string(a.pszInitial) + b.pszInitial + c.pszInitial;
+        } while (!names.insert(s.name).second);
+        s.nClose = 1000 + static_cast<int64_t>(m_starDraws.Below(9000));
+        s.nLast = s.nHigh = s.nLow = s.nClose;
+        s.nVolume = 100 + m_starDraws.Below(50000);
+        s.anRecent.fill(s.nClose);
+        s.nameGb = peer::ToGb18030(s.name);
+        m_securities.push_back(s);
+    }
 }
 
 double MarketWalk::TradableCapital(const MarketSecurity& s) const {
@@ -111,14 +160,18 @@ double MarketWalk::TradableCapital(const MarketSecurity& s) const {
 }
 
 void MarketWalk::Step() {
-    for (MarketSecurity& s : m_securities) {
+    for (size_t i = 0; i < m_securities.size(); ++i) {
+        MarketSecurity& s = m_securities[i];
+        // The STAR stocks walk on draws of their own, so that the others'
+        // walks stay as they were before them.
+        peer::MarketDraws& draws = i < m_nStarAt ? m_draws : m_starDraws;
         int64_t nStep = 0;
         if (s.bIndex) {
             // 0.01 to 2.00 points either way, never nothing.
-            nStep = 1 + static_cast<int64_t>(Below(200));
-            if (Below(2) == 0) nStep = -nStep;
+            nStep = 1 + static_cast<int64_t>(draws.Below(200));
+            if (draws.Below(2) == 0) nStep = -nStep;
         } else {
-            nStep = static_cast<int64_t>(Below(7)) - 3;
+            nStep = static_cast<int64_t>(draws.Below(7)) - 3;
         }
         const int64_t nLimit = s.nClose / 10;
         // A step past the limit goes the other way (a step is far smaller
@@ -130,7 +183,7 @@ void MarketWalk::Step() {
         s.nLast += nStep;
         if (s.nLast > s.nHigh) s.nHigh = s.nLast;
         if (s.nLast < s.nLow) s.nLow = s.nLast;
-        s.nLastVolume = Below(s.bIndex ? 10000 : 500);
+        s.nLastVolume = draws.Below(s.bIndex ? 10000 : 500);
         s.nVolume += s.nLastVolume;
     }
     ++m_nSteps;
@@ -151,7 +204,7 @@ int MarketWalk::IndustryDomain(int k) {
     return kBlockDomainBase + static_cast<int>(kFirstBlockCode % 1000) + k;
 }
 
-ListTable MarketWalk::Lists(uint32_t nToday) const {
+ListTable MarketWalk::Lists(uint32_t nToday, int nClock) const {
     ListTable t;
     std::vector<const MarketSecurity*> order;
     for (const MarketSecurity& s : m_securities)
@@ -165,27 +218,45 @@ ListTable MarketWalk::Lists(uint32_t nToday) const {
         int nMembers = 0;
     };
     std::vector<Sum> sums(std::size(kMarketBusinesses));
+    auto speed = [](const MarketSecurity& s) {
+        const int64_t nBack = s.anRecent[s.nRecentAt];
+        return static_cast<double>(s.nLast - nBack) * 100 / static_cast<double>(s.nClose);
+    };
+    for (const MarketSecurity* p : order) {
+        if (p->nIndustry < 0) continue;
+        Sum& sum = sums[static_cast<size_t>(p->nIndustry)];
+        sum.nClose += p->nClose;
+        sum.nLast += p->nLast;
+        sum.fSpeed += speed(*p);
+        ++sum.nMembers;
+    }
+    const int nStatus = TradingStatus(nClock);
+    const double fTime =
+        nClock < 0 ? 0 : nClock / 3600 * 10000 + nClock / 60 % 60 * 100 + nClock % 60;
     for (const MarketSecurity* p : order) {
         const MarketSecurity& s = *p;
         const Fixed f = FixedFigures(m_nSeed, s);
         const double fPrice = Yuan(s.nLast), fClose = Yuan(s.nClose);
-        const int64_t nBack = s.anRecent[s.nRecentAt];
-        const double fSpeed =
-            static_cast<double>(s.nLast - nBack) * 100 / static_cast<double>(s.nClose);
+        const double fSpeed = speed(s);
         ListSecurity x;
         x.key = {static_cast<int16_t>(s.nMarket), s.code};
         x.name = s.nameGb;
         x.domains = ListDomains(s.nMarket, s.code);
+        double fIndustryChange = 0;
         if (s.nIndustry >= 0) {
             x.domains.push_back(IndustryDomain(s.nIndustry));
             x.subCode = std::to_string(kFirstBlockCode + s.nIndustry);
-            Sum& sum = sums[static_cast<size_t>(s.nIndustry)];
-            sum.nClose += s.nClose;
-            sum.nLast += s.nLast;
-            sum.fSpeed += fSpeed;
-            ++sum.nMembers;
+            const Sum& sum = sums[static_cast<size_t>(s.nIndustry)];
+            fIndustryChange =
+                static_cast<double>(sum.nLast - sum.nClose) * 100 / static_cast<double>(sum.nClose);
         }
         const double fVolume = static_cast<double>(s.nVolume);
+        const double fLimit = WideLimits(s) ? 0.2 : 0.1;
+        // After-hours volume of the wide-limit codes once their session
+        // (15:05) has begun.
+        const double fAfterHours = WideLimits(s) && nClock >= 15 * 3600 + 5 * 60
+                                       ? static_cast<double>(Figure(m_nSeed, s, 9) % 5000 + 100)
+                                       : 0;
         const std::pair<const char*, double> values[] = {
             {"CLOSE", fClose},
             {"OPEN", fClose},
@@ -213,10 +284,20 @@ ListTable MarketWalk::Lists(uint32_t nToday) const {
             // In percent: hands of 100 shares over 10,000 shares.
             {"HSL", f.fTradable > 0 ? fVolume / f.fTradable : 0},
             {"BELONGHY", static_cast<double>(s.nIndustry + 1)},
-            {"ZTPRICE", s.bIndex ? 0 : std::round(fClose * 110) / 100},
-            {"DTPRICE", s.bIndex ? 0 : std::round(fClose * 90) / 100},
+            {"ZTPRICE", s.bIndex ? 0 : std::round(fClose * (1 + fLimit) * 100) / 100},
+            {"DTPRICE", s.bIndex ? 0 : std::round(fClose * (1 - fLimit) * 100) / 100},
             {"ZANGSU", fSpeed},
             {"WTB", f.fOrderRatio},
+            {"HqTime", fTime},
+            {"HYZF", fIndustryChange},
+            // Some stocks are open to margin trading.
+            {"FLAG", !s.bIndex && Figure(m_nSeed, s, 8) % 3 == 0 ? 0x2 : 0},
+            // STAR stocks: listed under registration, profitable.
+            {"SPECTYPE", WideLimits(s) && s.nMarket == 1 ? 50100 : 0},
+            {"KSSZT", s.bIndex ? 0 : nStatus},
+            {"PHVOL", fAfterHours},
+            {"SYLSTA", f.fEarnings > 0 ? fClose / (f.fEarnings * 0.9) : -1},
+            {"SYLTTM", f.fEarnings > 0 ? fPrice / (f.fEarnings * 1.05) : -1},
         };
         for (const auto& [pszField, value] : values)
             x.SetValue(pszField, value);

@@ -1,6 +1,7 @@
 // quote_peer's market mode ("--market"): a market of a few hundred
 // securities of Shenzhen (market 0: main board 00xxxx, every third one of the
-// growth board 30xxxx) and Shanghai (market 1, 6xxxxx) generated from a seed,
+// growth board 30xxxx) and Shanghai (market 1, 6xxxxx, and four of the STAR
+// board 688xxx after the others) generated from a seed,
 // with the indexes "999999" 上证指数, "399001" 深证成指 and "399006" 创业板指
 // among them, names made from a fixed syllable table (the last two
 // characters the line of business) and their pinyin initials, and last
@@ -47,8 +48,14 @@ public:
     // Room for the padding of HspyDat (a real file is a few megabytes).
     static constexpr size_t kMaxHspyBytes = 16u << 20;
 
+    // The STAR board's stocks (688xxx of Shanghai) after the generated
+    // ones, drawn from a stream of their own.
+    static constexpr int kStarStocks = 4;
+
     // nCount securities (clamped to [kMinCount, kMaxCount]), the three
-    // indexes first.
+    // indexes first, and then, unless the market is the indexes alone, the
+    // kStarStocks STAR stocks: every generated security keeps the code,
+    // name and walk it has without them.
     MarketWalk(uint64_t nSeed, int nCount);
 
     const std::vector<MarketSecurity>& Securities() const { return m_securities; }
@@ -80,8 +87,11 @@ public:
 
     // The lists' table of the market as it stands: every security in
     // market and code order with its fields, the industry blocks and the
-    // new shares, dates counted from nToday (YYYYMMDD).
-    ListTable Lists(uint32_t nToday) const;
+    // new shares, dates counted from nToday (YYYYMMDD). nClock, the market's
+    // time of day in seconds (-1: none), gives the snapshot's time and the
+    // trading status (1 before 09:15, 2 in the opening call, 3 continuous
+    // from 09:25, 4 in the closing call from 14:57, 5 from 15:00).
+    ListTable Lists(uint32_t nToday, int nClock = -1) const;
     // The industry blocks' domain of line of business k.
     static int IndustryDomain(int k);
 
@@ -101,7 +111,12 @@ private:
     uint64_t Below(uint64_t n) { return m_draws.Below(n); }
 
     const uint64_t m_nSeed;
+    void AddStarStocks();
+    static constexpr uint64_t kStarStream = 0x5354415253ull;
+
     peer::MarketDraws m_draws;
+    peer::MarketDraws m_starDraws;  // the STAR stocks' names, prices and walk
+    size_t m_nStarAt = 0;           // the first STAR stock
     uint64_t m_nSteps = 0;
     size_t m_nHspyBytes = 0;
     std::vector<MarketSecurity> m_securities;

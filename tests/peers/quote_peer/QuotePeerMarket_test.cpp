@@ -69,8 +69,8 @@ TEST(QuotePeerMarket, TheSameSeedMakesTheSameMarketAndWalk) {
         b.Step();
         other.Step();
     }
-    ASSERT_EQ(a.Securities().size(), 300u);
-    ASSERT_EQ(b.Securities().size(), 300u);
+    ASSERT_EQ(a.Securities().size(), 300u + MarketWalk::kStarStocks);
+    ASSERT_EQ(b.Securities().size(), 300u + MarketWalk::kStarStocks);
     bool bDiffers = false;
     std::set<std::string> keys, names;
     int nMarkets[2] = {0, 0};
@@ -98,7 +98,44 @@ TEST(QuotePeerMarket, TheSameSeedMakesTheSameMarketAndWalk) {
     EXPECT_GT(nMarkets[1], 100);
     // Counts outside the bounds are taken to them.
     EXPECT_EQ(MarketWalk(7, 0).Securities().size(), 3u);
-    EXPECT_EQ(MarketWalk(7, 1000000).Securities().size(), size_t{MarketWalk::kMaxCount});
+    EXPECT_EQ(MarketWalk(7, 1000000).Securities().size(),
+              size_t{MarketWalk::kMaxCount + MarketWalk::kStarStocks});
+}
+
+TEST(QuotePeerMarket, StarStocksComeAfterTheGeneratedOnes) {
+    MarketWalk walk(7, 300);
+    // The generated securities are those of the shared generator, as the
+    // trading peer makes them.
+    peer::MarketDraws draws(7);
+    const std::vector<MarketSecurity> generated = peer::GenerateMarket(draws, 300);
+    const std::vector<MarketSecurity>& all = walk.Securities();
+    ASSERT_EQ(all.size(), generated.size() + MarketWalk::kStarStocks);
+    for (size_t i = 0; i < generated.size(); ++i) {
+        EXPECT_EQ(std::tie(all[i].nMarket, all[i].code, all[i].name, all[i].nClose),
+                  std::tie(generated[i].nMarket, generated[i].code, generated[i].name,
+                           generated[i].nClose));
+    }
+    std::string last = "688000";
+    for (size_t i = generated.size(); i < all.size(); ++i) {
+        const MarketSecurity& s = all[i];
+        SCOPED_TRACE(s.code);
+        EXPECT_EQ(s.nMarket, 1);
+        EXPECT_FALSE(s.bIndex);
+        EXPECT_EQ(s.code.substr(0, 3), "688");
+        EXPECT_GT(s.code, last);
+        last = s.code;
+        EXPECT_GE(s.nIndustry, 0);
+        EXPECT_FALSE(s.nameGb.empty());
+    }
+    // They walk too, within 10% of their close.
+    for (int i = 0; i < 50; ++i)
+        walk.Step();
+    bool bMoved = false;
+    for (size_t i = generated.size(); i < all.size(); ++i) {
+        bMoved = bMoved || all[i].nLast != all[i].nClose;
+        EXPECT_LE(std::abs(all[i].nLast - all[i].nClose), all[i].nClose / 10);
+    }
+    EXPECT_TRUE(bMoved);
 }
 
 TEST(QuotePeerMarket, TheIndexesAreThereWithTheirNamesInTheCodeTables) {
@@ -218,7 +255,7 @@ TEST(QuotePeerMarket, HspyDatHasOneWellFormedLinePerSecurity) {
 // market's lines again from the first, whole, until it is large enough.
 TEST(QuotePeerMarket, ALargeMarketAndAPaddedHspyDat) {
     MarketWalk walk(MarketWalk::kDefaultSeed, 5000);
-    ASSERT_EQ(walk.Securities().size(), 5000u);
+    ASSERT_EQ(walk.Securities().size(), 5000u + MarketWalk::kStarStocks);
     std::set<std::string> keys, names;
     for (const MarketSecurity& m : walk.Securities()) {
         EXPECT_TRUE(keys.insert(std::to_string(m.nMarket) + m.code).second) << m.code;

@@ -136,7 +136,9 @@ TEST_F(MarketsTest, ShippedRulesCoverTheGeneratedMarket) {
         if (s.bIndex) continue;
         const ScStrucInfoPtr rule = core->GetScStructInfo(s.code.c_str(), s.nMarket);
         ASSERT_TRUE(rule) << s.nMarket << " " << s.code;
-        const std::string board = s.nMarket == 1 ? "60" : s.code.starts_with("30") ? "30" : "00";
+        const std::string board = s.nMarket == 1 ? (s.code.starts_with("688") ? "688" : "60")
+                                  : s.code.starts_with("30") ? "30"
+                                                             : "00";
         EXPECT_EQ(rule->zqdm, board) << s.code;
         EXPECT_EQ(rule->nbz, 0);
         EXPECT_EQ(rule->nxsflag, 2);
