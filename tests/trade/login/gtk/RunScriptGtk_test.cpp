@@ -47,6 +47,7 @@
 #include "ui/widgets/QimBaseViews.h"
 
 // Last: Xlib's macros (Bool, None, Status) clash with the names above.
+#include "tests/trade/login/gtk/LoginOnScreen.h"
 #include "tests/ui/shell/support/RunGtk.h"
 
 namespace {
@@ -175,7 +176,12 @@ using shelltest::CentrePixel;
 using shelltest::CWindowImage;
 using shelltest::Distance;
 
-constexpr int kSameColour = 2;
+using logintest::ClickControl;
+using logintest::HeadlessLogin;
+using logintest::kSameColour;
+using logintest::LocateLogin;
+using logintest::LoginScreen;
+using logintest::WaitMainWindow;
 
 const ::testing::Environment* const g_pHubEnvironment =
     ::testing::AddGlobalTestEnvironment(new runtest::ShippedHubEnvironment);
@@ -199,94 +205,6 @@ std::string Numbers(const std::vector<int>& v) {
     for (int n : v)
         s += std::to_string(n) + " ";
     return s;
-}
-
-// The login window as the program shows it at start, drawn headless over
-// the shipped home: the hub's settings, the shipped broker file.
-class HeadlessLogin {
-public:
-    HeadlessLogin() {
-        tk::SetDarkAppearance(false);
-        std::string home = QimUtil::GetHomePath();
-        if (!home.empty() && home.back() != '/') home += '/';
-        m_core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{home, m_docs.Path()});
-        m_bLoaded = m_core->LoadTradeXMLFile();
-        std::shared_ptr<CustomSetting> custom =
-            QimCore::sharedInstanceios(nullptr)->GetCustomSetting();
-        m_core->setM_custom(custom);
-        m_login = QimInstallTradeLoginWindow(&m_shell, m_core.get(), nullptr, custom);
-        m_login->ShowAtStart();
-    }
-    ~HeadlessLogin() {
-        m_login.reset();
-        m_core.reset();
-        m_loop.Loop().RunPending();
-    }
-    HeadlessLogin(const HeadlessLogin&) = delete;
-    HeadlessLogin& operator=(const HeadlessLogin&) = delete;
-
-    bool IsLoaded() const { return m_bLoaded && Form() != nullptr; }
-    QimTradeLoginForm* Form() const { return m_login->LoginForm(); }
-    tk::CWindow* Window() const { return m_login->window(); }
-    // The picture's pixels (its view's rectangle) showing the code.
-    std::vector<unsigned long> CodePixels(const std::string& code, const tk::CRect& r) {
-        Form()->m_yzmview->setM_yzmstr(code);
-        CWindowImage image(Window());
-        std::vector<unsigned long> pixels;
-        for (int py = int(r.Y()); py < int(r.MaxY()); ++py)
-            for (int px = int(r.X()); px < int(r.MaxX()); ++px)
-                pixels.push_back(image.Pixel(px, py));
-        return pixels;
-    }
-
-private:
-    FakeMainLoop m_loop;
-    HeadlessScope m_headless;
-    ScratchDir m_docs;
-    logintest::StartShell m_shell;
-    std::unique_ptr<QimJyCoreV2> m_core;
-    std::unique_ptr<QimTradeLoginWindowController> m_login;
-    bool m_bLoaded = false;
-};
-
-// The login window on the screen: its top-level frame and where its
-// content starts there.
-struct LoginScreen {
-    XScreen::Frame frame;
-    int ox = 0, oy = 0;  // the content's top left on the screen
-};
-
-// Finds the content within the top-level window: the offset at which the
-// screen equals the headless drawing on a grid of points (the code's
-// picture and the account box, which differ by their code and caret, left
-// out).
-std::optional<LoginScreen> LocateLogin(XScreen& x, const XScreen::Frame& win,
-                                       const CWindowImage& image,
-                                       const std::vector<tk::CRect>& skip) {
-    const int w = image.Width(), h = image.Height();
-    if (win.w < w || win.h < h) return std::nullopt;
-    std::unique_ptr<XScreen::Shot> shot = x.Grab(win.x, win.y, win.w, win.h);
-    if (!shot->IsValid()) return std::nullopt;
-    std::vector<std::pair<int, int>> points;
-    for (int py = 3; py < h; py += 7)
-        for (int px = 3; px < w; px += 7) {
-            bool bSkip = false;
-            for (const tk::CRect& r : skip)
-                bSkip = bSkip || (px >= r.X() && px < r.MaxX() && py >= r.Y() && py < r.MaxY());
-            if (!bSkip) points.push_back({px, py});
-        }
-    const size_t nAllowed = points.size() / 50;
-    for (int oy = 0; oy + h <= win.h; ++oy)
-        for (int ox = 0; ox + w <= win.w; ++ox) {
-            size_t nDiffer = 0;
-            for (const auto& [px, py] : points) {
-                if (Distance(shot->Pixel(ox + px, oy + py), image.Pixel(px, py)) <= kSameColour)
-                    continue;
-                if (++nDiffer > nAllowed) break;
-            }
-            if (nDiffer <= nAllowed) return LoginScreen{win, win.x + ox, win.y + oy};
-        }
-    return std::nullopt;
 }
 
 // The four digits of the code's picture on the screen, each place matched
@@ -325,13 +243,6 @@ std::string ReadCode(XScreen& x, const LoginScreen& at, HeadlessLogin& login) {
         code += static_cast<char>('0' + nBest);
     }
     return code;
-}
-
-// The screen's point of a form control's centre.
-void ClickControl(XScreen& x, const LoginScreen& at, tk::CView* pView) {
-    int cx = 0, cy = 0;
-    logintest::CentreOf(pView, &cx, &cy);
-    x.Click(at.ox + cx, at.oy + cy);
 }
 
 // Types a text of digits where the keyboard focus is.
@@ -415,20 +326,6 @@ struct LoginRun {
         return ReadCode(x, at, login);
     }
 };
-
-// The main window after the login: the largest top-level, wider than the
-// login window.
-std::optional<XScreen::Frame> WaitMainWindow(XScreen& x) {
-    std::optional<XScreen::Frame> win;
-    WaitFor(
-        [&] {
-            win = x.MainWindow();
-            return win && win->w > 700;
-        },
-        120);
-    if (win && win->w <= 700) win.reset();
-    return win;
-}
 
 // The close button of the main window: where the headless frame has it,
 // below the menu bar GTK puts at the top of the window (found by the title

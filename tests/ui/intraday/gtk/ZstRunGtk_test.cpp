@@ -44,6 +44,7 @@
 #include "ui/util/QimUtil.h"
 
 // Last: Xlib's macros (Bool, None, Status) clash with the names above.
+#include "tests/trade/login/gtk/LoginOnScreen.h"
 #include "tests/ui/shell/support/RunGtk.h"
 
 using platform::CValue;
@@ -372,6 +373,9 @@ public:
         requests = user.Requests();
         answers = user.Answers();
         ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
+        // The login window comes first: the quotes-only way in.
+        ASSERT_TRUE(x.IsOpen());
+        ASSERT_TRUE(logintest::EnterQuotesOnly(x, 300)) << run.Output();
         // The quotes tab asks its ranking once the quote login is done (qim
         // under the sanitizers starts slowly).
         constexpr uint16_t kRanking = 4652;
@@ -380,14 +384,14 @@ public:
             << run.Output();
         ASSERT_TRUE(x.IsOpen());
         std::optional<XScreen::Frame> found;
-        ASSERT_TRUE(WaitFor([&] { return (found = x.MainWindow()).has_value(); }, 60));
+        ASSERT_TRUE((found = logintest::WaitMainWindow(x)).has_value());
         win = *found;
         // GTK's menu bar takes the top of the window: the headless window
         // is the rest.
         {
             runtest::HeadlessFrame frame(win.w, win.h);
-            nMenu = runtest::MenuBarHeight(x, win, frame.Window(),
-                                           int(frame.Window()->titleBarHeight()));
+            nMenu = runtest::WaitMenuBarHeight(x, win, frame.Window(),
+                                               int(frame.Window()->titleBarHeight()));
         }
         ASSERT_GE(nMenu, 0) << "no title bar on the screen";
         page = std::make_unique<HeadlessStock>(win.w, win.h - nMenu);

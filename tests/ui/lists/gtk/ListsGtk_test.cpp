@@ -35,6 +35,7 @@
 // Last: Xlib's macros (Bool, None, Status) clash with the names above.
 #include <X11/keysym.h>
 
+#include "tests/trade/login/gtk/LoginOnScreen.h"
 #include "tests/ui/shell/support/RunGtk.h"
 
 using platform::CValue;
@@ -208,6 +209,11 @@ TEST(ListsGtk, QuotesTabRankingSortPageAndAddToOwnStock) {
     ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
     auto rankingAnswers = [&] { return OfFunction(ChannelEntries(answers, true), kRanking); };
     auto rankingAsks = [&] { return OfFunction(ChannelEntries(requests, false), kRanking); };
+    {
+        // The login window comes first: the quotes-only way in.
+        XScreen login;
+        ASSERT_TRUE(logintest::EnterQuotesOnly(login, 300)) << run.Output();
+    }
 
     // The quotes tab is the first: its list asks once the quote login is
     // done (qim under the sanitizers starts slowly).
@@ -215,12 +221,12 @@ TEST(ListsGtk, QuotesTabRankingSortPageAndAddToOwnStock) {
     XScreen x;
     ASSERT_TRUE(x.IsOpen());
     std::optional<XScreen::Frame> win;
-    ASSERT_TRUE(WaitFor([&] { return (win = x.MainWindow()).has_value(); }, 60));
+    ASSERT_TRUE((win = logintest::WaitMainWindow(x)).has_value());
     HeadlessQuotes quotes(win->w, win->h);
     ASSERT_NE(quotes.List(), nullptr);
     tk::CWindow* pWindow = quotes.Frame().Window();
-    const int nMenu =
-        runtest::MenuBarHeight(x, *win, pWindow, int(quotes.Frame().Window()->titleBarHeight()));
+    const int nMenu = runtest::WaitMenuBarHeight(x, *win, pWindow,
+                                                 int(quotes.Frame().Window()->titleBarHeight()));
     ASSERT_GE(nMenu, 0) << "no title bar on the screen";
 
     // The cells of a few rows against the headless page given the answers
@@ -391,16 +397,21 @@ TEST(ListsGtk, OwnStockTabGenieAndSpeedTest) {
     const std::string answers = user.Answers();
     ScriptRun run;
     ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
+    {
+        // The login window comes first: the quotes-only way in.
+        XScreen login;
+        ASSERT_TRUE(logintest::EnterQuotesOnly(login, 300)) << run.Output();
+    }
     auto asked = [&](uint16_t nFunc) { return OfFunction(ChannelEntries(requests, false), nFunc); };
     auto told = [&](uint16_t nFunc) { return OfFunction(ChannelEntries(answers, true), nFunc); };
     ASSERT_TRUE(WaitFor([&] { return !told(kRanking).empty(); }, 300)) << run.Output();
     XScreen x;
     ASSERT_TRUE(x.IsOpen());
     std::optional<XScreen::Frame> win;
-    ASSERT_TRUE(WaitFor([&] { return (win = x.MainWindow()).has_value(); }, 60));
+    ASSERT_TRUE((win = logintest::WaitMainWindow(x)).has_value());
     HeadlessQuotes quotes(win->w, win->h);
-    const int nMenu = runtest::MenuBarHeight(x, *win, quotes.Frame().Window(),
-                                             int(quotes.Frame().Window()->titleBarHeight()));
+    const int nMenu = runtest::WaitMenuBarHeight(x, *win, quotes.Frame().Window(),
+                                                 int(quotes.Frame().Window()->titleBarHeight()));
     ASSERT_GE(nMenu, 0) << "no title bar on the screen";
     // The menu bar: the program's menu, "功能", "交易", "系统".
     ASSERT_GE(MenuTitles(x, *win, nMenu).size(), 4u);

@@ -491,6 +491,20 @@ inline int MenuBarHeight(XScreen& x, const XScreen::Frame& win, tk::CWindow* pWi
     return -1;
 }
 
+// MenuBarHeight once the window has been drawn (a window just mapped may
+// not be yet); -1 after fSeconds.
+inline int WaitMenuBarHeight(XScreen& x, const XScreen::Frame& win, tk::CWindow* pWindow,
+                             int nTitle, double fSeconds = 30) {
+    int nMenu = -1;
+    WaitFor(
+        [&] {
+            nMenu = MenuBarHeight(x, win, pWindow, nTitle);
+            return nMenu >= 0;
+        },
+        fSeconds);
+    return nMenu;
+}
+
 // The middle of a pop-up menu's first item below the menu's top edge (the
 // menus' padding, 4, and half an item, 11).
 constexpr int kMenuFirstItemY = 4 + 11;
