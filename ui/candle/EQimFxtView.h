@@ -532,6 +532,8 @@ public:
     void OnInertia_Down(const tk::CNotification& n);
     void OnInertia_Up1();
     void OnInertia_Down1();
+    // An arrow key's zoom animation begins: the gesture's start values.
+    void BeginArrowZoom();
     void SetDragKLine(bool bFlag) { m_bdragklineflag = bFlag; }
     void OnSwipKLine_Up();
     void OnSwipKLine_Down();

@@ -376,23 +376,25 @@ bool ArrowStart(const tk::CNotification& n, int nWant, bool bRunning, bool* pIgn
 
 }  // namespace
 
+void EQimFxtView::BeginArrowZoom() {
+    CloseFxtCrosss();
+    m_nstartdrawnum = m_DrawNum;
+    m_startLeftNum = m_LeftNum;
+    m_ndragcount = 0;
+    m_fcurper = dPer;
+    m_bzoomflag = true;
+    m_bheriflag2 = false;
+    m_bvertflag = false;
+    m_frawlimit = RawLimit();
+    m_binertia_vert = true;
+    m_nstartrate = kArrowStrength;
+}
+
 void EQimFxtView::OnInertia_Up(const tk::CNotification& n) {
     TK_CHECK_MAIN_THREAD();
     if (n.object != this) return;
     bool bIgnore = false;
-    if (ArrowStart(n, 1, m_binertia_heri || m_binertia_vert, &bIgnore)) {
-        CloseFxtCrosss();
-        m_nstartdrawnum = m_DrawNum;
-        m_startLeftNum = m_LeftNum;
-        m_ndragcount = 0;
-        m_fcurper = dPer;
-        m_bzoomflag = true;
-        m_bheriflag2 = false;
-        m_bvertflag = false;
-        m_frawlimit = RawLimit();
-        m_binertia_vert = true;
-        m_nstartrate = kArrowStrength;
-    }
+    if (ArrowStart(n, 1, m_binertia_heri || m_binertia_vert, &bIgnore)) BeginArrowZoom();
     if (bIgnore || !m_binertia_vert) return;
     if (m_nstartdrawnum <= kMinBars) {
         if (std::fabs(m_fklineoffset) > 0.0001F) {
@@ -426,19 +428,7 @@ void EQimFxtView::OnInertia_Down(const tk::CNotification& n) {
     TK_CHECK_MAIN_THREAD();
     if (n.object != this) return;
     bool bIgnore = false;
-    if (ArrowStart(n, 2, m_binertia_heri || m_binertia_vert, &bIgnore)) {
-        CloseFxtCrosss();
-        m_nstartdrawnum = m_DrawNum;
-        m_startLeftNum = m_LeftNum;
-        m_ndragcount = 0;
-        m_fcurper = dPer;
-        m_bzoomflag = true;
-        m_bheriflag2 = false;
-        m_bvertflag = false;
-        m_frawlimit = RawLimit();
-        m_binertia_vert = true;
-        m_nstartrate = kArrowStrength;
-    }
+    if (ArrowStart(n, 2, m_binertia_heri || m_binertia_vert, &bIgnore)) BeginArrowZoom();
     if (bIgnore || !m_binertia_vert) return;
     const int32_t nBars = static_cast<int32_t>(m_AnalyseData.size());
     if (nBars > m_nstartdrawnum) {

@@ -125,11 +125,10 @@ inline void ClickControl(XScreen& x, const LoginScreen& at, tk::CView* pView) {
     x.Click(at.ox + cx, at.oy + cy);
 }
 
-// Waits up to fSeconds for the login window and takes the quotes-only way
-// in ("独立行情"); false when the window never showed.
-inline bool EnterQuotesOnly(XScreen& x, double fSeconds) {
-    HeadlessLogin login;
-    if (!login.IsLoaded()) return false;
+// Waits up to fSeconds for the login window on the screen (the top-level
+// window whose content equals the headless drawing, the code's picture and
+// the account box left out); none when it never showed.
+inline std::optional<LoginScreen> WaitLogin(XScreen& x, HeadlessLogin& login, double fSeconds) {
     QimTradeLoginForm* form = login.Form();
     tk::CView* pCode = form->m_yzmview.get();
     tk::CView* pAccount = form->account_Combobox.get();
@@ -137,15 +136,24 @@ inline bool EnterQuotesOnly(XScreen& x, double fSeconds) {
                                          runtest::PixelsOf(pAccount, pAccount->Bounds())};
     CWindowImage image(login.Window());
     std::optional<LoginScreen> found;
-    const bool bShown = runtest::WaitFor(
+    runtest::WaitFor(
         [&] {
             std::optional<XScreen::Frame> win = x.MainWindow();
             return win && (found = LocateLogin(x, *win, image, skip)).has_value();
         },
         fSeconds);
-    if (!bShown) return false;
+    return found;
+}
+
+// Waits up to fSeconds for the login window and takes the quotes-only way
+// in ("独立行情"); false when the window never showed.
+inline bool EnterQuotesOnly(XScreen& x, double fSeconds) {
+    HeadlessLogin login;
+    if (!login.IsLoaded()) return false;
+    std::optional<LoginScreen> found = WaitLogin(x, login, fSeconds);
+    if (!found) return false;
     x.Focus(found->frame);
-    ClickControl(x, *found, form->hqButton.get());
+    ClickControl(x, *found, login.Form()->hqButton.get());
     return true;
 }
 

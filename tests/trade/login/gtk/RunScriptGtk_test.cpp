@@ -281,22 +281,11 @@ struct LoginRun {
         HeadlessLogin login;
         ASSERT_TRUE(login.IsLoaded());
         QimTradeLoginForm* form = login.Form();
-        tk::CView* pCode = form->m_yzmview.get();
-        tk::CView* pAccount = form->account_Combobox.get();
-        const std::vector<tk::CRect> skip = {runtest::PixelsOf(pCode, pCode->Bounds()),
-                                             runtest::PixelsOf(pAccount, pAccount->Bounds())};
         CWindowImage image(login.Window());
         // The login window is the first (and only) window at start: qim
         // under the sanitizers starts slowly.
-        std::optional<LoginScreen> found;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                std::optional<XScreen::Frame> win = x.MainWindow();
-                return win && (found = LocateLogin(x, *win, image, skip)).has_value();
-            },
-            300))
-            << "no login window on the screen\n"
-            << run.Output();
+        std::optional<LoginScreen> found = logintest::WaitLogin(x, login, 300);
+        ASSERT_TRUE(found.has_value()) << "no login window on the screen\n" << run.Output();
         at = *found;
         EXPECT_LT(at.frame.w, 700) << "a window larger than the login window came first";
         {
