@@ -121,8 +121,9 @@ void BM_CloudRescan_Ref(benchmark::State& state) {
         doc.Parse(text.c_str());
         int nCounted = 0;
         bool bPending = false;
-        auto pri = doc.FindMember("PriChange");
-        if (!doc.IsObject() || pri == doc.MemberEnd() || !pri->value.IsObject()) continue;
+        const rapidjson::Value& root = doc;  // const iterators compare unambiguously
+        auto pri = root.FindMember("PriChange");
+        if (!root.IsObject() || pri == root.MemberEnd() || !pri->value.IsObject()) continue;
         auto status = pri->value.FindMember("Status");
         if (status == pri->value.MemberEnd() || !status->value.IsObject()) continue;
         for (auto m = status->value.MemberBegin(); m != status->value.MemberEnd() && nCounted < 11;

@@ -31,6 +31,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "SessionManager/AppCore.h"
@@ -179,7 +180,7 @@ BENCHMARK(BM_StateWrites_Ours)
 void SetInt(rapidjson::Value& object, const char* pszKey, int nValue,
             rapidjson::Document::AllocatorType& alloc) {
     auto it = object.FindMember(pszKey);
-    if (it != object.MemberEnd()) {
+    if (it != std::as_const(object).MemberEnd()) {  // const end: unambiguous in C++20
         it->value.SetInt(nValue);
     } else {
         object.AddMember(rapidjson::Value(pszKey, alloc), rapidjson::Value(nValue), alloc);
@@ -189,7 +190,7 @@ void SetInt(rapidjson::Value& object, const char* pszKey, int nValue,
 void SetText(rapidjson::Value& object, const char* pszKey, const std::string& text,
              rapidjson::Document::AllocatorType& alloc) {
     auto it = object.FindMember(pszKey);
-    if (it != object.MemberEnd()) {
+    if (it != std::as_const(object).MemberEnd()) {  // const end: unambiguous in C++20
         it->value.SetString(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), alloc);
     } else {
         object.AddMember(

@@ -134,12 +134,13 @@ void BM_TypedReads_Ours(benchmark::State& state) {
 void BM_TypedReads_Ref(benchmark::State& state) {
     rapidjson::Document doc;
     doc.Parse(Document().c_str());
+    const rapidjson::Value& root = doc;  // const iterators compare unambiguously
     long nSum = 0;
     for (auto _ : state) {
         for (int i = 0; i < kReads; ++i) {
             const auto& key = Keys()[static_cast<size_t>(i) % Keys().size()];
-            auto section = doc.FindMember(key.first.first);
-            if (section == doc.MemberEnd() || !section->value.IsObject()) continue;
+            auto section = root.FindMember(key.first.first);
+            if (section == root.MemberEnd() || !section->value.IsObject()) continue;
             auto value = section->value.FindMember(key.first.second);
             if (value == section->value.MemberEnd()) continue;
             if (key.second) {

@@ -117,15 +117,16 @@ void BM_ReceiptBodiesAnchor(benchmark::State& state) {
             rapidjson::Document d;
             d.Parse(b.data(), b.size());
             if (d.HasParseError() || !d.IsObject()) continue;
-            auto t = d.FindMember("recv_type");
-            if (t == d.MemberEnd() || !t->value.IsInt() || t->value.GetInt() != 1) continue;
+            const rapidjson::Value& root = d;  // const iterators compare unambiguously
+            auto t = root.FindMember("recv_type");
+            if (t == root.MemberEnd() || !t->value.IsInt() || t->value.GetInt() != 1) continue;
             rapidjson::StringBuffer out;
             rapidjson::Writer<rapidjson::StringBuffer> w(out);
             w.StartArray();
             w.StartObject();
             w.Key("msg_id");
-            auto c = d.FindMember("content");
-            if (c != d.MemberEnd() && c->value.IsString()) {
+            auto c = root.FindMember("content");
+            if (c != root.MemberEnd() && c->value.IsString()) {
                 w.String(c->value.GetString(), c->value.GetStringLength());
             } else {
                 w.String("");

@@ -102,7 +102,7 @@ private:
 class OurRun {
 public:
     OurRun(const std::string& strText, int nBars, int nLines)
-        : m_formula(strText), m_nBars(nBars), m_nLines(nLines) {
+        : m_formula(strText), m_nLines(nLines) {
         m_formula.Install();
         m_pCalc->SetData("600000", 1, 4, HostBars().data(), nBars, 0);
         for (int i = 0; i < nLines; ++i)
@@ -124,7 +124,6 @@ public:
 private:
     Formula m_formula;
     std::unique_ptr<CIndexCalc> m_pCalc = std::make_unique<CIndexCalc>(1);
-    int m_nBars;
     int m_nLines;
     float* m_apOutputs[kFmlMaxLines] = {};
 };

@@ -462,6 +462,23 @@ void StandInSar(CCalcContext* p) {
     }
 }
 
+// The code as a string literal: bytes past ASCII (GBK names) as octal escapes,
+// so the header is valid in any source encoding.
+std::string CodeLiteral(const char* pszCode) {
+    std::string strOut = "\"";
+    for (const char* p = pszCode; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            strOut += *p;
+            continue;
+        }
+        char acEscape[8];
+        std::snprintf(acEscape, sizeof(acEscape), "\\%03o", c);
+        strOut += acEscape;
+    }
+    return strOut + "\"";
+}
+
 std::string WriteDigestHeader(const std::vector<CalcDigest>& digests) {
     std::string strOut =
         "// Digests of every host buffer of the differential run in IndexCalc_test.cpp,\n"
@@ -486,8 +503,8 @@ std::string WriteDigestHeader(const std::vector<CalcDigest>& digests) {
     strOut += "\n};\n\ninline constexpr CalcDigest kCalcDigests[] = {\n";
     for (const CalcDigest& digest : digests) {
         char acLine[64];
-        strOut += std::string("    {\"") + digest.pszCode + "\", " +
-                  std::to_string(digest.nBarSet) + ", " + std::to_string(digest.nResult) + ", {";
+        strOut += "    {" + CodeLiteral(digest.pszCode) + ", " + std::to_string(digest.nBarSet) +
+                  ", " + std::to_string(digest.nResult) + ", {";
         for (int j = 0; j < kDigestLines; ++j) {
             std::snprintf(acLine, sizeof(acLine), "%s0x%016llxull", j ? ", " : "",
                           static_cast<unsigned long long>(digest.anLines[j]));

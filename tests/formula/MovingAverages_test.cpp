@@ -159,11 +159,11 @@ TEST_F(AverageTest, LinearlyWeightedAverage) {
     EXPECT_EQ(y[2], 0.0f);
     EXPECT_FALSE(FmlIsValid(y[0]));
     std::vector<float> z = {1, 2, 3, 4, 5, 6};
-    ExpectSeries(Call(kWma, z, {{1}}), z);
+    ExpectSeries(Call(kWma, z, {1}), z);
     // (1x3 + 2x4 + 3x5) / 6 and on, from running sums.
-    ExpectSeries(Call(kWma, z, {{3}}), {kInv, kInv, 14.0f / 6, 20.0f / 6, 26.0f / 6, 32.0f / 6});
-    EXPECT_TRUE(AllInvalid(Call(kWma, z, {{7}})));
-    EXPECT_TRUE(AllInvalid(Call(kWma, z, {{kInf}})));
+    ExpectSeries(Call(kWma, z, {3}), {kInv, kInv, 14.0f / 6, 20.0f / 6, 26.0f / 6, 32.0f / 6});
+    EXPECT_TRUE(AllInvalid(Call(kWma, z, {7})));
+    EXPECT_TRUE(AllInvalid(Call(kWma, z, {kInf})));
 }
 
 TEST_F(AverageTest, SeededAverages) {
@@ -177,7 +177,7 @@ TEST_F(AverageTest, SeededAverages) {
     EXPECT_EQ(x[1], 2.0f);
     EXPECT_FALSE(FmlIsValid(x[3]));  // outside the seed: left alone
     std::vector<float> y = {2, 4, 8};
-    ExpectSeries(Call(kExpmema, y, {{2}}), {kInv, 3, 6.333333f});
+    ExpectSeries(Call(kExpmema, y, {2}), {kInv, 3, 6.333333f});
     EXPECT_TRUE(AllInvalid(Call(kMema, {1, 2, 3}, {kNaN})));
     EXPECT_TRUE(AllInvalid(Call(kExpmema, {1, 2, 3}, {1e20f})));
 }

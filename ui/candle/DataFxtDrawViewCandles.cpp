@@ -229,7 +229,7 @@ void DataFxtDrawViewEx::drawKLine(tk::IDrawContext& ctx) {
             if (!text.empty()) {
                 ctx.SetStrokeColor(timeColour);
                 ctx.SetFillColor(timeColour);
-                QimNSString::drawAtMyPoint(text, ctx, tk::CPoint(o.GetKLineDateLeft2(), fDateY),
+                QimNSString::drawAtMyPoint(text, ctx, tk::CPoint{o.GetKLineDateLeft2(), fDateY},
                                            &font, fIos, &timeColour);
             }
             bPendingLabel = false;
@@ -266,7 +266,7 @@ void DataFxtDrawViewEx::drawKLine(tk::IDrawContext& ctx) {
                 ctx.SetFillColor(timeColour);
                 QimNSString::drawAtMyPoint(
                     text, ctx,
-                    tk::CPoint(o.GetKLineDateLeft() - static_cast<float>(size.width), fDateY),
+                    tk::CPoint{o.GetKLineDateLeft() - static_cast<float>(size.width), fDateY},
                     &font, fIos, &timeColour);
             }
         }

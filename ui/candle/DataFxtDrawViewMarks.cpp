@@ -169,13 +169,13 @@ void DataFxtDrawViewEx::drawQuekou(tk::IDrawContext& ctx) {
         ctx.SetFillColor(textColour);
         if (bUp) {
             QimNSString::drawAtMyPoint(label(U, B.highp), ctx,
-                                       tk::CPoint(x0 + 2, getYPos(B.highp, 1)), &font, fIos,
+                                       tk::CPoint{x0 + 2, getYPos(B.highp, 1)}, &font, fIos,
                                        &textColour);
         } else {
             const std::string text = label(B.lowp, D);
             const tk::CSize size = QimNSString::sizeWithMyFont(text, &font, fIos);
             QimNSString::drawAtMyPoint(
-                text, ctx, tk::CPoint(x0 + 2, getYPos(B.lowp, 1) - static_cast<float>(size.height)),
+                text, ctx, tk::CPoint{x0 + 2, getYPos(B.lowp, 1) - static_cast<float>(size.height)},
                 &font, fIos, &textColour);
         }
     }

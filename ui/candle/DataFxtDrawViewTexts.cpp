@@ -27,7 +27,7 @@ void Put(const FxtZbLine& L, const std::string& text, float x, float y, const tk
     const float top = static_cast<float>(L.rect.origin.y) + 2;
     const float yDraw = std::max(top, std::min(y, L.Bottom() - h - 1));
     if (!std::isfinite(x) || !std::isfinite(yDraw)) return;
-    QimNSString::drawAtMyPoint(text, *L.pCtx, tk::CPoint(x, yDraw), &font, fIos, &colour);
+    QimNSString::drawAtMyPoint(text, *L.pCtx, tk::CPoint{x, yDraw}, &font, fIos, &colour);
 }
 
 // Red in the low byte, each component over 255, opaque.

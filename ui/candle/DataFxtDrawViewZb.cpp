@@ -305,7 +305,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                     const float x = L.X(i);
                     const float y = L.Y(L.Value(i));
                     if (FxtDrawable(x, y))
-                        QimNSString::drawAtMyPoint(".", ctx, tk::CPoint(x, y), &font, fIos,
+                        QimNSString::drawAtMyPoint(".", ctx, tk::CPoint{x, y}, &font, fIos,
                                                    &colour);
                 }
                 break;

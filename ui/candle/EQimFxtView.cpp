@@ -111,9 +111,10 @@ EQimFxtView::EQimFxtView(const tk::CRect& frame, float fTitleHeight, float fDate
         {kMsgAddGroup, &EQimFxtView::OnAddGroup},
         {kMsgDelGroup, &EQimFxtView::OnDelGroup},
         {kMsgZxgChange, &EQimFxtView::OnZxgChange}};
-    for (const auto& [pszName, pHandler] : groupNotes) {
+    for (const auto& note : groupNotes) {
+        const Handler pHandler = note.second;
         m_observers.push_back(
-            nc.AddObserver(this, pszName, nullptr, [weak, pHandler](const tk::CNotification& n) {
+            nc.AddObserver(this, note.first, nullptr, [weak, pHandler](const tk::CNotification& n) {
                 if (tk::TRef<EQimFxtView> p = weak.Get()) (p.get()->*pHandler)(n);
             }));
     }
@@ -121,9 +122,10 @@ EQimFxtView::EQimFxtView(const tk::CRect& frame, float fTitleHeight, float fDate
     // itself, observed without an object filter.
     const std::pair<const char*, Handler> initNotes[] = {
         {kMsgInitUp, &EQimFxtView::OnInertia_Up}, {kMsgInitDown, &EQimFxtView::OnInertia_Down}};
-    for (const auto& [pszName, pHandler] : initNotes) {
+    for (const auto& note : initNotes) {
+        const Handler pHandler = note.second;
         m_observers.push_back(
-            nc.AddObserver(this, pszName, nullptr, [weak, pHandler](const tk::CNotification& n) {
+            nc.AddObserver(this, note.first, nullptr, [weak, pHandler](const tk::CNotification& n) {
                 if (tk::TRef<EQimFxtView> p = weak.Get()) (p.get()->*pHandler)(n);
             }));
     }

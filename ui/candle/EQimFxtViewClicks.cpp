@@ -17,7 +17,6 @@ namespace {
 // Entries of the period segment bar after the two intraday ones.
 constexpr int32_t kFirstPeriodEntry = 2;
 constexpr int32_t kLastPeriodEntry = 8;
-constexpr int32_t kTagZqUnderline = 6208;
 
 }  // namespace
 

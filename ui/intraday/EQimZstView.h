@@ -399,7 +399,7 @@ public:
     // ------------------------------------------------------------------
     // Pane geometry (EQimZstViewGeometry.cpp).
     tk::CRect GetZbRect(int32_t nPane);
-    tk::CRect GetZstZbRect(int32_t nPane);
+    tk::CRect GetZstZbRect(int32_t nPane) override;
     float GetNoffset1();
     float GetNoffset2();
     float GetZtZbTop();
@@ -469,10 +469,10 @@ public:
     void ReinitWithBackColor();
     void ClearFullTip();
     int32_t GetSegNum() override;
-    int32_t GetPeriod();
-    void OnHisZst();
-    void OnHideHisZst();
-    tk::CView* GetAboveView();
+    int32_t GetPeriod() override;
+    void OnHisZst() override;
+    void OnHideHisZst() override;
+    tk::CView* GetAboveView() override;
     bool IsNoDpydAxis();
     void CacheViewImg(bool bFlag);
     void GenDropDownList();
@@ -517,7 +517,7 @@ public:
                          float* pMin, const std::string& name);
     float GetMaxValue(const zb_Unit& unit, int32_t nLines);
     float GetMinValue(const zb_Unit& unit, int32_t nLines);
-    bool IsFtMaxFlag();
+    bool IsFtMaxFlag() override;
     void setDefZb();
     void UpdateHqInfo(const EQimSinHqInfo& info);
     void OnChangeZb(int32_t nIndex);

@@ -948,7 +948,7 @@ void EChipView::DrawPanel1(tk::IDrawContext& ctx) {
     const tk::CColor mid = EQimGetData::GetNSColor(cfg.CMFB_MiddleColor);
 
     // Row 0: the profit ratio and its bar.
-    QimNSString::drawAtMyPoint(label0, ctx, tk::CPoint(0.5, y0 + o), &font, m_fIos, &txt);
+    QimNSString::drawAtMyPoint(label0, ctx, tk::CPoint{0.5, y0 + o}, &font, m_fIos, &txt);
     const double B = static_cast<float>(Frame().Width() - 0.5 - sL.width - 10);
     const double x1 = sL.width + 5.5;
     const double g = m_fhlbl_show * B;
@@ -960,16 +960,16 @@ void EChipView::DrawPanel1(tk::IDrawContext& ctx) {
     ctx.FillRect(tk::CRect(x1 + g, y0, B - g, r));
     const std::string pct = Percent(m_fhlbl_show * 100.0);
     const double wT = QimNSString::sizeWithMyFont(pct, &font, m_fIos).width;
-    QimNSString::drawAtMyPoint(pct, ctx, tk::CPoint(x1 + std::max(10.0, (g - wT) / 2), y0 + o),
+    QimNSString::drawAtMyPoint(pct, ctx, tk::CPoint{x1 + std::max(10.0, (g - wT) / 2), y0 + o},
                                &font, m_fIos, &txt2);
 
     // Row 1: the profit at the cross-hair price.
     double y = y0 + r;
     const std::string label1 = HubPriceText(m_fcrossprice_show, d) + "处获利盘: ";
     const tk::CSize s1 =
-        QimNSString::drawAtMyPoint(label1, ctx, tk::CPoint(0.5, y + o), &font, m_fIos, &txt);
+        QimNSString::drawAtMyPoint(label1, ctx, tk::CPoint{0.5, y + o}, &font, m_fIos, &txt);
     QimNSString::drawAtMyPoint(Percent(m_fcrosshlbl_show * 100.0), ctx,
-                               tk::CPoint(s1.width + 0.5, y + o), &font, m_fIos, &zb1);
+                               tk::CPoint{s1.width + 0.5, y + o}, &font, m_fIos, &zb1);
 
     // Row 2: the average cost.
     y = y0 + 2 * r;
@@ -981,9 +981,9 @@ void EChipView::DrawPanel1(tk::IDrawContext& ctx) {
         label2 = buf + label2;
     }
     const tk::CSize s2 =
-        QimNSString::drawAtMyPoint(label2, ctx, tk::CPoint(0.5, y + o), &font, m_fIos, &txt);
+        QimNSString::drawAtMyPoint(label2, ctx, tk::CPoint{0.5, y + o}, &font, m_fIos, &txt);
     const double fAvg = IsNumber(m_middle_price_show) ? m_middle_price_show : 0.0;
-    QimNSString::drawAtMyPoint(HubPriceText(fAvg, 2), ctx, tk::CPoint(s2.width + 0.5, y + o), &font,
+    QimNSString::drawAtMyPoint(HubPriceText(fAvg, 2), ctx, tk::CPoint{s2.width + 0.5, y + o}, &font,
                                m_fIos, &mid);
 
     // Rows 4 and 5: the band's range and concentration.
@@ -1007,12 +1007,12 @@ void EChipView::DrawPanel1(tk::IDrawContext& ctx) {
         }
     }
     const tk::CFontDesc rangeFont = Font(fSize);
-    QimNSString::drawAtMyPoint(range, ctx, tk::CPoint(0.5, y + o), &rangeFont, m_fIos, &txt);
+    QimNSString::drawAtMyPoint(range, ctx, tk::CPoint{0.5, y + o}, &rangeFont, m_fIos, &txt);
     y = y0 + 5 * r;
     const float ref = std::max(m_maxprice_show, m_maxprice_show_tot);
     double fConc = 0;
     if (bBand && IsNumber(ref) && std::fabs(ref) > 0.0001) fConc = (fHi - fLo) * 100.0 / ref;
-    QimNSString::drawAtMyPoint("集中度: " + Percent(fConc), ctx, tk::CPoint(0.5, y + o), &font,
+    QimNSString::drawAtMyPoint("集中度: " + Percent(fConc), ctx, tk::CPoint{0.5, y + o}, &font,
                                m_fIos, &txt);
 }
 
@@ -1116,7 +1116,7 @@ void EChipView::DrawLegend(tk::IDrawContext& ctx, int32_t nMode) {
         ctx.SetFillColor(c);
         ctx.SetStrokeColor(c);
         ctx.FillRect(tk::CRect(0.5, y0 + k * r, m_rect.Width() - 1, r));
-        QimNSString::drawAtMyPoint(Text(kWindows[k], fShare), ctx, tk::CPoint(x, y0 + k * r + o),
+        QimNSString::drawAtMyPoint(Text(kWindows[k], fShare), ctx, tk::CPoint{x, y0 + k * r + o},
                                    &font, m_fIos, &txt);
     }
 }
@@ -1154,14 +1154,14 @@ void EChipView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
     const tk::CColor title = EQimGetData::GetNSColor(cfg.CMFB_TitleTxtColor);
     if (m_bheriflag && !m_bbrkf) {
         const double hT = QimNSString::sizeWithMyFont("筹码分布", &font, m_fIos).height;
-        QimNSString::drawAtMyPoint("筹码分布", ctx, tk::CPoint(0.5, (th - hT) / 2), &font, m_fIos,
+        QimNSString::drawAtMyPoint("筹码分布", ctx, tk::CPoint{0.5, (th - hT) / 2}, &font, m_fIos,
                                    &title);
     }
     if (m_pparent == nullptr) return;
     for (int32_t n = 0; n <= 8; n += 2) {
         const std::string s = m_pparent->GetAxisPrice(n);
         const double ws = QimNSString::sizeWithMyFont(s, &font, m_fIos).width;
-        QimNSString::drawAtMyPoint(s, ctx, tk::CPoint(W - ws - 3, m_pparent->GetAxisTop(n) + th),
+        QimNSString::drawAtMyPoint(s, ctx, tk::CPoint{W - ws - 3, m_pparent->GetAxisTop(n) + th},
                                    &font, m_fIos, &title);
     }
 }

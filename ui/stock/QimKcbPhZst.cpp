@@ -50,7 +50,7 @@ std::string Format(const char* pszFormat, int64_t n) {
 
 }  // namespace
 
-const tk::CColor QimKcbPhZst::kBarColour = tk::CColor(1, 1, 0, 1);
+const tk::CColor QimKcbPhZst::kBarColour = tk::CColor{1, 1, 0, 1};
 
 QimKcbPhZst::QimKcbPhZst(const tk::CRect& frame, std::shared_ptr<EQimGetData> pGetData,
                          QimCore* hub)

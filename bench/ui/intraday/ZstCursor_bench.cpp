@@ -78,8 +78,8 @@ public:
     // The middle of the price pane at a share of its width, from the top.
     tk::CPoint At(double fShare) const {
         const tk::CRect r0 = m_pView->GetZbRect(0);
-        return tk::CPoint(std::floor(r0.origin.x + r0.size.width * fShare) + 0.25,
-                          r0.origin.y + r0.size.height / 2);
+        return tk::CPoint{std::floor(r0.origin.x + r0.size.width * fShare) + 0.25,
+                          r0.origin.y + r0.size.height / 2};
     }
     // Whether every pane has its units and the cross-hair shows.
     bool Ready() {

@@ -100,7 +100,7 @@ public:
 
     // Shows page nPage (0 to kPages - 1).
     void ScrollTo(int nPage) {
-        m_pScroll->ContentView()->ScrollToPoint(tk::CPoint(0, nPage * kPageRows * kRowHeight));
+        m_pScroll->ContentView()->ScrollToPoint(tk::CPoint{0, nPage * kPageRows * kRowHeight});
     }
     const CRows& Rows() const { return m_rows; }
 

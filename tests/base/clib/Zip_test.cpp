@@ -56,21 +56,17 @@ TEST(ClibZip, WritesFlatDeflatedEntriesAndReplacesOnlyWhenComplete) {
     const std::string written = ScratchDir::Read(archive);
 
     // Failures leave the earlier archive and nothing beside it.
-    const std::string missing = dir / "src/none";
+    const std::string missing = dir / "src/none", srcFolder = dir / "src";
     struct Case {
         const char* pszFile;
         const char* pszName;
         int nResult;
     } const cases[] = {
-        {missing.c_str(), "n", CLIB_ZIP_NOT_ADDED},
-        {(dir / "src").c_str(), "d", CLIB_ZIP_NOT_ADDED},
-        {a.c_str(), "../x", CLIB_ZIP_NOT_ADDED},
-        {a.c_str(), "s/x", CLIB_ZIP_NOT_ADDED},
-        {a.c_str(), "..", CLIB_ZIP_NOT_ADDED},
-        {a.c_str(), "", CLIB_ZIP_NOT_ADDED},
+        {missing.c_str(), "n", CLIB_ZIP_NOT_ADDED}, {srcFolder.c_str(), "d", CLIB_ZIP_NOT_ADDED},
+        {a.c_str(), "../x", CLIB_ZIP_NOT_ADDED},    {a.c_str(), "s/x", CLIB_ZIP_NOT_ADDED},
+        {a.c_str(), "..", CLIB_ZIP_NOT_ADDED},      {a.c_str(), "", CLIB_ZIP_NOT_ADDED},
         {a.c_str(), "a\\b", CLIB_ZIP_NOT_ADDED},
     };
-    const std::string srcFolder = dir / "src";
     for (const Case& c : cases) {
         const char* one[] = {a.c_str(), c.pszFile};
         const char* named[] = {"ok", c.pszName};

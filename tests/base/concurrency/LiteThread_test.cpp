@@ -203,7 +203,7 @@ TEST(LiteThread, ExtendedThreadStopsThroughEventZeroOfItsSets) {
     CLiteThreadEx thread(2, 3, 0, THREAD_TYPE_C, "ex");
     EXPECT_EQ(thread.GetExitEvents()->GetEventCount(), 2);
     EXPECT_EQ(thread.GetStopEvents()->GetEventCount(), 3);
-    ExWorker w(&rsm, &thread);
+    ExWorker w{&rsm, &thread};
     EXPECT_TRUE(thread.Stop(&rsm, 1));  // not started
     ASSERT_TRUE(thread.Start(&rsm, &ExWorker::Proc, &w));
     EXPECT_TRUE(thread.Stop(&rsm, 0));  // joined; the exit signal then taken

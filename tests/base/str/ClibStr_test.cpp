@@ -297,7 +297,8 @@ TEST(ClibStr, AssignmentForms) {
     s = "text";
     s = s.Str() + 1;  // a source inside the string's own text
     EXPECT_STREQ(s.Str(), "ext");
-    s = s;
+    const TClibStr& self = s;  // assigned to itself through another name
+    s = self;
     EXPECT_STREQ(s.Str(), "ext");
     TClibStr m("moved");
     s = std::move(m);

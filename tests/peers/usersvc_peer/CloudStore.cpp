@@ -325,6 +325,8 @@ Fields DetailRow(const CloudItem& item) {
 
 // --- JValue --------------------------------------------------------------------------
 
+JValue::JValue() = default;
+
 const JValue* JValue::Get(const std::string& key) const {
     for (const auto& [name, value] : members) {
         if (name == key) return &value;

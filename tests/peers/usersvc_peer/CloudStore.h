@@ -42,6 +42,9 @@ struct JValue {
     std::vector<JValue> items;
     std::vector<std::pair<std::string, JValue>> members;
 
+    // Out of line: the members hold JValue itself, so the constructor may be
+    // made only once the type is complete.
+    JValue();
     const JValue* Get(const std::string& key) const;
     // A string's bytes, a number's text, "true"/"false"; else "".
     std::string Str() const;

@@ -196,7 +196,7 @@ TEST_F(LoginFormTest, RowsAndGeometryByBroker) {
         for (tk::CButton* p :
              {form->txSetButton.get(), form->m_loginbutton.get(), form->cancelButton.get()}) {
             EXPECT_EQ(p->Frame().origin.y, c.fBottomY);
-            EXPECT_EQ(p->Frame().size, tk::CSize(80, 30));
+            EXPECT_EQ(p->Frame().size, (tk::CSize{80, 30}));
         }
         EXPECT_EQ(form->txSetButton->Frame().origin.x, 26);
         EXPECT_EQ(form->m_loginbutton->Frame().origin.x, 150);
@@ -629,7 +629,7 @@ TEST_F(LoginWindowControllerTest, WindowAndInstallation) {
     EXPECT_TRUE(login->LoginForm()->bmainlogin);
     EXPECT_TRUE(login->TradingHalf()->m_bmainlogin);
     EXPECT_EQ(login->TradingHalf()->window, pWindow);
-    EXPECT_EQ(pWindow->ContentSize(), tk::CSize(500, 320));
+    EXPECT_EQ(pWindow->ContentSize(), (tk::CSize{500, 320}));
     EXPECT_EQ(pWindow->Title(), login->TradingHalf()->m_strappname);
     EXPECT_TRUE(pWindow->StyleMask().Has(tk::kStyleTitled));
     EXPECT_TRUE(pWindow->StyleMask().Has(tk::kStyleClosable));

@@ -497,7 +497,7 @@ TEST_F(FxtMarksTest, ExRightsTableInTheSharedWindow) {
     EXPECT_EQ(pTable->nAppear, 1);
     ASSERT_NE(pRunner->myWindow(), nullptr);
     EXPECT_EQ(pRunner->myWindow()->Title(), "浦发银行  600000 除权除息");
-    EXPECT_EQ(pRunner->myWindow()->ContentRect().size, tk::CSize(325, 595));
+    EXPECT_EQ(pRunner->myWindow()->ContentRect().size, (tk::CSize{325, 595}));
     EXPECT_EQ(pTable->view()->Window(), pRunner->myWindow());
 
     // The click area opens the same table on the same date.

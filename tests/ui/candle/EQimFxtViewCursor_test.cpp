@@ -117,7 +117,7 @@ TEST_F(FxtCursorTest, NoBarsAndNoSlotWidthDoNothing) {
     Hold(25, 20, 5);
     view->dPer = 0;
     view->m_nmidcursor = 2;
-    view->m_moveStart_pt = tk::CPoint(35, 100);
+    view->m_moveStart_pt = tk::CPoint{35, 100};
     view->GetMidCursor();
     EXPECT_EQ(view->m_nmidcursor, 2);
     EXPECT_EQ(view->GetMidCursor2(35), 0);
@@ -132,10 +132,10 @@ TEST_F(FxtCursorTest, SlotUnderAPoint) {
         EXPECT_EQ(view->GetMidCursor2(x), want) << x;
     // Beyond the last bar m_nmidcursor keeps its value.
     view->m_nmidcursor = 1;
-    view->m_moveStart_pt = tk::CPoint(200, 100);
+    view->m_moveStart_pt = tk::CPoint{200, 100};
     view->GetMidCursor();
     EXPECT_EQ(view->m_nmidcursor, 1);
-    view->m_moveStart_pt = tk::CPoint(35, 100);
+    view->m_moveStart_pt = tk::CPoint{35, 100};
     view->GetMidCursor();
     EXPECT_EQ(view->m_nmidcursor, 3);
 }
@@ -158,7 +158,7 @@ TEST_F(FxtCursorTest, CrossHairPlacement) {
     // The height of a point, limited half a point inside the pane.
     const std::pair<float, float> heights[] = {{0.2F, 0.5F}, {310, 299.5F}, {100, 100}};
     for (const auto& [y, want] : heights) {
-        view->m_moveStart_pt = tk::CPoint(35, 26 + y);
+        view->m_moveStart_pt = tk::CPoint{35, 26 + y};
         view->OnMoveCursor();
         EXPECT_FLOAT_EQ(cross->yPos, want) << y;
         EXPECT_EQ(view->cursor, 23);

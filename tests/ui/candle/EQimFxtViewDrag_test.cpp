@@ -82,9 +82,9 @@ protected:
         view->m_bdragklineflag = true;
         view->m_bdynaMode = true;
     }
-    void Press(double x, double y) { view->OnDragKLine(tk::CPoint(x, y), 0); }
-    void Move(double x, double y) { view->OnDragKLine(tk::CPoint(x, y), 1); }
-    void Release(double x, double y) { view->OnDragKLine(tk::CPoint(x, y), 2); }
+    void Press(double x, double y) { view->OnDragKLine(tk::CPoint{x, y}, 0); }
+    void Move(double x, double y) { view->OnDragKLine(tk::CPoint{x, y}, 1); }
+    void Release(double x, double y) { view->OnDragKLine(tk::CPoint{x, y}, 2); }
     // Lets the fake clock run by f seconds, firing what falls due.
     void Wait(double f) {
         loop.Clock().Advance(f);
@@ -119,8 +119,8 @@ TEST_F(FxtDragTest, DirectionCodes) {
     for (const Case& c : cases) {
         custom->setBbrkfflag(c.bBrkf ? 1 : 0);
         view->m_bdirectionupdown = c.nAxis;
-        EXPECT_EQ(view->determineCameraDirectionIfNeeded(tk::CPoint(100 + c.dx, 100 + c.dy),
-                                                         tk::CPoint(100, 100)),
+        EXPECT_EQ(view->determineCameraDirectionIfNeeded(tk::CPoint{100 + c.dx, 100 + c.dy},
+                                                         tk::CPoint{100, 100}),
                   c.nWant)
             << c.name;
     }

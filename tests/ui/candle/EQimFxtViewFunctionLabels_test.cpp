@@ -354,7 +354,7 @@ TEST_F(FxtFunctionLabelsTest, ZoomButtonsByColourStyleAndLayout) {
         ASSERT_TRUE(view->psubview && view->paddview);
         const tk::TRef<tk::CImage> minus = pCore->GetQimSkinImg2("QimCore", r.pszMinus);
         ASSERT_TRUE(minus) << "rendered skin image";
-        EXPECT_EQ(minus->Size(), tk::CSize(16, 16));
+        EXPECT_EQ(minus->Size(), (tk::CSize{16, 16}));
         EXPECT_TRUE(SameImage(view->psubview->Image().get(), r.pszMinus));
         EXPECT_TRUE(SameImage(view->paddview->Image().get(), r.pszPlus));
         // No two of the six pictures are alike.

@@ -171,7 +171,7 @@ protected:
         Up(p, n);
     }
     // A point of the price pane over slot s.
-    static CPoint OverSlot(int s, double y = 150) { return CPoint(10.0 * s + 5, y); }
+    static CPoint OverSlot(int s, double y = 150) { return CPoint{10.0 * s + 5, y}; }
 
     tk::TRef<DragRecordingView> rec;
     tk::TRef<EQimCrossView> cross;
@@ -233,7 +233,7 @@ TEST_F(FxtMouseTest, IndicatorHeightsOverFullAndEmptyRanges) {
         view->m_MinZb = c.fMin;
         EXPECT_FLOAT_EQ(view->getZBYPos(c.v, c.nPane), c.h) << c.name;
     }
-    EXPECT_DOUBLE_EQ(EQimFxtView::distanceBetweenTwoPoints(CPoint(1, 1), CPoint(4, 5)), 5);
+    EXPECT_DOUBLE_EQ(EQimFxtView::distanceBetweenTwoPoints(CPoint{1, 1}, CPoint{4, 5}), 5);
 }
 
 TEST_F(FxtMouseTest, BarUnderThePointer) {
@@ -316,9 +316,9 @@ TEST_F(FxtMouseTest, ClicksThatShowNoCrossHair) {
     // Past the slots, at the pane's edges, on its top and outside it.
     const Case cases[] = {
         {"past the last slot", OverSlot(52)},
-        {"left edge", CPoint(1, 150)},
-        {"on the pane's top", CPoint(35, 26)},
-        {"volume pane", CPoint(35, 400)},
+        {"left edge", CPoint{1, 150}},
+        {"on the pane's top", CPoint{35, 26}},
+        {"volume pane", CPoint{35, 400}},
     };
     for (const Case& c : cases) {
         Click(c.p);
@@ -345,7 +345,7 @@ TEST_F(FxtMouseTest, ClicksThatShowNoCrossHair) {
 
 TEST_F(FxtMouseTest, PressInTheBottomPaneNeitherShowsNorHides) {
     Hold(40);
-    const CPoint bottom(35, 500);
+    const CPoint bottom{35, 500};
     Click(bottom);
     EXPECT_FALSE(cross->showFlag);
     Click(OverSlot(4));
@@ -414,7 +414,7 @@ TEST_F(FxtMouseTest, LayoutsOfThePaneClicks) {
     // Vertical layout: a click reaches the container as its double click.
     view->m_bheriflag = false;
     view->m_bqimvertmode = true;
-    Click(CPoint(35, 400));
+    Click(CPoint{35, 400});
     EXPECT_EQ(container.nDouble, 1);
 }
 

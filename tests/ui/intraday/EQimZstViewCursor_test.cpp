@@ -123,8 +123,8 @@ protected:
     // The middle of the price pane at a share of its width.
     static CPoint InPrice(EQimZstView& v, double fShare) {
         const tk::CRect r0 = v.GetZbRect(0);
-        return CPoint(std::floor(r0.origin.x + r0.size.width * fShare) + 0.25,
-                      r0.origin.y + r0.size.height / 2);
+        return CPoint{std::floor(r0.origin.x + r0.size.width * fShare) + 0.25,
+                      r0.origin.y + r0.size.height / 2};
     }
 
     StepContainer steps;
@@ -220,7 +220,7 @@ TEST_F(ZstCursorTest, ClickShowsFollowsKeepsAfterADragAndAPlainClickHides) {
     EXPECT_TRUE(v.detailShowFlag);
 
     // Moves follow, the horizontal line held inside the price pane.
-    const CPoint q(p.x + 50, p.y);
+    const CPoint q{p.x + 50, p.y};
     Move(q);
     EXPECT_EQ(v.zstCross->xPos, static_cast<float>(q.x) - static_cast<float>(v.m_nleftblank) - a);
     EXPECT_EQ(v.zstCross->m_strtime, v.GetMinuteFromXpos(static_cast<float>(q.x)));
@@ -229,16 +229,16 @@ TEST_F(ZstCursorTest, ClickShowsFollowsKeepsAfterADragAndAPlainClickHides) {
     const float top = v.GetZtZbTop();
     const float bottom = top + 4 * v.perSecHeight;
     Down(q);
-    Drag(CPoint(q.x + 3, v.GetZbRect(1).origin.y + 10));
+    Drag(CPoint{q.x + 3, v.GetZbRect(1).origin.y + 10});
     EXPECT_EQ(v.zstCross->yPos, bottom);
     EXPECT_EQ(v.zstCross->m_fyprice, v.getYPriceFromValue(bottom - top));
-    Up(CPoint(q.x + 3, q.y));
+    Up(CPoint{q.x + 3, q.y});
     EXPECT_TRUE(v.IsZstCrossflag());
 
     // A drag of 0.0005 points is a plain click: hidden, box and area gone.
     Down(q);
-    Drag(CPoint(q.x + 0.0005, q.y));
-    Up(CPoint(q.x + 0.0005, q.y));
+    Drag(CPoint{q.x + 0.0005, q.y});
+    Up(CPoint{q.x + 0.0005, q.y});
     EXPECT_FALSE(v.IsZstCrossflag());
     EXPECT_EQ(v.detailComponent->Superview(), nullptr);
     EXPECT_FALSE(v.detailShowFlag);
@@ -258,11 +258,11 @@ TEST_F(ZstCursorTest, ClicksOutsideThePlotShowNothing) {
     Show(v);
     const float y = static_cast<float>(InPrice(v, 0.5).y);
     for (float x : {Origin(v) + 1, static_cast<float>(v.viewWidth) - v.m_nrightblank}) {
-        Click(CPoint(x, y));
+        Click(CPoint{x, y});
         EXPECT_FALSE(v.IsZstCrossflag()) << x;
     }
     // Below the price pane a click shows nothing either.
-    Click(CPoint(InPrice(v, 0.5).x, v.GetZbRect(1).origin.y + 10));
+    Click(CPoint{InPrice(v, 0.5).x, v.GetZbRect(1).origin.y + 10});
     EXPECT_FALSE(v.IsZstCrossflag());
 }
 
@@ -273,8 +273,8 @@ TEST_F(ZstCursorTest, EscapeHidesTheCrossHairEvenAfterADrag) {
     const CPoint p = InPrice(v, 0.5);
     Click(p);
     Down(p);
-    Drag(CPoint(p.x + 3, p.y));
-    Up(CPoint(p.x + 3, p.y));
+    Drag(CPoint{p.x + 3, p.y});
+    Up(CPoint{p.x + 3, p.y});
     ASSERT_TRUE(v.moveFlag);
     EXPECT_TRUE(v.CloseGgZstCross());
     EXPECT_FALSE(v.IsZstCrossflag());
@@ -351,7 +351,7 @@ TEST_F(ZstCursorTest, VerticalClicksSwitchIndicatorsOrAskForTheCandlesticks) {
     v.OnReSize();
     Show(v);
     const tk::CRect r3 = v.GetZbRect(3);
-    Click(CPoint(r3.origin.x + r3.size.width / 2, r3.origin.y + r3.size.height / 2));
+    Click(CPoint{r3.origin.x + r3.size.width / 2, r3.origin.y + r3.size.height / 2});
     EXPECT_EQ(v.m_nvertzbselindex, 3);
     EXPECT_FALSE(v.IsZstCrossflag());
     EXPECT_EQ(steps.nSingleClicks, 0);
@@ -376,11 +376,11 @@ TEST_F(ZstCursorTest, DraggedPastDayAsksOneDayStepPerPress) {
     v.perSecWidth = 30;  // the step threshold is then 50
     const CPoint p = InPrice(v, 0.3);
     Down(p);
-    Drag(CPoint(p.x + 30, p.y));
+    Drag(CPoint{p.x + 30, p.y});
     EXPECT_TRUE(steps.steps.empty());
-    Drag(CPoint(p.x + 60, p.y));
-    Drag(CPoint(p.x + 120, p.y));
-    Up(CPoint(p.x + 120, p.y));
+    Drag(CPoint{p.x + 60, p.y});
+    Drag(CPoint{p.x + 120, p.y});
+    Up(CPoint{p.x + 120, p.y});
     EXPECT_EQ(steps.steps, std::vector<bool>{true});
     EXPECT_TRUE(v.slideFlag);
 
@@ -389,8 +389,8 @@ TEST_F(ZstCursorTest, DraggedPastDayAsksOneDayStepPerPress) {
     Click(p);
     ASSERT_TRUE(v.IsZstCrossflag());
     Down(p);
-    Drag(CPoint(p.x - 60, p.y));
-    Up(CPoint(p.x - 60, p.y));
+    Drag(CPoint{p.x - 60, p.y});
+    Up(CPoint{p.x - 60, p.y});
     EXPECT_EQ(steps.steps.size(), 1U);
 }
 
@@ -409,7 +409,7 @@ TEST_F(ZstCursorTest, DoubleClickMaximisesAndRestoresPanes) {
     ASSERT_LT(v.GetZbRect(5).origin.y + v.GetZbRect(5).size.height, 500);
     auto doubleClick = [&](int nPane) {
         const tk::CRect r = v.GetZbRect(nPane);
-        const CPoint p(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+        const CPoint p{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
         Click(p);
         Down(p, 2);
         Up(p, 2);

@@ -42,7 +42,7 @@ protected:
     }
 
     ScratchDir m_folder;
-    QimAppDelegate m_delegate{QimAppDelegateConfig{"1.0.0", 1, "", m_folder.Path(), "", {}}};
+    QimAppDelegate m_delegate{QimAppDelegateConfig{{"1.0.0", 1, ""}, m_folder.Path(), "", {}}};
 };
 
 TEST_F(PagesTest, RegistryKeepsTheFirstNameAndRefusesEmptyOnes) {

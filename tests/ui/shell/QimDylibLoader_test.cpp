@@ -67,7 +67,7 @@ protected:
 
     std::unique_ptr<QimAppDelegate> MakeDelegate(const ProgramFolder& folder) {
         return std::make_unique<QimAppDelegate>(
-            QimAppDelegateConfig{"1.0.0", 1, "", folder.Path(), "", {}});
+            QimAppDelegateConfig{{"1.0.0", 1, ""}, folder.Path(), "", {}});
     }
 
     ScratchDir m_scratch;

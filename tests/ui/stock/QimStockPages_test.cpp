@@ -74,7 +74,7 @@ protected:
 
 TEST_F(StockPagesTest, FactoryMakesEachStockPageByType) {
     ScratchDir folder;
-    QimAppDelegate app{QimAppDelegateConfig{"1.0.0", 1, "", folder.Path(), "", {}}};
+    QimAppDelegate app{QimAppDelegateConfig{{"1.0.0", 1, ""}, folder.Path(), "", {}}};
     QimAppDelegate::QimMacCore_Init(&app, CValue());
     QimAppDelegate::QimMacGG_Init(&app, CValue());
     struct Row {

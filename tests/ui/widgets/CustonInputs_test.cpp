@@ -156,7 +156,7 @@ TEST_F(InputsTest, FlatButtonPressFlipsStateAndReleaseSendsAction) {
     int nActions = 0;
     button->SetAction([&](tk::CControl*) { ++nActions; });
     button->SetState(tk::kStateMixed);
-    const tk::CPoint ptIn(50, 20);  // window coordinates: inside the button
+    const tk::CPoint ptIn{50, 20};  // window coordinates: inside the button
 
     window.Host().MouseDown(ptIn);
     EXPECT_EQ(button->State(), tk::kStateOn) << "anything but on becomes on";

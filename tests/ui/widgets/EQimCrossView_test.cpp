@@ -246,7 +246,7 @@ TEST_F(CrossViewTest, RightClickReportsActivityThenReachesTheChart) {
     HeadlessScope headless;
     HeadlessWindow window(tk::CRect(0, 0, 600, 400));
     window->SetContentView(chart.get());
-    window.Host().RightMouseDown(window.Host().FromTop(tk::CPoint(300, 200)));
+    window.Host().RightMouseDown(window.Host().FromTop(tk::CPoint{300, 200}));
     EXPECT_EQ(core.nReports, 1);
     EXPECT_EQ(chart->nRightClicks, 1);
 }

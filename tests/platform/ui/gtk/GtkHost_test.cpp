@@ -51,7 +51,7 @@ TEST(GtkHost, ToolTipsShowTheViewsTipsAndFollowThePointerAndRemoval) {
     tk::TRef<tk::CWindow> window =
         tk::MakeRef<tk::CWindow>(CRect(100, 100, 300, 200), tk::kStyleTitled);
     auto* view =
-        AddNewSubview<Filled>(window->ContentView(), CRect(0, 0, 300, 200), tk::CColor(1, 1, 1, 1));
+        AddNewSubview<Filled>(window->ContentView(), CRect(0, 0, 300, 200), tk::CColor{1, 1, 1, 1});
     TipTexts owner;
     std::string strLeft = "最高价", strRight = "成交量";
     view->AddToolTipRect(CRect(0, 0, 150, 200), &owner, &strLeft);
@@ -96,7 +96,7 @@ TEST(GtkHost, TheDrawingAreaShowsThePointerShapeTheViewsAskFor) {
     tk::TRef<tk::CWindow> window =
         tk::MakeRef<tk::CWindow>(CRect(100, 100, 300, 200), tk::kStyleTitled);
     auto* view =
-        AddNewSubview<Filled>(window->ContentView(), CRect(0, 0, 300, 200), tk::CColor(1, 1, 1, 1));
+        AddNewSubview<Filled>(window->ContentView(), CRect(0, 0, 300, 200), tk::CColor{1, 1, 1, 1});
     view->AddCursorRect(CRect(148, 0, 4, 200), tk::kCursorResizeLeftRight);  // a divider
     window->MakeKeyAndOrderFront();
     ASSERT_TRUE(WaitPainted(window));
@@ -121,13 +121,13 @@ TEST(GtkHost, DisplayPaintsBeforeItReturnsAndTheNextFrameShowsIt) {
     tk::TRef<tk::CWindow> window =
         tk::MakeRef<tk::CWindow>(CRect(100, 100, 200, 100), tk::kStyleTitled);
     auto* view =
-        AddNewSubview<Filled>(window->ContentView(), CRect(0, 0, 200, 100), tk::CColor(1, 1, 1, 1));
+        AddNewSubview<Filled>(window->ContentView(), CRect(0, 0, 200, 100), tk::CColor{1, 1, 1, 1});
     window->MakeKeyAndOrderFront();
     ASSERT_TRUE(WaitPainted(window));
     int ox = 0, oy = 0;
     ASSERT_TRUE(x.AreaOrigin(window, &ox, &oy));
 
-    view->SetColor(tk::CColor(0, 0, 1, 1));
+    view->SetColor(tk::CColor{0, 0, 1, 1});
     int nDraws = view->nDraws;
     window->Display();
     EXPECT_EQ(view->nDraws, nDraws + 1);  // inside the call, no loop run
@@ -148,9 +148,9 @@ class ChangesWhileDrawing : public tk::CView {
 public:
     ChangesWhileDrawing(const CRect& r, Filled* pOther) : CView(r), m_pOther(pOther) {}
     void DrawRect(tk::IDrawContext& ctx, const CRect&) override {
-        if (!m_bChanged) m_pOther->SetColor(tk::CColor(0, 0, 1, 1));
+        if (!m_bChanged) m_pOther->SetColor(tk::CColor{0, 0, 1, 1});
         m_bChanged = true;
-        ctx.SetFillColor(tk::CColor(1, 1, 1, 1));
+        ctx.SetFillColor(tk::CColor{1, 1, 1, 1});
         ctx.FillRect(Bounds());
     }
 
@@ -165,7 +165,7 @@ TEST(GtkHost, AChangeMadeWhileDrawingReachesTheScreenWithoutOtherInput) {
     tk::TRef<tk::CWindow> window =
         tk::MakeRef<tk::CWindow>(CRect(100, 100, 200, 100), tk::kStyleTitled);
     auto* other = AddNewSubview<Filled>(window->ContentView(), CRect(100, 0, 100, 100),
-                                        tk::CColor(1, 0, 0, 1));
+                                        tk::CColor{1, 0, 0, 1});
     AddNewSubview<ChangesWhileDrawing>(window->ContentView(), CRect(0, 0, 100, 100), other);
     window->MakeKeyAndOrderFront();
     auto* host = tk::CGtkWindowHost::Of(window.get());
@@ -188,9 +188,9 @@ TEST(GtkHost, AWebPageWithoutABackgroundShowsTheViewsColour) {
     tk::TRef<tk::CWindow> window =
         tk::MakeRef<tk::CWindow>(CRect(100, 100, 300, 200), tk::kStyleTitled);
     // Yellow under the web view, for the clear colour to show.
-    AddNewSubview<Filled>(window->ContentView(), CRect(0, 0, 300, 200), tk::CColor(1, 1, 0, 1));
+    AddNewSubview<Filled>(window->ContentView(), CRect(0, 0, 300, 200), tk::CColor{1, 1, 0, 1});
     auto* web = AddNewSubview<tk::CWebView>(window->ContentView(), CRect(50, 50, 200, 100));
-    web->SetBackgroundColor(tk::CColor(0, 128 / 255.0, 0, 1));
+    web->SetBackgroundColor(tk::CColor{0, 128 / 255.0, 0, 1});
     window->MakeKeyAndOrderFront();
     web->LoadHtmlString(
         "<html><body style='margin:0;background:transparent'>"
@@ -219,14 +219,14 @@ TEST(GtkHost, AWebPageWithoutABackgroundShowsTheViewsColour) {
         },
         60));
     EXPECT_TRUE(ShowsThere(0x008000));
-    web->SetBackgroundColor(tk::CColor(0, 0, 1, 1));
+    web->SetBackgroundColor(tk::CColor{0, 0, 1, 1});
     EXPECT_TRUE(ShowsThere(0x0000FF));
     // A clear colour from the start shows the views under the page. (A view
     // turned clear after it showed an opaque colour keeps that colour: the
     // engine drawing without compositing does not clear what it drew.)
     web->RemoveFromSuperview();
     web = AddNewSubview<tk::CWebView>(window->ContentView(), CRect(50, 50, 200, 100));
-    web->SetBackgroundColor(tk::CColor(0, 0, 0, 0));
+    web->SetBackgroundColor(tk::CColor{0, 0, 0, 0});
     web->LoadHtmlString("<html><body style='margin:0;background:transparent'></body></html>");
     EXPECT_TRUE(ShowsThere(0xFFFF00));
     window->Close();

@@ -74,7 +74,7 @@ TEST(GtkWindowStates, UndecoratedContentCoversTheWholeWindow) {
     tk::TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(
         CRect(100, 100, 320, 200), tk::kStyleTitled | tk::kStyleClosable | tk::kStyleResizable |
                                        tk::kStyleMiniaturizable | tk::kStyleUndecorated);
-    AddNewSubview<Plain>(window->ContentView(), CRect(0, 0, 320, 200), tk::CColor(1, 0, 0, 1));
+    AddNewSubview<Plain>(window->ContentView(), CRect(0, 0, 320, 200), tk::CColor{1, 0, 0, 1});
     window->MakeKeyAndOrderFront();
     ASSERT_TRUE(WaitPainted(window));
     GtkWindow* pNative = tk::CGtkWindowHost::Of(window)->NativeWindow();

@@ -39,7 +39,7 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 400;
 constexpr const char* kDemoPassword = "demo2468";
 constexpr const char* kWrongPassword = "wrong135";
-const tk::CColor kPagesColour(0.2, 0.55, 0.3);
+const tk::CColor kPagesColour{0.2, 0.55, 0.3};
 
 class IdleLockGtkTest : public ::testing::Test {
 protected:

@@ -561,13 +561,13 @@ public:
     // of the window's content.
     tk::CPoint InPrice(double fShare) const {
         const tk::CRect r0 = PixelsOf(m_pChart, m_pChart->GetZbRect(0));
-        return tk::CPoint(std::floor(r0.MinX() + r0.Width() * fShare),
-                          std::floor(r0.MinY() + r0.Height() / 2));
+        return tk::CPoint{std::floor(r0.MinX() + r0.Width() * fShare),
+                          std::floor(r0.MinY() + r0.Height() / 2)};
     }
     // The chart's x of a content pixel.
     float ChartX(tk::CPoint p) const {
         const double fHeight = m_pChart->Window()->ContentSize().height;
-        return float(m_pChart->ConvertPointFromView(tk::CPoint(p.x, fHeight - p.y), nullptr).x);
+        return float(m_pChart->ConvertPointFromView(tk::CPoint{p.x, fHeight - p.y}, nullptr).x);
     }
     // The screen point of a content pixel.
     int ScreenX(tk::CPoint p) const { return m_win.x + int(p.x); }

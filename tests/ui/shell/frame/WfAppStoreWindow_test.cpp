@@ -336,7 +336,7 @@ TEST_F(FrameTest, ButtonsActOnTheWindow) {
     auto click = [&](int nKind) {
         tk::CView* p = W().LaidOutButton(nKind);
         tk::CRect r = p->Superview()->ConvertRectToView(p->Frame(), nullptr);
-        tk::CPoint pt(r.MidX(), r.MidY());
+        tk::CPoint pt{r.MidX(), r.MidY()};
         Host().MouseDown(pt);
         Host().MouseUp(pt);
     };
