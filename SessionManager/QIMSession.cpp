@@ -440,7 +440,16 @@ int CQIMSession::GeneralCL(int nEvent, int nState, void* pVoidJob) {
                 static_cast<void*>(GetClient()), m_szClusterID);
             pJob->Set("JobType", 1);
         }
-        DisconnectNotify(pJob);
+        // A dormant session hears of the link it closed itself (its idle
+        // close) while that close is still pending or the next link is being
+        // opened for jobs parked meanwhile: those jobs wait for the new link
+        // rather than fail on the closed one.
+        bool bNextLinkAsked = false;
+        {
+            CAutoLock lock(&m_lock);
+            bNextLinkAsked = nState == SS_Dormant && (m_bClosePending || m_bOpenPending);
+        }
+        DisconnectNotify(pJob, !bNextLinkAsked);
         CAutoLock lock(&m_lock);
         m_bConned = false;
         m_bLoginOK = false;
@@ -449,16 +458,14 @@ int CQIMSession::GeneralCL(int nEvent, int nState, void* pVoidJob) {
     return 0;
 }
 
-void CQIMSession::DisconnectNotify(IJob* pJob) {
+void CQIMSession::DisconnectNotify(IJob* pJob, bool bRunParked) {
     uint16_t wReConTimes = 0;
     {
         CAutoLock lock(&m_lock);
         if (m_bBGSession) return;
         wReConTimes = m_wReConTimes;
     }
-    // Jobs parked for the logged-in state run now and come back with their
-    // own results instead of waiting.
-    RunQueuedEventsAs(SS_Working);
+    if (bRunParked) RunQueuedEventsAs(SS_Working);
     if (pJob == nullptr) return;
     pJob->Set("JobType", GetState());
     {

@@ -125,6 +125,13 @@ int CSStateMachine::QueueEvent(int nEvent, int nState, void* pJob) {
     return kCoreOk;
 }
 
+int CSStateMachine::QueuedEventCount(int nEvent, int nState) {
+    CAutoLock lock(&m_lock);
+    const int nRow = FindRow(nEvent, nState);
+    if (nRow < 0 || m_pSlots[nRow].pQueue == nullptr) return 0;
+    return static_cast<int>(m_pSlots[nRow].pQueue->GetCount());
+}
+
 int CSStateMachine::RunQueuedEvents(int nState) {
     for (int i = 0; i < m_nRowCount; ++i) {
         if (m_pTable[i].nMode != kRowQueueable || m_pTable[i].nState != nState) continue;

@@ -83,6 +83,8 @@ public:
     // RunQueuedEvents(nState) in state nState, then the state that was
     // current before comes back. Always 0.
     int RunQueuedEventsAs(int nState);
+    // How many events are parked on the row (event, state); 0 for no row.
+    int QueuedEventCount(int nEvent, int nState);
     int GetCurrentState();
     int GetPrevState();
 

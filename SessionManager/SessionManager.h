@@ -383,7 +383,10 @@ protected:
 private:
     ~CQIMSession() override;
 
-    void DisconnectNotify(qim::verav::IJob* pJob);
+    // Tells the client of a lost or given-up link; with bRunParked the jobs
+    // parked for the logged-in state run now and come back with their own
+    // results instead of waiting.
+    void DisconnectNotify(qim::verav::IJob* pJob, bool bRunParked = true);
     // Sets the listener; clearing it (null) waits for its calls running on
     // other threads (its target takes the data model's lock, which is held
     // while services make sessions, so no call holds m_notifyLock).

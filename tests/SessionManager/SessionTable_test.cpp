@@ -339,4 +339,30 @@ TEST_F(SessionTableTest, AJobSentWhileTheMachineMovesOnCountsAsSent) {
     }
 }
 
+// An idle close's own link notice may come once a job has been parked for
+// the next link: the job waits for that link instead of going out on the
+// closed one (and failing there as not connected), and goes once the next
+// link has logged in.
+TEST_F(SessionTableTest, AJobParkedAfterAnIdleCloseWaitsForTheNextLink) {
+    CQIMSession* pSession = NewPlayedSession();
+    ASSERT_NE(pSession, nullptr);
+    pSession->SetOpt("UseJobCache", 1);
+    Bring(pSession, kWorking);
+    pSession->SetOpt("TODisCon");  // its close under way
+    ASSERT_EQ(pSession->GetState(), SS_Dormant);
+    IJob* pJob = PlayedJob(pSession, kAnswer);
+    ASSERT_NE(pJob, nullptr);
+    pJob->Set("AddRef");  // the session's reference, as a parked send takes it
+    ASSERT_EQ(pSession->QueueEvent(E_PreRunSend, SS_Working, pJob), kCoreOk);
+    EXPECT_EQ(Post(pSession, E_DisCon, kClosedJob), kCoreOk);
+    EXPECT_EQ(pSession->QueuedEventCount(E_PreRunSend, SS_Working), 1)
+        << "the parked job went out on the closed link";
+    pSession->Connect();
+    Post(pSession, E_OpenCpl, kOpenDone);
+    pSession->CommitLoginSuccess();
+    EXPECT_EQ(pSession->GetState(), SS_Working);
+    EXPECT_EQ(pSession->QueuedEventCount(E_PreRunSend, SS_Working), 0);
+    pJob->Release();
+}
+
 }  // namespace

@@ -6,10 +6,12 @@
 // server, sends nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/SessionManager/bridge/BridgeFixture.h"
 #include "tests/support/TfsPeer.h"
@@ -189,6 +191,20 @@ TEST_P(BridgeUserFileTypesTest, UserServiceSessionsTransferThroughTheirHandlers)
         }));
         Transfer(kinds[i].nType, nListener, data, "-again");
         EXPECT_EQ(logins(nListener), nLogins + 1);
+
+        // A transfer asked while the idle close is still under way waits for
+        // the link to open again: the closing link does not fail it, nor does
+        // the closed link's notice that comes while the next one is opening
+        // (a few delays, so that the notice comes before, during and after
+        // the transfer's own connect).
+        int nRounds = 0;
+        for (int nDelayMs : {0, 1, 2, 5, 10}) {
+            SCOPED_TRACE(nDelayMs);
+            pSession->SetOpt("TODisCon");
+            std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
+            Transfer(kinds[i].nType, nListener, data, "-closing" + std::to_string(nDelayMs));
+            EXPECT_EQ(logins(nListener), nLogins + 2 + nRounds++);
+        }
     }
 }
 
