@@ -260,6 +260,15 @@ void EQimFxtView::ReInitInfo(const std::string& zqdm, const std::string& zqmc, i
     if (!zqdm.empty() && m_tcalc != nullptr)
         m_fvolunit = std::max(1.0F, m_tcalc->GetVolUnitOfSecurity(nMarket, zqdm.c_str()));
     m_vertbreedsarr = GetBreedsArr(m_gglb);
+    // The title reset marks the fixed bar's day item and gives the middle bar
+    // its first period; the chart keeps the user's period across securities,
+    // so that one is restored and marked.
+    const int32_t nPeriod = periodIndex;
+    const int32_t nMul = m_nmulnum;
+    ResetZqTitle(m_bhave5zstflag);
+    periodIndex = nPeriod;
+    m_nmulnum = nMul;
+    ResetZqSegment();
     cleanDataAndZb();
     ResetMenu();
 }

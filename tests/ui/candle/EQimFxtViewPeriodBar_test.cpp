@@ -117,6 +117,36 @@ TEST_F(FxtPeriodBarTest, FixedBarMarksThePeriodOrTheLabelShowsTheExtraPeriod) {
     EXPECT_EQ(Titles()[5], "60M");
 }
 
+// A change of security retitles the bar (the middle bar from the new breed's
+// lists, the fixed bar's minute titles by the setting of that moment) and the
+// chart keeps its period, marked on the bar.
+TEST_F(FxtPeriodBarTest, ASecurityChangeRetitlesTheBar) {
+    // The middle bar, last titled for other lists, takes the A shares' ones
+    // and marks the chart's period (day), which the change keeps.
+    view->m_bvert_midzq = true;
+    view->m_vertbreedsarr = {{EQimSegDict1{.name = "x", .html = "LAB_FXT"}}};
+    view->ResetZqTitle(true);
+    ASSERT_EQ(Titles(), std::vector<std::string>{"x"});
+    view->periodIndex = 4;
+    view->ReInitInfo("600005", "武钢股份", 1);
+    ASSERT_EQ(view->m_gglb, "AGG");
+    EXPECT_EQ(view->m_vertbreedsarr, view->GetBreedsArr("AGG"));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"1分", "5分", "15分", "30分", "60分", "日K",
+                                                  "周K", "", "", ""}));
+    EXPECT_EQ(view->periodIndex, 4);
+    EXPECT_EQ(Marked(), std::vector<int32_t>{5});
+
+    // A security whose breed has no tool lists: the fixed bar, with the week
+    // still marked and the minute titles of the setting now.
+    custom->setBminute_fen(0);
+    view->periodIndex = 5;
+    view->ReInitInfo("X1", "", 99);
+    ASSERT_FALSE(view->m_bvert_midzq) << view->m_gglb;
+    EXPECT_EQ(Titles()[2], "5M");
+    EXPECT_EQ(view->periodIndex, 5);
+    EXPECT_EQ(Marked(), std::vector<int32_t>{7});
+}
+
 TEST_F(FxtPeriodBarTest, MiddleBarTakesTheBreedsListsAndMatchesByLabel) {
     // The shipped tool lists of A shares.
     view->m_vertbreedsarr = view->GetBreedsArr("AGG");
