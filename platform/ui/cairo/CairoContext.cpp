@@ -305,7 +305,7 @@ void CCairoContext::DrawPath(EPathMode nMode) {
         }
         if (bStroke) {
             SetSource(m_st.stroke);
-            cairo_stroke_preserve(m_cr);
+            StrokeKeepingPath();
         }
     });
     BeginPath();
@@ -326,8 +326,30 @@ void CCairoContext::StrokeRect(const CRect& r) {
     KeepingPath([&] {
         cairo_rectangle(m_cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
         SetSource(m_st.stroke);
-        Paint([&] { cairo_stroke_preserve(m_cr); });
+        Paint([&] { StrokeKeepingPath(); });
     });
+}
+
+void CCairoContext::StrokeKeepingPath() {
+    const double fWidth = cairo_get_line_width(m_cr);
+    if (cairo_get_antialias(m_cr) != CAIRO_ANTIALIAS_NONE) {
+        cairo_stroke_preserve(m_cr);
+        return;
+    }
+    double dx = fWidth, dy = fWidth;
+    cairo_user_to_device_distance(m_cr, &dx, &dy);
+    if (std::fabs(dx) >= 1 && std::fabs(dy) >= 1) {
+        cairo_stroke_preserve(m_cr);
+        return;
+    }
+    // One device pixel in user units along the axis that needs most.
+    double ux = 1, uy = 0, vx = 0, vy = 1;
+    cairo_device_to_user_distance(m_cr, &ux, &uy);
+    cairo_device_to_user_distance(m_cr, &vx, &vy);
+    const double fPixel = std::max(std::hypot(ux, uy), std::hypot(vx, vy));
+    cairo_set_line_width(m_cr, std::max(fWidth, fPixel));
+    cairo_stroke_preserve(m_cr);
+    cairo_set_line_width(m_cr, fWidth);
 }
 
 void CCairoContext::ClipToRect(const CRect& r) {

@@ -84,6 +84,10 @@ private:
     template <class F>
     void Paint(F&& fnPaint);
     void PaintShadow(cairo_pattern_t* pGroup);
+    // Strokes the current path, keeping it. Without anti-aliasing a line
+    // thinner than a device pixel is drawn one pixel wide, as a hairline:
+    // cairo would otherwise light no pixel for one lying on a pixel border.
+    void StrokeKeepingPath();
     // Runs fn with the current path set aside and restored afterwards.
     template <class F>
     void KeepingPath(F&& fn);

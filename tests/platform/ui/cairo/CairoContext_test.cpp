@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "platform/ui/cairo/PangoTextMeasurer.h"
 #include "platform/ui/cairo/PngImage.h"
@@ -457,3 +459,48 @@ TEST_F(CairoSurface, ATransparencyLayerPaintsNormallyInsideAndBlendsAsAWhole) {
 }
 
 }  // namespace
+
+// Without anti-aliasing a line thinner than a pixel still lights one row or
+// column of pixels wherever it lies (on a pixel border cairo would light
+// none); a whole-pixel line and an anti-aliased one are drawn as given.
+TEST_F(CairoSurface, ThinLinesWithoutAntialiasingAreHairlines) {
+    struct Case {
+        const char* pszName;
+        bool bAntialias;
+        double fWidth, fAt;     // the horizontal line's width and y
+        std::vector<int> dark;  // rows at x 50 that turn black
+    };
+    const Case cases[] = {
+        {"half a pixel on a border", false, 0.5, 20.0, {19}},
+        {"half a pixel through a row's middle", false, 0.5, 30.5, {30}},
+        {"no width on a border", false, 0.0, 40.0, {39}},
+        {"two pixels on a border", false, 2.0, 50.0, {49, 50}},
+        {"anti-aliased half pixel on a border", true, 0.5, 60.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ctx->SetShouldAntialias(c.bAntialias);
+        ctx->SetStrokeColor(kBlack);
+        ctx->SetLineWidth(c.fWidth);
+        ctx->BeginPath();
+        ctx->MoveTo(10, c.fAt);
+        ctx->LineTo(90, c.fAt);
+        ctx->DrawPath(tk::kPathStroke);
+        // The width set stays for the next stroke.
+        EXPECT_EQ(cairo_get_line_width(m_cr), c.fWidth);
+        const int nAt = static_cast<int>(c.fAt);
+        for (int y = nAt - 3; y <= nAt + 3; ++y) {
+            const bool bDark = std::find(c.dark.begin(), c.dark.end(), y) != c.dark.end();
+            EXPECT_EQ(Near(Pixel(50, y), kBlack), bDark) << "row " << y;
+        }
+    }
+    // A vertical half-pixel line on a border, and a frame's edges.
+    ctx->SetShouldAntialias(false);
+    ctx->SetLineWidth(0.5);
+    ctx->StrokeRect(CRect(70, 70, 20, 20));
+    EXPECT_TRUE(Near(Pixel(80, 69), kBlack));  // top
+    EXPECT_TRUE(Near(Pixel(69, 80), kBlack));  // left
+    EXPECT_TRUE(Near(Pixel(89, 80), kBlack));  // right
+    EXPECT_TRUE(Near(Pixel(80, 89), kBlack));  // bottom
+    EXPECT_TRUE(Near(Pixel(80, 80), kWhite));
+}
