@@ -166,6 +166,7 @@ void EQimFxtView::PreDealloc() {
     if (m_alphaView) m_alphaView->m_delegate = nullptr;
     m_delegate = nullptr;
     m_delegate2 = nullptr;
+    m_fxtHisviewDelegate = nullptr;
     m_delegate3 = nullptr;
     myDelegate = nullptr;
     m_zstdelegate = nullptr;

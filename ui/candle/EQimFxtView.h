@@ -136,6 +136,7 @@ class CustomSetting;
 class EQimGetData;
 class FxtChipHost;
 class FxtDelegate;
+class FxtHisViewDelegate;
 class PositionInfo;
 class QIMCoreSDKDelegate;
 class QIMCoreSDKDelegateios;
@@ -585,6 +586,9 @@ public:
     void OnHisZst() override;
     int32_t GetPeriod() override;
     void OnHideHisZst() override;
+    // The cross-hair hidden: in the vertical layout the history intraday
+    // chart closes and the history view's owner hears of it.
+    void HideHisViews();
     bool IsFtMaxFlag() override { return IsFtMaxFlag2(); }
     tk::CView* GetAboveView() override { return drawView.get(); }
     // Leaves the cross-hair for a full-screen switch.
@@ -615,10 +619,11 @@ public:
     CMainCalcInterface* m_tcalc = nullptr;  // not owned
     FxtDelegate* m_delegate = nullptr;      // not retained
     FxtDelegate* m_delegate2 = nullptr;     // not retained
-    FxtDelegate* m_delegate3 = nullptr;     // not retained
-    FxtDelegate* myDelegate = nullptr;      // not retained
-    ZstDelegate* m_zstdelegate = nullptr;   // not retained
-    void* m_fxtHisviewDelegate = nullptr;   // not retained
+    // Not retained; no object of the program is one yet.
+    FxtHisViewDelegate* m_fxtHisviewDelegate = nullptr;
+    FxtDelegate* m_delegate3 = nullptr;    // not retained
+    FxtDelegate* myDelegate = nullptr;     // not retained
+    ZstDelegate* m_zstdelegate = nullptr;  // not retained
     // The page, held weakly: a page gone gets nothing.
     TWeakDelegate<QimVCProtocol> vcdelegate;
     EQimSinHqInfo currInfo;

@@ -24,6 +24,12 @@ void EQimFxtView::OnHideHisZst() {
     if (m_bqimvertmode && m_delegate2 != nullptr) m_delegate2->HideHisZst();
 }
 
+void EQimFxtView::HideHisViews() {
+    if (!m_bqimvertmode) return;
+    if (m_delegate2 != nullptr) m_delegate2->HideHisZst();
+    if (m_fxtHisviewDelegate != nullptr) m_fxtHisviewDelegate->ShowFxtHisView(false);
+}
+
 // ---------------------------------------------------------------------------
 // Full screen and the click catcher.
 
@@ -62,7 +68,7 @@ void EQimFxtView::OnSelFz(int32_t n) {
     ResetDrawNum();
     moveFlag = false;
     if (EQimCrossView* pCross = CrossView()) pCross->showFlag = false;
-    if (m_bqimvertmode && m_delegate2 != nullptr) m_delegate2->HideHisZst();
+    HideHisViews();
     if (!bKnown) return;
     switch (n) {
         case 0:

@@ -43,7 +43,7 @@ void EQimFxtView::OnClick(int32_t nTag, int32_t nIndex) {
     BringSubViews();
     auto hideCross = [this] {
         if (EQimCrossView* pCross = CrossView()) pCross->showFlag = false;
-        if (m_bqimvertmode && m_delegate2 != nullptr) m_delegate2->HideHisZst();
+        HideHisViews();
     };
     auto period = [&](int32_t n) {
         ResetDrawNum();
@@ -130,7 +130,7 @@ void EQimFxtView::CloseFxtCrosss() {
     EQimCrossView* pCross = CrossView();
     if (pCross == nullptr || !pCross->showFlag) return;
     pCross->showFlag = false;
-    if (m_bqimvertmode && m_delegate2 != nullptr) m_delegate2->HideHisZst();
+    HideHisViews();
     cursor = std::min(m_LeftNum + m_DrawNum - 1, m_ReadNum - 1);
     pCross->refreshShow();
     // The date labels, the cursor marker and the detail box come with the

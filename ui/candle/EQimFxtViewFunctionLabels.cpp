@@ -207,7 +207,7 @@ void EQimFxtView::OnFqClick() {
     m_btouching = false;
     moveFlag = false;
     if (EQimCrossView* pCross = CrossView()) pCross->showFlag = false;
-    if (m_bqimvertmode && m_delegate2 != nullptr) m_delegate2->HideHisZst();
+    HideHisViews();
     m_ReadNum = 0;
     if (m_fqlabel) m_fqlabel->setText(fqArray[static_cast<size_t>(fqFlag)]);
     if (myDelegate != nullptr) myDelegate->changeFXTPara();

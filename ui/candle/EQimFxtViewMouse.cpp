@@ -221,7 +221,7 @@ void EQimFxtView::MouseUp(const tk::CEvent& e) {
                 pCross->showFlag = false;
                 pCross->refreshShow();
                 hideFxtDetail();
-                if (m_delegate2 != nullptr) m_delegate2->HideHisZst();
+                HideHisViews();
             }
             OnFullScreen();
         }
@@ -256,7 +256,7 @@ void EQimFxtView::MouseUp(const tk::CEvent& e) {
     if (bShown && !changeZb) {
         if (!moveFlag) {
             pCross->showFlag = false;
-            if (m_bqimvertmode && m_delegate2 != nullptr) m_delegate2->HideHisZst();
+            HideHisViews();
             if (lDate) lDate->setAlpha(0);
             if (lZaf) lZaf->setAlpha(0);
             if (tk::CView* pMarker = ViewWithTag(kTagCursorMarker)) pMarker->SetAlpha(0);
@@ -298,6 +298,8 @@ void EQimFxtView::MouseUp(const tk::CEvent& e) {
     if (!(fCrossX < L + W + m_nleftblank) || m_bjyanalyseflag) return;
     cursor = *i;
     pCross->showFlag = true;
+    if (m_bqimvertmode && m_fxtHisviewDelegate != nullptr)
+        m_fxtHisviewDelegate->ShowFxtHisView(true);
     FxtPlaceCursor(*this, false, y);
     if (m_trackingArea) RemoveTrackingArea(m_trackingArea.get());
     m_trackingArea = tk::MakeRef<tk::CTrackingArea>(

@@ -22,6 +22,7 @@
 // OnSelLayGp, ClearLayZs, OnChipHelp         the same
 // OnCqCxClick:, HideQjtjView, ShowQjtjInfo:  the same
 // SwitchZstView                              SwitchZstView
+// ShowFxtHisView: (FxtHisViewDelegate)       ShowFxtHisView
 // clang-format on
 #pragma once
 
@@ -31,6 +32,14 @@
 #include "platform/Value.h"
 
 class Zbxxmx;
+
+// The owner of a history view beside the chart, told in the vertical layout
+// whether the cross-hair (and with it the history) is shown.
+class FxtHisViewDelegate {
+public:
+    virtual ~FxtHisViewDelegate() = default;
+    virtual void ShowFxtHisView(bool bShown) = 0;
+};
 
 class FxtDelegate {
 public:

@@ -440,6 +440,31 @@ TEST_F(FxtMouseTest, VerticalDoubleClickLeavesForFullScreen) {
     custom->setBbrkfflag(nBrkf);
 }
 
+// The history view's owner hears, in the vertical layout only, that the
+// cross-hair is shown by a click and hidden by the next, by closing it and
+// by a period change.
+TEST_F(FxtMouseTest, TheHistoryViewOwnerFollowsTheCrossHairInTheVerticalLayout) {
+    struct HisViewOwner : FxtHisViewDelegate {
+        void ShowFxtHisView(bool bShown) override { seen.push_back(bShown); }
+        std::vector<bool> seen;
+    } owner;
+    view->m_fxtHisviewDelegate = &owner;
+    Hold(40);
+    Click(OverSlot(4));
+    Click(OverSlot(4));
+    EXPECT_TRUE(owner.seen.empty());  // not in the classic layout
+
+    view->m_bqimvertmode = true;
+    Click(OverSlot(4));
+    ASSERT_TRUE(cross->showFlag);
+    Click(OverSlot(4));
+    EXPECT_FALSE(cross->showFlag);
+    Click(OverSlot(6));
+    view->CloseFxtCrosss();
+    EXPECT_EQ(owner.seen, (std::vector<bool>{true, false, true, false}));
+    view->m_fxtHisviewDelegate = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // The wheel
 

@@ -124,7 +124,10 @@ TEST_F(FxtPeriodBarTest, ASecurityChangeRetitlesTheBar) {
     // The middle bar, last titled for other lists, takes the A shares' ones
     // and marks the chart's period (day), which the change keeps.
     view->m_bvert_midzq = true;
-    view->m_vertbreedsarr = {{EQimSegDict1{.name = "x", .html = "LAB_FXT"}}};
+    EQimSegDict1 other;
+    other.name = "x";
+    other.html = "LAB_FXT";
+    view->m_vertbreedsarr = {{other}};
     view->ResetZqTitle(true);
     ASSERT_EQ(Titles(), std::vector<std::string>{"x"});
     view->periodIndex = 4;
