@@ -277,27 +277,26 @@ TEST_F(FxtGtkTest, ContainerAgainstThePeerOnTheScreenAsHeadless) {
             }
         EXPECT_TRUE(bFound) << "no clear background in the price pane";
 
-        // The price pane's frame: the rows about its top edge the same on
-        // the screen (a half-point edge on a whole pixel covers no pixel
-        // centre without anti-aliasing, so it may draw nothing), and its
-        // bottom edge drawn across the pane.
-        const ViewPixel top = InWindow(k.MidX(), k.origin.y);
-        for (int py = top.y - 1; py <= top.y + 1; ++py)
-            for (int px = top.x - 40; px < top.x + 40; ++px)
-                EXPECT_TRUE(same({px, py})) << "frame top at " << px << "," << py;
-        const ViewPixel bottom = InWindow(k.MidX(), k.MaxY());
-        auto ink = [&](int py) {
-            int n = 0;
-            for (int px = bottom.x - 40; px < bottom.x + 40; ++px)
-                n += isBack(image.Pixel(px, py)) ? 0 : 1;
-            return n;
+        // The price pane's frame: its top and bottom edges drawn across the
+        // pane (half-point lines, one pixel without anti-aliasing), the same
+        // on the screen.
+        auto edge = [&](const char* pszEdge, double y) {
+            const ViewPixel at = InWindow(k.MidX(), y);
+            auto ink = [&](int py) {
+                int n = 0;
+                for (int px = at.x - 40; px < at.x + 40; ++px)
+                    n += isBack(image.Pixel(px, py)) ? 0 : 1;
+                return n;
+            };
+            int nEdge = at.y;
+            for (int py = at.y - 1; py <= at.y + 1; ++py)
+                if (ink(py) > ink(nEdge)) nEdge = py;
+            EXPECT_GE(ink(nEdge), 70) << pszEdge << " near y " << at.y;
+            for (int px = at.x - 40; px < at.x + 40; ++px)
+                EXPECT_TRUE(same({px, nEdge})) << pszEdge << " at " << px << "," << nEdge;
         };
-        int nEdge = bottom.y;
-        for (int py = bottom.y - 1; py <= bottom.y + 1; ++py)
-            if (ink(py) > ink(nEdge)) nEdge = py;
-        EXPECT_GE(ink(nEdge), 70) << "frame bottom near y " << bottom.y;
-        for (int px = bottom.x - 40; px < bottom.x + 40; ++px)
-            EXPECT_TRUE(same({px, nEdge})) << "frame bottom at " << px << "," << nEdge;
+        edge("frame top", k.origin.y);
+        edge("frame bottom", k.MaxY());
 
         // The dotted grid line at four unit heights: a run of 16 pixels of
         // it alternating between ink and background, the same on the screen.
