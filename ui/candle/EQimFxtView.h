@@ -529,6 +529,9 @@ public:
     int64_t determineCameraDirectionIfNeeded(const tk::CPoint& pt, const tk::CPoint& last) const;
     void OnInertia_Right();
     void OnInertia_Left();
+    // Whether a zoom note names this chart: as a view or as its key
+    // interface.
+    bool IsZoomNoteFor(const tk::CNotification& n) const;
     void OnInertia_Up(const tk::CNotification& n);
     void OnInertia_Down(const tk::CNotification& n);
     void OnInertia_Up1();

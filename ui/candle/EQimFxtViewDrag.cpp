@@ -376,6 +376,13 @@ bool ArrowStart(const tk::CNotification& n, int nWant, bool bRunning, bool* pIgn
 
 }  // namespace
 
+bool EQimFxtView::IsZoomNoteFor(const tk::CNotification& n) const {
+    // The application's key handling knows the chart by its key interface,
+    // whose address is not the view's.
+    return n.object == static_cast<const tk::CView*>(this) ||
+           n.object == static_cast<const IQimGgChartKeys*>(this);
+}
+
 void EQimFxtView::BeginArrowZoom() {
     CloseFxtCrosss();
     m_nstartdrawnum = m_DrawNum;
@@ -392,7 +399,7 @@ void EQimFxtView::BeginArrowZoom() {
 
 void EQimFxtView::OnInertia_Up(const tk::CNotification& n) {
     TK_CHECK_MAIN_THREAD();
-    if (n.object != this) return;
+    if (!IsZoomNoteFor(n)) return;
     bool bIgnore = false;
     if (ArrowStart(n, 1, m_binertia_heri || m_binertia_vert, &bIgnore)) BeginArrowZoom();
     if (bIgnore || !m_binertia_vert) return;
@@ -426,7 +433,7 @@ void EQimFxtView::OnInertia_Up(const tk::CNotification& n) {
 
 void EQimFxtView::OnInertia_Down(const tk::CNotification& n) {
     TK_CHECK_MAIN_THREAD();
-    if (n.object != this) return;
+    if (!IsZoomNoteFor(n)) return;
     bool bIgnore = false;
     if (ArrowStart(n, 2, m_binertia_heri || m_binertia_vert, &bIgnore)) BeginArrowZoom();
     if (bIgnore || !m_binertia_vert) return;

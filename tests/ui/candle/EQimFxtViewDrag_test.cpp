@@ -338,6 +338,25 @@ TEST_F(FxtDragTest, ArrowNotesForOthersOrWithTheWrongKeyAreIgnored) {
     EXPECT_FALSE(view->m_binertia_vert);
 }
 
+// The application's key handling posts the arrow notes with the chart it
+// holds as its key interface, a pointer of another address than the view's.
+TEST_F(FxtDragTest, ArrowNotesThroughTheChartsKeyInterfaceZoom) {
+    IQimGgChartKeys* pKeys = view.get();
+    ASSERT_NE(static_cast<const void*>(pKeys), static_cast<const void*>(view.get()));
+    tk::CNotificationCenter& nc = tk::CNotificationCenter::Default();
+    Hold(1000, 920, 80);
+    nc.Post(EQimFxtView::kMsgInitUp, pKeys, {{EQimFxtView::kArrowKey, std::string("1")}});
+    for (int i = 0; i < 40 && view->m_binertia_vert; ++i)
+        Wait(0.021);
+    EXPECT_EQ(view->m_DrawNum, 40);
+    Hold(1000, 900, 100);
+    custom->setNmaxknum(150);
+    nc.Post(EQimFxtView::kMsgInitDown, pKeys, {{EQimFxtView::kArrowKey, std::string("2")}});
+    for (int i = 0; i < 40 && view->m_binertia_vert; ++i)
+        Wait(0.021);
+    EXPECT_EQ(view->m_DrawNum, 150);
+}
+
 TEST_F(FxtDragTest, TheCrossHairTakesTheGesture) {
     auto cross = tk::MakeRef<EQimCrossView>(tk::CRect(0, 0, 800, 600), 20.0F, view->eGetData,
                                             ZstTestCore(), false);
