@@ -149,10 +149,13 @@ void DataFxtDrawViewEx::drawKLine(tk::IDrawContext& ctx) {
     EQimFxtView& o = *m_pparent;
     const tagEQIMCLRCFG& c = Colours();
 
-    // 1. The marks of the last pass go.
-    for (const tk::TRef<tk::CView>& p : pimagearr)
-        p->RemoveFromSuperview();
+    // 1. The marks of the last pass go, unless this pass places them again.
+    m_lastmarks.swap(pimagearr);
     pimagearr.clear();
+    struct StaleMarks {
+        DataFxtDrawViewEx* p;
+        ~StaleMarks() { p->DropStaleMarks(); }
+    } stale{this};
 
     // 2. The pass's values, the own-trade record and the cost price.
     MarkPass marks;

@@ -138,6 +138,10 @@ public:
     std::shared_ptr<PositionInfo> m_posInfo;
     std::shared_ptr<ColourInfo> m_colorInfo;
     std::vector<tk::TRef<tk::CView>> pimagearr;
+    // The last pass's marks while a pass runs: one equal to the mark placed
+    // at its position is kept instead, since a view added or removed asks
+    // for another pass and equal marks would redraw the chart forever.
+    std::vector<tk::TRef<tk::CView>> m_lastmarks;
     tk::TRef<QimNSView> m_leftview;
     std::shared_ptr<EQimGetData> eGetData;
     int64_t m_nleftviewtag = 0;
@@ -187,8 +191,11 @@ private:
     void DrawSlotMarks(tk::IDrawContext& ctx, const MarkPass& pass, int32_t nBar, float x,
                        float yHigh, float yLow);
     void DrawCostLine(tk::IDrawContext& ctx, const MarkPass& pass);
-    // A placed view of the pass (removed at the start of the next one).
+    // A placed view of the pass (replaced by the next pass unless that
+    // places an equal one in its position).
     void PlaceMark(tk::CView* pView);
+    // The last pass's marks that the pass did not keep leave the view.
+    void DropStaleMarks();
 
     std::shared_ptr<tk::CTimer> m_chipTimer;
 };

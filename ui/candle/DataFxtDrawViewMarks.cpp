@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <typeinfo>
 
 #include "platform/ThreadCheck.h"
 #include "ui/candle/DataFxtDrawViewEx.h"
@@ -71,10 +72,43 @@ tk::CColor Colour(const std::shared_ptr<ColourInfo>& info, ColourInfo::ColourId 
 
 }  // namespace
 
+namespace {
+
+// The skin look-up loads a new image each time: images compare by pixels.
+bool SameImage(const tk::CImage* pA, const tk::CImage* pB) {
+    if (pA == nullptr || pB == nullptr) return pA == pB;
+    return pA->PixelWidth() == pB->PixelWidth() && pA->PixelHeight() == pB->PixelHeight() &&
+           pA->Size() == pB->Size() &&
+           std::equal(pA->Pixels(),
+                      pA->Pixels() + static_cast<size_t>(pA->PixelWidth()) * pA->PixelHeight(),
+                      pB->Pixels());
+}
+
+bool SameMark(const tk::CView& a, const tk::CView& b) {
+    if (typeid(a) != typeid(b) || a.Frame() != b.Frame() || a.Tag() != b.Tag()) return false;
+    const auto* pA = dynamic_cast<const tk::CImageView*>(&a);
+    const auto* pB = dynamic_cast<const tk::CImageView*>(&b);
+    return pA == nullptr || SameImage(pA->Image().get(), pB->Image().get());
+}
+
+}  // namespace
+
 void DataFxtDrawViewEx::PlaceMark(tk::CView* pView) {
+    const size_t n = pimagearr.size();
+    if (n < m_lastmarks.size() && m_lastmarks[n] && SameMark(*m_lastmarks[n], *pView)) {
+        pimagearr.push_back(std::move(m_lastmarks[n]));
+        m_lastmarks[n] = nullptr;
+        return;
+    }
     AddSubview(pView);
     pimagearr.emplace_back(pView);
     BringSubviewToFront(pView);
+}
+
+void DataFxtDrawViewEx::DropStaleMarks() {
+    for (const tk::TRef<tk::CView>& p : m_lastmarks)
+        if (p) p->RemoveFromSuperview();
+    m_lastmarks.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // shared window and the dashed cost line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -463,6 +464,52 @@ TEST_F(FxtMarksTest, ExRightsMarks) {
     }
     view->m_bheriflag = false;
     view->m_bqimvertmode = bSavedVert;
+}
+
+// A view added or removed asks for another pass, so a pass that places the
+// marks of the last one keeps their views: else the chart redraws forever.
+TEST_F(FxtMarksTest, APassPlacingTheSameMarksKeepsTheirViews) {
+    custom->setBfxt_cqcx(1);
+    Hold(Forty());
+    view->periodIndex = 4;
+    view->m_bheriflag = true;
+    CValue buys = CValue::Array();
+    buys.Append(CValue::Integer(DateOf(8)));
+    buys.Append(CValue::Integer(DateOf(12)));
+    view->m_bsdict.Set("BUYFLAG", buys);
+    PaintBars();
+    auto placed = [&] {
+        std::vector<tk::CView*> out;
+        for (const tk::TRef<tk::CView>& p : draw->pimagearr)
+            out.push_back(p.get());
+        return out;
+    };
+    const std::vector<tk::CView*> first = placed();
+    ASSERT_EQ(first.size(), 4U);  // two trade dates, the ex-rights label and image
+    const size_t nSubviews = draw->Subviews().size();
+    PaintBars();
+    EXPECT_EQ(placed(), first);
+    EXPECT_EQ(draw->Subviews().size(), nSubviews);
+
+    // The first date selected: its mark is new, the others stay.
+    const tk::TRef<tk::CView> pOld = draw->pimagearr[0];
+    view->ncurbsdate = DateOf(8);
+    PaintBars();
+    const std::vector<tk::CView*> second = placed();
+    ASSERT_EQ(second.size(), 4U);
+    EXPECT_NE(second[0], first[0]);
+    EXPECT_EQ(pOld->Superview(), nullptr);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(second[i], first[i]) << i;
+    EXPECT_EQ(draw->Subviews().size(), nSubviews);
+
+    // Slots of another width move every mark: none is kept.
+    view->dPer += 1;
+    PaintBars();
+    for (tk::CView* p : placed())
+        EXPECT_EQ(std::count(second.begin(), second.end(), p), 0);
+    EXPECT_EQ(draw->Subviews().size(), nSubviews);
+    view->m_bheriflag = false;
 }
 
 TEST_F(FxtMarksTest, ExRightsTableInTheSharedWindow) {
