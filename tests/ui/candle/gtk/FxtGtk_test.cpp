@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +18,17 @@
 #include <vector>
 
 #include "formula/MainCalcInterface.h"
+#include "platform/ui/Application.h"
 #include "tests/peers/quote_peer/QuotePeerMarketDay.h"
 #include "tests/support/QuotePeer.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/ui/candle/FxtAnswerWriter.h"
 #include "tests/ui/quote/ChannelFixture.h"
 #include "tests/ui/quote/PeerHosts.h"
 #include "tests/ui/shell/support/GtkShippedScope.h"
 #include "tests/ui/shell/support/SkinSdkHost.h"
 #include "tests/ui/shell/support/WindowImage.h"
+#include "ui/candle/DataFxtDetailComponent.h"
 #include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
 #include "ui/candle/FxtAnswer.h"
@@ -33,6 +37,7 @@
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/util/skin/QimSkinImages.h"
 // X11 last: its macros clash with names of the headers above.
@@ -349,6 +354,326 @@ TEST_F(FxtGtkTest, ContainerAgainstThePeerOnTheScreenAsHeadless) {
     EXPECT_EQ(nPasses, 1);
     compare("700 x 520");
     DumpScreen(x, window.get(), "QIM_FXT_CONTAINER_PNG");
+}
+
+// Forty day bars of chosen prices for one stock: an oscillation around 10
+// with a bar of open = close, a down gap that bar 20 fills, an ex-rights
+// day, then an up gap at bar 30 left open and a steady rise, rising on
+// even and falling on odd bars, so that the moving averages run below the
+// bodies. Bar 39 has the largest volume, bar 34 half of it.
+std::vector<fxttest::Bar> FortyBars() {
+    std::vector<fxttest::Bar> bars(40);
+    // Weekdays from Monday 19 October 2026.
+    std::chrono::sys_days day = std::chrono::year{2026} / 10 / 19;
+    for (fxttest::Bar& b : bars) {
+        while (std::chrono::weekday(day).c_encoding() % 6 == 0)
+            day += std::chrono::days(1);
+        const std::chrono::year_month_day ymd(day);
+        b.date = static_cast<uint32_t>(int(ymd.year()) * 10000 + unsigned(ymd.month()) * 100 +
+                                       unsigned(ymd.day()));
+        day += std::chrono::days(1);
+    }
+    auto set = [&](int i, float o, float h, float l, float c) {
+        fxttest::Bar& b = bars[static_cast<size_t>(i)];
+        b.open = o;
+        b.high = h;
+        b.low = l;
+        b.close = c;
+    };
+    for (int i = 0; i < 40; ++i) {
+        fxttest::Bar& b = bars[static_cast<size_t>(i)];
+        b.volume = 50000.0F + 1000.0F * static_cast<float>(i);
+        b.amount = b.volume * 10;
+        if (i < 16) {
+            const bool bUp = i % 2 == 0;
+            set(i, bUp ? 9.9F : 10.1F, 10.15F, 9.85F, bUp ? 10.1F : 9.9F);
+        } else if (i < 20) {
+            set(i, 9.45F, 9.6F, 9.4F, 9.55F);
+        } else if (i == 20) {
+            set(i, 9.6F, 10.15F, 9.55F, 10.1F);
+        } else if (i < 29) {
+            const bool bUp = i % 2 == 1;
+            set(i, bUp ? 10.2F : 10.5F, 10.55F, i == 21 ? 10.1F : 10.15F, bUp ? 10.5F : 10.2F);
+        } else if (i == 29) {
+            set(i, 10.6F, 11.0F, 10.5F, 10.9F);
+        } else {
+            const float base = 14.5F + 0.5F * static_cast<float>(i - 30);
+            const bool bUp = i % 2 == 0;
+            set(i, bUp ? base - 0.2F : base + 0.3F, base + 0.4F, base - 0.3F,
+                bUp ? base + 0.3F : base - 0.2F);
+        }
+    }
+    set(10, 10.0F, 10.15F, 9.85F, 10.0F);
+    bars[25].settle = -50000;
+    bars[34].volume = 100000;
+    bars[39].volume = 200000;
+    return bars;
+}
+
+// Stands for the program's key handling on the single-stock page: the
+// arrow keys no view took go to the chart as the application posts them,
+// with the chart named by its key interface.
+class ArrowKeysToChart : public tk::CResponder {
+public:
+    explicit ArrowKeysToChart(IQimGgChartKeys* pChart) : m_pChart(pChart) {}
+    void KeyDown(const tk::CEvent& e) override {
+        const bool bDown = e.nKeyCode == tk::kKeyDownArrow;
+        if (!bDown && e.nKeyCode != tk::kKeyUpArrow) return;
+        tk::CNotificationCenter::Default().Post(
+            bDown ? qimnote::kFxtInitDown : qimnote::kFxtInitUp, m_pChart,
+            {{qimnote::kArrowKey, std::string(bDown ? "2" : "1")}});
+    }
+
+private:
+    IQimGgChartKeys* m_pChart;  // not owned
+};
+
+// The container on the single-stock page's terms against quote_peer, whose
+// channels answer the bar request with the forty bars: candle bodies,
+// a volume column and the open gap's band where the bars, the reported
+// panes and the chart's geometry put them; an XTEST drag of three slot
+// widths to the right moves the candles three slots on; the down arrow
+// zooms out to narrower bodies; a click shows the cross-hair and the
+// detail box of the bar under it.
+TEST_F(FxtGtkTest, FortyBarsDraggedZoomedAndClickedOnTheScreen) {
+    ResolverTable names;
+    LoopbackOnly filter;
+    QuotePeer peer;
+    ASSERT_TRUE(peer.Start("", {"--market", "--market-clock=15:30:00"}));
+    // A code the generated market does not hold: its quotes stay empty, so
+    // nothing but the scenario's bars reaches the chart.
+    const quotepeer::MarketWalk walk(quotepeer::MarketWalk::kDefaultSeed,
+                                     quotepeer::MarketWalk::kDefaultCount);
+    std::string code;
+    for (int n = 600990; code.empty() && n < 601990; ++n) {
+        const std::string c = std::to_string(n);
+        bool bTaken = false;
+        for (const auto& s : walk.Securities())
+            bTaken = bTaken || (s.nMarket == 1 && s.code == c);
+        if (!bTaken) code = c;
+    }
+    ASSERT_FALSE(code.empty());
+    const std::vector<fxttest::Bar> bars = FortyBars();
+    // The answer's quote block is the last bar's day, so the chart has its
+    // snapshot (and computes its indicators) without a quote of the market.
+    fxttest::Quote quote;
+    quote.date = bars.back().date;
+    quote.time = 150000;
+    quote.close = bars[38].close;
+    quote.open = bars.back().open;
+    quote.high = bars.back().high;
+    quote.low = bars.back().low;
+    quote.now = bars.back().close;
+    quote.volume = static_cast<uint32_t>(bars.back().volume / 100);
+    quote.amount = bars.back().amount;
+    ASSERT_EQ(peer.Command("chan 4654 hex=" + fxttest::Hex(fxttest::Answer(1, code, bars, &quote))),
+              "ok");
+    hosts = MakePeerHosts(peer.ClusterElements(), true, true);
+    m_host.hosts = hosts.get();
+
+    CustomSetting* pSet = pCore->GetCustomSetting().get();
+    const int32_t nSavedStyle = pSet->nklinetype();
+    const int32_t nSavedKeep = pSet->m_bsaveknumflag();
+    pSet->setNklinetype(0);
+    pSet->setM_bsaveknumflag(0);
+    struct Restore {
+        CustomSetting* p;
+        int32_t nStyle, nKeep;
+        ~Restore() {
+            p->setNklinetype(nStyle);
+            p->setM_bsaveknumflag(nKeep);
+        }
+    } restore{pSet, nSavedStyle, nSavedKeep};
+
+    window = tk::MakeRef<tk::CWindow>(tk::CRect(100, 100, kWidth, kHeight));
+    container = tk::MakeRef<QimFxtView>(tk::CRect(0, 0, kWidth, kHeight), pCore, &m_host, true);
+    container->SetFxtMode(1);
+    window->SetContentView(container.get());
+    EQimFxtView& v = *container->m_efxt;
+    auto keys = tk::MakeRef<ArrowKeysToChart>(&v);
+    tk::CApplication::Shared().SetDelegate(keys.get());
+    struct Unset {
+        ~Unset() { tk::CApplication::Shared().SetDelegate(nullptr); }
+    } unset;
+    platform::CValue secu = platform::CValue::Dictionary();
+    secu.Set("ZQCODE", platform::CValue::Text(code));
+    secu.Set("ZQSETCODE", platform::CValue::Integer(1));
+    secu.Set("ZQNAME", platform::CValue::Text("测试股份"));
+    platform::CValue infos = platform::CValue::Array();
+    infos.Append(secu);
+    container->InitWithGGInfos(infos);
+    window->MakeKeyAndOrderFront();
+    ASSERT_TRUE(RunUntil([&] { return v.m_AnalyseData.size() == bars.size(); }, 20))
+        << v.m_AnalyseData.size() << " bars";
+    for (size_t i = 0; i < bars.size(); ++i)
+        ASSERT_FLOAT_EQ(v.m_AnalyseData[i].closep, bars[i].close) << "bar " << i;
+    // Thirty slots: ten bars left of the window to pan into.
+    container->SetFxtDrawNum(30);
+    v.m_LeftNum = 10;
+    v.calData();
+    v.display11();
+    ASSERT_TRUE(WaitPainted(window.get()));
+    ASSERT_EQ(v.m_DrawNum, 30);
+    ASSERT_EQ(v.m_LeftNum, 10);
+
+    const tagEQIMCLRCFG& cfg = pCore->GetFxtColorData()->Colorcfg();
+    const unsigned long up = shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_KPCOLOR));
+    const unsigned long down = shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_KNCOLOR2));
+    const unsigned long gap = shelltest::Rgb(EQimGetData::GetNSColor(cfg.GGK_QK));
+    const unsigned long back = shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_BACKCOLOR));
+    const unsigned long paneBack =
+        shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_BACKCOLOR_FULLFXT));
+    auto isBack = [&](unsigned long c) {
+        return shelltest::Distance(c, back) <= kSameColour ||
+               shelltest::Distance(c, paneBack) <= kSameColour;
+    };
+    auto grab = [&](XServer::Shot* pShot) {
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(x.AreaOrigin(window.get(), &ox, &oy));
+        ASSERT_TRUE(x.Grab(ox, oy, kWidth, kHeight, pShot));
+    };
+    // The chart's geometry from what it reports: slot width, body
+    // half-width and the price pane's scale.
+    struct Geometry {
+        double L, per, w, bottom, min, unit;
+        int32_t left;
+        double X(int bar) const { return L + w + 2 + per * (bar - left); }
+        double Y(double price) const { return bottom - (price - min) * unit; }
+    };
+    auto geometry = [&] {
+        const tk::CRect k = v.kLineRect;
+        const double per = (k.size.width - 5) / v.m_DrawNum;
+        EXPECT_NEAR(v.dPer, per, 1e-3);
+        EXPECT_NEAR(v.m_PricePerUnit, k.size.height / (v.m_MaxPrice - v.m_MinPrice), 1e-3);
+        EXPECT_EQ(v.m_fklineoffset, 0);
+        return Geometry{k.origin.x, per,          DataFxtDrawViewEx::Get5Rate(v.m_dWidth * 0.5F),
+                        k.MaxY(),   v.m_MinPrice, v.m_PricePerUnit,
+                        v.m_LeftNum};
+    };
+    // A candle's body: its colour at the middle of a price inside it, the
+    // background two points left and right of the body.
+    auto body = [&](const XServer::Shot& shot, const Geometry& g, int bar, unsigned long colour) {
+        SCOPED_TRACE("bar " + std::to_string(bar));
+        const fxttest::Bar& b = bars[static_cast<size_t>(bar)];
+        // A row inside the body away from the dotted grid lines.
+        double y = 0;
+        for (double f : {0.5, 0.3, 0.7}) {
+            y = g.Y(b.open + (b.close - b.open) * f);
+            const double fromGrid = std::remainder(y - v.kLineRect.origin.y, v.m_fPerUnitHeight);
+            if (std::fabs(fromGrid) > 2) break;
+        }
+        const ViewPixel c = InWindow(g.X(bar), y);
+        EXPECT_LE(shelltest::Distance(shot.Pixel(c.x, c.y), colour), kSameColour);
+        const ViewPixel outL = InWindow(g.X(bar) - g.w - 2, y);
+        const ViewPixel outR = InWindow(g.X(bar) + g.w + 2, y);
+        EXPECT_TRUE(isBack(shot.Pixel(outL.x, outL.y))) << outL.x << "," << outL.y;
+        EXPECT_TRUE(isBack(shot.Pixel(outR.x, outR.y))) << outR.x << "," << outR.y;
+        // The body's width on the screen, along its middle row.
+        int nWide = 0;
+        for (int px = c.x - int(g.per); px <= c.x + int(g.per); ++px)
+            nWide += shelltest::Distance(shot.Pixel(px, c.y), colour) <= kSameColour ? 1 : 0;
+        return nWide;
+    };
+
+    {
+        SCOPED_TRACE("thirty slots");
+        XServer::Shot shot;
+        grab(&shot);
+        const Geometry g = geometry();
+        const int nWide = body(shot, g, 34, up);
+        EXPECT_NEAR(nWide, 2 * g.w, 2);
+        body(shot, g, 35, down);
+        // Bar 34's volume column, half the height of bar 39's: its rising
+        // colour three points below its top, background three above.
+        const tk::CRect vr = v.volRect;
+        const double top = vr.MaxY() - vr.size.height * bars[34].volume / bars[39].volume;
+        const double cx = vr.origin.x + 2 + g.per * (34 - g.left) + g.w;
+        const ViewPixel in = InWindow(cx, top + 3), over = InWindow(cx, top - 3);
+        EXPECT_LE(shelltest::Distance(shot.Pixel(in.x, in.y), up), kSameColour);
+        EXPECT_TRUE(isBack(shot.Pixel(over.x, over.y))) << over.x << "," << over.y;
+        // The open up gap between bar 29's high and bar 30's low, drawn from
+        // bar 29's slot to the pane's right edge.
+        const ViewPixel band = InWindow(g.X(32), g.Y(14.1));
+        ASSERT_LT(g.Y(bars[30].low) + 0.5, band.y);
+        ASSERT_GT(g.Y(bars[29].high) - 1, band.y);
+        EXPECT_LE(shelltest::Distance(shot.Pixel(band.x, band.y), gap), kSameColour);
+        const ViewPixel before = InWindow(g.X(29) - g.per / 2, g.Y(12.5));
+        EXPECT_TRUE(isBack(shot.Pixel(before.x, before.y))) << before.x << "," << before.y;
+    }
+
+    // A slow drag of three slot widths to the right, released after a
+    // pause: three older bars come in.
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(x.AreaOrigin(window.get(), &ox, &oy));
+    const Geometry g0 = geometry();
+    const int px0 = ox + int(v.kLineRect.MidX()), py0 = oy + int(v.kLineRect.MidY());
+    Display* d = x.XDisplay();
+    XTestFakeMotionEvent(d, -1, px0, py0, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XFlush(d);
+    RunUntil([] { return false; }, 0.1);
+    const int nSteps = 30;
+    for (int i = 1; i <= nSteps; ++i) {
+        XTestFakeMotionEvent(d, -1, px0 + int(std::lround(3 * g0.per * i / nSteps)), py0,
+                             CurrentTime);
+        XFlush(d);
+        RunUntil([] { return false; }, 0.04);
+    }
+    RunUntil([] { return false; }, 0.4);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+    ASSERT_TRUE(RunUntil([&] { return !v.m_binertia_heri && !v.m_btouching; }, 5));
+    RunUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(WaitPainted(window.get()));
+    EXPECT_EQ(v.m_LeftNum, 7);
+    EXPECT_FALSE(v.IsCrossShowFlag());
+    {
+        SCOPED_TRACE("dragged three slots");
+        XServer::Shot shot;
+        grab(&shot);
+        const Geometry g = geometry();
+        EXPECT_NEAR(g.X(34) - g0.X(34), 3 * g0.per, 1e-3);
+        body(shot, g, 34, up);
+        body(shot, g, 35, down);
+    }
+
+    // The down arrow: the zoom-out animation to more slots, the bodies
+    // narrower as the new count gives them.
+    const int32_t nBefore = v.m_DrawNum;
+    x.Key(XK_Down);
+    ASSERT_TRUE(RunUntil([&] { return v.m_DrawNum > nBefore && !v.m_binertia_vert; }, 5))
+        << v.m_DrawNum;
+    ASSERT_TRUE(WaitPainted(window.get()));
+    {
+        SCOPED_TRACE("zoomed out to " + std::to_string(v.m_DrawNum));
+        XServer::Shot shot;
+        grab(&shot);
+        const Geometry g = geometry();
+        EXPECT_LT(g.per, g0.per);
+        const int nWide = body(shot, g, 34, up);
+        EXPECT_NEAR(nWide, 2 * g.w, 2);
+        EXPECT_LT(g.w, g0.w);
+    }
+
+    // A click on bar 36's candle: the cross-hair there and the detail box
+    // with its open, high, low and close.
+    const Geometry g = geometry();
+    const fxttest::Bar& b36 = bars[36];
+    const ViewPixel at = InWindow(g.X(36), g.Y((b36.open + b36.close) / 2));
+    x.Click(ox + at.x, oy + at.y);
+    ASSERT_TRUE(RunUntil([&] { return v.IsCrossShowFlag(); }, 5));
+    EXPECT_EQ(v.cursor, 36);
+    auto* pDetail = dynamic_cast<DataFxtDetailComponent*>(v.detailView.get());
+    ASSERT_NE(pDetail, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !pDetail->IsHidden(); }, 5));
+    const std::vector<std::string> rows = pDetail->RowValues();
+    ASSERT_GE(rows.size(), 5u);
+    const float want[] = {b36.open, b36.high, b36.low, b36.close};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(std::stof(rows[static_cast<size_t>(i + 1)]), want[i], 0.0005)
+            << pDetail->titleArray[static_cast<size_t>(i + 1)];
+    ASSERT_TRUE(WaitPainted(window.get()));
+    DumpScreen(x, window.get(), "QIM_FXT_FORTY_PNG");
 }
 
 }  // namespace
