@@ -2,25 +2,30 @@
 // (run loop, shipped home, hub, headless backend), 1,000 day bars of
 // 600000 as the wire carries them, the answer that carries them, a chart
 // holding them with chosen formulas on its panes, and the references'
-// direct engine run.
+// direct engine run; the chart view with its drawing view in the vertical
+// layout and the one paint into a cairo image surface.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/ui/intraday/ZstBenchWorld.h"
 #include "formula/IndexCalc.h"
 #include "formula/MainCalcInterface.h"
 #include "tests/peers/common/IntradayAnswers.h"
+#include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
 #include "ui/candle/FxtAnswer.h"
 #include "ui/candle/QimFxtView.h"
+#include "ui/config/EQimGetData.h"
 
 namespace fxtbench {
 
@@ -50,6 +55,23 @@ inline std::vector<WireBar> WavyBars(int n = kBars) {
         b.fSettle = 1.2e5F;
     }
     return bars;
+}
+
+// The chart's bars of wire bars (with the settlement when asked).
+inline std::vector<Analyse_Unit> Units(const std::vector<WireBar>& bars, bool bSettle = false) {
+    std::vector<Analyse_Unit> units(bars.size());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        Analyse_Unit& u = units[i];
+        u.date = static_cast<int32_t>(bars[i].nDate);
+        u.openp = bars[i].fOpen;
+        u.highp = bars[i].fHigh;
+        u.lowp = bars[i].fLow;
+        u.closep = bars[i].fClose;
+        u.amount = bars[i].fAmount;
+        u.volumn = bars[i].fVolume;
+        if (bSettle) u.fSettle = bars[i].fSettle;
+    }
+    return units;
 }
 
 // The refresh answer of 600000 (market 1) with its bars and quote block.
@@ -140,6 +162,84 @@ inline void RefRun(CMainCalcInterface& calc, const tag_INDEXINFO& formula,
     for (int p = 0; p < formula.nLineNum; ++p)
         pCalc->FreeResult(apOut[static_cast<size_t>(p)]);
     calc.ReleaseIndexCalc(&pCalc);
+}
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 800;
+
+// The chart with its drawing view over the bars, its panes in the vertical
+// layout at 1200 × 800, the formulas on panes 0, 1, 2, 3 ….
+struct CChart {
+    CChart(int nBars, int nWindow, const std::vector<const char*>& codes)
+        : CChart(WavyBars(nBars), nWindow, codes) {}
+    CChart(std::vector<WireBar> barsIn, int nWindow, const std::vector<const char*>& codes)
+        : bars(std::move(barsIn)) {
+        zstbench::Scene();
+        QimCore* pCore = zstbench::Core();
+        const tk::CRect frame(0, 0, kWidth, kHeight);
+        view = tk::MakeRef<EQimFxtView>(frame, 13.0F, 12.0F, 30.0F, 12.0F, 12.0F, true,
+                                        pCore->GetFxtColorData(), false, pCore, "600000", 1, false,
+                                        false, false);
+        draw = tk::MakeRef<DataFxtDrawViewEx>(frame, pCore->GetFxtColorData(), pCore, false);
+        draw->setM_pparent(view.get());
+        view->drawView = draw;
+        view->AddSubview(draw.get());
+        view->m_bqimvertmode = true;
+        view->kLineRect = tk::CRect(0, 26, 1191, 430);
+        view->volRect = tk::CRect(0, 456, 1191, 112);
+        view->zbRect = tk::CRect(0, 568, 1191, 112);
+        view->zbf3Rect = tk::CRect(0, 680, 1191, 40);
+        view->zbf4Rect = tk::CRect(0, 720, 1191, 40);
+        view->zbf5Rect = tk::CRect(0, 760, 1191, 40);
+        view->m_fPerUnitHeight = 430.0F / 8;
+        view->m_bshowf3zbflag = view->m_bshowf4zbflag = view->m_bshowf5zbflag = codes.size() > 3;
+        view->m_nftnum = 5;
+        for (size_t k = 0; k < codes.size(); ++k)
+            view->SetInitZb(codes[k], static_cast<int32_t>(k));
+        formulas = Formulas(*view->m_tcalc, codes);
+        EQimSinHqInfo info = zstbench::BenchQuote();
+        info.nowP = bars.back().fClose;
+        view->m_DrawNum = nWindow;
+        view->showAnalyse(Units(bars), info);
+        view->display2();
+    }
+    // The lines of pane k (as many as its formula has) over the window,
+    // as plain arrays.
+    std::vector<std::vector<float>> Lines(size_t k) const {
+        const std::vector<zb_Unit>* apList[6] = {&view->m_ZbDataTop, &view->m_ZbDataMid,
+                                                 &view->m_ZbData,    &view->m_ZbDataf3,
+                                                 &view->m_ZbDataf4,  &view->m_ZbDataf5};
+        std::vector<std::vector<float>> lines;
+        for (int32_t L = 1; L <= formulas[k]->nLineNum; ++L) {
+            std::vector<float> line;
+            for (int32_t i = view->m_LeftNum; i < view->m_LeftNum + view->m_DrawNum &&
+                                              i < static_cast<int32_t>(apList[k]->size());
+                 ++i)
+                line.push_back((*apList[k])[static_cast<size_t>(i)].GetValue(L));
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    }
+    tk::CColor Colour(const _EQIMCOLORREF& c) const { return EQimGetData::GetNSColor(c); }
+
+    tk::TRef<EQimFxtView> view;
+    tk::TRef<DataFxtDrawViewEx> draw;
+    std::vector<WireBar> bars;
+    std::vector<const tag_INDEXINFO*> formulas;
+};
+
+// One paint into a reused image surface.
+template <class F>
+void PaintInto(cairo_surface_t* pSurface, F&& paint) {
+    cairo_t* cr = cairo_create(pSurface);
+    paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(pSurface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(pSurface));
+}
+
+inline void SetColour(cairo_t* cr, const tk::CColor& c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
 }
 
 }  // namespace fxtbench

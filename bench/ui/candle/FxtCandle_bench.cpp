@@ -129,19 +129,7 @@ struct CPaneWorld {
         EQimSinHqInfo info = zstbench::BenchQuote();
         info.nowP = bars.back().fClose;
         view->m_DrawNum = nWindow;
-        std::vector<Analyse_Unit> units(bars.size());
-        for (size_t i = 0; i < bars.size(); ++i) {
-            Analyse_Unit& u = units[i];
-            u.date = static_cast<int32_t>(bars[i].nDate);
-            u.openp = bars[i].fOpen;
-            u.highp = bars[i].fHigh;
-            u.lowp = bars[i].fLow;
-            u.closep = bars[i].fClose;
-            u.amount = bars[i].fAmount;
-            u.volumn = bars[i].fVolume;
-            u.fSettle = bars[i].fSettle;
-        }
-        view->showAnalyse(std::move(units), info);
+        view->showAnalyse(fxtbench::Units(bars, true), info);
     }
     tk::TRef<EQimFxtView> view;
     std::vector<const tag_INDEXINFO*> formulas;

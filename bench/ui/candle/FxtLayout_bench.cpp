@@ -134,21 +134,10 @@ struct CAxisWorld {
         EQimFxtView& v = *container->m_efxt;
         container->SetFxtMode(1);
         const std::vector<fxtbench::WireBar> bars = fxtbench::WavyBars(150);
-        std::vector<Analyse_Unit> units(bars.size());
-        for (size_t i = 0; i < bars.size(); ++i) {
-            Analyse_Unit& u = units[i];
-            u.date = static_cast<int32_t>(bars[i].nDate);
-            u.openp = bars[i].fOpen;
-            u.highp = bars[i].fHigh;
-            u.lowp = bars[i].fLow;
-            u.closep = bars[i].fClose;
-            u.amount = bars[i].fAmount;
-            u.volumn = bars[i].fVolume;
-        }
         EQimSinHqInfo info = zstbench::BenchQuote();
         info.nowP = bars.back().fClose;
         v.m_DrawNum = 150;
-        v.showAnalyse(std::move(units), info);
+        v.showAnalyse(fxtbench::Units(bars), info);
         v.SetFrame(tk::CRect(0, 0, kWidth, kHeight));
         v.drawAxis();
     }

@@ -17,14 +17,20 @@
 // Zoom step: OnSubView2 on 1,000 bars in a headless window (count,
 // geometry, calIt, display11 with its repaint), against the repaint alone
 // plus a direct loop computing the same window and slot widths.
+//
+// Gap marks: drawQuekou over 150 day bars climbing in steps (12 open up
+// gaps, at most 10 marked) into the surface, against a direct loop finding
+// the same gaps in plain float arrays and filling their bands with cairo.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "bench/ui/candle/FxtBenchWorld.h"
+#include "platform/ui/DrawRecorder.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/CairoContext.h"
 #include "ui/candle/DataFxtDrawViewEx.h"
@@ -33,92 +39,11 @@
 
 namespace {
 
-constexpr int kWidth = 1200;
-constexpr int kHeight = 800;
-
-// The chart with its drawing view over the bars, its panes in the vertical
-// layout at 1200 × 800, the formulas on panes 0, 1, 2, 3 ….
-struct CChart {
-    CChart(int nBars, int nWindow, const std::vector<const char*>& codes) {
-        zstbench::Scene();
-        QimCore* pCore = zstbench::Core();
-        const tk::CRect frame(0, 0, kWidth, kHeight);
-        view = tk::MakeRef<EQimFxtView>(frame, 13.0F, 12.0F, 30.0F, 12.0F, 12.0F, true,
-                                        pCore->GetFxtColorData(), false, pCore, "600000", 1, false,
-                                        false, false);
-        draw = tk::MakeRef<DataFxtDrawViewEx>(frame, pCore->GetFxtColorData(), pCore, false);
-        draw->setM_pparent(view.get());
-        view->drawView = draw;
-        view->AddSubview(draw.get());
-        view->m_bqimvertmode = true;
-        view->kLineRect = tk::CRect(0, 26, 1191, 430);
-        view->volRect = tk::CRect(0, 456, 1191, 112);
-        view->zbRect = tk::CRect(0, 568, 1191, 112);
-        view->zbf3Rect = tk::CRect(0, 680, 1191, 40);
-        view->zbf4Rect = tk::CRect(0, 720, 1191, 40);
-        view->zbf5Rect = tk::CRect(0, 760, 1191, 40);
-        view->m_fPerUnitHeight = 430.0F / 8;
-        view->m_bshowf3zbflag = view->m_bshowf4zbflag = view->m_bshowf5zbflag = codes.size() > 3;
-        view->m_nftnum = 5;
-        for (size_t k = 0; k < codes.size(); ++k)
-            view->SetInitZb(codes[k], static_cast<int32_t>(k));
-        formulas = fxtbench::Formulas(*view->m_tcalc, codes);
-        bars = fxtbench::WavyBars(nBars);
-        std::vector<Analyse_Unit> units(bars.size());
-        for (size_t i = 0; i < bars.size(); ++i) {
-            Analyse_Unit& u = units[i];
-            u.date = static_cast<int32_t>(bars[i].nDate);
-            u.openp = bars[i].fOpen;
-            u.highp = bars[i].fHigh;
-            u.lowp = bars[i].fLow;
-            u.closep = bars[i].fClose;
-            u.amount = bars[i].fAmount;
-            u.volumn = bars[i].fVolume;
-        }
-        EQimSinHqInfo info = zstbench::BenchQuote();
-        info.nowP = bars.back().fClose;
-        view->m_DrawNum = nWindow;
-        view->showAnalyse(std::move(units), info);
-        view->display2();
-    }
-    // The lines of pane k (as many as its formula has) over the window,
-    // as plain arrays.
-    std::vector<std::vector<float>> Lines(size_t k) const {
-        const std::vector<zb_Unit>* apList[6] = {&view->m_ZbDataTop, &view->m_ZbDataMid,
-                                                 &view->m_ZbData,    &view->m_ZbDataf3,
-                                                 &view->m_ZbDataf4,  &view->m_ZbDataf5};
-        std::vector<std::vector<float>> lines;
-        for (int32_t L = 1; L <= formulas[k]->nLineNum; ++L) {
-            std::vector<float> line;
-            for (int32_t i = view->m_LeftNum; i < view->m_LeftNum + view->m_DrawNum &&
-                                              i < static_cast<int32_t>(apList[k]->size());
-                 ++i)
-                line.push_back((*apList[k])[static_cast<size_t>(i)].GetValue(L));
-            lines.push_back(std::move(line));
-        }
-        return lines;
-    }
-    tk::CColor Colour(const _EQIMCOLORREF& c) const { return EQimGetData::GetNSColor(c); }
-
-    tk::TRef<EQimFxtView> view;
-    tk::TRef<DataFxtDrawViewEx> draw;
-    std::vector<const tag_INDEXINFO*> formulas;
-    std::vector<fxtbench::WireBar> bars;
-};
-
-// One paint into a reused image surface.
-template <class F>
-void PaintInto(cairo_surface_t* pSurface, F&& paint) {
-    cairo_t* cr = cairo_create(pSurface);
-    paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(pSurface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(pSurface));
-}
-
-void SetColour(cairo_t* cr, const tk::CColor& c) {
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-}
+using fxtbench::CChart;
+using fxtbench::kHeight;
+using fxtbench::kWidth;
+using fxtbench::PaintInto;
+using fxtbench::SetColour;
 
 // A polyline over the slot centres within the rectangle, values mapped
 // from [fMin, fMax]; invalid values break it.
@@ -497,5 +422,148 @@ void BM_FxtZoomStep_Ref(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FxtZoomStep_Ref)->Unit(benchmark::kMicrosecond);
+
+// --- Gap marks -------------------------------------------------------------------
+
+constexpr int32_t kGapMarks = 10;
+
+// Day bars climbing in steps of 12: within a step every two bars overlap,
+// each step opens 0.6 above the last, so the last bar of every step but
+// the newest leaves an up gap no later bar closes.
+std::vector<fxtbench::WireBar> StepBars(int n) {
+    std::vector<fxtbench::WireBar> bars = fxtbench::WavyBars(n);
+    for (int i = 0; i < n; ++i) {
+        fxtbench::WireBar& b = bars[static_cast<size_t>(i)];
+        const double c = 10.0 + 0.6 * (i / 12) + 0.05 * std::sin(i * 1.3);
+        b.fClose = static_cast<float>(c);
+        b.fOpen = static_cast<float>(c - 0.03 * std::sin(i * 0.7));
+        b.fHigh = std::max(b.fOpen, b.fClose) + 0.08F;
+        b.fLow = std::min(b.fOpen, b.fClose) - 0.07F;
+        b.fAmount = b.fVolume * b.fClose;
+    }
+    return bars;
+}
+
+struct CGapWorld {
+    CGapWorld() : chart(StepBars(150), 150, {"MA", "VOL", "MACD"}) {}
+    CChart chart;
+};
+
+CGapWorld& GapWorld() {
+    static auto* s_p = new CGapWorld;  // lives for the run
+    return *s_p;
+}
+
+// The gap limit and unlabelled bands for one benchmark, the user's
+// settings back afterwards.
+class CGapSettings {
+public:
+    explicit CGapSettings(CustomSetting& s)
+        : m_s(s), m_nMax(s.nmaxqknum()), m_nLabels(s.bshowqkdata()) {
+        s.setNmaxqknum(kGapMarks);
+        s.setBshowqkdata(0);
+    }
+    ~CGapSettings() {
+        m_s.setNmaxqknum(m_nMax);
+        m_s.setBshowqkdata(m_nLabels);
+    }
+    CGapSettings(const CGapSettings&) = delete;
+    CGapSettings& operator=(const CGapSettings&) = delete;
+
+private:
+    CustomSetting& m_s;
+    int32_t m_nMax;
+    int8_t m_nLabels;
+};
+
+// The reference: the newest open gaps of the window in plain arrays, their
+// bands filled with cairo; answers how many it found.
+struct CRefGaps {
+    explicit CRefGaps(const CChart& c) : v(*c.view) {
+        for (int32_t i = 0; i < v.m_DrawNum; ++i) {
+            const fxtbench::WireBar& b = c.bars[static_cast<size_t>(v.m_LeftNum + i)];
+            highs.push_back(b.fHigh);
+            lows.push_back(b.fLow);
+        }
+        fill = c.Colour(v.eGetData->Colorcfg().GGK_QK);
+        x0 = static_cast<float>(v.kLineRect.origin.x) + 2 +
+             2 * DataFxtDrawViewEx::Get5Rate(v.m_dWidth * 0.5F);
+        right = static_cast<float>(v.kLineRect.origin.x + v.kLineRect.size.width);
+        bottom = static_cast<float>(v.kLineRect.origin.y + v.kLineRect.size.height);
+    }
+    int operator()(cairo_t* cr) const {
+        auto Y = [&](float p) { return bottom - (p - v.m_MinPrice) * v.m_PricePerUnit; };
+        SetColour(cr, fill);
+        const int n = static_cast<int>(highs.size());
+        int nFound = 0;
+        for (int j = n - 2; j >= 0 && nFound < kGapMarks; --j) {
+            const float H = highs[static_cast<size_t>(j)], L = lows[static_cast<size_t>(j)];
+            float U = lows[static_cast<size_t>(j) + 1], D = highs[static_cast<size_t>(j) + 1];
+            bool bUp = true, bDown = true;
+            for (int i = j + 1; i < n && (bUp || bDown); ++i) {
+                bUp = bUp && lows[static_cast<size_t>(i)] > H;
+                bDown = bDown && highs[static_cast<size_t>(i)] < L;
+                U = std::min(U, lows[static_cast<size_t>(i)]);
+                D = std::max(D, highs[static_cast<size_t>(i)]);
+            }
+            if (!bUp && !bDown) continue;
+            const float x = x0 + static_cast<float>(j) * v.dPer;
+            const float y = bUp ? Y(U) : Y(L);
+            const float h = std::max(0.5F, bUp ? Y(H) - 1 - y : Y(D) - 1 - y);
+            cairo_rectangle(cr, x, y + 0.5, right - x, h);
+            cairo_fill(cr);
+            ++nFound;
+        }
+        return nFound;
+    }
+
+    const EQimFxtView& v;
+    std::vector<float> highs, lows;
+    tk::CColor fill;
+    float x0 = 0, right = 0, bottom = 0;
+};
+
+void BM_FxtGapMarks_Ours(benchmark::State& state) {
+    CGapWorld& w = GapWorld();
+    CChart& c = w.chart;
+    if (!c.draw->m_custom || c.view->m_DrawNum != 150) {
+        state.SkipWithError("no settings or not 150 bars in view");
+        return;
+    }
+    CGapSettings settings(*c.draw->m_custom);
+    // Once, outside the timing: ours marks as many gaps as the reference
+    // finds, and at least the limit.
+    tk::CDrawRecorder rec;
+    c.draw->drawQuekou(rec);
+    const auto nOurs = static_cast<int>(rec.StringsOf("FillRect").size());
+    int nRef = 0;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    PaintInto(pSurface, [&](cairo_t* cr) { nRef = CRefGaps(c)(cr); });
+    if (nOurs != nRef || nOurs != kGapMarks) {
+        state.SkipWithError("ours and the reference mark different numbers of gaps");
+        cairo_surface_destroy(pSurface);
+        return;
+    }
+    for (auto _ : state)
+        PaintInto(pSurface, [&](cairo_t* cr) {
+            tk::CCairoContext ctx(cr);
+            c.draw->drawQuekou(ctx);
+        });
+    cairo_surface_destroy(pSurface);
+    state.counters["gaps"] = nOurs;
+}
+BENCHMARK(BM_FxtGapMarks_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_FxtGapMarks_Ref(benchmark::State& state) {
+    CGapWorld& w = GapWorld();
+    const CRefGaps gaps(w.chart);
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    int nFound = 0;
+    for (auto _ : state)
+        PaintInto(pSurface, [&](cairo_t* cr) { nFound = gaps(cr); });
+    cairo_surface_destroy(pSurface);
+    state.counters["gaps"] = nFound;
+}
+BENCHMARK(BM_FxtGapMarks_Ref)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
