@@ -62,7 +62,10 @@ void EQimFxtView::display11() {
     TK_CHECK_MAIN_THREAD();
     CReentry guard(g_bInDisplay11);
     if (!guard.Entered()) return;
-    Display();
+    // Marked, not painted: the drawing view's repaint below paints the
+    // chart with it once, over the new values; painting here as well drew
+    // the whole chart twice a pass, the first time with the old indicators.
+    SetNeedsDisplay();
     if (!dataFlag || m_LeftNum < 0) return;
     std::lock_guard<std::mutex> lock(dataCondition);
     calZB2();

@@ -248,15 +248,14 @@ TEST_F(FxtRedrawTest, Display2IsNotReentered) {
     probe->pChart = view.get();
     view->display2();
     probe->pChart = nullptr;
-    // The nested request came while the pass ran and was refused: dataFlag
-    // stays as the nested paint left it, so the outer pass computed nothing.
+    // The nested request came while the pass painted and was refused: a
+    // pass that ran would have set dataFlag again after the probe cleared it.
     EXPECT_GE(probe->nNested, 1);
     EXPECT_FALSE(view->dataFlag);
-    EXPECT_EQ(engine.counts.nCreated, 0);
+    EXPECT_GT(engine.counts.nCreated, 0);
     // Once the pass is over, a new one runs.
     view->display2();
     EXPECT_TRUE(view->dataFlag);
-    EXPECT_GT(engine.counts.nCreated, 0);
     view->m_calcengine = nullptr;
     view->RemoveFromSuperview();
 }
