@@ -132,6 +132,8 @@ class ZstCalcEngine;
 struct tag_HostBarRecord;
 struct tag_INDEXINFO;
 class ColourInfo;
+struct _EQIMCOLORREF;
+struct tagEQIMCLRCFG;
 class CustomSetting;
 class EQimGetData;
 class FxtChipHost;
@@ -510,7 +512,81 @@ public:
     // (vertical layout) of the main chart's indicator.
     void DrawZbCaptionRows();
     void DrawVolCaptionRow();
+    // The volume row's header, stored name and values emptied.
+    void ClearVolCaption();
     void DrawMainZbCaptionRow();
+
+    // Pieces both caption layouts use.
+    using CaptionField = const _EQIMCOLORREF tagEQIMCLRCFG::*;
+    // A colour of the scheme record; the all-zero entry without a colour store.
+    std::optional<tk::CColor> CaptionColour(CaptionField f) const;
+    // The text's size in the font (0 for an empty text).
+    tk::CSize CaptionSize(const std::string& text, const tk::CFontDesc& font) const;
+    // Rising, falling or level against a reference (NaN: level).
+    static CaptionField UpDownField(float fValue, float fRef);
+    NSLabelEx* TitleLabel(size_t i) const;
+    // Text and colour of a label that may be missing.
+    static void SetLabelText(NSLabelEx* p, const std::string& text);
+    static void SetLabelColour(NSLabelEx* p, std::optional<tk::CColor> c);
+    // A title-row label in 10 points, left aligned, as wide as its text, on
+    // the line's y and height; where its text ends.
+    void PlaceCaptionLabel(NSLabelEx* p, float x, const tk::CRect& line);
+    float CaptionLabelEnd(const NSLabelEx& label) const;
+    // The captions 0 to 3 each followed by lOpen, lHigh, lLow, lClose, from
+    // x0 with 10 points between the pairs.
+    void PlacePricePairs(float x0);
+    // The date and change boxes of the described bar under the bottom pane
+    // at the cross-hair; bShow: they stand in for the axis dates.
+    void PlaceDateTip(const Analyse_Unit& bar, const Analyse_Unit& pre, bool bShow);
+    // The value labels of one pane row.
+    struct CaptionRowValues {
+        const tag_INDEXINFO* pFormula = nullptr;  // not null
+        std::array<tk::TRef<NSLabelEx>, 16>* pValues = nullptr;
+        const NSLabelEx* pName = nullptr;  // the row's header: y, and the first label after it
+        const zb_Unit* pUnit = nullptr;    // the described bar's outputs
+        int32_t nStart = 0;                // first line searched
+        bool bVolume = false;              // volume units, whole values, no line names
+        bool bMain = false;                // the main chart's row: MA unnamed, missing ones empty
+        bool bEveryLine = false;           // label k shows line k - 1, a missing one empty
+        bool bBrkfMa = false;              // "MA5:" and "10:" before the values
+        std::optional<double> fFirstX;     // the first label's x (else after the header)
+        double fRight = 0;                 // labels ending past it are emptied
+    };
+    void FillCaptionValues(const CaptionRowValues& r);
+    // The outputs at the cursor (the last of a shorter list); null when none.
+    const zb_Unit* CaptionUnit(const std::vector<zb_Unit>& list) const;
+
+    // The second layout's steps (EQimFxtViewCaption2.cpp).
+    // Weekday 0 Sunday to 6 of a yyyymmdd date; -1 outside 1600 to 4000,
+    // months 1 to 12 and days 1 to 31 (a day past its month's end counts on).
+    static int GetWeek(int64_t nDate);
+    // "日", "一" … "六", or "" for a date GetWeek refuses.
+    static std::string GetWeekStr(int64_t nDate);
+    // The five prices the title row shows.
+    struct CaptionPrices {
+        float fClose = 0, fPreClose = 0, fOpen = 0, fHigh = 0, fLow = 0;
+    };
+    // Name and code at the left of the title row (bHeader: the quote
+    // header's sizes).
+    void PlaceNameAndCode(float fsize, bool bHeader);
+    // The quote header of the title row.
+    void DrawCaption2Header(const Analyse_Unit& bar, const CaptionPrices& p, float fsize);
+    void DrawCaption2Badges();
+    // The right block of the quote header from the left block's end fLeft.
+    void PlaceHeaderColumns(float fLeft, float fsize);
+    // The main chart's indicator row; the volume and bottom pane rows.
+    void DrawCaption2MainRow();
+    void DrawCaption2PaneRows();
+    // "MA5:" (first label) or "10:" before a broker-layout MA value; empty
+    // for a line without a parameter.
+    std::string MaPeriodText(const tag_INDEXINFO* pFormula, int32_t nLine, bool bFirst) const;
+    // The right end of the main chart's row: 5 points before the first
+    // function label shown (bChipOnly: the chip label alone).
+    float MainRowRight(bool bChipOnly, bool bStoredAlpha) const;
+    // Largest system font size from fFrom down to 9 at which the text is no
+    // wider than fLimit; 8 when none is.
+    float FitFontSize(const std::string& text, float fFrom, float fLimit) const;
+
     // Marks of the highest and lowest price in view (tags 23 and 24).
     void drawMaxMinPrice();
     // The two prices for the chip side; the engine's marker without a bar.

@@ -32,38 +32,6 @@ constexpr float kNamePad = 53;
 constexpr double kPresentClose = 0.00001;
 constexpr float kHeaderMinX = 41;
 
-using Field = const _EQIMCOLORREF tagEQIMCLRCFG::*;
-
-// A colour of the scheme record; the all-zero entry without a colour store.
-std::optional<tk::CColor> Cfg(const EQimFxtView& v, Field f) {
-    if (!v.eGetData) return EQimGetData::GetNSColor(_EQIMCOLORREF{});
-    return EQimGetData::GetNSColor(v.eGetData->Colorcfg().*f);
-}
-
-tk::CSize Measure(const EQimFxtView& v, const std::string& text, const tk::CFontDesc& font) {
-    if (text.empty()) return {};
-    return QimNSString::sizeWithMyFont(text, &font, v.eGetData ? v.eGetData->fiosversion() : 0);
-}
-
-// Rising, falling or level against the predecessor's close (NaN: level).
-Field UpDown(float fPrice, float fPreClose) {
-    if (fPrice > fPreClose) return &tagEQIMCLRCFG::HQ_KPCOLOR;
-    if (fPrice < fPreClose) return &tagEQIMCLRCFG::HQ_KNCOLOR;
-    return &tagEQIMCLRCFG::HQ_LEVELCOLOR;
-}
-
-NSLabelEx* Title(const EQimFxtView& v, size_t i) {
-    return i < v.titleArray.size() ? v.titleArray[i].get() : nullptr;
-}
-
-void SetText(NSLabelEx* p, const std::string& text) {
-    if (p != nullptr) p->setText(text);
-}
-
-void SetColour(NSLabelEx* p, std::optional<tk::CColor> c) {
-    if (p != nullptr) p->setTextColor(std::move(c));
-}
-
 void SetViewAlpha(tk::CView* p, double f) {
     if (p != nullptr) p->SetAlphaValue(f);
 }
@@ -149,8 +117,97 @@ std::string EQimFxtView::ZbNameText(const tag_INDEXINFO* pFormula, bool bMaRule)
     return text;
 }
 
-// The second layout is built in a round of its own.
-void EQimFxtView::drawCaption2() {}
+// ---------------------------------------------------------------------------
+// Pieces both layouts use.
+
+void EQimFxtView::SetLabelText(NSLabelEx* p, const std::string& text) {
+    if (p != nullptr) p->setText(text);
+}
+
+void EQimFxtView::SetLabelColour(NSLabelEx* p, std::optional<tk::CColor> c) {
+    if (p != nullptr) p->setTextColor(std::move(c));
+}
+
+std::optional<tk::CColor> EQimFxtView::CaptionColour(CaptionField f) const {
+    if (!eGetData) return EQimGetData::GetNSColor(_EQIMCOLORREF{});
+    return EQimGetData::GetNSColor(eGetData->Colorcfg().*f);
+}
+
+tk::CSize EQimFxtView::CaptionSize(const std::string& text, const tk::CFontDesc& font) const {
+    if (text.empty()) return {};
+    return QimNSString::sizeWithMyFont(text, &font, eGetData ? eGetData->fiosversion() : 0);
+}
+
+EQimFxtView::CaptionField EQimFxtView::UpDownField(float fValue, float fRef) {
+    if (fValue > fRef) return &tagEQIMCLRCFG::HQ_KPCOLOR;
+    if (fValue < fRef) return &tagEQIMCLRCFG::HQ_KNCOLOR;
+    return &tagEQIMCLRCFG::HQ_LEVELCOLOR;
+}
+
+NSLabelEx* EQimFxtView::TitleLabel(size_t i) const {
+    return i < titleArray.size() ? titleArray[i].get() : nullptr;
+}
+
+float EQimFxtView::CaptionLabelEnd(const NSLabelEx& label) const {
+    return static_cast<float>(label.Frame().origin.x) +
+           static_cast<float>(CaptionSize(label.text(), tk::SystemFont(10)).width);
+}
+
+void EQimFxtView::PlaceCaptionLabel(NSLabelEx* p, float x, const tk::CRect& line) {
+    const tk::CFontDesc f10 = tk::SystemFont(10);
+    p->setFont(f10);
+    p->setAlignment(zst::kAlignLeft);
+    p->SetFrame(tk::CRect(x, line.origin.y, CaptionSize(p->text(), f10).width, line.size.height));
+}
+
+void EQimFxtView::PlacePricePairs(float x0) {
+    NSLabelEx* const values[] = {lOpen.get(), lHigh.get(), lLow.get(), lClose.get()};
+    const NSLabelEx* pPrev = nullptr;
+    for (size_t i = 0; i < 4; ++i) {
+        NSLabelEx* pCaption = TitleLabel(i);
+        NSLabelEx* pValue = values[i];
+        if (pCaption == nullptr || pValue == nullptr) continue;
+        const float xc = pPrev == nullptr ? x0 : CaptionLabelEnd(*pPrev) + 10;
+        PlaceCaptionLabel(pCaption, xc, pCaption->Frame());
+        PlaceCaptionLabel(pValue, CaptionLabelEnd(*pCaption), pCaption->Frame());
+        pPrev = pValue;
+    }
+}
+
+void EQimFxtView::PlaceDateTip(const Analyse_Unit& bar, const Analyse_Unit& pre, bool bShow) {
+    if (lDate) lDate->setAlpha(bShow ? 1 : 0);
+    if (lZaf) lZaf->setAlpha(bShow ? 1 : 0);
+    SetViewAlpha(maxDate.get(), bShow ? 0 : 1);
+    SetViewAlpha(minDate.get(), bShow ? 0 : 1);
+    tk::CView* pBox = ViewWithTag(kTagDateBox);
+    SetViewAlpha(pBox, bShow ? 1 : 0);
+    const EQimCrossView* pCross = CrossView();
+    float x = pCross != nullptr ? pCross->xPos : 0;
+    if (x > drawWidth - kDateHalf) x = drawWidth - kDateHalf;
+    if (x < kDateHalf) x = kDateHalf;
+    if (!lDate || !lZaf) return;
+    const tk::CFontDesc f12 = tk::SystemFont(12);
+    const double y = zbRect.origin.y + zbRect.size.height + 1;
+    const std::string date = DateText(*this, bar);
+    lDate->SetFrame(
+        tk::CRect(x + kLineRect.origin.x - kDateHalf, y, CaptionSize(date, f12).width, dateHeight));
+    lDate->setText(date);
+    lZaf->setTextColor(CaptionColour(UpDownField(bar.closep, pre.closep)));
+    std::string change;
+    if (pre.closep > kPresentClose) {
+        change =
+            HubPriceText((static_cast<double>(bar.closep) - pre.closep) * 100 / pre.closep, 2) +
+            "%";
+    }
+    const tk::CRect df = lDate->Frame();
+    lZaf->SetFrame(tk::CRect(df.origin.x + lDate->Bounds().size.width - 1, y,
+                             CaptionSize(change, f12).width, dateHeight));
+    lZaf->setText(change);
+    if (pBox != nullptr)
+        pBox->SetFrame(tk::CRect(df.origin.x + 2, df.origin.y - 1,
+                                 lDate->Bounds().size.width + lZaf->Bounds().size.width + 4,
+                                 dateHeight));
+}
 
 // ---------------------------------------------------------------------------
 // The pass.
@@ -162,7 +219,7 @@ void EQimFxtView::drawCaption() {
     // 1. Captions off: only the moving-average row is emptied.
     if (m_bnotitleflag) {
         for (NSLabelEx* p : maLabels)
-            SetText(p, "");
+            SetLabelText(p, "");
         return;
     }
     const EQimCrossView* pCross = CrossView();
@@ -182,7 +239,7 @@ void EQimFxtView::drawCaption() {
                                      ? zst::EngineText(pFormula->acCode, sizeof(pFormula->acCode))
                                      : std::string();
         const std::string text = ZbNameText(pFormula, false);
-        const tk::CSize sz = Measure(*this, text, tk::SystemFont(12));
+        const tk::CSize sz = CaptionSize(text, tk::SystemFont(12));
         const tk::CRect f = prezb->Frame();
         prezb->SetFrame(tk::CRect(zbRect.origin.x + 5, f.origin.y,
                                   static_cast<float>(std::max<double>(kNamePad, sz.width) + 2),
@@ -222,10 +279,10 @@ void EQimFxtView::drawCaption() {
                             {lClose.get(), bar.closep, nullptr}};
     for (size_t i = 0; i < 4; ++i) {
         const Price& p = prices[i];
-        SetColour(p.pValue, Cfg(*this, UpDown(p.fPrice, pre.closep)));
-        SetText(p.pValue, bVert ? std::string() : HubPriceText(p.fPrice, d));
+        SetLabelColour(p.pValue, CaptionColour(UpDownField(p.fPrice, pre.closep)));
+        SetLabelText(p.pValue, bVert ? std::string() : HubPriceText(p.fPrice, d));
         if (p.pszCaption != nullptr)
-            SetText(Title(*this, i), bVert ? std::string() : zst::FOrKey(p.pszCaption));
+            SetLabelText(TitleLabel(i), bVert ? std::string() : zst::FOrKey(p.pszCaption));
     }
 
     // 8. The quote header, or the classic layout.
@@ -237,42 +294,42 @@ void EQimFxtView::drawCaption() {
         if (lDate) lDate->setAlpha(0);
         if (lZaf) lZaf->setAlpha(0);
         SetViewAlpha(ViewWithTag(kTagDateBox), 0);
-        const auto name = Cfg(*this, &tagEQIMCLRCFG::FULLFXT_LABELNAMECOLOR);
-        const auto num = Cfg(*this, &tagEQIMCLRCFG::FULLFXT_LABELNUMCOLOR);
-        NSLabelEx* t3 = Title(*this, 3);
-        SetText(t3, "");
-        SetColour(t3, name);
-        SetColour(lClose.get(), num);
-        SetText(lClose.get(), "");
-        if (NSLabelEx* t18 = Title(*this, 18)) {
+        const auto name = CaptionColour(&tagEQIMCLRCFG::FULLFXT_LABELNAMECOLOR);
+        const auto num = CaptionColour(&tagEQIMCLRCFG::FULLFXT_LABELNUMCOLOR);
+        NSLabelEx* t3 = TitleLabel(3);
+        SetLabelText(t3, "");
+        SetLabelColour(t3, name);
+        SetLabelColour(lClose.get(), num);
+        SetLabelText(lClose.get(), "");
+        if (NSLabelEx* t18 = TitleLabel(18)) {
             t18->setTextColor(num);
             t18->setText("");
             BringSubviewToFront(t18);
         }
-        if (NSLabelEx* t6 = Title(*this, 6)) {
+        if (NSLabelEx* t6 = TitleLabel(6)) {
             t6->setText("");
             t6->setTextColor(name);
             t6->setAlignment(zst::kAlignRight);
         }
-        if (NSLabelEx* t4 = Title(*this, 4)) {
+        if (NSLabelEx* t4 = TitleLabel(4)) {
             t4->setText("");
             t4->setTextColor(name);
         }
-        if (NSLabelEx* t5 = Title(*this, 5)) {
+        if (NSLabelEx* t5 = TitleLabel(5)) {
             t5->setText("");
             BringSubviewToFront(t5);
             t5->setAlignment(zst::kAlignRight);
             t5->setTextColor(num);
         }
-        if (NSLabelEx* t8 = Title(*this, 8)) {
-            t8->setTextColor(Cfg(*this, &tagEQIMCLRCFG::FULLFXT_NAMECOLOR));
+        if (NSLabelEx* t8 = TitleLabel(8)) {
+            t8->setTextColor(CaptionColour(&tagEQIMCLRCFG::FULLFXT_NAMECOLOR));
             t8->setFont(tk::SystemFont(16));
             t8->setText("");
             t8->SetFrame(tk::CRect(5, 3, 5, 21));
         }
-        if (NSLabelEx* t9 = Title(*this, 9)) {
+        if (NSLabelEx* t9 = TitleLabel(9)) {
             t9->setText("");
-            t9->setTextColor(Cfg(*this, &tagEQIMCLRCFG::FULLFXT_CODECOLOR));
+            t9->setTextColor(CaptionColour(&tagEQIMCLRCFG::FULLFXT_CODECOLOR));
             t9->setFont(tk::SystemFont(16));
             t9->SetFrame(tk::CRect(5, 20, 5, 16));
         }
@@ -281,7 +338,7 @@ void EQimFxtView::drawCaption() {
         const int32_t nFlag = bar.closep > pre.closep ? 0 : bar.closep < pre.closep ? 3 : 2;
         const std::optional<tk::CColor> price =
             m_ColourInfo ? m_ColourInfo->GetUpDownColor("GGHQ1_PriceColor", nFlag) : std::nullopt;
-        if (NSLabelEx* t10 = Title(*this, 10)) {
+        if (NSLabelEx* t10 = TitleLabel(10)) {
             t10->setTextColor(price);
             t10->setText("");
             t10->SetFrame(tk::CRect(26, 3, 0, 2 * titleHeight));
@@ -292,9 +349,9 @@ void EQimFxtView::drawCaption() {
             {15, tk::CRect(31, titleHeight + 5, 5, titleHeight)},
             {16, tk::CRect(10, titleHeight + 7 - fFell, 0, titleHeight)}};
         std::optional<tk::CColor> carried =
-            Title(*this, 10) ? Title(*this, 10)->getTextColor() : std::optional<tk::CColor>();
+            TitleLabel(10) ? TitleLabel(10)->getTextColor() : std::optional<tk::CColor>();
         for (const auto& [i, r] : moves) {
-            NSLabelEx* p = Title(*this, i);
+            NSLabelEx* p = TitleLabel(i);
             if (p == nullptr) continue;
             p->setTextColor(carried);
             carried = p->getTextColor();
@@ -302,8 +359,8 @@ void EQimFxtView::drawCaption() {
             p->setFont(tk::SystemFont(i == 16 ? 13 : 14));
             p->SetFrame(r);
         }
-        if (NSLabelEx* t11 = Title(*this, 11)) {
-            t11->setTextColor(Cfg(*this, &tagEQIMCLRCFG::HQ_TIMECOLOR2));
+        if (NSLabelEx* t11 = TitleLabel(11)) {
+            t11->setTextColor(CaptionColour(&tagEQIMCLRCFG::HQ_TIMECOLOR2));
             t11->setText("");
             t11->SetAlphaValue(1);
             t11->setFont(tk::SystemFont(9));
@@ -323,9 +380,9 @@ void EQimFxtView::drawCaption() {
             bool bOwnAlpha;
         };
         const Column columns[] = {
-            {Title(*this, 18), Title(*this, 5), Title(*this, 6), Title(*this, 4), true},
-            {lHigh.get(), lLow.get(), Title(*this, 1), Title(*this, 2), false},
-            {lClose.get(), lOpen.get(), Title(*this, 3), Title(*this, 0), false}};
+            {TitleLabel(18), TitleLabel(5), TitleLabel(6), TitleLabel(4), true},
+            {lHigh.get(), lLow.get(), TitleLabel(1), TitleLabel(2), false},
+            {lClose.get(), lOpen.get(), TitleLabel(3), TitleLabel(0), false}};
         const tk::CFontDesc f10 = tk::SystemFont(10);
         float right = R;
         for (const Column& c : columns) {
@@ -334,13 +391,13 @@ void EQimFxtView::drawCaption() {
             float fValueWidth = 0;
             for (NSLabelEx* p : {c.pUpperValue, c.pLowerValue})
                 if (p != nullptr)
-                    fValueWidth = std::max(
-                        fValueWidth, static_cast<float>(Measure(*this, p->text(), f10).width));
+                    fValueWidth = std::max(fValueWidth,
+                                           static_cast<float>(CaptionSize(p->text(), f10).width));
             float fCaptionWidth = 0;
             for (NSLabelEx* p : {c.pUpperCaption, c.pLowerCaption})
                 if (p != nullptr)
-                    fCaptionWidth = std::max(
-                        fCaptionWidth, static_cast<float>(Measure(*this, p->text(), f10).width));
+                    fCaptionWidth = std::max(fCaptionWidth,
+                                             static_cast<float>(CaptionSize(p->text(), f10).width));
             const float xValue = right - fValueWidth;
             const float xCaption = xValue - fCaptionWidth;
             fColumnLeft = xCaption;
@@ -351,7 +408,7 @@ void EQimFxtView::drawCaption() {
                 if (p == nullptr) continue;
                 p->setFont(f10);
                 p->setAlignment(zst::kAlignRight);
-                p->SetFrame(tk::CRect(xValue, y, Measure(*this, p->text(), f10).width, 16));
+                p->SetFrame(tk::CRect(xValue, y, CaptionSize(p->text(), f10).width, 16));
             }
             nRow = 0;
             for (NSLabelEx* p : {c.pUpperCaption, c.pLowerCaption}) {
@@ -359,7 +416,7 @@ void EQimFxtView::drawCaption() {
                 if (p == nullptr) continue;
                 p->setFont(f10);
                 p->setAlignment(zst::kAlignRight);
-                p->SetFrame(tk::CRect(xCaption, y, Measure(*this, p->text(), f10).width, 16));
+                p->SetFrame(tk::CRect(xCaption, y, CaptionSize(p->text(), f10).width, 16));
             }
             const bool bShown = fLowerCaptionX >= kHeaderMinX;
             for (NSLabelEx* p : {c.pUpperValue, c.pLowerValue, c.pUpperCaption, c.pLowerCaption}) {
@@ -372,45 +429,14 @@ void EQimFxtView::drawCaption() {
             right = fColumnLeft - 10;
         }
     } else {
-        SetText(Title(*this, 3), " 收 ");
+        SetLabelText(TitleLabel(3), " 收 ");
         // 8.2 The date and change boxes stand in for the axis dates while
         // the cross-hair shows.
-        if (lDate) lDate->setAlpha(bCross ? 1 : 0);
-        if (lZaf) lZaf->setAlpha(bCross ? 1 : 0);
-        SetViewAlpha(maxDate.get(), bCross ? 0 : 1);
-        SetViewAlpha(minDate.get(), bCross ? 0 : 1);
-        tk::CView* pBox = ViewWithTag(kTagDateBox);
-        SetViewAlpha(pBox, bCross ? 1 : 0);
-        float x = pCross != nullptr ? pCross->xPos : 0;
-        if (x > drawWidth - kDateHalf) x = drawWidth - kDateHalf;
-        if (x < kDateHalf) x = kDateHalf;
-        const tk::CFontDesc f12 = tk::SystemFont(12);
-        const double y = zbRect.origin.y + zbRect.size.height + 1;
-        if (lDate && lZaf) {
-            const std::string date = DateText(*this, bar);
-            lDate->SetFrame(tk::CRect(x + kLineRect.origin.x - kDateHalf, y,
-                                      Measure(*this, date, f12).width, dateHeight));
-            lDate->setText(date);
-            lZaf->setTextColor(Cfg(*this, UpDown(bar.closep, pre.closep)));
-            std::string change;
-            if (pre.closep > kPresentClose) {
-                change = HubPriceText(
-                             (static_cast<double>(bar.closep) - pre.closep) * 100 / pre.closep, 2) +
-                         "%";
-            }
-            const tk::CRect df = lDate->Frame();
-            lZaf->SetFrame(tk::CRect(df.origin.x + lDate->Bounds().size.width - 1, y,
-                                     Measure(*this, change, f12).width, dateHeight));
-            lZaf->setText(change);
-            if (pBox != nullptr)
-                pBox->SetFrame(tk::CRect(df.origin.x + 2, df.origin.y - 1,
-                                         lDate->Bounds().size.width + lZaf->Bounds().size.width + 4,
-                                         dateHeight));
-        }
+        PlaceDateTip(bar, pre, bCross);
 
         // The moving-average row: the period word and the first four line
         // values of the main chart's indicator under the periods of "MA".
-        SetText(preMa5.get(), PeriodWord(*this));
+        SetLabelText(preMa5.get(), PeriodWord(*this));
         const tag_INDEXINFO* pMa =
             m_tcalc != nullptr ? m_tcalc->FindFormula(kFmlGroupIndicator, "MA") : nullptr;
         const int32_t nMaParams =
@@ -429,41 +455,21 @@ void EQimFxtView::drawCaption() {
                 const int32_t nPeriod =
                     pDesc ? pDesc->GetParam(i) : static_cast<int32_t>(pMa->aPara[i].nDefault);
                 const float v = IsNanZb(pUnit, i) ? 0.0F : pUnit->GetValue(i + 1);
-                SetText(maValues[i], "MA" + std::to_string(nPeriod) + " " + HubPriceText(v, d));
+                SetLabelText(maValues[i],
+                             "MA" + std::to_string(nPeriod) + " " + HubPriceText(v, d));
             }
         }
         // Every label of the row as wide as its text in 10 points, left to
         // right from the main pane's left edge.
-        const tk::CFontDesc f10 = tk::SystemFont(10);
-        auto width = [&](NSLabelEx* p) {
-            return static_cast<float>(Measure(*this, p->text(), f10).width);
-        };
-        auto place = [&](NSLabelEx* p, float fx, const tk::CRect& line) {
-            p->setFont(f10);
-            p->setAlignment(zst::kAlignLeft);
-            p->SetFrame(tk::CRect(fx, line.origin.y, width(p), line.size.height));
-        };
         const float x0 = static_cast<float>(kLineRect.origin.x);
-        NSLabelEx* pPrev = nullptr;
-        for (size_t i = 0; i < 4; ++i) {
-            NSLabelEx* pCaption = Title(*this, i);
-            NSLabelEx* pValue = prices[i].pValue;
-            if (pCaption == nullptr || pValue == nullptr) continue;
-            const float xc = pPrev == nullptr
-                                 ? x0
-                                 : static_cast<float>(pPrev->Frame().origin.x) + width(pPrev) + 10;
-            place(pCaption, xc, pCaption->Frame());
-            place(pValue, xc + width(pCaption), pCaption->Frame());
-            pPrev = pValue;
-        }
+        PlacePricePairs(x0);
         if (preMa5) {
-            place(preMa5.get(), x0, preMa5->Frame());
-            pPrev = preMa5.get();
+            PlaceCaptionLabel(preMa5.get(), x0, preMa5->Frame());
+            const NSLabelEx* pPrev = preMa5.get();
             for (int32_t i = 0; i < std::min(nMaParams, 4); ++i) {
                 NSLabelEx* p = maValues[i];
                 if (p == nullptr) continue;
-                place(p, static_cast<float>(pPrev->Frame().origin.x) + width(pPrev) + 10,
-                      preMa5->Frame());
+                PlaceCaptionLabel(p, CaptionLabelEnd(*pPrev) + 10, preMa5->Frame());
                 pPrev = p;
             }
         }

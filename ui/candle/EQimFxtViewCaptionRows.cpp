@@ -35,11 +35,6 @@ struct Row {
     double fRight;  // value labels past it are emptied
 };
 
-tk::CSize Measure(const EQimFxtView& v, const std::string& text, const tk::CFontDesc& font) {
-    if (text.empty()) return {};
-    return QimNSString::sizeWithMyFont(text, &font, v.eGetData ? v.eGetData->fiosversion() : 0);
-}
-
 int32_t PaneIndex(const EQimFxtView& v, EFxtPane ePane) {
     switch (ePane) {
         case EFxtPane::kTop:
@@ -92,13 +87,13 @@ void FillRow(EQimFxtView& v, const Row& r, bool bMain) {
     const float tH = v.titleHeight;
     if (bMain) {
         const tk::CFontDesc own = r.pName->font().value_or(f12);
-        const double w = Measure(v, text, own).width;
+        const double w = v.CaptionSize(text, own).width;
         SetName(v, r, pFormula, text,
                 tk::CRect(r.fNameX, nf.origin.y, static_cast<float>(std::max(kNamePad, w) + 2),
                           nf.size.height));
         r.pName->setAlpha(1);
     } else {
-        const tk::CSize sz = Measure(v, text, f12);
+        const tk::CSize sz = v.CaptionSize(text, f12);
         SetName(
             v, r, pFormula, text,
             tk::CRect(r.fNameX, nf.origin.y, static_cast<float>(std::max(kNamePad, sz.width) + 2),
@@ -113,28 +108,64 @@ void FillRow(EQimFxtView& v, const Row& r, bool bMain) {
         return;
     }
 
-    // Volume rows: values in volume units, whole, without line names.
-    const bool bVolume = PaneIndex(v, r.ePane) == v.m_nvolzbindex;
-    float fDivisor = 1;
-    if (bVolume) {
-        v.GetVolUnit(v.m_MaxVol);
-        fDivisor = v.fVolUnit;
-    }
-    const int32_t nDecimals = bVolume ? 0 : kRowDecimals;
-    const zb_Unit* pUnit = UnitAt(*r.pList, v.cursor);
-    const int32_t nLines = std::min<int32_t>(pFormula->nLineNum, kFmlMaxLines);
     const bool bLaytx = v.m_custom && v.m_custom->m_bzblaytx() != 0;
+    EQimFxtView::CaptionRowValues values;
+    values.pFormula = pFormula;
+    values.pValues = r.pValues;
+    values.pName = r.pName;
+    values.pUnit = UnitAt(*r.pList, v.cursor);
+    values.nStart = bLaytx ? static_cast<int32_t>(pFormula->nLineNum) + 1 : 0;
+    values.bVolume = PaneIndex(v, r.ePane) == v.m_nvolzbindex;
+    values.bMain = bMain;
+    values.fRight = r.fRight;
+    v.FillCaptionValues(values);
+}
+
+}  // namespace
+
+float EQimFxtView::MainRowRight(bool bChipOnly, bool bStoredAlpha) const {
+    for (NSLabelEx* p :
+         {m_zsnameLabel.get(), m_laylabel.get(), m_fqlabel.get(), m_chiplabel.get()}) {
+        if (p == nullptr || (bChipOnly && p != m_chiplabel.get())) continue;
+        if ((bStoredAlpha ? p->Alpha() : p->AlphaValue()) != 1) continue;
+        if (p == m_zsnameLabel.get() && p->text().empty()) continue;
+        return static_cast<float>(p->Frame().origin.x) - 5;
+    }
+    return static_cast<float>(kLineRect.origin.x + kLineRect.size.width);
+}
+
+const zb_Unit* EQimFxtView::CaptionUnit(const std::vector<zb_Unit>& list) const {
+    return UnitAt(list, cursor);
+}
+
+void EQimFxtView::FillCaptionValues(const CaptionRowValues& r) {
+    const tag_INDEXINFO* pFormula = r.pFormula;
+    // Volume rows: values in volume units, whole, without line names.
+    float fDivisor = 1;
+    if (r.bVolume) {
+        GetVolUnit(m_MaxVol);
+        fDivisor = fVolUnit;
+    }
+    const int32_t nDecimals = r.bVolume ? 0 : kRowDecimals;
+    const zb_Unit* pUnit = r.pUnit;
+    const int32_t nLines = std::min<int32_t>(pFormula->nLineNum, kFmlMaxLines);
+    const bool bMain = r.bMain;
     const bool bMa = bMain && zst::EngineText(pFormula->acCode, sizeof(pFormula->acCode)) == "MA";
-    const bool bThree = bMain && v.m_custom && v.m_custom->m_bjjzq_maxsflag_3() != 0 &&
-                        v.currInfo.xsflag >= 3 && v.IsJjzqflag();
+    const bool bThree = bMain && m_custom && m_custom->m_bjjzq_maxsflag_3() != 0 &&
+                        currInfo.xsflag >= 3 && IsJjzqflag();
+    const tk::CFontDesc f12 = tk::SystemFont(12);
+    const float tH = titleHeight;
     const tk::CRect nameFrame = r.pName->Frame();
 
-    int32_t idx = bLaytx ? static_cast<int32_t>(pFormula->nLineNum) + 1 : 0;
+    int32_t idx = r.nStart;
     const NSLabelEx* pPrev = r.pName;
     for (size_t k = 0; k < r.pValues->size(); ++k) {
         NSLabelEx* p = (*r.pValues)[k].get();
         if (p == nullptr) break;
-        idx = v.GetFirstLineIndex(pFormula, k == 0 ? idx : idx + 1, pUnit);
+        if (r.bEveryLine)
+            idx = static_cast<int32_t>(k);
+        else
+            idx = GetFirstLineIndex(pFormula, k == 0 ? idx : idx + 1, pUnit);
         const bool bLine = idx < nLines;
         if (!bLine && !bMain) {
             // Every later label finds no line either.
@@ -144,19 +175,23 @@ void FillRow(EQimFxtView& v, const Row& r, bool bMain) {
         std::string value;
         if (bLine) {
             const std::string name =
-                bVolume || bMa ? std::string()
-                               : zst::EngineText(pFormula->aLine[idx].acName, kFmlNameBytes);
-            if (EQimFxtView::IsNanZb(pUnit, idx)) {
-                value = bMain ? std::string() : name + " -";
+                r.bVolume || bMa ? std::string()
+                                 : zst::EngineText(pFormula->aLine[idx].acName, kFmlNameBytes);
+            if (IsNanZb(pUnit, idx)) {
+                value = bMain || r.bEveryLine ? std::string() : name + " -";
             } else {
                 const float fValue = pUnit->GetValue(idx + 1) / fDivisor;
-                value = name + " " + HubPriceText(fValue, bThree && bMa ? 3 : nDecimals);
+                const std::string period = r.bBrkfMa ? MaPeriodText(pFormula, idx, k == 0) : "";
+                value = period.empty()
+                            ? name + " " + HubPriceText(fValue, bThree && bMa ? 3 : nDecimals)
+                            : period + HubPriceText(fValue, kRowDecimals);
             }
-            p->setTextColor(v.GetLineColor(pFormula, idx, k == 0 ? 0 : (bVolume ? 1 : 0)));
+            p->setTextColor(GetLineColor(pFormula, idx, k == 0 ? 0 : (r.bVolume ? 1 : 0)));
         }
-        const tk::CSize sz = Measure(v, value, f12);
+        const tk::CSize sz = CaptionSize(value, f12);
         const tk::CRect pf = pPrev->Frame();
         double x = pf.origin.x + pPrev->Bounds().size.width + kGap;
+        if (k == 0 && r.fFirstX) x = *r.fFirstX;
         if (bMain && k == 0) x = static_cast<float>(x);
         const double h = bMain ? nameFrame.size.height : std::max<double>(tH - 2, sz.height);
         p->SetFrame(tk::CRect(x, nameFrame.origin.y, sz.width, h));
@@ -167,6 +202,8 @@ void FillRow(EQimFxtView& v, const Row& r, bool bMain) {
         pPrev = p;
     }
 }
+
+namespace {
 
 void ClearRow(NSLabelEx* pName, Labels& values) {
     if (pName != nullptr) {
@@ -207,14 +244,19 @@ void EQimFxtView::DrawZbCaptionRows() {
     }
 }
 
+void EQimFxtView::ClearVolCaption() {
+    if (!prevol) return;
+    // The name goes too: a later pass finds the pane by its number only.
+    prevol->setText("");
+    prevol->textgs.clear();
+    m_zbcaptions[static_cast<size_t>(EFxtPane::kMid)].clear();
+    ClearValues(vols);
+}
+
 void EQimFxtView::DrawVolCaptionRow() {
     if (!prevol) return;
     if (m_btwomode || m_bhideftflag) {
-        // The name goes too: a later pass finds the pane by its number only.
-        prevol->setText("");
-        prevol->textgs.clear();
-        m_zbcaptions[static_cast<size_t>(EFxtPane::kMid)].clear();
-        ClearValues(vols);
+        ClearVolCaption();
         return;
     }
     const double x = IsHavePrview2() ? GetKLineDateLeft2() : volRect.origin.x + 5;
@@ -231,14 +273,7 @@ void EQimFxtView::DrawMainZbCaptionRow() {
           pMA5.get(), pMA10.get(), pMA20.get(), pMA60.get(), pMA120.get(), pMA240.get()})
         if (p != nullptr) p->setText("");
     // The row ends 5 points before the first function label shown.
-    double R = kLineRect.origin.x + kLineRect.size.width;
-    for (NSLabelEx* p :
-         {m_zsnameLabel.get(), m_laylabel.get(), m_fqlabel.get(), m_chiplabel.get()}) {
-        if (p == nullptr || p->AlphaValue() != 1) continue;
-        if (p == m_zsnameLabel.get() && p->text().empty()) continue;
-        R = p->Frame().origin.x - 5;
-        break;
-    }
+    const double R = MainRowRight(false, false);
     FillRow(*this,
             {mainzb.get(), &mainzbs, EFxtPane::kTop, &m_ZbDataTop,
              static_cast<float>(kLineRect.origin.x + 5), R},

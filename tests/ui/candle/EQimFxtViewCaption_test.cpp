@@ -16,7 +16,7 @@
 #include "formula/FormulaTypes.h"
 #include "formula/MainCalcInterface.h"
 #include "platform/ui/Font.h"
-#include "tests/ui/candle/FxtDrawFixture.h"
+#include "tests/ui/candle/FxtCaptionFixture.h"
 #include "tests/ui/intraday/ZstIndicatorCalcFixture.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/intraday/ZstShared.h"
@@ -27,47 +27,29 @@
 namespace {
 
 std::vector<Analyse_Unit> Days(int n, float fVol = 1000) {
-    std::vector<Analyse_Unit> bars;
-    for (int i = 0; i < n; ++i) {
-        const float p = 10.0F + static_cast<float>(i % 7) * 0.1F;
-        bars.push_back(FxtDrawTest::Bar(20240101 + i, p, p + 0.3F, p - 0.2F, p + 0.1F, fVol));
-    }
-    return bars;
+    return CaptionDays(n, fVol);
 }
 
 double W(const std::string& text, float fSize) {
-    if (text.empty()) return 0;
-    const tk::CFontDesc f = tk::SystemFont(fSize);
-    return QimNSString::sizeWithMyFont(text, &f, 0).width;
+    return CaptionWidth(text, fSize);
 }
 
 }  // namespace
 
-class FxtCaptionTest : public FxtDrawTest {
+class FxtCaptionTest : public FxtCaptionFixture {
 protected:
     void SetUp() override {
-        FxtDrawTest::SetUp();
-        cross = tk::MakeRef<EQimCrossView>(tk::CRect(0, 0, 800, 600), 20.0F, view->eGetData,
-                                           ZstTestCore(), false);
-        view->fxtCross = cross;
-        view->drawWidth = 791;
+        FxtCaptionFixture::SetUp();
         nSavedLaytx = custom->m_bzblaytx();
         nSavedThree = custom->m_bjjzq_maxsflag_3();
         custom->setM_bzblaytx(0);
-        view->m_bnotitleflag = false;
     }
     void TearDown() override {
         custom->setM_bzblaytx(nSavedLaytx);
         custom->setM_bjjzq_maxsflag_3(nSavedThree);
         for (const std::string& code : added)
             view->m_tcalc->DeleteUserFormula(0, code.c_str());
-        view->fxtCross = nullptr;
-        cross = nullptr;
-        FxtDrawTest::TearDown();
-    }
-    int32_t IndexOf(const char* pszCode) {
-        const tag_INDEXINFO* p = view->m_tcalc->FindFormula(0, pszCode);
-        return p ? p->nIndexNo : -1;
+        FxtCaptionFixture::TearDown();
     }
     // n bars held and all in view, the cursor on the last.
     void Hold(std::vector<Analyse_Unit> bars) {
@@ -77,25 +59,10 @@ protected:
         view->m_LeftNum = 0;
         view->cursor = n - 1;
     }
-    void Pane(int32_t nPane, const char* pszCode) {
-        const int32_t n = IndexOf(pszCode);
-        ASSERT_GE(n, 0) << pszCode;
-        int32_t* apIndex[] = {&view->m_ntopzbindex, &view->m_nmidzbindex, &view->m_nbotzbindex};
-        *apIndex[nPane] = n;
-        view->m_zbcaptions[static_cast<size_t>(nPane)] = pszCode;
-    }
     int32_t AddUser(const char* pszCode, const char* pszText) {
         const int32_t n = ZstAddUserFormula(*view->m_tcalc, pszCode, pszText);
         if (n >= 0) added.push_back(pszCode);
         return n;
-    }
-    std::vector<std::string> Texts(const std::array<tk::TRef<NSLabelEx>, 16>& row) const {
-        std::vector<std::string> out;
-        for (const auto& p : row)
-            out.push_back(p->text());
-        while (!out.empty() && out.back().empty())
-            out.pop_back();
-        return out;
     }
     // The volume indicator's captioned lines: a blank and the value in
     // volume units, whole.
@@ -108,11 +75,6 @@ protected:
         return out;
     }
     NSLabelEx* Mark(int32_t nTag) { return dynamic_cast<NSLabelEx*>(view->ViewWithTag(nTag)); }
-    tk::CColor Kp() const { return C(Cfg().HQ_KPCOLOR); }
-    tk::CColor Kn() const { return C(Cfg().HQ_KNCOLOR); }
-    tk::CColor Level() const { return C(Cfg().HQ_LEVELCOLOR); }
-
-    tk::TRef<EQimCrossView> cross;
     std::vector<std::string> added;  // deleted again by code name
     int8_t nSavedLaytx = 0, nSavedThree = 0;
 };
@@ -289,14 +251,13 @@ TEST_F(FxtCaptionTest, HandOverToTheSecondLayout) {
         cross->showFlag = c.bCross;
         view->m_bqimvertmode = c.bVert;
         view->m_bdynaMode = c.bDyna;
-        view->m_bzsmode = false;
+        view->m_bzsmode = true;
         view->m_bdragflag = c.bDrag;
-        view->lOpen->setText("kept");
-        view->prezb->setText("kept");
+        view->titleArray[0]->setText("kept");
         view->drawCaption();
-        // The first layout writes a price (or, without bars, the pane name).
-        const bool bWritten = view->lOpen->text() != "kept" || view->prezb->text() != "kept";
-        EXPECT_EQ(!bWritten, c.bHandedOver)
+        // Only the second layout's quote header captions the open "今开".
+        const bool bSecond = view->titleArray[0]->text() == zst::FOrKey("今开");
+        EXPECT_EQ(bSecond, c.bHandedOver)
             << c.nReadNum << c.bHeri << c.bCross << c.bVert << c.bDyna << c.bDrag;
     }
     view->m_bheriflag = false;

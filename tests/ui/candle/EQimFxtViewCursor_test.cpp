@@ -49,9 +49,7 @@ class FxtCursorTest : public FxtDrawTest {
 protected:
     void SetUp() override {
         FxtDrawTest::SetUp();
-        cross = tk::MakeRef<EQimCrossView>(tk::CRect(0, 0, 800, 600), 20.0F, view->eGetData,
-                                           ZstTestCore(), false);
-        view->fxtCross = cross;
+        cross = AttachCross();
         view->m_delegate = &container;
         view->m_delegate2 = &container;
         view->myDelegate = &container;

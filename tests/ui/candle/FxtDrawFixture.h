@@ -16,6 +16,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/widgets/EQimCrossView.h"
 
 // The image shown is the skin's picture of that name in the group QimCore
 // (the same pixels: each look-up makes a new image).
@@ -108,6 +109,13 @@ protected:
         for (const tk::CDrawCall& c : last.Calls())
             if (c.op == "DrawTextAtPoint") out.push_back({c.text, c.args[0], c.args[1]});
         return out;
+    }
+    // A cross-hair window over the whole frame, the view's own.
+    tk::TRef<EQimCrossView> AttachCross() {
+        auto p = tk::MakeRef<EQimCrossView>(tk::CRect(0, 0, 800, 600), 20.0F, view->eGetData,
+                                            ZstTestCore(), false);
+        view->fxtCross = p;
+        return p;
     }
     tk::CColor C(const _EQIMCOLORREF& c) const { return EQimGetData::GetNSColor(c); }
     const tagEQIMCLRCFG& Cfg() const { return view->eGetData->Colorcfg(); }
