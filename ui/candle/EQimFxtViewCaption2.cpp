@@ -323,8 +323,16 @@ void EQimFxtView::DrawCaption2Header(const Analyse_Unit& bar, const CaptionPrice
     const std::string percent =
         fPre > kPresent ? Printf("%.2f", fChange * 100 / fPre) + "%" : std::string();
     const bool bUp = fPrice > fPre;
-    t14->setText((bUp ? "+" : "") + HubPriceText(fChange, d));
-    t15->setText((bUp ? "+" : "") + percent);
+    // The sign goes in front by insert: GCC 12 takes "+" + string for an
+    // overlapping copy in Release builds.
+    std::string change = HubPriceText(fChange, d);
+    std::string signedPercent = percent;
+    if (bUp) {
+        change.insert(0, 1, '+');
+        signedPercent.insert(0, 1, '+');
+    }
+    t14->setText(change);
+    t15->setText(signedPercent);
     t16->setText("");
     t14->setFont(tk::SystemFont(14));
     t15->setFont(tk::SystemFont(14));
