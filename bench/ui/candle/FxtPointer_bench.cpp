@@ -11,15 +11,26 @@
 // MouseMoved, alternating between two bars (slot, cross-hair position,
 // refreshShow, drawCaption with the detail box, the chip hand-over), and
 // the window's repaint of what it dirtied, against the chart's full
-// repaint alone.
+// repaint alone; and over the caption rows of MA, VOL, MACD, KDJ and RSI,
+// against their texts made, measured and drawn with Pango directly.
+//
+// Caption pass: drawCaption for one cursor position with those five rows,
+// against a direct loop formatting the same values with snprintf and
+// measuring them with the chart's measurer.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/ui/candle/FxtBenchWorld.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+#include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/widgets/EQimCrossView.h"
 
@@ -42,7 +53,8 @@ public:
 // The chart of 1,000 bars with a window of 150 in the dynamic mode, as the
 // content of a key window of the headless backend.
 struct CPointerWorld {
-    CPointerWorld() : chart(fxtbench::kBars, 150, kSixPanes) {
+    explicit CPointerWorld(const std::vector<const char*>& panes = kSixPanes)
+        : chart(fxtbench::kBars, 150, panes) {
         EQimFxtView& v = *chart.view;
         v.m_bdynaMode = true;
         v.m_bdragklineflag = true;
@@ -129,7 +141,8 @@ BENCHMARK(BM_FxtPanStep_Ref)->Unit(benchmark::kMicrosecond);
 // The pointer world with the cross-hair, its detail box and the chip view,
 // the cross-hair shown by a click on slot 100.
 struct CCursorWorld : CPointerWorld {
-    CCursorWorld() {
+    explicit CCursorWorld(const std::vector<const char*>& panes = kSixPanes)
+        : CPointerWorld(panes) {
         EQimFxtView& v = *chart.view;
         v.GenFxtCross();
         v.leftDetailRect = tk::CRect(v.kLineRect.origin.x, v.kLineRect.origin.y, 150, 220);
@@ -154,8 +167,9 @@ CCursorWorld& CursorWorld() {
     return *s_p;
 }
 
-void BM_FxtCursorMove_Ours(benchmark::State& state) {
-    CCursorWorld& w = CursorWorld();
+// One pointer move an iteration, alternating between slots 100 and 101,
+// and the window's repaint of what it dirtied.
+void CursorMoves(CCursorWorld& w, benchmark::State& state) {
     EQimFxtView& v = *w.chart.view;
     if (w.host == nullptr || !w.Shown()) {
         state.SkipWithError("the click did not show the cross-hair");
@@ -178,6 +192,10 @@ void BM_FxtCursorMove_Ours(benchmark::State& state) {
     if (v.cursor != v.m_LeftNum + (bNext ? 100 : 101))
         state.SkipWithError("a move did not take the cross-hair to its bar");
 }
+
+void BM_FxtCursorMove_Ours(benchmark::State& state) {
+    CursorMoves(CursorWorld(), state);
+}
 BENCHMARK(BM_FxtCursorMove_Ours)->Unit(benchmark::kMicrosecond);
 
 void BM_FxtCursorMove_Ref(benchmark::State& state) {
@@ -189,5 +207,137 @@ void BM_FxtCursorMove_Ref(benchmark::State& state) {
     w.Repaints(state);
 }
 BENCHMARK(BM_FxtCursorMove_Ref)->Unit(benchmark::kMicrosecond);
+
+// --- Caption pass and the cursor move's texts ------------------------------
+
+// The cursor world with the caption rows of MA, VOL, MACD, KDJ and RSI.
+CCursorWorld& CaptionWorld() {
+    static auto* s_p = new CCursorWorld({"MA", "VOL", "MACD", "KDJ", "RSI"});
+    return *s_p;
+}
+
+// The caption's texts as a direct loop makes them, each measured with the
+// chart's measurer: the bar's date, each pane's formula name with its
+// parameters, and its lines' values at the cursor, formatted with
+// snprintf. Returns the summed widths; the texts go to pTexts when given.
+double CaptionTexts(const EQimFxtView& v, const std::vector<const tag_INDEXINFO*>& formulas,
+                    std::vector<std::string>* pTexts) {
+    const std::vector<zb_Unit>* apData[] = {&v.m_ZbDataTop, &v.m_ZbDataMid, &v.m_ZbData,
+                                            &v.m_ZbDataf3, &v.m_ZbDataf4};
+    const size_t k = static_cast<size_t>(v.cursor);
+    const tk::CFontDesc f12 = tk::SystemFont(12), f10 = tk::SystemFont(10);
+    const float fIos = v.eGetData ? v.eGetData->fiosversion() : 0;
+    char buf[160];
+    double fSum = 0;
+    auto measure = [&](const tk::CFontDesc& font) {
+        fSum += QimNSString::sizeWithMyFont(buf, &font, fIos).width;
+        if (pTexts != nullptr) pTexts->emplace_back(buf);
+    };
+    const int32_t d = v.m_AnalyseData[k].date;
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", d / 10000, d / 100 % 100, d % 100);
+    measure(f10);
+    for (size_t p = 0; p < formulas.size() && p < std::size(apData); ++p) {
+        const tag_INDEXINFO& f = *formulas[p];
+        int n = std::snprintf(buf, sizeof buf, "%s(", f.acCode);
+        for (int i = 0; i < f.nParaNum && n < 150; ++i)
+            n += std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), i ? ",%g" : "%g",
+                               static_cast<double>(f.aPara[i].nDefault));
+        std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), ")");
+        measure(f12);
+        if (k >= apData[p]->size()) continue;
+        for (int l = 0; l < f.nLineNum; ++l) {
+            std::snprintf(buf, sizeof buf, "%.16s:%.2f", f.aLine[l].acName,
+                          static_cast<double>((*apData[p])[k].GetValue(l + 1)));
+            measure(f10);
+        }
+    }
+    return fSum;
+}
+
+bool CaptionShown(CCursorWorld& w) {
+    const EQimFxtView& v = *w.chart.view;
+    return w.host != nullptr && w.Shown() && w.chart.formulas.size() == 5 && v.mainzbs[0] &&
+           !v.mainzbs[0]->text().empty();
+}
+
+void BM_FxtCaptionPass_Ours(benchmark::State& state) {
+    CCursorWorld& w = CaptionWorld();
+    if (!CaptionShown(w)) {
+        state.SkipWithError("no caption values with the cross-hair shown");
+        return;
+    }
+    EQimFxtView& v = *w.chart.view;
+    for (auto _ : state) {
+        v.drawCaption();
+        benchmark::DoNotOptimize(v.mainzbs[0]->text().data());
+    }
+}
+BENCHMARK(BM_FxtCaptionPass_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_FxtCaptionPass_Ref(benchmark::State& state) {
+    CCursorWorld& w = CaptionWorld();
+    if (!CaptionShown(w)) {
+        state.SkipWithError("no caption values with the cross-hair shown");
+        return;
+    }
+    double fSum = 0;
+    for (auto _ : state)
+        fSum += CaptionTexts(*w.chart.view, w.chart.formulas, nullptr);
+    benchmark::DoNotOptimize(fSum);
+}
+BENCHMARK(BM_FxtCaptionPass_Ref)->Unit(benchmark::kMicrosecond);
+
+// The cursor move end to end over the five caption rows, against the
+// caption's texts made and measured as above and drawn with Pango into a
+// cairo surface of the caption rows.
+void BM_FxtCursorText_Ours(benchmark::State& state) {
+    CCursorWorld& w = CaptionWorld();
+    if (!CaptionShown(w)) {
+        state.SkipWithError("no caption values with the cross-hair shown");
+        return;
+    }
+    CursorMoves(w, state);
+}
+BENCHMARK(BM_FxtCursorText_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_FxtCursorText_Ref(benchmark::State& state) {
+    CCursorWorld& w = CaptionWorld();
+    if (!CaptionShown(w)) {
+        state.SkipWithError("no caption values with the cross-hair shown");
+        return;
+    }
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, 120);
+    cairo_t* cr = cairo_create(pSurface);
+    PangoLayout* pLayout = pango_cairo_create_layout(cr);
+    PangoFontDescription* pFont = pango_font_description_new();
+    pango_font_description_set_family(pFont, tk::SystemFontFamily().c_str());
+    pango_font_description_set_absolute_size(pFont, 10 * PANGO_SCALE);
+    pango_layout_set_font_description(pLayout, pFont);
+    std::vector<std::string> texts;
+    for (auto _ : state) {
+        texts.clear();
+        benchmark::DoNotOptimize(CaptionTexts(*w.chart.view, w.chart.formulas, &texts));
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 1, 0.8, 0.2);
+        double x = 0, y = 0;
+        for (const std::string& t : texts) {
+            pango_layout_set_text(pLayout, t.c_str(), -1);
+            cairo_move_to(cr, x, y);
+            pango_cairo_show_layout(cr, pLayout);
+            x += 110;
+            if (x > kWidth - 110) {
+                x = 0;
+                y += 20;
+            }
+        }
+        cairo_surface_flush(pSurface);
+    }
+    pango_font_description_free(pFont);
+    g_object_unref(pLayout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_FxtCursorText_Ref)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
