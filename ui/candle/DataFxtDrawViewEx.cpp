@@ -224,6 +224,12 @@ void DataFxtDrawViewEx::drawChip() {
     TK_CHECK_MAIN_THREAD();
     if (!m_chipview || m_chipview->Alpha() != 1.0 || m_pparent == nullptr) return;
     m_chipview->m_pparent = (m_pparent != nullptr ? &m_pparent->ChipHost() : nullptr);
+    // A chart emptied (its security gone) has no cursor bar: the rows and
+    // panel of the security before would stay otherwise.
+    if (m_pparent->m_AnalyseData.empty()) {
+        m_chipview->ClearShown();
+        return;
+    }
     m_chipview->ShowChipInfo(m_pparent->GetCursor() - m_pparent->m_LeftNum);
 }
 

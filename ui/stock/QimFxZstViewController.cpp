@@ -129,22 +129,20 @@ void QimFxZstViewController::LoadView() {
         m_ezst->SetZstMode(kPageZstMode);
         m_ezst->SetZstDckFlag(m_bzstdbkflag);
     };
-    if (bFxt) {
-        m_efxt = MakeFxt(tk::CRect());
+    // A program without the candlestick library has no candlestick chart:
+    // its periods then show an empty chart area.
+    if (bFxt) m_efxt = MakeFxt(tk::CRect());
+    if (m_efxt) {
         m_efxt->setVcdelegate(vcdelegate);
         m_efxt->SetAlpha(0);
         m_backview->AddSubview(m_efxt.get());
-        if (bZst) {
-            makeZst();
-            m_backview->AddSubview(m_ezst.get());
-            m_ezst->SetAlpha(1);
-        } else {
-            m_efxt->SetAlpha(1);
-        }
-    } else {
+    }
+    if (bZst || !bFxt) {
         makeZst();
         m_backview->AddSubview(m_ezst.get());
         m_ezst->SetAlpha(1);
+    } else if (m_efxt) {
+        m_efxt->SetAlpha(1);
     }
     SetView(m_backview.get());
     m_backview->m_delegate = this;

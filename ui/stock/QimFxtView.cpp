@@ -1,7 +1,5 @@
 #include "ui/stock/QimFxtView.h"
 
-#include "ui/stock/QimEmptyFxtView.h"
-
 namespace {
 
 FxtViewMaker& MakerSlot() {
@@ -21,8 +19,7 @@ const FxtViewMaker& GetFxtViewMaker() {
 
 tk::TRef<IQimFxtView> MakeFxtView(const tk::CRect& frame, QIMCoreSDKDelegateios* pHub,
                                   QIMCoreSDKDelegate* pSdk, bool bGgflag) {
-    if (const FxtViewMaker& maker = MakerSlot()) {
-        if (tk::TRef<IQimFxtView> pView = maker(frame, pHub, pSdk, bGgflag)) return pView;
-    }
-    return tk::MakeRef<QimEmptyFxtView>(frame, pHub, bGgflag);
+    const FxtViewMaker& maker = MakerSlot();
+    if (!maker) return nullptr;
+    return maker(frame, pHub, pSdk, bGgflag);
 }

@@ -1,8 +1,8 @@
 // The candlestick chart container as the stock pages hold it: the
 // operations the pages call, and the process-wide maker through which the
-// candlestick library supplies its container. Until a maker is installed,
-// MakeFxtView makes the empty chart (QimEmptyFxtView.h): a chart without
-// bars that keeps what it is given and paints its background and grid.
+// candlestick library supplies its container. Until a maker is installed
+// there is no container: MakeFxtView gives null and the pages go on
+// without a candlestick chart.
 //
 // The maker is process-wide (empty clears it), like the shell's panel
 // makers. Main thread only.
@@ -85,7 +85,7 @@ void SetFxtViewMaker(FxtViewMaker maker);
 // The installed maker (empty when none).
 const FxtViewMaker& GetFxtViewMaker();
 
-// A container from the installed maker, or the empty chart when there is
-// none or the maker makes nothing.
+// A container from the installed maker; null when there is none or the
+// maker makes nothing.
 tk::TRef<IQimFxtView> MakeFxtView(const tk::CRect& frame, QIMCoreSDKDelegateios* pHub,
                                   QIMCoreSDKDelegate* pSdk, bool bGgflag);

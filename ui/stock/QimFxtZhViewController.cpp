@@ -7,7 +7,8 @@ void QimFxtZhViewController::LoadView() {
     const tk::CRect screen = tk::MainScreenFrame();
     const double w = screen.Width(), h = screen.Height();
     m_efxt = MakeFxt(tk::CRect(0, h / 2, w - kScreenWidthMargin, h / 2 - kFxtHeightMargin));
-    SetView(m_efxt.get());
+    // Without a candlestick chart the page keeps a plain view of its own.
+    if (m_efxt) SetView(m_efxt.get());
 }
 
 void QimFxtZhViewController::changeScheme() {
@@ -18,7 +19,7 @@ void QimFxtZhViewController::changeScheme() {
 void QimFxtZhViewController::InitWithGGInfos(const platform::CValue& arr) {
     View();
     m_binitflag = true;
-    m_efxt->InitWithGGInfos(arr);
+    if (m_efxt) m_efxt->InitWithGGInfos(arr);
 }
 
 void QimFxtZhViewController::ViewDidAppear() {

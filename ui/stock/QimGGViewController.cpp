@@ -19,17 +19,19 @@ void QimGGViewController::LoadView() {
                                      m_sdkdelegate, ChartFlag());
     m_efxt = MakeFxt(tk::CRect(0, h / 2, w - kScreenWidthMargin, h / 2 - kFxtHeightMargin));
     m_backview->AddSubview(m_ezst.get());
-    m_backview->AddSubview(m_efxt.get());
+    if (m_efxt) m_backview->AddSubview(m_efxt.get());
     SetView(m_backview.get());
     // Told only now, so that the first layout finds both charts.
     m_backview->m_delegate = this;
 }
 
 void QimGGViewController::ResetFrame(const tk::CRect& frame) {
-    if (!m_ezst || !m_efxt) return;
+    if (!m_ezst) return;
     const auto w = static_cast<float>(frame.Width());
     const auto h = static_cast<float>(frame.Height());
-    m_efxt->SetFrame(tk::CRect(0, 0, w, h / 2));
+    // Without a candlestick chart its half stays empty: the intraday chart
+    // keeps its place.
+    if (m_efxt) m_efxt->SetFrame(tk::CRect(0, 0, w, h / 2));
     m_ezst->SetFrame(tk::CRect(0, h / 2 + kChartGap, w, h / 2 - kChartGap));
 }
 
@@ -42,8 +44,8 @@ void QimGGViewController::changeScheme() {
 void QimGGViewController::InitWithGGInfos(const platform::CValue& arr) {
     View();
     m_binitflag = true;
-    m_ezst->InitWithGGInfos(arr);
-    m_efxt->InitWithGGInfos(arr);
+    if (m_ezst) m_ezst->InitWithGGInfos(arr);
+    if (m_efxt) m_efxt->InitWithGGInfos(arr);
 }
 
 void QimGGViewController::ViewDidAppear() {

@@ -19,7 +19,7 @@ void QimStockPage::TakeHub() {
 
 tk::TRef<IQimFxtView> QimStockPage::MakeFxt(const tk::CRect& frame) {
     tk::TRef<IQimFxtView> pFxt = MakeFxtView(frame, qimcore, m_sdkdelegate, ChartFlag());
-    pFxt->SetFxtMode(kPageFxtMode);
+    if (pFxt) pFxt->SetFxtMode(kPageFxtMode);
     return pFxt;
 }
 

@@ -1,7 +1,9 @@
 // QimStockPage: what the three stock chart pages share: the quote hub and
 // its chart colours taken when the view is built, the flag that a security
-// was given, the candlestick container, the chart flag both containers are
-// made with and the page's background in the chart colour "HQ_BACKCOLOR".
+// was given, the candlestick container (none in a program without the
+// candlestick library: the pages then go on without it), the chart flag
+// both containers are made with and the page's background in the chart
+// colour "HQ_BACKCOLOR".
 // Not a page class of its own: the class table knows the three pages.
 //
 // Ownership: the hub is the process's (not owned); the containers are
@@ -44,7 +46,8 @@ protected:
     // The flag the containers are made with: shown inside a stock function
     // area, and in neither the multi-window nor the multi-stock mode.
     bool ChartFlag() const { return m_bgggnflag && !m_bdwkpflag && !m_bdgtlflag; }
-    // The candlestick container of the frame, in the pages' mode.
+    // The candlestick container of the frame, in the pages' mode; null
+    // when no candlestick library installed its maker.
     tk::TRef<IQimFxtView> MakeFxt(const tk::CRect& frame);
     // Fills the page's view with the chart background.
     void PaintBackground();

@@ -273,6 +273,69 @@ TEST_F(StockPagesTest, AnalysisPageMakesTheChartsItsPeriodsNeed) {
     EXPECT_TRUE(Chart(pFxtOnly->m_efxt)->m_efxt->m_bhideftflag);
 }
 
+// A program without the candlestick library: no maker, no container. Each
+// page is made, laid out, fed, switched and shown without one; the
+// intraday chart keeps its place and its work.
+TEST_F(StockPagesTest, PagesGoOnWithoutACandlestickChart) {
+    SetFxtViewMaker(nullptr);
+
+    auto pGg = Page<QimGGViewController>(QimGGViewController::kClassName);
+    pGg->m_bgggnflag = true;
+    Show(*pGg, tk::CRect(0, 0, 1000, 600));
+    EXPECT_FALSE(pGg->m_efxt);
+    ASSERT_TRUE(pGg->m_ezst);
+    EXPECT_EQ(pGg->m_ezst->Frame(), tk::CRect(0, 310, 1000, 290));
+    pGg->InitWithGGInfos(Security(1, "600000", "浦发银行"));
+    EXPECT_TRUE(pGg->m_binitflag);
+    EXPECT_EQ(pGg->m_ezst->m_zqdm, "600000");
+    EXPECT_TRUE(pGg->m_ezst->TimerRunning());
+    pGg->changeScheme();
+    Hide(*pGg);
+    EXPECT_FALSE(pGg->m_ezst->TimerRunning());
+
+    auto pZh = Page<QimFxtZhViewController>(QimFxtZhViewController::kClassName);
+    Show(*pZh, tk::CRect(0, 0, 500, 400));
+    EXPECT_FALSE(pZh->m_efxt);
+    ASSERT_NE(pZh->View(), nullptr);
+    pZh->InitWithGGInfos(Security(0, "000001", "平安银行"));
+    EXPECT_TRUE(pZh->m_binitflag);
+    pZh->changeScheme();
+    Hide(*pZh);
+
+    // The analysis page: the intraday periods as before; a candlestick
+    // period hides the intraday chart and shows an empty area.
+    tk::TRef<QimFxZstViewController> pFx = Analysis();
+    EXPECT_FALSE(pFx->m_efxt);
+    ASSERT_TRUE(pFx->m_ezst);
+    Show(*pFx, tk::CRect(0, 0, 800, 500));
+    EXPECT_EQ(pFx->m_ezst->Frame(), tk::CRect(0, 30, 800, 470));
+    EXPECT_EQ(pFx->m_ezst->AlphaValue(), 1);
+    pFx->InitWithGGInfos(Security(1, "600000", "浦发银行"));
+    EXPECT_EQ(pFx->m_ezst->m_zqdm, "600000");
+    pFx->OnClick(QimFxZstViewController::kSegTag, 7);
+    EXPECT_EQ(pFx->m_ezst->AlphaValue(), 0);
+    pFx->OnClick(QimFxZstViewController::kSegTag, 1);
+    EXPECT_EQ(pFx->m_ezst->AlphaValue(), 1);
+    EXPECT_TRUE(pFx->m_ezst->m_ezst->m_bduorzst);
+    pFx->SwitchToHpMode();
+    pFx->HideFtflag(true);
+    pFx->changeScheme();
+    pFx->cleanscreen();
+    EXPECT_EQ(pFx->m_ezst->m_zqdm, "");
+    Hide(*pFx);
+    EXPECT_FALSE(pFx->m_ezst->TimerRunning());
+
+    // Candlestick periods alone: neither chart, an empty chart area.
+    tk::TRef<QimFxZstViewController> pFxtOnly = Analysis({"日K", "周K"}, {7, 8});
+    EXPECT_FALSE(pFxtOnly->m_efxt);
+    EXPECT_FALSE(pFxtOnly->m_ezst);
+    Show(*pFxtOnly, tk::CRect(0, 0, 800, 500));
+    pFxtOnly->InitWithGGInfos(Security(1, "600000"));
+    pFxtOnly->OnClick(QimFxZstViewController::kSegTag, 1);
+    pFxtOnly->cleanscreen();
+    Hide(*pFxtOnly);
+}
+
 TEST_F(StockPagesTest, AnalysisPageLayout) {
     // Item widths: the width over the titles (12 without), 28 to 89.
     struct Case {

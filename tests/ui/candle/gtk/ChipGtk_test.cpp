@@ -1,6 +1,7 @@
-// The chip view beside the empty chart on a real display (Xvfb): a GTK
-// window holding the chart as the single-stock page makes it, fed the day
-// bars of a quote_peer market stock as the bridge decodes its answer. The
+// The chip view beside the candlestick chart's price pane on a real display
+// (Xvfb): a GTK window holding the chart container as the single-stock page
+// makes it, with the chips on, fed the day bars of a quote_peer market stock
+// as the chart reads its own answer to request 4654. The
 // view shows coloured rows and its panel; clicks on the mode buttons through
 // the X server switch to modes 2 and 3; in each mode the server's pixels
 // equal the headless drawing of the same window at every 4th pixel of the
@@ -12,20 +13,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "SessionManager/bridge/QuoteRequests.h"
 #include "tests/peers/quote_peer/QuotePeerMarketDay.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "tests/ui/shell/support/GtkShippedScope.h"
 #include "tests/ui/shell/support/WindowImage.h"
+#include "ui/candle/DataFxtDrawViewEx.h"
+#include "ui/candle/EQimFxtView.h"
+#include "ui/candle/FxtAnswer.h"
+#include "ui/candle/QimFxtView.h"
+#include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/stock/EChipView.h"
-#include "ui/stock/QimEmptyFxtView.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/util/skin/QimSkinImages.h"
 // X11 last: its macros clash with names of the headers above.
@@ -57,21 +62,34 @@ protected:
         pCore = QimCore::sharedInstanceios(&m_host);
         pCore->ChangeScheme(0);
         QimColorSet::sharedInstance();
+        // The chip function on: the chart keeps the chip column.
+        nSavedGn = pCore->GetCustomSetting()->bmobilechip_gnflag();
+        pCore->GetCustomSetting()->setBmobilechip_gnflag(1);
         ASSERT_TRUE(x.IsOpen());
     }
     void TearDown() override {
-        if (chart) RunUntil([this] { return !chart->ChipView()->IsCalculating(); });
+        if (EChipView* p = Chip()) RunUntil([p] { return !p->IsCalculating(); });
         if (window) window->Close();
+        if (chart) chart->RemoveFromSuperview();
+        if (pCore != nullptr) pCore->GetCustomSetting()->setBmobilechip_gnflag(nSavedGn);
         chart = nullptr;
         window = nullptr;
         pCore = nullptr;
         m_scope.Close();
     }
 
+    // The drawing view's chip view, when made.
+    EChipView* Chip() const {
+        if (!chart) return nullptr;
+        auto* pDraw = dynamic_cast<DataFxtDrawViewEx*>(chart->m_efxt->drawView.get());
+        return pDraw != nullptr ? pDraw->m_chipview.get() : nullptr;
+    }
+
     XServer x;
     QimCore* pCore = nullptr;
     tk::TRef<tk::CWindow> window;
-    tk::TRef<QimEmptyFxtView> chart;
+    tk::TRef<QimFxtView> chart;
+    int32_t nSavedGn = 0;
 
 private:
     GtkShippedScope m_scope;
@@ -166,31 +184,42 @@ TEST_F(ChipGtkTest, RowsAndPanelOnTheScreenAsHeadlessInEachMode) {
         if (!s.bIndex && pStock == nullptr) pStock = &s;
     ASSERT_NE(pStock, nullptr);
 
-    window = tk::MakeRef<tk::CWindow>(tk::CRect(100, 100, kWidth, kHeight));
-    chart = tk::MakeRef<QimEmptyFxtView>(tk::CRect(0, 0, kWidth, kHeight), pCore, true);
-    window->SetContentView(chart.get());
-    // The price pane over an indicator pane, as a chart with bars lays
-    // them out: the chip view's panel stands beside the lower pane.
-    chart->SetFxtMode(0);
-    chart->EnableCmfb(true);
-    platform::CValue secu = platform::CValue::Array();
-    platform::CValue one = platform::CValue::Dictionary();
-    one.Set("ZQSETCODE", platform::CValue::Integer(pStock->nMarket));
-    one.Set("ZQCODE", platform::CValue::Text(pStock->code));
-    secu.Append(one);
-    chart->InitWithGGInfos(secu);
-    ASSERT_TRUE(chart->HasSecurity());
-    std::string bytes;
-    ASSERT_TRUE(day.BarsAnswer(qim::bridge::BuildFXTRequest(chart->ChipBarRequest()), &bytes));
+    // The stock's 250 day bars as the chart reads the market's answer.
+    FxtRequest request;
+    request.nMarket = static_cast<int16_t>(pStock->nMarket);
+    request.code = pStock->code;
+    request.nPeriod = 4;
+    request.nCount = 250;
+    std::string answer;
+    ASSERT_TRUE(day.BarsAnswer(FxtRequestBody(request), &answer));
     const std::vector<Analyse_Unit> bars =
-        QimEmptyFxtView::BarsFromAnswer(qim::bridge::DecodeFXTAnswer(bytes));
-    ASSERT_EQ(static_cast<size_t>(QimEmptyFxtView::kChipBarCount), bars.size());
+        ReadFxtAnswer(std::span(reinterpret_cast<const uint8_t*>(answer.data()), answer.size()),
+                      false, false)
+            .bars;
+    ASSERT_EQ(250u, bars.size());
+
+    // The container as the single-stock page makes it (no channels: its
+    // own requests go nowhere), the price pane over the volume and
+    // indicator panes: the chip view's panel stands beside the lower ones.
+    window = tk::MakeRef<tk::CWindow>(tk::CRect(100, 100, kWidth, kHeight));
+    chart = tk::MakeRef<QimFxtView>(tk::CRect(0, 0, kWidth, kHeight), pCore, nullptr, true);
+    chart->SetFxtMode(1);
+    chart->ProcessTimer(false);
+    window->SetContentView(chart.get());
+    EQimFxtView& v = *chart->m_efxt;
     EQimSinHqInfo info;
+    info.setcode = static_cast<uint16_t>(pStock->nMarket);
     info.gpcode = pStock->code;
     info.xsflag = 2;
+    v.m_DrawNum = 80;
+    v.showAnalyse(bars, info);
+    v.EnableCmfb();
+    v.SetFrame(v.Frame());
     window->MakeKeyAndOrderFront();
-    chart->SetChipBars(bars, info);
-    EChipView* pChip = chart->ChipView();
+    EChipView* pChip = Chip();
+    ASSERT_NE(pChip, nullptr);
+    ASSERT_EQ(1.0f, pChip->Alpha());
+    dynamic_cast<DataFxtDrawViewEx&>(*v.drawView).drawChip();
     ASSERT_TRUE(RunUntil([pChip] { return !pChip->IsCalculating() && pChip->ShownKeys(0); }));
     ASSERT_TRUE(WaitPainted(window.get()));
 

@@ -1,6 +1,7 @@
 // The chip distribution over 250 day bars of quote_peer's generated market
-// (a stock of seed 58, its bars decoded as the bridge decodes the market's
-// answer), shown by the empty candlestick chart at its right:
+// (a stock of seed 58, its bars read as the candlestick chart reads the
+// market's answer to its request 4654), shown by the chip view in the chip
+// column of the chart as the single-stock page holds it:
 // - ChipCalc: one calculation in mode 2 (the chip records of the window and
 //   the seven distribution maps, on the worker, handed back to the main
 //   loop), the cursor moving between the last two bars so that nothing is
@@ -21,17 +22,22 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "SessionManager/bridge/QuoteRequests.h"
 #include "bench/ui/intraday/ZstBenchWorld.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/CairoContext.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/peers/quote_peer/QuotePeerMarketDay.h"
+#include "ui/candle/DataFxtDrawViewEx.h"
+#include "ui/candle/EQimFxtView.h"
+#include "ui/candle/FxtAnswer.h"
+#include "ui/candle/FxtChipHost.h"
+#include "ui/candle/QimFxtView.h"
+#include "ui/config/CustomSetting.h"
 #include "ui/stock/EChipView.h"
-#include "ui/stock/QimEmptyFxtView.h"
 
 namespace {
 
@@ -49,16 +55,17 @@ struct CMarketBars {
             nMarket = s.nMarket;
             break;
         }
-        platform::CValue ask = platform::CValue::Dictionary();
-        ask.Set("ZQSETCODE", platform::CValue::Integer(nMarket));
-        ask.Set("ZQCODE", platform::CValue::Text(code));
-        ask.Set("LINETYPE", platform::CValue::Integer(4));
-        ask.Set("MULNUM", platform::CValue::Integer(1));
-        ask.Set("STARTXH", platform::CValue::Integer(0));
-        ask.Set("WANTNUM", platform::CValue::Integer(QimEmptyFxtView::kChipBarCount));
-        std::string bytes;
-        if (day.BarsAnswer(qim::bridge::BuildFXTRequest(ask), &bytes))
-            bars = QimEmptyFxtView::BarsFromAnswer(qim::bridge::DecodeFXTAnswer(bytes));
+        FxtRequest request;
+        request.nMarket = static_cast<int16_t>(nMarket);
+        request.code = code;
+        request.nPeriod = 4;
+        request.nCount = 250;
+        std::string answer;
+        if (day.BarsAnswer(FxtRequestBody(request), &answer))
+            bars = ReadFxtAnswer(
+                       std::span(reinterpret_cast<const uint8_t*>(answer.data()), answer.size()),
+                       false, false)
+                       .bars;
     }
     std::string code;
     int32_t nMarket = 0;
@@ -70,55 +77,77 @@ const CMarketBars& MarketBars() {
     return s_bars;
 }
 
-// The chart with the chips of the market's stock in the mode, in a headless
-// window whose chip view is kChipWidth x kChipHeight.
+// The candlestick container as the single-stock page makes it (no channels:
+// its own requests go nowhere), its chart holding the market's stock with
+// the chips on in the mode, in a headless window kChipHeight high; the
+// chip column's view is about kChipWidth wide.
 class CChipScene {
 public:
     explicit CChipScene(int32_t nMode) {
         zstbench::Scene();
-        const double fChartWidth = 600;
-        m_pChart = tk::MakeRef<QimEmptyFxtView>(tk::CRect(0, 0, fChartWidth, kChipHeight),
-                                                zstbench::Core(), true);
+        const double fChartWidth = 900;
+        zstbench::Core()->GetCustomSetting()->setBmobilechip_gnflag(1);
+        m_pFxt = tk::MakeRef<QimFxtView>(tk::CRect(0, 0, fChartWidth, kChipHeight),
+                                         zstbench::Core(), nullptr, true);
+        m_pFxt->SetFxtMode(1);
+        m_pFxt->ProcessTimer(false);
         m_pWindow = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, fChartWidth, kChipHeight));
-        m_pWindow->SetContentView(m_pChart.get());
+        m_pWindow->SetContentView(m_pFxt.get());
         m_pWindow->MakeKeyAndOrderFront();
         m_pHost = tk::CHeadlessWindowHost::Of(m_pWindow.get());
         EQimSinHqInfo info;
         info.setcode = static_cast<uint16_t>(MarketBars().nMarket);
         info.gpcode = MarketBars().code;
         info.xsflag = 2;
-        m_pChart->SetChipBars(MarketBars().bars, info);
+        EQimFxtView& v = Chart();
+        v.m_DrawNum = 80;
+        v.showAnalyse(MarketBars().bars, info);
+        v.EnableCmfb();
+        v.SetFrame(v.Frame());
+        Await();
+        if (Chip() == nullptr) return;
+        Draw().drawChip();
         if (nMode == 2) Chip()->OnChipView2();
         if (nMode == 3) Chip()->OnChipView3();
         Await();
         if (m_pHost != nullptr) m_pHost->Render();
     }
-    ~CChipScene() { m_pWindow->Close(); }
+    ~CChipScene() {
+        Await();
+        m_pWindow->Close();
+    }
     CChipScene(const CChipScene&) = delete;
     CChipScene& operator=(const CChipScene&) = delete;
 
-    EChipView* Chip() const { return m_pChart->ChipView(); }
-    QimEmptyFxtView& Chart() { return *m_pChart; }
+    EChipView* Chip() const {
+        auto* pDraw = dynamic_cast<DataFxtDrawViewEx*>(m_pFxt->m_efxt->drawView.get());
+        return pDraw != nullptr ? pDraw->m_chipview.get() : nullptr;
+    }
+    EQimFxtView& Chart() { return *m_pFxt->m_efxt; }
+    DataFxtDrawViewEx& Draw() { return dynamic_cast<DataFxtDrawViewEx&>(*Chart().drawView); }
+    QimChipSource& Source() { return Chart().ChipHost().ChipSource(); }
     tk::CHeadlessWindowHost* Host() const { return m_pHost; }
     bool Await() {
         tk::CRunLoop& loop = zstbench::Scene().loop;
         EChipView* pChip = Chip();
+        if (pChip == nullptr) return false;
         return loop.RunUntil([pChip] { return !pChip->IsCalculating(); }, loop.Now() + 10);
     }
     // The cursor's bar, relative to the first shown bar: the last or the one
     // before it.
     int32_t CursorIndex(bool bLast) {
-        QimChipSource& src = m_pChart->ChipSource();
+        QimChipSource& src = Source();
         const int32_t n = static_cast<int32_t>(src.m_AnalyseData.size()) - 1 - src.m_LeftNum;
         return bLast ? n : n - 1;
     }
     bool Shows() const {
+        if (Chip() == nullptr) return false;
         EChipView::KeyArray keys = Chip()->ShownKeys(0);
         return keys && !keys->empty();
     }
 
 private:
-    tk::TRef<QimEmptyFxtView> m_pChart;
+    tk::TRef<QimFxtView> m_pFxt;
     tk::TRef<tk::CWindow> m_pWindow;
     tk::CHeadlessWindowHost* m_pHost = nullptr;
 };
@@ -237,7 +266,11 @@ void ShownRows(const EChipView& chip, std::vector<int64_t>* pKeys, std::vector<d
 
 void BM_ChipRequest_Ref(benchmark::State& state) {
     CChipScene scene(1);
-    QimChipSource& src = scene.Chart().ChipSource();
+    if (!scene.Shows()) {
+        state.SkipWithError("the chip view shows no distribution");
+        return;
+    }
+    QimChipSource& src = scene.Source();
     const int32_t nLast = scene.CursorIndex(true);
     const ChipCalcInput in = src.MakeCalcInput(nLast, src.m_LeftNum);
     std::vector<int64_t> keys;
@@ -282,6 +315,10 @@ BENCHMARK(BM_ChipPaint_Ours)->Unit(benchmark::kMicrosecond);
 
 void BM_ChipPaint_Ref(benchmark::State& state) {
     CChipScene scene(1);
+    if (!scene.Shows()) {
+        state.SkipWithError("the chip view shows no distribution");
+        return;
+    }
     std::vector<int64_t> keys;
     std::vector<double> vols;
     ShownRows(*scene.Chip(), &keys, &vols);

@@ -1,5 +1,5 @@
-// The chip view beside the empty chart painted by the cairo backend through
-// the headless window, read back: the rows of the distribution over
+// The chip view beside the candlestick chart's price pane painted by the
+// cairo backend through the headless window, read back: the rows of the distribution over
 // quote_peer's day bars equal a direct cairo drawing of the rows that the
 // rules written once more in the test give (ChipOracle.h), profit rows
 // (at or below the close) and loss rows in their two colours and the
@@ -14,18 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "SessionManager/bridge/QuoteRequests.h"
 #include "platform/ui/headless/HeadlessBackend.h"
-#include "tests/peers/quote_peer/QuotePeerMarketDay.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
+#include "tests/ui/candle/FxtChipFixture.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "tests/ui/stock/ChipOracle.h"
-#include "tests/ui/stock/StockFixture.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
-#include "ui/quote/hub/QimCore.h"
 #include "ui/quote/hub/QimCoreWire.h"
 #include "ui/stock/EChipView.h"
-#include "ui/stock/QimEmptyFxtView.h"
 
 namespace {
 
@@ -72,42 +69,35 @@ double OffTint(unsigned long px, unsigned long back, unsigned long colour) {
     return miss;
 }
 
-class ChipPixelsTest : public StockTest {};
+class ChipPixelsTest : public FxtChipTestBase {};
 
 }  // namespace
 
 TEST_F(ChipPixelsTest, RowsReadBackEqualADirectDrawingOfTheOraclesRows) {
     // A stock of the generated market and its 250 day bars, as the chart
-    // asks for them and the bridge decodes them.
-    const quotepeer::MarketWalk walk(58, 20);
-    const quotepeer::MarketDay day(walk, 20261216, 10 * 3600 + 31 * 60);
-    const quotepeer::MarketSecurity* pStock = nullptr;
-    for (const quotepeer::MarketSecurity& s : walk.Securities())
-        if (!s.bIndex && pStock == nullptr) pStock = &s;
+    // reads its answer, in the chart on the single-stock page with the
+    // chips on.
+    const fxtchip::MarketStock market;
+    const quotepeer::MarketSecurity* pStock = market.pStock;
     ASSERT_NE(pStock, nullptr);
 
-    tk::TRef<QimEmptyFxtView> chart =
-        tk::MakeRef<QimEmptyFxtView>(tk::CRect(0, 0, 900, 760), &Hub(), true);
-    (*window)->ContentView()->AddSubview(chart);
-    chart->SetFrame(tk::CRect(0, 0, 900, 760));
-    chart->EnableCmfb(true);
-    chart->InitWithGGInfos(Security(pStock->nMarket, pStock->code));
-    std::string bytes;
-    ASSERT_TRUE(day.BarsAnswer(qim::bridge::BuildFXTRequest(chart->ChipBarRequest()), &bytes));
-    const std::vector<Analyse_Unit> bars =
-        QimEmptyFxtView::BarsFromAnswer(qim::bridge::DecodeFXTAnswer(bytes));
-    ASSERT_EQ(static_cast<size_t>(QimEmptyFxtView::kChipBarCount), bars.size());
-    EQimSinHqInfo info;
-    info.gpcode = pStock->code;
-    info.xsflag = 2;
-    chart->SetChipBars(bars, info);
-    EChipView* pChip = chart->ChipView();
-    ASSERT_TRUE(Await([pChip] { return !pChip->IsCalculating(); }));
+    HeadlessWindow window(tk::CRect(0, 0, 900, 760));
+    QimFxtView& fxt = MakeChart(900, 760);
+    window->ContentView()->AddSubview(&fxt);
+    fxt.SetFrame(tk::CRect(0, 0, 900, 760));
+    ShowBars(market.DayBars(*pStock), pStock->code, pStock->nMarket);
+    ChipsOn();
+    const std::vector<Analyse_Unit> bars = Chart().m_AnalyseData;
+    ASSERT_EQ(static_cast<size_t>(fxtchip::kChipBarCount), bars.size());
+    ASSERT_EQ(IQimFxtView::kPeriodDay, Chart().periodIndex);
+    ASSERT_TRUE(ShowChips());
+    EChipView* pChip = ChipView();
     ASSERT_EQ(1, pChip->m_nchiptype);
+    ASSERT_EQ(1.0f, pChip->Alpha());
 
     // The distribution by the rules: the window of the calculation ends at
     // the last bar.
-    const ChipSettings set = ChipSettings::From(*Hub().GetCustomSetting());
+    const ChipSettings set = ChipSettings::From(Settings());
     const size_t nWindow = std::min(bars.size(), static_cast<size_t>(set.nmaxchipnum));
     const std::vector<Analyse_Unit> win(bars.end() - static_cast<std::ptrdiff_t>(nWindow),
                                         bars.end());
@@ -120,13 +110,13 @@ TEST_F(ChipPixelsTest, RowsReadBackEqualADirectDrawingOfTheOraclesRows) {
 
     // The price axis: the chart's price range over its pane, under the
     // chip view's title row.
-    const QimChipSource& src = chart->ChipSource();
+    const QimChipSource& src = Source();
     const double fMin = src.m_MinPrice, fMax = src.m_MaxPrice;
     ASSERT_GT(fMax, fMin);
     // The chart keeps prices and points in 32-bit floats: the rows' y and
     // the thinning's comparisons are made in them as well.
-    const float H = static_cast<float>(chart->KLineHeight()) - 2;
-    const float T = static_cast<float>(chart->titleHeight());
+    const float H = static_cast<float>(Host().KLineHeight()) - 2;
+    const float T = static_cast<float>(Host().titleHeight());
     const double W = pChip->Bounds().Width();
     const float fMinF = static_cast<float>(fMin);
     const float fScale = H / static_cast<float>(fMax - fMin);
@@ -150,7 +140,7 @@ TEST_F(ChipPixelsTest, RowsReadBackEqualADirectDrawingOfTheOraclesRows) {
         ++k;
     const float fStep = static_cast<float>(k) * u;
     const std::string avgText = HubPriceText(static_cast<float>(bands.avg), 2);
-    const tagEQIMCLRCFG& cfg = Hub().GetFxtColorData()->Colorcfg();
+    const tagEQIMCLRCFG& cfg = ZstTestCore()->GetFxtColorData()->Colorcfg();
     std::vector<OracleRow> rows;
     bool bAvgDrawn = false, bMaxDrawn = false;
     float fLast = NAN;
@@ -192,14 +182,14 @@ TEST_F(ChipPixelsTest, RowsReadBackEqualADirectDrawingOfTheOraclesRows) {
     ASSERT_GT(nLoss, 3u);
 
     // The window painted by the headless backend, read back.
-    tk::CHeadlessWindowHost& host = window->Host();
-    (*window)->ContentView()->SetNeedsDisplay();
+    tk::CHeadlessWindowHost& host = window.Host();
+    window->ContentView()->SetNeedsDisplay();
     host.Render();
     cairo_surface_t* pShown = host.Surface();
     cairo_surface_flush(pShown);
     // The chip view's top left in the window's pixels (its frame starts
     // half a point down).
-    const tk::CSize content = (*window)->ContentSize();
+    const tk::CSize content = window->ContentSize();
     const tk::CRect b = pChip->Bounds();
     const tk::CPoint o = pChip->ConvertPointToView(b.origin, nullptr);
     const tk::CPoint e =
