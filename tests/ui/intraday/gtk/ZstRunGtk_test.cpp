@@ -53,11 +53,13 @@ namespace {
 
 using runtest::ChannelEntries;
 using runtest::ChannelEntry;
+using runtest::CodeAt;
 using runtest::HeadlessMasterPage;
 using runtest::PixelsOf;
 using runtest::ScriptRun;
 using runtest::UserFolders;
 using runtest::WaitFor;
+using runtest::WholePixels;
 using runtest::XScreen;
 using shelltest::CWindowImage;
 using shelltest::Distance;
@@ -70,12 +72,6 @@ constexpr int kBestBidTag = 1005;  // the bid click areas are 1004 + level
 constexpr int32_t kOtherScheme = 1;
 constexpr size_t kSystemMenu = 3;  // the program's menu, "功能", "交易", "系统"
 constexpr int kSchemeItem = 5;     // "界面风格" of "系统"
-
-std::string CodeAt(const std::string& body, size_t nAt) {
-    if (body.size() <= nAt) return {};
-    const size_t nEnd = body.find('\0', nAt);
-    return body.substr(nAt, nEnd == std::string::npos ? std::string::npos : nEnd - nAt);
-}
 
 // The answers of the security for the page, in the order they came: the
 // minutes and call-auction points (code at 2) and the order books with
@@ -165,15 +161,6 @@ struct Area {
     int nMinInk;         // pixels at least that differ from it
     int nBackX, nBackY;  // a pixel of that background beside the area
 };
-
-// The whole pixels of a view: its edges may lie within a pixel it shares
-// with its neighbours.
-tk::CRect WholePixels(tk::CView* pView) {
-    const tk::CRect edges = PixelsOf(pView, pView->Bounds());
-    return tk::CRect(std::ceil(edges.MinX()), std::ceil(edges.MinY()),
-                     std::floor(edges.MaxX()) - std::ceil(edges.MinX()),
-                     std::floor(edges.MaxY()) - std::ceil(edges.MinY()));
-}
 
 // The labels of the time axis on this page, by tag, and their texts: the
 // analysis page's chart (its own mode, not the intraday page's) names both
@@ -322,37 +309,6 @@ private:
     std::string m_strDiff;
 };
 
-// Opens a Shanghai security through the keyboard genie: "6", typed into
-// the main window, opens the genie with it; Enter, where the pointer is,
-// opens its first row.
-bool OpenWithGenie(XScreen& x, const XScreen::Frame& win, const std::function<bool()>& fnOpened) {
-    constexpr int kGenieWidth = 350, kGenieHeight = 430;
-    for (int nTry = 0; nTry < 5 && !fnOpened(); ++nTry) {
-        std::optional<XScreen::Frame> genie;
-        XTestFakeMotionEvent(x.XDisplay(), -1, win.x + win.w / 2, win.y + win.h / 2, CurrentTime);
-        XFlush(x.XDisplay());
-        x.Key(XK_6);
-        WaitFor(
-            [&] {
-                genie = runtest::TopLevelOfWidth(x, kGenieWidth);
-                if (genie && genie->x + genie->w != win.x + win.w) genie.reset();
-                return genie.has_value();
-            },
-            10);
-        if (!genie) continue;
-        const int nTop = genie->y + genie->h - kGenieHeight;
-        XTestFakeMotionEvent(x.XDisplay(), -1, genie->x + genie->w / 2, nTop + 15, CurrentTime);
-        XFlush(x.XDisplay());
-        // The genie looks the code up as it is typed: Enter again until
-        // its first security opens.
-        for (int nPress = 0; nPress < 5 && !fnOpened(); ++nPress) {
-            x.Key(XK_Return);
-            WaitFor(fnOpened, 5);
-        }
-    }
-    return fnOpened();
-}
-
 // The program started on scratch folders with the peer journalling, a
 // Shanghai security opened through the genie and the headless page of the
 // same size showing it.
@@ -415,7 +371,7 @@ public:
             }
             return false;
         };
-        ASSERT_TRUE(OpenWithGenie(x, win, [&] { return opened(nullptr, nullptr); }))
+        ASSERT_TRUE(runtest::OpenWithGenie(x, win, "6", [&] { return opened(nullptr, nullptr); }))
             << "the stock tab asked nothing; asked: " << [&] {
                    std::set<std::string> seen;
                    for (const ChannelEntry& e : ChannelEntries(requests, false))
@@ -493,26 +449,6 @@ TEST(ZstRunGtk, StockTabChartAndOrderBookAsHeadlessInBothSchemes) {
 }
 
 // --- the cursor -----------------------------------------------------------------
-
-// The window content's pixels as a PNG file.
-void WritePng(int w, int h, const std::function<unsigned long(int, int)>& fnPixel,
-              const char* pszPath) {
-    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    unsigned char* pData = cairo_image_surface_get_data(pSurface);
-    const int nStride = cairo_image_surface_get_stride(pSurface);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const auto rgb = static_cast<uint32_t>(fnPixel(x, y));
-            std::memcpy(pData + y * nStride + 4 * x, &rgb, 4);
-        }
-    cairo_surface_mark_dirty(pSurface);
-    EXPECT_EQ(cairo_surface_write_to_png(pSurface, pszPath), CAIRO_STATUS_SUCCESS) << pszPath;
-    cairo_surface_destroy(pSurface);
-}
-void WritePng(const XScreen::Shot& shot, const char* pszPath) {
-    WritePng(
-        shot.Width(), shot.Height(), [&](int x, int y) { return shot.Pixel(x, y); }, pszPath);
-}
 
 // Gives the main window the input focus, as a window manager would when the
 // genie closes (there is none): the program's main window is then the key
@@ -615,9 +551,9 @@ public:
         // beside the shot's file.
         const char* pszShot = std::getenv("QIM_CURSOR_SHOT");
         if (!bSame && pszShot != nullptr && m_shot->IsValid()) {
-            WritePng(*m_shot, (std::string(pszShot) + ".screen.png").c_str());
+            runtest::WritePng(*m_shot, (std::string(pszShot) + ".screen.png").c_str());
             const CWindowImage& image = *m_renderings.back();
-            WritePng(
+            runtest::WritePng(
                 image.Width(), image.Height(), [&](int x, int y) { return image.Pixel(x, y); },
                 (std::string(pszShot) + ".headless.png").c_str());
         }
@@ -710,7 +646,8 @@ TEST(ZstRunGtk, CrossHairFollowsThePointerAndShowsItsMinuteAsHeadless) {
         EXPECT_EQ(chart.zstCross->m_strtime, chart.GetMinuteFromXpos(cursor.ChartX(q)));
         EXPECT_NE(chart.zstCross->m_strtime, chart.GetMinuteFromXpos(cursor.ChartX(p)));
         ASSERT_TRUE(cursor.ScreenShowsCursor(60)) << "after the move: " << cursor.Diff();
-        if (const char* pszShot = std::getenv("QIM_CURSOR_SHOT")) WritePng(cursor.Shot(), pszShot);
+        if (const char* pszShot = std::getenv("QIM_CURSOR_SHOT"))
+            runtest::WritePng(cursor.Shot(), pszShot);
 
         // The vertical line at the pointer's x in the price pane, in the
         // cross colour (blended into the background by its width).

@@ -1,11 +1,11 @@
 // What the GTK tests of the running program share: run.sh started in a
 // process group of its own on scratch folders, the test's own connection to
 // the X server (qim's window, pop-ups, screenshots, XTEST input), the quote
-// peer's journals read back by channel function, the menu bar's menus and
-// the top-level windows found on the screen, and the program's main window
-// frame (with a master page of the shipped configuration) drawn headless on
-// the hub of the shipped home, for comparing the screen with the headless
-// rendering of the same answers.
+// peer's journals read back by channel function, the menu bar's menus, the
+// top-level windows found on the screen and the keyboard genie, PNG files
+// of the screen, and the program's main window frame (with a master page of
+// the shipped configuration) drawn headless on the hub of the shipped home,
+// for comparing the screen with the headless rendering of the same answers.
 //
 // The binary defines QIM_RUN_SCRIPT (scripts/run.sh) and registers
 // ShippedHubEnvironment once. Include after the toolkit's headers: Xlib's
@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -391,6 +393,15 @@ inline tk::CRect PixelsOf(tk::CView* pView, const tk::CRect& r) {
     return tk::CRect(w.MinX(), fHeight - w.MaxY(), w.Width(), w.Height());
 }
 
+// The whole pixels of a view: its edges may lie within a pixel it shares
+// with its neighbours.
+inline tk::CRect WholePixels(tk::CView* pView) {
+    const tk::CRect edges = PixelsOf(pView, pView->Bounds());
+    return tk::CRect(std::ceil(edges.MinX()), std::ceil(edges.MinY()),
+                     std::floor(edges.MaxX()) - std::ceil(edges.MinX()),
+                     std::floor(edges.MaxY()) - std::ceil(edges.MinY()));
+}
+
 // The shell as a master page sees it: the real bridge (its record builders
 // and parser only), the shipped interface configuration, the page classes
 // of the core and the stock module, no channel.
@@ -719,6 +730,104 @@ inline bool PressSubmenuItem(XScreen& x, const XScreen::Frame& win, int nMenu, s
         if (WaitFor(fnDone, 10)) return true;
     }
     return false;
+}
+
+// --- the keyboard genie and screenshots ---------------------------------------
+
+// The text of a fixed-width code field at nAt of a body (up to its first
+// NUL); empty past the body's end.
+inline std::string CodeAt(const std::string& body, size_t nAt) {
+    if (body.size() <= nAt) return {};
+    const size_t nEnd = body.find('\0', nAt);
+    return body.substr(nAt, nEnd == std::string::npos ? std::string::npos : nEnd - nAt);
+}
+
+// Opens a security through the keyboard genie: the code's first digit,
+// typed into the main window, opens the genie with it; the other digits go
+// to the genie, where the pointer is (no window manager gives it the
+// focus), and Enter there opens its first row.
+inline bool OpenWithGenie(XScreen& x, const XScreen::Frame& win, const std::string& code,
+                          const std::function<bool()>& fnOpened) {
+    constexpr int kGenieWidth = 350, kGenieHeight = 430;
+    if (code.empty()) return false;
+    auto digit = [](char c) { return static_cast<unsigned long>(XK_0 + (c - '0')); };
+    for (int nTry = 0; nTry < 5 && !fnOpened(); ++nTry) {
+        std::optional<XScreen::Frame> genie;
+        XTestFakeMotionEvent(x.XDisplay(), -1, win.x + win.w / 2, win.y + win.h / 2, CurrentTime);
+        XFlush(x.XDisplay());
+        x.Key(digit(code[0]));
+        WaitFor(
+            [&] {
+                genie = TopLevelOfWidth(x, kGenieWidth);
+                if (genie && genie->x + genie->w != win.x + win.w) genie.reset();
+                return genie.has_value();
+            },
+            10);
+        if (!genie) continue;
+        const int nTop = genie->y + genie->h - kGenieHeight;
+        XTestFakeMotionEvent(x.XDisplay(), -1, genie->x + genie->w / 2, nTop + 15, CurrentTime);
+        XFlush(x.XDisplay());
+        if (code.size() > 1) {
+            // The genie's list once it has looked the whole code up: no
+            // longer the first digit's, and still for a moment.
+            auto pixels = [&] {
+                std::vector<unsigned long> out;
+                std::unique_ptr<XScreen::Shot> shot =
+                    x.Grab(genie->x, genie->y, genie->w, genie->h);
+                if (!shot->IsValid()) return out;
+                for (int py = 0; py < shot->Height(); py += 2)
+                    for (int px = 0; px < shot->Width(); px += 2)
+                        out.push_back(shot->Pixel(px, py));
+                return out;
+            };
+            std::vector<unsigned long> first, last;
+            WaitFor(
+                [&] {
+                    std::vector<unsigned long> now = pixels();
+                    const bool bStill = !now.empty() && now == first;
+                    first = std::move(now);
+                    return bStill;
+                },
+                5);
+            for (size_t i = 1; i < code.size(); ++i)
+                x.Key(digit(code[i]));
+            last = first;
+            WaitFor(
+                [&] {
+                    std::vector<unsigned long> now = pixels();
+                    const bool bSettled = now != first && now == last;
+                    last = std::move(now);
+                    return bSettled;
+                },
+                10);
+        }
+        // Enter again until the security opens.
+        for (int nPress = 0; nPress < 5 && !fnOpened(); ++nPress) {
+            x.Key(XK_Return);
+            WaitFor(fnOpened, 5);
+        }
+    }
+    return fnOpened();
+}
+
+// Pixels (0xRRGGBB) as a PNG file.
+inline void WritePng(int w, int h, const std::function<unsigned long(int, int)>& fnPixel,
+                     const char* pszPath) {
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    unsigned char* pData = cairo_image_surface_get_data(pSurface);
+    const int nStride = cairo_image_surface_get_stride(pSurface);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto rgb = static_cast<uint32_t>(fnPixel(x, y));
+            std::memcpy(pData + y * nStride + 4 * x, &rgb, 4);
+        }
+    cairo_surface_mark_dirty(pSurface);
+    EXPECT_EQ(cairo_surface_write_to_png(pSurface, pszPath), CAIRO_STATUS_SUCCESS) << pszPath;
+    cairo_surface_destroy(pSurface);
+}
+inline void WritePng(const XScreen::Shot& shot, const char* pszPath) {
+    WritePng(
+        shot.Width(), shot.Height(), [&](int x, int y) { return shot.Pixel(x, y); }, pszPath);
 }
 
 }  // namespace runtest
