@@ -111,6 +111,17 @@ void DumpScreen(XServer& x, tk::CWindow* pWindow, const char* pszVariable) {
     cairo_surface_destroy(pPng);
 }
 
+// The list of one Shanghai security the pages hand to the container.
+platform::CValue ShanghaiSecurity(const std::string& code, const char* pszName) {
+    platform::CValue secu = platform::CValue::Dictionary();
+    secu.Set("ZQCODE", platform::CValue::Text(code));
+    secu.Set("ZQSETCODE", platform::CValue::Integer(1));
+    secu.Set("ZQNAME", platform::CValue::Text(pszName));
+    platform::CValue infos = platform::CValue::Array();
+    infos.Append(secu);
+    return infos;
+}
+
 // A pixel of the chart, in the view's (and the window content's) pixels:
 // the chart fills the window from its top left.
 struct ViewPixel {
@@ -221,13 +232,7 @@ TEST_F(FxtGtkTest, ContainerAgainstThePeerOnTheScreenAsHeadless) {
     container->SetFxtMode(1);
     window->SetContentView(container.get());
     EQimFxtView& v = *container->m_efxt;
-    platform::CValue secu = platform::CValue::Dictionary();
-    secu.Set("ZQCODE", platform::CValue::Text("999999"));
-    secu.Set("ZQSETCODE", platform::CValue::Integer(1));
-    secu.Set("ZQNAME", platform::CValue::Text("上证指数"));
-    platform::CValue infos = platform::CValue::Array();
-    infos.Append(secu);
-    container->InitWithGGInfos(infos);
+    container->InitWithGGInfos(ShanghaiSecurity("999999", "上证指数"));
     window->MakeKeyAndOrderFront();
     ASSERT_TRUE(RunUntil(
         [&] {
@@ -495,13 +500,7 @@ TEST_F(FxtGtkTest, FortyBarsDraggedZoomedAndClickedOnTheScreen) {
     struct Unset {
         ~Unset() { tk::CApplication::Shared().SetDelegate(nullptr); }
     } unset;
-    platform::CValue secu = platform::CValue::Dictionary();
-    secu.Set("ZQCODE", platform::CValue::Text(code));
-    secu.Set("ZQSETCODE", platform::CValue::Integer(1));
-    secu.Set("ZQNAME", platform::CValue::Text("测试股份"));
-    platform::CValue infos = platform::CValue::Array();
-    infos.Append(secu);
-    container->InitWithGGInfos(infos);
+    container->InitWithGGInfos(ShanghaiSecurity(code, "测试股份"));
     window->MakeKeyAndOrderFront();
     ASSERT_TRUE(RunUntil([&] { return v.m_AnalyseData.size() == bars.size(); }, 20))
         << v.m_AnalyseData.size() << " bars";
