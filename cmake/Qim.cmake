@@ -175,6 +175,27 @@ function(qim_add_test name)
   endif()
 endfunction()
 
+# qim_add_run_gtk_test(name SOURCES files... LIBS libraries...) — a test binary of the running
+# program under Xvfb (tests/ui/shell/support/RunGtk.h): it starts scripts/run.sh with this
+# build's qim, quote_peer and trading_peer (QIM_RUN_SCRIPT, QIM_RUN_BUILD) on scratch folders.
+# qim's run ends through its termination steps, so the shell's leak suppressions apply.
+function(qim_add_run_gtk_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} qim_test_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    QIM_RUN_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/run.sh" QIM_RUN_BUILD="${PROJECT_BINARY_DIR}")
+  add_dependencies(${name} qim quote_peer trading_peer)
+  qim_use_staged_home(${name})
+  add_test(NAME ${name}
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+  set(env ${QIM_GTK_TEST_ENV})
+  list(FILTER env EXCLUDE REGEX "^LSAN_OPTIONS=")
+  list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/ui/shell/gtk/lsan.supp")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 LABELS xvfb)
+endfunction()
+
 # qim_add_fuzzer(name SOURCE file DEPS ... [MALLOC_LIMIT_MB n]) — the corpus lives in
 # fuzz/corpus/<name>/. Each target is also registered with CTest as fuzz_<name>, a replay
 # of its committed corpus. MALLOC_LIMIT_MB bounds any one allocation, in the replay

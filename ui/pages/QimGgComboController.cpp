@@ -258,6 +258,17 @@ void QimGgComboController::Zoom(const CValue& msg) {
         pMiddle->AddLayoutRule(tk::kEdgeRight, pView, tk::kEdgeRight, 0);
         pMiddle->AddLayoutRule(tk::kEdgeBottom, pView, tk::kEdgeBottom, 0);
     }
+    // A pass places the children in the order their rules were made: the
+    // bottom tabs' rules are made again after the chart's, so that they
+    // follow its new edges in this pass and not in the next.
+    if (m_pChart && m_pTab) {
+        tk::CView* pTab = m_pTab->View();
+        pTab->RemoveLayoutRules();
+        pTab->AddLayoutRule(tk::kEdgeLeft, pMiddle, tk::kEdgeLeft, 0);
+        pTab->AddLayoutRule(tk::kEdgeTop, pMiddle, tk::kEdgeBottom, 0);
+        pTab->AddLayoutRule(tk::kEdgeRight, pView, tk::kEdgeRight, 0);
+        pTab->AddLayoutRule(tk::kEdgeBottom, pView, tk::kEdgeBottom, 0);
+    }
     pView->Layout();
 }
 

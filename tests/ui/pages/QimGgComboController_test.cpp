@@ -131,24 +131,28 @@ TEST_F(GgComboTest, GgViewAndZoom) {
     EXPECT_EQ(LogOf("left"),
               (std::vector<std::string>{"left init 600000/1/-", "left push GGVIEW -"}));
 
+    // The bottom tabs follow the chart's new bottom edge in the same pass:
+    // with the right column hidden they shrink to nothing below it.
     struct Row {
         const char* f1;
         const char* f2;
-        CRect chart;
+        CRect chart, bottom;
         bool bRightHidden, bLeftHidden;
     };
     const std::vector<Row> rows = {
-        {"2", "0", CRect(350, 0, 850, 800), true, false},
-        {"1", "2", CRect(0, 0, 850, 800 - h), false, true},
-        {"2", "2", CRect(0, 0, 1200, 800), true, true},
-        {"1", "1", CRect(350, 0, 500, 800 - h), false, false},
-        {"3", "2", CRect(350, 0, 500, 800 - h), false, false},  // nothing changes
-        {nullptr, nullptr, CRect(350, 0, 500, 800 - h), false, false},
+        {"2", "0", CRect(350, 0, 850, 800), CRect(350, 800, 850, 0), true, false},
+        {"1", "2", CRect(0, 0, 850, 800 - h), CRect(0, 800 - h, 1200, h), false, true},
+        {"2", "2", CRect(0, 0, 1200, 800), CRect(0, 800, 1200, 0), true, true},
+        {"1", "1", CRect(350, 0, 500, 800 - h), CRect(350, 800 - h, 850, h), false, false},
+        // nothing changes
+        {"3", "2", CRect(350, 0, 500, 800 - h), CRect(350, 800 - h, 850, h), false, false},
+        {nullptr, nullptr, CRect(350, 0, 500, 800 - h), CRect(350, 800 - h, 850, h), false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.f1 ? r.f1 : "-") + "/" + (r.f2 ? r.f2 : "-"));
         p->OnPushVC(Zoom(r.f1, r.f2));
         EXPECT_EQ(p->m_zsfxtvc()->View()->Frame(), r.chart);
+        EXPECT_EQ(p->m_tabvc()->View()->Frame(), r.bottom);
         EXPECT_EQ(p->m_gginfovc()->View()->IsHidden(), r.bRightHidden);
         EXPECT_EQ(p->m_tabvc2()->View()->IsHidden(), r.bLeftHidden);
     }

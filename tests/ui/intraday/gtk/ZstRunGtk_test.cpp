@@ -14,9 +14,7 @@
 // QIM_CURSOR_SHOT set, the screen's picture with the cross-hair is written
 // to that PNG file.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <cairo.h>
 #include <algorithm>
 
 #include <cmath>
@@ -27,7 +25,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -38,14 +35,10 @@
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/QimMmpViewController.h"
 #include "ui/intraday/QimZstView.h"
-#include "ui/pages/QimGgComboController.h"
-#include "ui/pages/QimGgInfoComboController.h"
-#include "ui/stock/QimFxZstViewController.h"
 #include "ui/util/QimUtil.h"
 
 // Last: Xlib's macros (Bool, None, Status) clash with the names above.
-#include "tests/trade/login/gtk/LoginOnScreen.h"
-#include "tests/ui/shell/support/RunGtk.h"
+#include "tests/ui/shell/support/StockRunGtk.h"
 
 using platform::CValue;
 
@@ -54,20 +47,18 @@ namespace {
 using runtest::ChannelEntries;
 using runtest::ChannelEntry;
 using runtest::CodeAt;
-using runtest::HeadlessMasterPage;
+using runtest::FocusMainWindow;
+using runtest::HeadlessStock;
 using runtest::PixelsOf;
-using runtest::ScriptRun;
-using runtest::UserFolders;
+using runtest::StockRun;
 using runtest::WaitFor;
 using runtest::WholePixels;
+using runtest::WritePng;
 using runtest::XScreen;
 using shelltest::CWindowImage;
 using shelltest::Distance;
 
-const ::testing::Environment* const g_pHubEnvironment =
-    ::testing::AddGlobalTestEnvironment(new runtest::ShippedHubEnvironment);
-
-constexpr uint16_t kMinutes = 4653, kAuction = 4669, kBook = 4650;
+constexpr uint16_t kMinutes = runtest::kMinutesFunc, kAuction = 4669, kBook = runtest::kBookFunc;
 constexpr int kBestBidTag = 1005;  // the bid click areas are 1004 + level
 constexpr int32_t kOtherScheme = 1;
 constexpr size_t kSystemMenu = 3;  // the program's menu, "功能", "交易", "系统"
@@ -88,70 +79,23 @@ std::vector<ChannelEntry> StockAnswers(const std::string& path, const std::strin
     return out;
 }
 
-// The shipped stock tab made headless where the program places it, showing
-// the security; the answers are handed to its two pages as their channel
-// handlers would (there is no channel).
-class HeadlessStock {
-public:
-    HeadlessStock(int nWidth, int nHeight) : m_page(nWidth, nHeight, "GGCOMBO") {}
-    // The security shown, as the main window hands it to the page.
-    void Show(const std::string& code, int32_t nMarket) {
-        m_code = code;
-        CValue secu = CValue::Dictionary();
-        secu.Set("ZQCODE", CValue::Text(code));
-        secu.Set("ZQSETCODE", CValue::Integer(nMarket));
-        secu.Set("TARGET", CValue::Integer(0));
-        if (QimGgComboController* pGg = Gg()) pGg->OnSwitchGg(secu);
-        if (QimZstView* pZst = Container()) m_secu = pZst->m_cur_fxzst_secu.DeepCopy();
-        m_secu.Set("CUSTOM_DATE", CValue::Integer(0));
+// The answer handed to the page as its channel handlers would.
+void Feed(HeadlessStock& page, const ChannelEntry& e) {
+    CValue answer = CValue::Dictionary();
+    answer.Set("ERR_CODE", CValue::Integer(0));
+    answer.Set("KEY_DATA", CValue::Bytes(e.body));
+    switch (e.nFunc) {
+        case kMinutes:
+            page.Container()->OnHQZstRecive(answer, page.Secu());
+            break;
+        case kAuction:
+            page.Container()->OnJhjjRecive(answer, page.Secu());
+            break;
+        default:
+            page.Book()->OnHQMmpRecive(answer, CValue());
+            break;
     }
-    const std::string& Code() const { return m_code; }
-    WfAppStoreWindow* Window() { return m_page.Frame().Window(); }
-    QimGgComboController* Gg() const { return dynamic_cast<QimGgComboController*>(m_page.Page()); }
-    QimZstView* Container() const {
-        QimGgComboController* pGg = Gg();
-        // The analysis page in the middle, its intraday chart shown.
-        auto* pPage =
-            pGg != nullptr ? dynamic_cast<QimFxZstViewController*>(pGg->m_zsfxtvc()) : nullptr;
-        if (pPage == nullptr) return nullptr;
-        pPage->View();
-        return pPage->m_ezst.get();
-    }
-    QimMmpViewController* Book() const {
-        QimGgComboController* pGg = Gg();
-        // The book at the top of the stock information column.
-        auto* pInfo =
-            pGg != nullptr ? dynamic_cast<QimGgInfoComboController*>(pGg->m_gginfovc()) : nullptr;
-        return pInfo != nullptr ? dynamic_cast<QimMmpViewController*>(pInfo->m_mmpvc()) : nullptr;
-    }
-    void Feed(const ChannelEntry& e) {
-        CValue answer = CValue::Dictionary();
-        answer.Set("ERR_CODE", CValue::Integer(0));
-        answer.Set("KEY_DATA", CValue::Bytes(e.body));
-        switch (e.nFunc) {
-            case kMinutes:
-                Container()->OnHQZstRecive(answer, m_secu);
-                break;
-            case kAuction:
-                Container()->OnJhjjRecive(answer, m_secu);
-                break;
-            default:
-                Book()->OnHQMmpRecive(answer, CValue());
-                break;
-        }
-    }
-    // What the program does on the scheme's menu item, for this page.
-    void ChangeScheme(int32_t nScheme) {
-        QimUtil::SetSkinScheme(static_cast<uint64_t>(nScheme));
-        QimCore::sharedInstanceios(nullptr)->ChangeScheme(nScheme);
-        if (QimGgComboController* pGg = Gg()) pGg->changeScheme();
-    }
-
-private:
-    HeadlessMasterPage m_page;
-    std::string m_code;
-    CValue m_secu;
-};
+}
 
 // An area of the window's content compared on the screen.
 struct Area {
@@ -243,7 +187,7 @@ public:
                 if (m_renderings.empty() || told.size() > nTold) {
                     nTold = told.size();
                     for (; m_nFed < told.size(); ++m_nFed)
-                        m_page.Feed(told[m_nFed]);
+                        Feed(m_page, told[m_nFed]);
                     m_page.Window()->contentView()->LayoutIfNeeded();
                     auto pRendering = std::make_unique<Rendering>(m_page);
                     if (pRendering->areas.size() == kAreas)
@@ -309,103 +253,6 @@ private:
     std::string m_strDiff;
 };
 
-// The program started on scratch folders with the peer journalling, a
-// Shanghai security opened through the genie and the headless page of the
-// same size showing it.
-class StockRun {
-public:
-    StockRun() : m_nScheme(QimUtil::GetSkinScheme()) {}
-    // The hub back in the scheme the program starts with, for the next case.
-    ~StockRun() {
-        page.reset();
-        QimUtil::SetSkinScheme(m_nScheme);
-        QimCore::sharedInstanceios(nullptr)->ChangeScheme(static_cast<int32_t>(m_nScheme));
-    }
-    StockRun(const StockRun&) = delete;
-    StockRun& operator=(const StockRun&) = delete;
-
-    void Open() {
-        (void)g_pHubEnvironment;
-        requests = user.Requests();
-        answers = user.Answers();
-        ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
-        // The login window comes first: the quotes-only way in.
-        ASSERT_TRUE(x.IsOpen());
-        ASSERT_TRUE(logintest::EnterQuotesOnly(x, 300)) << run.Output();
-        // The quotes tab asks its ranking once the quote login is done (qim
-        // under the sanitizers starts slowly).
-        constexpr uint16_t kRanking = 4652;
-        ASSERT_TRUE(WaitFor(
-            [&] { return runtest::Count(ChannelEntries(answers, true), kRanking) > 0; }, 300))
-            << run.Output();
-        ASSERT_TRUE(x.IsOpen());
-        std::optional<XScreen::Frame> found;
-        ASSERT_TRUE((found = logintest::WaitMainWindow(x)).has_value());
-        win = *found;
-        // GTK's menu bar takes the top of the window: the headless window
-        // is the rest.
-        {
-            runtest::HeadlessFrame frame(win.w, win.h);
-            nMenu = runtest::WaitMenuBarHeight(x, win, frame.Window(),
-                                               int(frame.Window()->titleBarHeight()));
-        }
-        ASSERT_GE(nMenu, 0) << "no title bar on the screen";
-        page = std::make_unique<HeadlessStock>(win.w, win.h - nMenu);
-        ASSERT_NE(page->Container(), nullptr);
-        ASSERT_NE(page->Book(), nullptr);
-
-        // A security opened: the chart asks its minutes (code at 4 of the
-        // request) and the order book its levels (count at 31).
-        auto opened = [&](std::string* pCode, int32_t* pnMarket) {
-            std::string code;
-            for (const ChannelEntry& e : ChannelEntries(requests, false)) {
-                if (e.nFunc == kMinutes && code.empty() && !CodeAt(e.body, 4).empty()) {
-                    code = CodeAt(e.body, 4);
-                    if (pnMarket != nullptr) *pnMarket = runtest::U16(e.body, 2);
-                }
-                if (!code.empty() && e.nFunc == kBook && e.body.size() > 31 && e.body[31] > 0 &&
-                    CodeAt(e.body, 4) == code) {
-                    if (pCode != nullptr) *pCode = code;
-                    return true;
-                }
-            }
-            return false;
-        };
-        ASSERT_TRUE(runtest::OpenWithGenie(x, win, "6", [&] { return opened(nullptr, nullptr); }))
-            << "the stock tab asked nothing; asked: " << [&] {
-                   std::set<std::string> seen;
-                   for (const ChannelEntry& e : ChannelEntries(requests, false))
-                       seen.insert(std::to_string(e.nFunc) + ":" + CodeAt(e.body, 4));
-                   std::string out;
-                   for (const std::string& t : seen)
-                       out += t + " ";
-                   return out;
-               }();
-        std::string code;
-        int32_t nMarket = 0;
-        ASSERT_TRUE(opened(&code, &nMarket));
-        page->Show(code, nMarket);
-    }
-    // qim ended by SIGTERM, and all it started with it.
-    void End() {
-        kill(run.Pid(), SIGTERM);
-        const std::optional<int> status = run.Wait(120);
-        ASSERT_TRUE(status.has_value()) << run.Output();
-        EXPECT_FALSE(run.GroupAlive());
-    }
-
-    UserFolders user;
-    std::string requests, answers;
-    ScriptRun run;
-    XScreen x;
-    XScreen::Frame win;
-    int nMenu = -1;
-    std::unique_ptr<HeadlessStock> page;
-
-private:
-    uint64_t m_nScheme;
-};
-
 TEST(ZstRunGtk, StockTabChartAndOrderBookAsHeadlessInBothSchemes) {
     StockRun r;
     ASSERT_NO_FATAL_FAILURE(r.Open());
@@ -449,28 +296,6 @@ TEST(ZstRunGtk, StockTabChartAndOrderBookAsHeadlessInBothSchemes) {
 }
 
 // --- the cursor -----------------------------------------------------------------
-
-// Gives the main window the input focus, as a window manager would when the
-// genie closes (there is none): the program's main window is then the key
-// window again, where the chart's tracking area takes the pointer's moves.
-void FocusMainWindow(XScreen& x) {
-    Display* d = x.XDisplay();
-    ::Window root = 0, parent = 0, *pChildren = nullptr, best = 0;
-    unsigned n = 0;
-    long nBest = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &pChildren, &n)) return;
-    for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(d, pChildren[i], &a) && !a.override_redirect &&
-            a.map_state == IsViewable && long(a.width) * a.height > nBest) {
-            nBest = long(a.width) * a.height;
-            best = pChildren[i];
-        }
-    }
-    if (pChildren) XFree(pChildren);
-    if (best != 0) XSetInputFocus(d, best, RevertToParent, CurrentTime);
-    XSync(d, False);
-}
 
 // The chart's area on the screen against the headless page in the same
 // cursor state: every 4th pixel of the chart, and every pixel of the two
@@ -574,7 +399,7 @@ private:
         const std::vector<ChannelEntry> told = StockAnswers(m_answers, m_page.Code());
         if (told.size() <= m_nFed) return false;
         for (; m_nFed < told.size(); ++m_nFed)
-            m_page.Feed(told[m_nFed]);
+            Feed(m_page, told[m_nFed]);
         return true;
     }
 

@@ -368,6 +368,8 @@ public:
 
     WfAppStoreWindow* Window() const { return m_pWindow; }
     WfBottomBarView* Bar() const { return m_pBar; }
+    // The frame's main loop on its fake clock.
+    FakeMainLoop& Loop() { return m_loop; }
 
     // The bar fed one answer of its index request.
     bool Feed(const std::string& body) {
