@@ -421,6 +421,10 @@ void EQimFxtView::setShowStyle(int16_t nStyle) {
     const bool bArrow = (m_plrview && m_plrview->AlphaValue() == 1) ||
                         (m_plrview2 && m_plrview2->AlphaValue() == 1);
     if (bArrow && m_bshowzoomflag) UpdateLrFrame();
+    // The price scale follows the pane's new height at once: callers such
+    // as the cross-hair's creation lay the panes out again without a new
+    // range pass, and the bars would be drawn on the old height's scale.
+    ScaleFactors();
 }
 
 // ---------------------------------------------------------------------------

@@ -108,6 +108,22 @@ TEST_F(FxtRangesTest, PriceRangeAndScale) {
     EXPECT_EQ(view->m_MinIndex, 1);
 }
 
+// A layout pass without a range pass (the cross-hair's creation lays the
+// panes out again) keeps the price scale on the pane's new height.
+TEST_F(FxtRangesTest, TheScaleFollowsANewPaneHeight) {
+    view->m_bqimvertmode = true;
+    Show({Bar(1, 10.0F, 10.5F), Bar(2, 10.3F, 10.8F)});
+    view->SetFrame(tk::CRect(0, 0, 800, 500));
+    view->calIt();
+    const float fSpan = view->m_MaxPrice - view->m_MinPrice;
+    ASSERT_GT(fSpan, 0);
+    const double fBefore = view->kLineRect.size.height;
+    view->viewHeight = 380;
+    view->setShowStyle(view->m_nShowStyle);
+    ASSERT_NE(view->kLineRect.size.height, fBefore);
+    EXPECT_NEAR(view->m_PricePerUnit, view->kLineRect.size.height / fSpan, 1e-3);
+}
+
 TEST_F(FxtRangesTest, IndicatorRanges) {
     Show({Bar(1, 9, 11), Bar(2, 9, 11), Bar(3, 9, 11)});
     view->calIt();

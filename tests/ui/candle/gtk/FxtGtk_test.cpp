@@ -509,8 +509,7 @@ TEST_F(FxtGtkTest, FortyBarsDraggedZoomedAndClickedOnTheScreen) {
     // Thirty slots: ten bars left of the window to pan into.
     container->SetFxtDrawNum(30);
     v.m_LeftNum = 10;
-    v.calData();
-    v.display11();
+    v.display2();
     ASSERT_TRUE(WaitPainted(window.get()));
     ASSERT_EQ(v.m_DrawNum, 30);
     ASSERT_EQ(v.m_LeftNum, 10);
