@@ -111,6 +111,22 @@ void DumpScreen(XServer& x, tk::CWindow* pWindow, const char* pszVariable) {
     cairo_surface_destroy(pPng);
 }
 
+// Whether a pixel is the view's background or, in the vertical layout, the
+// panes' own.
+class BackColours {
+public:
+    explicit BackColours(const tagEQIMCLRCFG& cfg)
+        : m_back(shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_BACKCOLOR))),
+          m_paneBack(shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_BACKCOLOR_FULLFXT))) {}
+    bool operator()(unsigned long c) const {
+        return shelltest::Distance(c, m_back) <= kSameColour ||
+               shelltest::Distance(c, m_paneBack) <= kSameColour;
+    }
+
+private:
+    unsigned long m_back, m_paneBack;
+};
+
 // The list of one Shanghai security the pages hand to the container.
 platform::CValue ShanghaiSecurity(const std::string& code, const char* pszName) {
     platform::CValue secu = platform::CValue::Dictionary();
@@ -247,14 +263,7 @@ TEST_F(FxtGtkTest, ContainerAgainstThePeerOnTheScreenAsHeadless) {
     ASSERT_TRUE(WaitPainted(window.get()));
 
     const tagEQIMCLRCFG& cfg = pCore->GetFxtColorData()->Colorcfg();
-    // The view's background and, in this layout, the panes' own.
-    const unsigned long back = shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_BACKCOLOR));
-    const unsigned long paneBack =
-        shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_BACKCOLOR_FULLFXT));
-    auto isBack = [&](unsigned long c) {
-        return shelltest::Distance(c, back) <= kSameColour ||
-               shelltest::Distance(c, paneBack) <= kSameColour;
-    };
+    const BackColours isBack(cfg);
     auto compare = [&](const char* pszWhat) {
         SCOPED_TRACE(pszWhat);
         int ox = 0, oy = 0;
@@ -518,13 +527,7 @@ TEST_F(FxtGtkTest, FortyBarsDraggedZoomedAndClickedOnTheScreen) {
     const unsigned long up = shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_KPCOLOR));
     const unsigned long down = shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_KNCOLOR2));
     const unsigned long gap = shelltest::Rgb(EQimGetData::GetNSColor(cfg.GGK_QK));
-    const unsigned long back = shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_BACKCOLOR));
-    const unsigned long paneBack =
-        shelltest::Rgb(EQimGetData::GetNSColor(cfg.HQ_BACKCOLOR_FULLFXT));
-    auto isBack = [&](unsigned long c) {
-        return shelltest::Distance(c, back) <= kSameColour ||
-               shelltest::Distance(c, paneBack) <= kSameColour;
-    };
+    const BackColours isBack(cfg);
     auto grab = [&](XServer::Shot* pShot) {
         int ox = 0, oy = 0;
         ASSERT_TRUE(x.AreaOrigin(window.get(), &ox, &oy));
