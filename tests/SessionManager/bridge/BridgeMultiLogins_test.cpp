@@ -65,9 +65,10 @@ protected:
         return false;
     }
     std::string Granted(const char* pszRight = "S") {
-        return Rows(std::string("granted-") + pszRight,
-                    std::string("return=0;\nToken=T1|OID=O1|QIMID=q1|YYB=y1|QSID=7|RightEx=") +
-                        pszRight + "\n");
+        return Rows(
+            std::string("granted-") + pszRight,
+            std::string("return=0;\nToken=tokT1q7Z|OID=O1|QIMID=q1|YYB=y1|QSID=7|RightEx=") +
+                pszRight + "\n");
     }
 };
 
@@ -113,7 +114,7 @@ TEST_F(BridgeMultiLoginsTest, GenericLoginCommitsAndChecksAgainWithTheToken) {
     EXPECT_FALSE(Has(first, "NotUpdateDevice"));
     const peer::JournalRow& again = rows[1];
     EXPECT_EQ(again.Get("LoginType"), "2");
-    EXPECT_EQ(again.Get("Token"), "T1");
+    EXPECT_EQ(again.Get("Token"), "tokT1q7Z");
     EXPECT_EQ(again.Get("OID"), "O1");
     EXPECT_FALSE(Has(again, "SSOMode"));
     EXPECT_EQ(again.Get("Reconnect"), "1");
@@ -287,7 +288,7 @@ TEST_F(BridgeMultiLoginsTest, Level2LoginCodesAndRights) {
     rows = m_peer.Rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].Get("LoginType"), "2");
-    EXPECT_EQ(rows[1].Get("Token"), "T1");
+    EXPECT_EQ(rows[1].Get("Token"), "tokT1q7Z");
     EXPECT_EQ(rows[1].Get("NotUpdateDevice"), "1");
     // Refused rights end the login; a new one may start.
     ASSERT_EQ(m_peer.Command("call ACL.checkuser rows=" + Granted("Q")), "ok");
@@ -341,7 +342,7 @@ namespace {
 // the logs.
 TEST_F(BridgeMultiLoginsTest, NoSecretInTheLog) {
     Start("cluster 300\ncall ACL.checkuser rows=" + Granted() + "\ncall tp:100 rows=" +
-          Rows("tp100", "return=0;\n120=A1|1248=T2\n") + "\ncall tp:112 ix=0\n");
+          Rows("tp100", "return=0;\n120=A1|1248=tokT2q7Z\n") + "\ncall tp:112 ix=0\n");
     SessionMgr::Instance().AppCore().SetOpt("SetLogLevel", 5);
     auto rec = std::make_shared<Recorder>();
     ASSERT_EQ(
@@ -374,7 +375,9 @@ TEST_F(BridgeMultiLoginsTest, NoSecretInTheLog) {
         ReadOpenLogs(&text);
         return text.find("Connect OK") != std::string::npos;
     }));
-    for (const char* psz : {"SECRET", "T1", "T2"}) {
+    // The tokens are words no other log text holds by chance (a bare "T1"
+    // turned up inside other lines now and then).
+    for (const char* psz : {"SECRET", "tokT1q7Z", "tokT2q7Z"}) {
         SCOPED_TRACE(psz);
         EXPECT_EQ(text.find(psz), std::string::npos);
     }
