@@ -37,7 +37,9 @@
 class CSysRSManager;
 
 namespace qim::verav {
-class IJob;     // the network engine's job
+class IJob;  // the network engine's job
+class IJobQueue;
+class IEngine;
 class IClient;  // the network engine's client
 }  // namespace qim::verav
 
@@ -61,6 +63,10 @@ struct CJobRefOps {
 };
 // One engine job reference.
 using IJobPtr = platform::TCountedRef<qim::verav::IJob, CJobRefOps>;
+// The engine, its queues and clients are counted as its jobs are.
+using IJobQueuePtr = platform::TCountedRef<qim::verav::IJobQueue, CJobRefOps>;
+using IEnginePtr = platform::TCountedRef<qim::verav::IEngine, CJobRefOps>;
+using IClientPtr = platform::TCountedRef<qim::verav::IClient, CJobRefOps>;
 // One reference of a session, of a client.
 using ISessionPtr = platform::TCountedRef<ISession>;
 using IMBClientPtr = platform::TCountedRef<IMBClient>;
@@ -661,8 +667,8 @@ private:
     ILocalCfg* OpenInUserFolder(const char* pszName, int nType, BOOL bNoSave);
 
     std::atomic<int> m_nRef{0};
-    IAppCore* m_pIAPPCore;            // not owned
-    ISession* m_pISession = nullptr;  // one reference, taken at construction
+    IAppCore* m_pIAPPCore;    // not owned
+    ISessionPtr m_pISession;  // one reference, taken at construction
     int m_nFlags;
     std::atomic<bool> m_bLogin{false};
     CRITICAL_SECTION m_lock;  // recursive; guards the texts and the QSID below

@@ -21,11 +21,11 @@ CMBClient::CMBClient(IAppCore* pAppCore, int nFlags, const char* pszSessionName)
     clibInitCriticalSection(TRUE, &m_lock);
     CORE_VERIFY(m_pIAPPCore != NULL);
     ISessionManager* pManager = m_pIAPPCore != nullptr ? m_pIAPPCore->GetSessionManager() : nullptr;
-    if (pManager != nullptr) m_pISession = pManager->CreateSession(pszSessionName, true);
-    CORE_VERIFY(m_pISession != NULL);
+    // Kept alive by the client: a session may outlive its manager's list.
+    if (pManager != nullptr)
+        m_pISession = ISessionPtr::Share(pManager->CreateSession(pszSessionName, true));
+    CORE_VERIFY(m_pISession != nullptr);
     if (m_pISession != nullptr) {
-        // Kept alive by the client: a session may outlive its manager's list.
-        m_pISession->AddRef();
         m_pISession->AddSessionEventHook(this);
     }
 }
@@ -46,17 +46,16 @@ int CMBClient::Release() {
         // leaves it first, so that it never calls a deleted client.
         m_pISession->DelSessionEventHook(this);
         ISessionManager* pManager = m_pISession->GetManager();
-        if (pManager != nullptr) pManager->DestroySessionOf(m_pISession);
-        m_pISession->Release();
-        m_pISession = nullptr;
+        if (pManager != nullptr) pManager->DestroySessionOf(m_pISession.Get());
+        m_pISession.Reset();
     }
     delete this;
     return 0;
 }
 
 ISession* CMBClient::GetSession() {
-    CORE_VERIFY(m_pISession != NULL);
-    return m_pISession;
+    CORE_VERIFY(m_pISession != nullptr);
+    return m_pISession.Get();
 }
 
 TClibStr CMBClient::GetUserPath() {

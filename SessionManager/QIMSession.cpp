@@ -186,13 +186,9 @@ CQIMSession::~CQIMSession() {
         m_pManager = nullptr;
     }
     if (pManager != nullptr) pManager->OnSessionGone(this);
-    for (SessionMsg& msg : m_listMsg) {
-        if (msg.pJob != nullptr) msg.pJob->Release();
-    }
     m_listMsg.clear();
     m_arrHeld.clear();
-    if (qim::verav::IClient* pClient = m_pClient.exchange(nullptr)) pClient->Release();
-    if (m_pJobQueue != nullptr) m_pJobQueue->Release();
+    IClientPtr::Adopt(m_pClient.exchange(nullptr)).Reset();
     XLOG(XLOG_INFO, 0, "~CQIMSession Session=%p,Client=%p", static_cast<void*>(this), nullptr);
     DeleteCriticalSection(&m_notifyLock);
     DeleteCriticalSection(&m_lock);
@@ -274,7 +270,7 @@ void CQIMSession::DetachManager() {
         pClient = m_pClient.exchange(nullptr);
     }
     SetMsgNotify(nullptr);
-    if (pClient != nullptr) pClient->Release();
+    IClientPtr::Adopt(pClient).Reset();
 }
 
 TClibStr CQIMSession::GetEthernetIp() {
@@ -539,12 +535,13 @@ int CQIMSession::InExecute(int nEvent, int nState, void* pVoidJob) {
     XLOG(XLOG_INFO, 0, "CQIMSession InExecute Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
          static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
     if (pJob == nullptr) return 0;
+    // The reference taken when it was parked goes when the job has run.
+    IJobPtr parked = nEvent == E_PreRunSend ? IJobPtr::Adopt(pJob) : IJobPtr();
     pJob->Execute();
     if (nEvent == E_Send) {
         tl_pExecuted = pJob;
         if (pfnSend != nullptr) pfnSend(this, pSendValue);
     }
-    if (nEvent == E_PreRunSend) pJob->Release();  // the reference taken when it was parked
     return 0;
 }
 
@@ -668,11 +665,12 @@ bool CQIMSession::Init(IMsgNotify* pMsgNotify, int nConnOption, const char* pszC
             CopyText(szClass, sizeof(szClass), m_szClassName);
             cSeparator = m_cSeparator;
         }
-        qim::verav::IClient* pClient = pEngine->CreateClient(szClass, nCluster);
-        if (pClient != nullptr) {
-            if (cSeparator != 0) pClient->Set("Separator", static_cast<int>(cSeparator));
+        IClientPtr client = IClientPtr::Adopt(pEngine->CreateClient(szClass, nCluster));
+        if (client != nullptr) {
+            if (cSeparator != 0) client->Set("Separator", static_cast<int>(cSeparator));
+            // Another thread's client may have come first: this one goes.
             qim::verav::IClient* pNone = nullptr;
-            if (!m_pClient.compare_exchange_strong(pNone, pClient)) pClient->Release();
+            if (m_pClient.compare_exchange_strong(pNone, client.Get())) client.Detach();
             ApplyIdentity();
         }
     }
@@ -785,7 +783,7 @@ IJob* CQIMSession::CreateJob(const char* pszClassName, uint64_t nJobData, int nJ
     qim::verav::IJobQueue* pQueue = nullptr;
     {
         CAutoLock lock(&m_lock);
-        pQueue = m_pJobQueue;
+        pQueue = m_pJobQueue.Get();
     }
     IJob* pJob = NewJob(pszClassName, nJobData, nJobType, pQueue);
     const char* pszClass = pszClassName != nullptr ? pszClassName : "";
@@ -887,14 +885,12 @@ int CQIMSession::SendJob(IJob* pJob) {
     const bool bJobCache = m_bUseJobCache;
     lock.Unlock();
     if (bJobCache) {
-        pJob->Set("AddRef");
+        IJobPtr parked = IJobPtr::Share(pJob);
         int nParked = QueueEvent(E_PreRunSend, SS_Working, pJob);
         XLOG(XLOG_NOTICE, 0, "Execute AddPreRunES Client=%p,Job=%p; Type=%d,ClsName=%s,State=%d",
              pClient, static_cast<void*>(pJob), nJobType, pszClass, nState);
-        if (nParked != 0) {
-            pJob->Release();  // not parked: the reference taken for it goes back
-            return nParked;
-        }
+        if (nParked != 0) return nParked;  // not parked: the reference goes back
+        parked.Detach();                   // the parked event holds it until it runs
     } else {
         pJob->Set("ErrType", kRefusedErrType);
         pJob->Set("ErrCode", kRefusedErrCode);
@@ -1039,8 +1035,7 @@ void CQIMSession::PostMsg(const SessionMsg& msgIn, int) {
         pManager = m_pManager;
         bOwnList = m_wPushQueueTag != 0;
         if (bOwnList) {
-            if (msg.pJob != nullptr) msg.pJob->Set("AddRef");
-            m_listMsg.push_back(msg);
+            m_listMsg.push_back({msg, IJobPtr::Share(msg.pJob)});
         }
     }
     if (bTimeOutDisCon) PostEvent(E_TimeOutDisCon, msg.pJob);
@@ -1087,7 +1082,8 @@ bool CQIMSession::GetMsg(SessionMsg* pMsg) {
     if (pMsg == nullptr) return false;
     CAutoLock lock(&m_lock);
     if (m_listMsg.empty()) return false;
-    *pMsg = m_listMsg.front();
+    *pMsg = m_listMsg.front().msg;
+    m_listMsg.front().job.Detach();  // the caller's now
     m_listMsg.pop_front();
     return true;
 }

@@ -104,8 +104,8 @@ int CQIMSSManager::Init(const char* pszConfig) {
     MLangSetCurrent(&m_textMngr, nullptr, kTextSection, kTextCacheSize);
     const char* pszText = pszConfig != nullptr ? pszConfig : "";
     TClibStr strHome = m_pCore != nullptr ? m_pCore->GetHomePath() : TClibStr();
-    m_pEngine = CTAEngine::CreateInstance(pszText, static_cast<int>(std::strlen(pszText)),
-                                          strHome.Str(), "");
+    m_pEngine = IEnginePtr::Adopt(CTAEngine::CreateInstance(
+        pszText, static_cast<int>(std::strlen(pszText)), strHome.Str(), ""));
     if (m_pEngine == nullptr) {
         m_nStatus = 10;
         return m_nStatus;
@@ -114,8 +114,9 @@ int CQIMSSManager::Init(const char* pszConfig) {
     bool bStarted = m_pEngine->StartupEx(szBuffer, sizeof(szBuffer));
     if (bStarted) {
         m_pEngine->Set("JobNotify", &CQIMSSManager::JobNotify, static_cast<void*>(this));
-        m_pJobQueue = m_pEngine->QueryJobQueue(nullptr);
-        m_pSyncJobQueue = m_pEngine->CreateJobQueue("Sync", nullptr, nullptr, 0, 1);
+        m_pJobQueue = IJobQueuePtr::Adopt(m_pEngine->QueryJobQueue(nullptr));
+        m_pSyncJobQueue =
+            IJobQueuePtr::Adopt(m_pEngine->CreateJobQueue("Sync", nullptr, nullptr, 0, 1));
     }
     if (!bStarted || m_pJobQueue == nullptr || m_pSyncJobQueue == nullptr) {
         ShutDownEngine();
@@ -133,15 +134,12 @@ int CQIMSSManager::Init(const char* pszConfig) {
 
 void CQIMSSManager::ShutDownEngine() {
     // The queues first: the engine's release frees what they still hold.
-    if (m_pJobQueue != nullptr) m_pJobQueue->Release();
-    if (m_pSyncJobQueue != nullptr) m_pSyncJobQueue->Release();
-    m_pJobQueue = nullptr;
-    m_pSyncJobQueue = nullptr;
+    m_pJobQueue.Reset();
+    m_pSyncJobQueue.Reset();
     if (m_pEngine != nullptr) {
         m_pEngine->ShutDown(kEngineShutdownMode);
         m_pEngine->ClearupEx();
-        m_pEngine->Release();
-        m_pEngine = nullptr;
+        m_pEngine.Reset();
     }
     MLangSetCurrent(nullptr, nullptr, nullptr, 0);
 }
@@ -165,7 +163,7 @@ std::vector<CQIMSessionPtr> CQIMSSManager::TakeLive() {
 void CQIMSSManager::Uninit() {
     std::map<std::string, ISessionPtr> names;
     std::map<ISession*, std::pair<ISessionPtr, std::string>> sessions;
-    std::deque<SessionMsg> messages;
+    std::deque<QueuedMsg> messages;
     {
         CAutoLock lock(&m_lock);
         names.swap(m_mapSessions);
@@ -176,9 +174,7 @@ void CQIMSSManager::Uninit() {
     for (auto& entry : sessions) {
         if (entry.first->GetState() != SS_Exiting) entry.first->Exit(false);
     }
-    for (SessionMsg& msg : messages) {
-        if (msg.pJob != nullptr) msg.pJob->Release();
-    }
+    messages.clear();
     for (auto& entry : sessions) {
         entry.first->ClearSessionEventHook();
         entry.second.first.Reset();
@@ -253,7 +249,7 @@ void CQIMSSManager::DestroyMapped(const char* pszName, ISession* pOnly) {
     if (pSession->GetState() != SS_Exiting) pSession->Exit(true);
     SessionMsg msg;
     while (pSession->GetMsg(&msg)) {
-        if (msg.pJob != nullptr) msg.pJob->Release();
+        IJobPtr dropped = IJobPtr::Adopt(msg.pJob);
     }
     XLOG(XLOG_NOTICE, 0, "DestroySession Session=%p,SessionName=%s; Client=%p",
          static_cast<void*>(pSession.Get()), pszName, static_cast<void*>(pSession->GetClient()));
@@ -313,15 +309,15 @@ bool CQIMSSManager::PopMsg(SessionMsg* pMsg) {
     if (pMsg == nullptr) return false;
     CAutoLock lock(&m_lock);
     if (m_listMsg.empty()) return false;
-    *pMsg = m_listMsg.front();
+    *pMsg = m_listMsg.front().msg;
+    m_listMsg.front().job.Detach();  // the caller's now
     m_listMsg.pop_front();
     return m_mapSessionPtrs.count(pMsg->pSession) != 0;
 }
 
 void CQIMSSManager::PushMsg(const SessionMsg& msg) {
     CAutoLock lock(&m_lock);
-    if (msg.pJob != nullptr) msg.pJob->Set("AddRef");
-    m_listMsg.push_back(msg);
+    m_listMsg.push_back({msg, IJobPtr::Share(msg.pJob)});
 }
 
 void CQIMSSManager::AddEventHook(IEventHook* pHook) {

@@ -56,6 +56,11 @@ enum SessionMsgKind {
 // record, so that a message is handed to the hooks as it is. A record in a
 // list holds one reference to its job; whoever takes it out owns it.
 struct SessionMsg : public HookEvent {};
+// A message in a list with the job reference it holds.
+struct QueuedMsg {
+    SessionMsg msg;
+    IJobPtr job;  // msg.pJob's reference
+};
 
 class ISessionManager;
 
@@ -179,9 +184,9 @@ public:
     ISession* FindSessionByClient(qim::verav::IClient* pClient) override;
     bool PopMsg(SessionMsg* pMsg) override;
     void PushMsg(const SessionMsg& msg) override;
-    qim::verav::IEngine* GetEngine() override { return m_pEngine; }
-    qim::verav::IJobQueue* GetJobQueue() override { return m_pJobQueue; }
-    qim::verav::IJobQueue* GetSyncJobQueue() override { return m_pSyncJobQueue; }
+    qim::verav::IEngine* GetEngine() override { return m_pEngine.Get(); }
+    qim::verav::IJobQueue* GetJobQueue() override { return m_pJobQueue.Get(); }
+    qim::verav::IJobQueue* GetSyncJobQueue() override { return m_pSyncJobQueue.Get(); }
     void AddEventHook(IEventHook* pHook) override;
     void DelEventHook(IEventHook* pHook) override;
     // Sets the flag once and waits for the deliveries already under way (on
@@ -219,9 +224,11 @@ private:
     void ReadNetworkStatus(int* pnType, char* pszName);
     void ShutDownEngine();
 
-    qim::verav::IEngine* m_pEngine = nullptr;
-    qim::verav::IJobQueue* m_pJobQueue = nullptr;      // one reference
-    qim::verav::IJobQueue* m_pSyncJobQueue = nullptr;  // one reference
+    // Released queues first (ShutDownEngine): the engine's release frees
+    // what they still hold.
+    IEnginePtr m_pEngine;
+    IJobQueuePtr m_pJobQueue;
+    IJobQueuePtr m_pSyncJobQueue;
     int m_nStatus = 0;
     std::atomic<bool> m_bExiting{false};
     std::atomic<int> m_nDelivering{0};  // job-notify callbacks under way
@@ -230,7 +237,7 @@ private:
     std::map<ISession*, std::pair<ISessionPtr, std::string>> m_mapSessionNames;
     std::set<ISession*> m_mapSessionPtrs;  // no reference: registered?
     std::set<CQIMSession*> m_setLive;      // no reference: every session alive
-    std::deque<SessionMsg> m_listMsg;
+    std::deque<QueuedMsg> m_listMsg;
     std::vector<IEventHook*> m_arrHooks;  // not owned
     std::vector<SBestHostInfo> m_arrBestHost;
     CRITICAL_SECTION m_lock;  // recursive
@@ -441,7 +448,7 @@ private:
     std::atomic<int> m_nRef{0};
     qim::verav::IEngine* m_pEngine GUARDED_BY(m_lock) = nullptr;  // not owned
     std::atomic<qim::verav::IClient*> m_pClient{nullptr};  // one reference; read without lock
-    qim::verav::IJobQueue* m_pJobQueue = nullptr;          // null: the engine's default queue
+    IJobQueuePtr m_pJobQueue;                              // null: the engine's default queue
     IMsgNotify* m_pMsgNotify GUARDED_BY(m_notifyLock) = nullptr;
     // The threads calling the listener now, once per call.
     std::vector<pthread_t> m_notifyCallers GUARDED_BY(m_notifyLock);
@@ -489,7 +496,7 @@ private:
     std::vector<IEventHook*> m_arrHooks;  // not owned
     int m_nHookEpoch = 0;                 // which walk counter new walks use
     std::atomic<int> m_anHookWalks[2] = {0, 0};
-    std::deque<SessionMsg> m_listMsg;
+    std::deque<QueuedMsg> m_listMsg;
     CRITICAL_SECTION m_lock;  // recursive; guards every member above without its own
     IAppCore* m_pCore;        // not owned
     int64_t m_nServerNow = 0;

@@ -1,5 +1,7 @@
 #include "ui/widgets/QimWindowController.h"
 
+#include <utility>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/MainThread.h"
 #include "ui/widgets/WidgetHooks.h"
@@ -23,9 +25,8 @@ T* SharedRunner(T*& pSlot) {
 
 template <class T>
 void ReleaseRunner(T*& pSlot) {
-    if (pSlot == nullptr) return;
-    pSlot->Release();
-    pSlot = nullptr;
+    // The process's reference goes with this holder.
+    tk::TRef<T> process = tk::TRef<T>::Adopt(std::exchange(pSlot, nullptr));
 }
 
 }  // namespace
