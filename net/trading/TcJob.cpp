@@ -253,6 +253,13 @@ bool CTcJob::IsCallJob() const {
 }
 
 void CTcJob::SendOrDefer(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer) {
+    if (!IsCallJob()) {
+        SendTransaction(pTrans, pPeer, 0);
+        return;
+    }
+    // A call builds its requests in its run or its answer work, which hold
+    // its lock already: taken again here (it is recursive), never first.
+    CAutoLock jobLock(&m_csJob);
     if (!m_bDeferSend) {
         SendTransaction(pTrans, pPeer, 0);
         return;

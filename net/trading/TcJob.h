@@ -258,7 +258,7 @@ protected:
     // The send of a built request: kept while m_bDeferSend, so that it goes
     // out after the client's lock is left, else sent at once.
     void SendOrDefer(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer);
-    void FlushDeferredSend();
+    void FlushDeferredSend() REQUIRES(m_csJob);
 
     // --- Login sequence (TcJobLogin.cpp) -----------------------------------
     int OnServerInfoAnswer(CTcPeer* pPeer, SKEP_MSG* pMsg);
@@ -341,9 +341,9 @@ protected:
     // peer's, the session model's.
     // (written as ACQUIRED_AFTER at the later locks, where this one is known).
     CRITICAL_SECTION m_csJob;
-    bool m_bDeferSend = false;
-    SKEP_TRANSACTION* m_pDeferredTrans = nullptr;
-    platform::TCountedRef<CTcPeer> m_deferredPeer;
+    bool m_bDeferSend GUARDED_BY(m_csJob) = false;
+    SKEP_TRANSACTION* m_pDeferredTrans GUARDED_BY(m_csJob) = nullptr;
+    platform::TCountedRef<CTcPeer> m_deferredPeer GUARDED_BY(m_csJob);
     // Dictionary download of the login.
     BYTE m_cDownloadType = 0;
     CTcDictDownload m_Download;
