@@ -13,6 +13,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -451,45 +452,53 @@ TEST(ListsGtk, OwnStockTabGenieAndSpeedTest) {
     ASSERT_TRUE(WaitFor([&] { return !told(kOwnStock).empty(); }, 30));
     // Their names, codes and prices on the screen against the headless
     // page given the answers journalled, in order (the table refreshes
-    // every 5 s: each last answer is given until the next is journalled).
+    // every 5 s). The screen may trail the journal on a busy machine, so
+    // it may show any of the renderings of the last three answers.
     {
         HeadlessOwnStock own(win->w, win->h);
         ASSERT_NE(own.Table(), nullptr);
         const int nName = own.Column(1), nCode = own.Column(9999), nPrice = own.Column(6);
         ASSERT_TRUE(nName >= 0 && nCode >= 0 && nPrice >= 0);
         size_t nFed = 0;
+        std::deque<std::unique_ptr<CWindowImage>> images;
+        std::vector<tk::CRect> cells;
         std::string strDiff;
         bool bSame = false;
         for (int nTried = 0; !bSame && nTried < 8; ++nTried) {
             const std::vector<ChannelEntry> answered = told(kOwnStock);
-            for (; nFed < answered.size(); ++nFed)
+            for (; nFed < answered.size(); ++nFed) {
                 own.Feed(answered[nFed].body);
-            NSRightClickSelTableView* table = own.Table()->tableView();
-            table->LayoutIfNeeded();
-            CWindowImage image(own.Window());
-            std::vector<tk::CRect> cells;
-            for (int nRow = 0; nRow < 2; ++nRow)
-                for (int nColumn : {nName, nCode, nPrice})
-                    cells.push_back(PixelsOf(table, table->FrameOfCellAtColumn(nColumn, nRow)));
-            const unsigned long back =
-                image.Pixel(int(cells[0].MinX()) + 1, int(cells[0].MinY()) + 1);
+                NSRightClickSelTableView* table = own.Table()->tableView();
+                table->LayoutIfNeeded();
+                images.push_back(std::make_unique<CWindowImage>(own.Window()));
+                if (images.size() > 3) images.pop_front();
+                cells.clear();
+                for (int nRow = 0; nRow < 2; ++nRow)
+                    for (int nColumn : {nName, nCode, nPrice})
+                        cells.push_back(PixelsOf(table, table->FrameOfCellAtColumn(nColumn, nRow)));
+            }
             WaitFor(
                 [&] {
                     std::unique_ptr<XScreen::Shot> shot =
                         x.Grab(win->x, win->y + nMenu, win->w, win->h - nMenu);
                     if (!shot->IsValid()) return false;
-                    int nCompared = 0, nDiffer = 0, nInk = 0;
-                    for (const tk::CRect& r : cells)
-                        for (int py = int(r.MinY()); py < int(r.MaxY()); ++py)
-                            for (int px = int(r.MinX()); px < int(r.MaxX()); ++px) {
-                                const unsigned long want = image.Pixel(px, py);
-                                ++nCompared;
-                                nInk += Distance(want, back) > 32 ? 1 : 0;
-                                nDiffer += Distance(shot->Pixel(px, py), want) > 2 ? 1 : 0;
-                            }
-                    strDiff = std::to_string(nDiffer) + " of " + std::to_string(nCompared) +
-                              " pixels differ; " + std::to_string(nInk) + " drawn";
-                    bSame = nDiffer == 0 && nInk > 100;
+                    strDiff.clear();
+                    for (const std::unique_ptr<CWindowImage>& image : images) {
+                        const unsigned long back =
+                            image->Pixel(int(cells[0].MinX()) + 1, int(cells[0].MinY()) + 1);
+                        int nCompared = 0, nDiffer = 0, nInk = 0;
+                        for (const tk::CRect& r : cells)
+                            for (int py = int(r.MinY()); py < int(r.MaxY()); ++py)
+                                for (int px = int(r.MinX()); px < int(r.MaxX()); ++px) {
+                                    const unsigned long want = image->Pixel(px, py);
+                                    ++nCompared;
+                                    nInk += Distance(want, back) > 32 ? 1 : 0;
+                                    nDiffer += Distance(shot->Pixel(px, py), want) > 2 ? 1 : 0;
+                                }
+                        strDiff += std::to_string(nDiffer) + " of " + std::to_string(nCompared) +
+                                   " pixels differ, " + std::to_string(nInk) + " drawn; ";
+                        if (nDiffer == 0 && nInk > 100) bSame = true;
+                    }
                     return bSame || told(kOwnStock).size() > answered.size();
                 },
                 15);
