@@ -2,6 +2,7 @@
 
 #include "ui/shell/sdk/QimPageClasses.h"
 #include "ui/stock/QimBaseInfoViewController.h"
+#include "ui/stock/QimDgtlController.h"
 #include "ui/stock/QimFxZstViewController.h"
 #include "ui/stock/QimFxtZhViewController.h"
 #include "ui/stock/QimGGViewController.h"
@@ -12,5 +13,6 @@ void RegisterStockClasses() {
     QimRegisterPageClass<QimFxtZhViewController>();
     QimRegisterPageClass<QimFxZstViewController>();
     QimRegisterPageClass<QimBaseInfoViewController>();
+    QimRegisterPageClass<QimDgtlController>();
     InstallKcbPhPanelMaker();
 }

@@ -82,7 +82,7 @@ public:
     bool CenterobjectForKey(const std::string& key, QimObject* pObject) override;
     void CenterSetObject(const QimObject& object, const std::string& key) override;
     void CenterRemoveObjectForKey(const std::string& key) override;
-    float GetMainViewHeight() override { return 0; }
+    float GetMainViewHeight() override { return fMainViewHeight; }
     tk::CRect GetMainViewFrame() override { return tk::CRect(); }
     bool IsJyGnTab() override { return false; }
     float GetBottomBarHeight() override { return 0; }
@@ -110,7 +110,7 @@ public:
     std::string m_strcloudTp() override;
     platform::CValue m_hspydict() override { return platform::CValue::Dictionary(); }
     bool m_bwillexitflag() override { return false; }
-    void setM_fGgtitlex(float) override {}
+    void setM_fGgtitlex(float f) override { fGgtitlex = f; }
     void setM_ggfxtDelegate(IQimGgChartKeys*) override {}
     void setM_ggzstDelegate(IQimGgChartKeys*) override {}
     void setM_brestartflag(bool) override {}
@@ -122,6 +122,10 @@ public:
 
     // How often the extended-market prompt was asked for.
     int nSfPrompts = 0;
+    // The page area's height the pages are told; the title's x set last
+    // (-1: none).
+    float fMainViewHeight = 0;
+    float fGgtitlex = -1;
 
 private:
     // The host table given, else the process-wide one of the moment.
