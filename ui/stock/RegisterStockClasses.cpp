@@ -1,6 +1,7 @@
 #include "ui/stock/RegisterStockClasses.h"
 
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/stock/EQimCqcxView.h"
 #include "ui/stock/QimBaseInfoViewController.h"
 #include "ui/stock/QimFxZstViewController.h"
 #include "ui/stock/QimFxtZhViewController.h"
@@ -13,4 +14,5 @@ void RegisterStockClasses() {
     QimRegisterPageClass<QimFxZstViewController>();
     QimRegisterPageClass<QimBaseInfoViewController>();
     InstallKcbPhPanelMaker();
+    InstallCqcxTableMaker();
 }
