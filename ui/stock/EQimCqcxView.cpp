@@ -44,6 +44,23 @@ tk::CColor Or(const ColourInfo::Colour& c, const tk::CColor& fallback) {
     return c ? *c : fallback;
 }
 
+// What the hub's registry holds: a weak way to the view, so that the
+// registry never keeps the view alive nor outlives it into a freed one.
+class CCqcxRegistryEntry : public tk::CRefObject, public IQimCoreReceiver {
+public:
+    explicit CCqcxRegistryEntry(EQimCqcxView* pView) : m_view(pView) {}
+    bool RespondsTo(std::string_view selector) const override {
+        tk::TRef<EQimCqcxView> p = m_view.Get();
+        return p && p->RespondsTo(selector);
+    }
+    void OnGbbqReceive(const QimObject& data, const QimObjectDict* pOption) override {
+        if (tk::TRef<EQimCqcxView> p = m_view.Get()) p->OnGbbqReceive(data, pOption);
+    }
+
+private:
+    tk::TWeakRef<EQimCqcxView> m_view;
+};
+
 }  // namespace
 
 CqcxAnswer ReadCqcxAnswer(std::span<const uint8_t> body) {
@@ -200,12 +217,13 @@ EQimCqcxView::EQimCqcxView(const tk::CRect& frame, int32_t, QimCore* hub)
     m_scroll->awakeFromNib();
     ChangeScheme();
     // 7, 8. The registry entry under the hub's lock index.
+    m_registryEntry = tk::MakeRef<CCqcxRegistryEntry>(this);
     if (m_SDKDelegate != nullptr) {
         QimObject hq;
         if (m_SDKDelegate->CenterobjectForKey(QimCore::kHqProtocolKey, &hq)) {
             if (auto* pCore = hq.As<QimCore>()) m_nlockindex = pCore->GetLockIndex();
         }
-        m_SDKDelegate->CenterSetObject(QimObject(this), RegistryKey());
+        m_SDKDelegate->CenterSetObject(QimObject(m_registryEntry), RegistryKey());
     }
 }
 
@@ -214,7 +232,8 @@ EQimCqcxView::~EQimCqcxView() {
     // registrations are left by CAsyncRecvObject.
     if (m_SDKDelegate != nullptr) {
         QimObject o;
-        if (m_SDKDelegate->CenterobjectForKey(RegistryKey(), &o) && o.object() == this)
+        if (m_SDKDelegate->CenterobjectForKey(RegistryKey(), &o) &&
+            o.object() == m_registryEntry.get())
             m_SDKDelegate->CenterRemoveObjectForKey(RegistryKey());
     }
     m_table->SetDataSource(nullptr);
@@ -245,7 +264,8 @@ void EQimCqcxView::ChangeScheme() {
 void EQimCqcxView::OnViewWillAppear() {
     TK_CHECK_MAIN_THREAD();
     ChangeScheme();
-    if (m_SDKDelegate != nullptr) m_SDKDelegate->CenterSetObject(QimObject(this), RegistryKey());
+    if (m_SDKDelegate != nullptr)
+        m_SDKDelegate->CenterSetObject(QimObject(m_registryEntry), RegistryKey());
     if ((!m_cqcxarr.empty() || m_bqueryflag) && m_zqdm == m_lastzqdm &&
         m_nsetcode == m_nlastsetcode) {
         m_table->ReloadData();

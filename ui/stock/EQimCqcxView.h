@@ -180,6 +180,7 @@ private:
     tk::TRef<QimCqcxViewCell> m_pcqcxview;
     tk::TRef<tk::CTableView> m_table;
     tk::TRef<SkinScrollView> m_scroll;
+    tk::TRef<tk::CRefObject> m_registryEntry;  // what the hub's registry holds
 };
 
 // The candlestick chart's ex-rights table.

@@ -573,7 +573,7 @@ std::string OnCommand(const std::string& line) {
     const std::string& verb = words[0];
     if (verb == "call" || verb == "func" || verb == "host" || verb == "stock" || verb == "fault" ||
         verb == "servertime" || verb == "chan" || LoginScenario::Takes(verb) ||
-        ListBook::Takes(verb) || IntradayBook::Takes(verb)) {
+        ListBook::Takes(verb) || IntradayBook::Takes(verb) || ExRightsBook::Takes(verb)) {
         return g_scenario.Apply(line, true, &why) ? "ok" : "error " + why;
     }
     if ((verb == "push" || verb == "drop") && words.size() >= 2) {
