@@ -1,13 +1,15 @@
 #include "ui/stock/ETWltpview.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 #include "SessionManager/XLog.h"
 #include "platform/ThreadCheck.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/controls/Workspace.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
-#include "ui/shell/sdk/QimNSText.h"
 #include "ui/widgets/SkinScrollView.h"
 
 namespace {
@@ -72,7 +74,7 @@ void CWltpLabel::DrawRect(tk::IDrawContext& ctx, const tk::CRect&) {
     ctx.DrawStyledText(m_text, b, nAlign, tk::kBreakWordWrap);
     if (!m_bUnderline) return;
     const tk::CTextRun& run = m_text.Runs().front();
-    const tk::CSize s = QimNSString::sizeWithMyFont(m_text.Text(), &run.font, 0);
+    const tk::CSize s = tk::TextMeasurer().MeasureLine(m_text.Text(), run.font);
     const double w = std::min(s.width, b.size.width);
     const double x = nAlign == tk::kAlignCenter ? (b.size.width - w) / 2 : 0;
     const double y = std::min(s.height, b.size.height) - 0.5;
@@ -135,8 +137,9 @@ void ETWltpview::SetLinkInfo(const std::string& name, const std::string& addr) {
 
 double ETWltpview::ButtonWidth(const std::string& title) const {
     const tk::CFontDesc font = tk::SystemFont(kButtonFont);
-    const double w =
-        QimNSString::sizeWithMyFont(title, &font, m_custom ? m_custom->fiosversion() : 0).width;
+    // One line, not the 310-point block of the label measure: a long title
+    // would otherwise measure narrower than it draws.
+    const double w = tk::TextMeasurer().MeasureLine(title, font).width;
     return w > kWideAbove ? w + kWideExtra : kNarrowButton;
 }
 
@@ -210,12 +213,13 @@ void ETWltpview::OnLinkClick() {
 }
 
 double ETWltpview::LinkFontSize(const std::string& text) const {
-    const float fIos = m_custom ? m_custom->fiosversion() : 0;
     const double fLimit = m_rect.Width() - kLinkMargin;
     double fSize = kLinkFirstSize;
     for (; fSize > kLinkLeastSize; fSize -= 1) {
         const tk::CFontDesc font{kLinkFace, fSize, false};
-        if (QimNSString::sizeWithMyFont(text, &font, fIos).width <= fLimit) break;
+        // The line as drawn: measured in a block, it would never be wider
+        // than the block and the size would never step down.
+        if (tk::TextMeasurer().MeasureLine(text, font).width <= fLimit) break;
     }
     return fSize;
 }
