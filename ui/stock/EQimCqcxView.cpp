@@ -189,7 +189,7 @@ EQimCqcxView::EQimCqcxView(const tk::CRect& frame, int32_t, QimCore* hub)
     if (g_psfHqComm != nullptr) nsfwindindex = g_psfHqComm->areceiver()->SetWinobjs(this);
     // 3, 4. Background and table.
     const double W = frame.Width(), H = frame.Height();
-    m_table = tk::MakeRef<tk::CTableView>(tk::CRect(0, 0, W, H));
+    m_table = tk::MakeRef<NSRightClickSelTableView>(tk::CRect(0, 0, W, H));
     m_table->SetDataSource(this);
     m_table->SetDelegate(this);
     m_table->SetTag(kTableTag);

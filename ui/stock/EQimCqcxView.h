@@ -44,10 +44,10 @@
 
 #include "platform/Value.h"
 #include "platform/ui/View.h"
-#include "platform/ui/controls/TableView.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimChartPanels.h"
+#include "ui/widgets/NSRightClickSelTableView.h"
 
 class ColourInfo;
 class CustomSetting;
@@ -178,7 +178,7 @@ private:
     int32_t nwindindex = 0;
     int32_t nsfwindindex = 0;
     tk::TRef<QimCqcxViewCell> m_pcqcxview;
-    tk::TRef<tk::CTableView> m_table;
+    tk::TRef<NSRightClickSelTableView> m_table;
     tk::TRef<SkinScrollView> m_scroll;
     tk::TRef<tk::CRefObject> m_registryEntry;  // what the hub's registry holds
 };

@@ -1,15 +1,14 @@
 #include "ui/stock/ETWltpview.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "SessionManager/XLog.h"
 #include "platform/ThreadCheck.h"
 #include "platform/ui/TextMeasurer.h"
-#include "platform/ui/controls/Workspace.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/shell/sdk/QimWebAddress.h"
 #include "ui/widgets/SkinScrollView.h"
 
 namespace {
@@ -47,17 +46,6 @@ std::string Breaks(const std::string& s) {
         }
     }
     return out;
-}
-
-bool IsWebAddress(const std::string& s) {
-    auto starts = [&s](const char* p) {
-        const size_t n = std::char_traits<char>::length(p);
-        if (s.size() < n) return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::tolower(static_cast<unsigned char>(s[i])) != p[i]) return false;
-        return true;
-    };
-    return starts("http:") || starts("https:");
 }
 
 }  // namespace
@@ -100,7 +88,8 @@ ETWltpview::ETWltpview(const tk::CRect& frame, double fLeftBlank, double fWidth,
     // 3. The user settings.
     if (hub != nullptr) m_custom = hub->GetCustomSetting();
     // 4. The table.
-    myTableView = tk::MakeRef<tk::CTableView>(tk::CRect(0, 0, frame.Width(), frame.Height()));
+    myTableView =
+        tk::MakeRef<NSRightClickSelTableView>(tk::CRect(0, 0, frame.Width(), frame.Height()));
     myTableView->SetDataSource(this);
     myTableView->SetDelegate(this);
     myTableView->SetAllowsMultipleSelection(false);
@@ -143,9 +132,9 @@ double ETWltpview::ButtonWidth(const std::string& title) const {
     return w > kWideAbove ? w + kWideExtra : kNarrowButton;
 }
 
-tk::TRef<tk::CButton> ETWltpview::MakeButton(const std::string& title, int nTag, double x,
-                                             double w) {
-    auto p = tk::MakeRef<tk::CButton>(
+tk::TRef<QimFlatButton> ETWltpview::MakeButton(const std::string& title, int nTag, double x,
+                                               double w) {
+    auto p = tk::MakeRef<QimFlatButton>(
         tk::CRect(x, m_rect.Height() - kButtonTopFromBottom, w, kButtonHeight), title);
     p->SetTag(nTag);
     if (nTag == kConfirmTag)
@@ -205,11 +194,11 @@ void ETWltpview::OnLinkClick() {
     if (m_strlinkname.empty() || m_strlinkaddr.empty()) return;
     // The address comes from a broker's answer: only web addresses go to
     // the browser.
-    if (!IsWebAddress(m_strlinkaddr)) {
+    if (!QimIsWebAddress(m_strlinkaddr)) {
         XLOG(qim::mobile::XLOG_WARN, 0, "risk disclosure link not opened: not a web address");
         return;
     }
-    tk::OpenUrlInDefaultApp(m_strlinkaddr);
+    QimOpenWebAddress(m_strlinkaddr);
 }
 
 double ETWltpview::LinkFontSize(const std::string& text) const {

@@ -34,8 +34,8 @@
 
 #include "platform/ui/StyledText.h"
 #include "platform/ui/View.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/TableView.h"
+#include "ui/widgets/MenuButtons.h"
+#include "ui/widgets/NSRightClickSelTableView.h"
 #include "ui/widgets/QimWndDelegate.h"
 
 class CustomSetting;
@@ -123,11 +123,11 @@ public:
 
 private:
     double ButtonWidth(const std::string& title) const;
-    tk::TRef<tk::CButton> MakeButton(const std::string& title, int nTag, double x, double w);
+    tk::TRef<QimFlatButton> MakeButton(const std::string& title, int nTag, double x, double w);
 
     tk::TRef<CWltpLabel> plinklable;
     tk::TRef<CWltpLabel> pcontentlabel;
-    tk::TRef<tk::CTableView> myTableView;
+    tk::TRef<NSRightClickSelTableView> myTableView;
     tk::TRef<SkinScrollView> m_scrollView;
     std::shared_ptr<CustomSetting> m_custom;
 };
