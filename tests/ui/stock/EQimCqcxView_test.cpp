@@ -16,7 +16,6 @@
 
 #include "tests/peers/common/ExRightsAnswers.h"
 #include "tests/peers/quote_peer/QuotePeerMarket.h"
-#include "tests/ui/quote/PeerHosts.h"
 #include "tests/ui/stock/StockFixture.h"
 #include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
@@ -275,10 +274,7 @@ TEST_F(CqcxTest, ExtendedMarketLoggedOutSendsNothing) {
 // the candlestick chart's ex-rights mark, in the shared window, the bonus
 // day's row highlighted.
 TEST_F(CqcxTest, CandlestickMarkOpensTheListThroughTheMaker) {
-    ASSERT_TRUE(
-        peer.Start("", {"--market", "--market-clock=10:30:00", "--answers=" + peer.AnswersPath()}));
-    hosts = MakePeerHosts(peer.ClusterElements(), true, true);
-    shell.hosts = hosts.get();
+    ASSERT_NO_FATAL_FAILURE(StartMarketPeer());
     const quotepeer::MarketWalk walk(quotepeer::MarketWalk::kDefaultSeed,
                                      quotepeer::MarketWalk::kDefaultCount);
     const quotepeer::MarketSecurity* pStock = nullptr;
