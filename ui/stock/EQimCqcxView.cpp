@@ -304,8 +304,10 @@ void EQimCqcxView::Send() {
     }
     // Asking for the channel brings up its login; the next showing sends.
     if (m_appDelegate != nullptr) {
-        g_psfHqComm = m_appDelegate->GetsfHqHostComm();
-        if (g_psfHqComm != nullptr) nsfwindindex = g_psfHqComm->areceiver()->SetWinobjs(this);
+        EComm* pComm = m_appDelegate->GetsfHqHostComm();
+        if (pComm != nullptr && pComm != g_psfHqComm)
+            nsfwindindex = pComm->areceiver()->SetWinobjs(this);
+        g_psfHqComm = pComm;
     }
 }
 
