@@ -1,6 +1,7 @@
 #include "ui/stock/RegisterStockClasses.h"
 
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/stock/EQimCqcxView.h"
 #include "ui/stock/QimBaseInfoViewController.h"
 #include "ui/stock/QimDgtlController.h"
 #include "ui/stock/QimFxZstViewController.h"
@@ -15,4 +16,5 @@ void RegisterStockClasses() {
     QimRegisterPageClass<QimBaseInfoViewController>();
     QimRegisterPageClass<QimDgtlController>();
     InstallKcbPhPanelMaker();
+    InstallCqcxTableMaker();
 }

@@ -4,8 +4,8 @@
 // (QimFxZstViewController, "FSFX" and "FSFX2") and the base-information
 // page (QimBaseInfoViewController, "SSXS"), each in place of the empty
 // page of its name, and installs the after-hours panel's maker for the
-// intraday chart. Calling it again changes nothing (a real class is never
-// replaced). The program's start calls it with the other libraries'
+// intraday chart and the ex-rights table's for the candlestick chart. Calling it again changes
+// nothing (a real class is never replaced). The program's start calls it with the other libraries'
 // registrations, before the page-type names are registered.
 //
 // Main thread only.

@@ -284,6 +284,31 @@ peer::IntradayQuote MarketDay::DayQuote(const Security& s, const Day& d) {
     return q;
 }
 
+size_t MarketDay::StockNumberLocked(const Security* p) const {
+    size_t nStock = 0;
+    for (const Security* q = m_securities.data(); q < p; ++q)
+        nStock += q->bIndex ? 0 : 1;
+    return nStock;
+}
+
+uint32_t MarketDay::ExRightsDateLocked(const Security* p, size_t nStock) const {
+    Days today;
+    if (p->bIndex || nStock % kExRightsEvery != kExRightsEvery - 1 || !ToDays(m_nToday, &today))
+        return 0;
+    return FromDays(WeekdayBack(today, kExRightsBack));
+}
+
+bool MarketDay::StockExRights(const peer::SecurityKey& key, size_t* pnStock,
+                              uint32_t* pnExDate) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_index.find(std::make_pair(static_cast<int>(key.nMarket), key.code));
+    if (it == m_index.end() || m_securities[it->second].bIndex) return false;
+    const Security* p = &m_securities[it->second];
+    *pnStock = StockNumberLocked(p);
+    *pnExDate = ExRightsDateLocked(p, *pnStock);
+    return true;
+}
+
 const MarketDay::Security* MarketDay::Find(const peer::IntradayRequest& r) const {
     auto it = m_index.find(std::make_pair(static_cast<int>(r.nMarket), r.code));
     return it == m_index.end() ? nullptr : &m_securities[it->second];
@@ -522,14 +547,7 @@ bool MarketDay::BarsAnswer(const std::string& request, std::string* pBody) const
     // back: the walk's prices are the forward-adjusted ones, the raw prices
     // before that day twice them (half the volume), the backward-adjusted
     // ones all twice them.
-    uint32_t nExDate = 0;
-    if (!p->bIndex && dayBars.size() > static_cast<size_t>(kExRightsBack)) {
-        size_t nStock = 0;
-        for (const Security* q = m_securities.data(); q < p; ++q)
-            nStock += q->bIndex ? 0 : 1;
-        if (nStock % kExRightsEvery == kExRightsEvery - 1)
-            nExDate = dayBars[dayBars.size() - 1 - kExRightsBack].nDate;
-    }
+    const uint32_t nExDate = ExRightsDateLocked(p, StockNumberLocked(p));
     auto Adjust = [nExDate, nFq](Bar* b) {
         if (nExDate == 0) return;
         if (nFq == kAdjustBackward)

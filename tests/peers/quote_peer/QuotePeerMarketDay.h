@@ -102,6 +102,13 @@ public:
     // market and a period 0 to 11; false otherwise.
     bool BarsAnswer(const std::string& request, std::string* pBody) const;
 
+    // A stock of the market (no index): its number among the market's
+    // stocks (from 0) and the day of its 10-for-10 bonus, the day the bars
+    // mark (0: none); false for another security. The ex-rights list's
+    // answers (QuotePeerExRights.h) take the same day.
+    bool StockExRights(const peer::SecurityKey& key, size_t* pnStock, uint32_t* pnExDate) const;
+    uint32_t Today() const { return m_nToday; }
+
     // "HH:MM:SS" or "HHMMSS" as seconds of the day; false for another text.
     static bool ParseClock(const std::string& text, int* pnSeconds);
 
@@ -141,6 +148,8 @@ private:
     peer::IntradayQuote TodayQuote(const Security& s) const;
     static peer::IntradayQuote DayQuote(const Security& s, const Day& d);
     // Under m_lock.
+    size_t StockNumberLocked(const Security* p) const;
+    uint32_t ExRightsDateLocked(const Security* p, size_t nStock) const;
     const Security* Find(const peer::IntradayRequest& r) const;
     std::string DayMinutesLocked(const Security& s, uint32_t nDate) const;
     std::string LastDaysLocked(const Security& s) const;

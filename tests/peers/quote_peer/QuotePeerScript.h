@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/peers/quote_peer/QuotePeerChannel.h"
+#include "tests/peers/quote_peer/QuotePeerExRights.h"
 #include "tests/peers/quote_peer/QuotePeerIntraday.h"
 #include "tests/peers/quote_peer/QuotePeerLists.h"
 #include "tests/peers/quote_peer/QuotePeerLogin.h"
@@ -100,6 +101,8 @@ public:
     ListBook& Lists() { return m_lists; }
     // The intraday answers of the channel listeners (QuotePeerIntraday.h).
     IntradayBook& Intraday() { return m_intraday; }
+    // The ex-rights answers of the channel listeners (QuotePeerExRights.h).
+    ExRightsBook& ExRights() { return m_exRights; }
 
     // Called once the scenario file is read: a scenario without a cluster
     // line gets one listener, host 1 of cluster 1.
@@ -138,6 +141,7 @@ private:
     LoginScenario m_login;                    // locks itself
     ListBook m_lists;                         // locks itself
     IntradayBook m_intraday;                  // locks itself
+    ExRightsBook m_exRights;                  // locks itself
 };
 
 // The push a "push" command describes after its target:

@@ -419,10 +419,7 @@ namespace {
 // a line of business shows its price, its industry with a served board and
 // a grid item of every row of its layout, and follows the walk.
 TEST_F(BaseInfoPageTest, GeneratedMarketStockShowsItsLayout) {
-    ASSERT_TRUE(
-        peer.Start("", {"--market", "--market-clock=10:30:00", "--answers=" + peer.AnswersPath()}));
-    hosts = MakePeerHosts(peer.ClusterElements(), true, true);
-    shell.hosts = hosts.get();
+    ASSERT_NO_FATAL_FAILURE(StartMarketPeer());
     const quotepeer::MarketWalk walk(quotepeer::MarketWalk::kDefaultSeed,
                                      quotepeer::MarketWalk::kDefaultCount);
     const quotepeer::MarketSecurity* pStock = nullptr;

@@ -70,6 +70,13 @@ void StockTest::StartPeer(const std::string& lines) {
     shell.hosts = hosts.get();
 }
 
+void StockTest::StartMarketPeer() {
+    ASSERT_TRUE(
+        peer.Start("", {"--market", "--market-clock=10:30:00", "--answers=" + peer.AnswersPath()}));
+    hosts = MakePeerHosts(peer.ClusterElements(), true, true);
+    shell.hosts = hosts.get();
+}
+
 QimCore& StockTest::Hub() {
     return *QimCore::sharedInstanceios(&shell);
 }
