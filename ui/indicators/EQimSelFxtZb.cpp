@@ -147,6 +147,11 @@ void EQimSelFxtZb::ReadCommonList() {
     if (text) m_cyzbarr = SplitList(*text);
 }
 
+void EQimSelFxtZb::ReloadList() {
+    ReadCommonList();
+    RebuildList();
+}
+
 void EQimSelFxtZb::Reset(bool bMainzbflag, bool bZstflag) {
     m_bzstflag = bZstflag;
     m_bmainzbflag = bMainzbflag;

@@ -116,8 +116,11 @@ public:
     // The same for a point in the cell's coordinates.
     void ClickRow(int nRow, tk::CPoint ptInCell);
 
-    // The list, worked out again.
+    // The list worked out again from the engine and the common list as it
+    // stands (RebuildList), or read anew first (ReloadList); neither
+    // touches the table.
     void RebuildList();
+    void ReloadList();
     int32_t numberOfRowsInSection(int32_t nSection) const;
     int32_t GetSectionNum() const;
     // The section whose header row is nRow; -1 for a content row.

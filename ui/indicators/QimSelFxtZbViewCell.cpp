@@ -104,6 +104,12 @@ void QimSelFxtZbViewCell::SetFrame(const tk::CRect& frame) {
 void QimSelFxtZbViewCell::LayoutSubviews() {
     const double W = Frame().size.width;
     const double H = Frame().size.height;
+    // A reused cell is filled again at the same size: its frames stand.
+    const bool bLead = m_nsegindex == kTabEditing || m_nsegindex == kTabCommon;
+    if (m_bLaidOut && m_laidSize == Frame().size && m_bLaidLead == bLead) return;
+    m_bLaidOut = true;
+    m_laidSize = Frame().size;
+    m_bLaidLead = bLead;
     if (m_bheaderflag) {
         const double fEdge = m_PosInfo ? m_PosInfo->SCLABEL_Edge() : 0;
         label[0]->SetFrame(tk::CRect(fEdge, 0, W - fEdge, H));
@@ -111,7 +117,6 @@ void QimSelFxtZbViewCell::LayoutSubviews() {
         return;
     }
     const double c = (W - 30) / 3;
-    const bool bLead = m_nsegindex == kTabEditing || m_nsegindex == kTabCommon;
     const double fLead = bLead ? m_isize[kParam].width + 10 : 0;
     const double fRight = bLead ? 0 : m_isize[kEdit].width;
     const double w = c - fLead - m_isize[kEdit].width - 5 - fRight - 10;

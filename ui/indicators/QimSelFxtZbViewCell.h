@@ -88,6 +88,10 @@ private:
     std::shared_ptr<ColourInfo> m_ColourInfo;
     QimSelFxtZbDelegate* m_fxtdelegate = nullptr;  // not owned
     QimFxtZbDelegate* m_delegate = nullptr;        // not owned
+    // What the subviews were last laid out for.
+    bool m_bLaidOut = false;
+    bool m_bLaidLead = false;
+    tk::CSize m_laidSize;
 };
 
 class QimSelFxtZbView2 : public tk::CView {
