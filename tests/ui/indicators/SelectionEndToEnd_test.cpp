@@ -113,4 +113,43 @@ TEST_F(SelectionTest, IntradaySubPane) {
     EXPECT_EQ(z->m_ezst->m_zblabel->text().rfind("KDJ(9,3,3)", 0), 0u);
 }
 
+// The ways the two containers show the panel: window size and title, the
+// pane kind and chart flags, the highlighted number, back on tab 0.
+TEST_F(SelectionTest, WaysOfShowing) {
+    struct Case {
+        const char* name;
+        bool bZst, bMain;
+        double w, h;
+    };
+    const Case cases[] = {
+        {"candlestick sub-pane", false, false, 800, 600},
+        {"candlestick main pane", false, true, 1024, 622},
+        {"intraday sub-pane", true, false, 800, 600},
+        {"intraday main pane", true, true, 1024, 622},
+    };
+    auto fxt = tk::MakeRef<QimFxtView>(tk::CRect(0, 0, 800, 500), ZstTestCore(), &shell, false);
+    tk::TRef<QimZstView> zst = MakeContainer();
+    const int32_t nRsi = IndexOf("RSI");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        IFormulaPanel* pPanel = nullptr;
+        if (k.bZst) {
+            k.bMain ? zst->OnSelZbFromZst2(nRsi) : zst->OnSelZbFromZst(nRsi);
+            pPanel = zst->m_selfxtzbview.get();
+        } else {
+            k.bMain ? fxt->OnSelZbFromFxt2(nRsi) : fxt->OnSelZbFromFxt(nRsi);
+            pPanel = fxt->m_selfxtzbview.get();
+        }
+        EQimSelFxtZb* panel = Shown(pPanel);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->Frame().size, tk::CSize(k.w, k.h));
+        EXPECT_EQ(panel->m_bmainzbflag, k.bMain);
+        EXPECT_EQ(panel->m_bzstflag, k.bZst);
+        EXPECT_EQ(panel->m_nzbindex, nRsi);
+        EXPECT_EQ(panel->m_nsegindex, 0);
+        panel->OnClick(1, 2);  // left on another tab: the next showing starts on tab 0
+        QimWindowController::sharedInstance()->CloseWindow();
+    }
+}
+
 }  // namespace
