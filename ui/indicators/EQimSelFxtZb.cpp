@@ -186,6 +186,12 @@ void EQimSelFxtZb::LayOut() {
         m_table->TableColumns().front()->SetWidth(static_cast<int>(W));
 }
 
+void EQimSelFxtZb::setM_delegate(QimSelFxtZbDelegate* p) {
+    m_delegate = p;
+    for (auto& [nRow, pCell] : m_rowdict)
+        pCell->setM_fxtdelegate(p);
+}
+
 void EQimSelFxtZb::changescheme() {
     m_zbseg->changeScheme();
     m_scrollview->changescheme();
@@ -436,6 +442,8 @@ public:
                                              "ABGG")) {
         m_pPanel->SetAlphaValue(0);
     }
+    // The panel's view may outlive its owner in the shared window.
+    ~CFormulaPanel() override { m_pPanel->setM_delegate(nullptr); }
     tk::CView* view() override { return m_pPanel.get(); }
     void setAlphaValue(double fAlpha) override { m_pPanel->SetAlphaValue(fAlpha); }
     void ClearSelection() override {

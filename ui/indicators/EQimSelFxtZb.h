@@ -81,7 +81,9 @@ public:
     void Reset(bool bMainzbflag, bool bZstflag);
     void setM_strbreedlb(const std::string& s) { m_strbreedlb = s; }
     void setVcdelegate(QimVCProtocol* p) { vcdelegate = p; }
-    void setM_delegate(QimSelFxtZbDelegate* p) { m_delegate = p; }
+    // Also the cells' container: a panel whose container goes (the shared
+    // window may still show it) then tells no chart.
+    void setM_delegate(QimSelFxtZbDelegate* p);
     void changescheme();
 
     // QimFxtZbDelegate. The editors and the common-list edit come with

@@ -152,4 +152,23 @@ TEST_F(SelectionTest, WaysOfShowing) {
     }
 }
 
+// A container that goes while the shared window still shows its panel: a
+// click in the panel then tells no chart.
+TEST_F(SelectionTest, ContainerGoneWhileShown) {
+    tk::TRef<EQimSelFxtZb> panel;
+    {
+        tk::TRef<QimZstView> z = MakeContainer();
+        z->m_selfxtzbview->setM_strbreedlb(kBreed);
+        z->OnSelZbFromZst(IndexOf("MACD"));
+        panel = Shown(z->m_selfxtzbview.get());
+        ASSERT_TRUE(panel);
+        ASSERT_EQ(panel->NumberOfRows(panel->m_table.get()) > 1, true);
+        Cell(*panel, 1);
+    }
+    EXPECT_EQ(panel->m_delegate, nullptr);
+    EXPECT_EQ(panel->CellOfRow(1)->getM_fxtdelegate(), nullptr);
+    EXPECT_TRUE(ClickName(*panel, "KDJ"));
+    QimWindowController::sharedInstance()->CloseWindow();
+}
+
 }  // namespace
