@@ -208,6 +208,7 @@ void QimFxtView::ResetChart(const std::string& name) {
     m_efxt->ReInitInfo(m_zqcode, name, m_setcode);
     m_strbreedlb = GetZBSys_BreedType(m_zqcode, m_setcode);
     m_efxt->m_strbreedlb = m_strbreedlb;
+    if (m_selfxtzbview) m_selfxtzbview->setM_strbreedlb(m_strbreedlb);
 }
 
 bool QimFxtView::OnHQMmpRecive(const CValue& quote) {

@@ -87,6 +87,7 @@ class QimFxtView : public IQimFxtView,
                    public QimAlphaDelegate,
                    public CAsyncRecvObject,
                    public IQimCoreReceiver,
+                   public QimSelFxtZbDelegate,
                    public QimWndDelegate {
 public:
     static constexpr double kZbWidth = 800, kZbHeight = 600;
@@ -183,9 +184,9 @@ public:
     void OnSelZbFromFxt(int32_t nFormula) override;
     void OnSelZbFromFxt2(int32_t nFormula) override;
     // The panel's answers.
-    void OnSelFxtZb(int32_t nFormula);
-    void DoAfterChangeFxtZbParam();
-    void OnClickAlpha4() {}
+    void OnSelFxtZb(int32_t nFormula) override;
+    void DoAfterChangeFxtZbParam() override;
+    void OnClickAlpha4() override {}
     // QimAlphaDelegate.
     void OnClickAlpha() override;
     void OnClickAlpha2() override;
@@ -269,5 +270,5 @@ private:
     void StartTimer();
     void StopTimer();
     void RetargetHisZst(int32_t nDate);
-    void OpenSelection(bool bMain);
+    void OpenSelection(bool bMain, int32_t nFormula);
 };

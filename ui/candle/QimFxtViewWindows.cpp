@@ -96,12 +96,16 @@ void QimFxtView::GenFxtZbView() {
     if (const FormulaPanelMaker& make = GetFormulaPanelMaker())
         m_selfxtzbview = make(IConfigServices::Hub());
     if (!m_selfxtzbview) m_selfxtzbview = MakeEmptyFormulaPanel();
+    m_selfxtzbview->setM_delegate(this);
     m_selfxtzbview->setAlphaValue(0);
+    m_selfxtzbview->setM_strbreedlb(m_strbreedlb);
 }
 
-void QimFxtView::OpenSelection(bool bMain) {
+void QimFxtView::OpenSelection(bool bMain, int32_t nFormula) {
     GenFxtZbView();
     m_selfxtzbview->setAlphaValue(1);
+    m_selfxtzbview->setVcdelegate(vcdelegate);
+    m_selfxtzbview->setZbIndex(nFormula);
     m_selfxtzbview->Reset(bMain ? 1 : 0, 0);
     QimWindowController* pRunner = QimWindowController::sharedInstance();
     if (pRunner == nullptr) return;
@@ -113,13 +117,11 @@ void QimFxtView::OpenSelection(bool bMain) {
 }
 
 void QimFxtView::OnSelZbFromFxt(int32_t nFormula) {
-    (void)nFormula;
-    OpenSelection(false);
+    OpenSelection(false, nFormula);
 }
 
 void QimFxtView::OnSelZbFromFxt2(int32_t nFormula) {
-    (void)nFormula;
-    OpenSelection(true);
+    OpenSelection(true, nFormula);
 }
 
 void QimFxtView::OnSelFxtZb(int32_t nFormula) {

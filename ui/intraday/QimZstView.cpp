@@ -153,7 +153,9 @@ QimZstView::QimZstView(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
     IConfigServices* pHub = IConfigServices::Hub();
     if (const FormulaPanelMaker& make = GetFormulaPanelMaker()) m_selfxtzbview = make(pHub);
     if (!m_selfxtzbview) m_selfxtzbview = MakeEmptyFormulaPanel();
+    m_selfxtzbview->setM_delegate(this);
     m_selfxtzbview->setAlphaValue(0);
+    m_selfxtzbview->setM_strbreedlb(m_strbreedlb);
     if (const KcbPhPanelMaker& make = GetKcbPhPanelMaker()) m_kcbphzstview = make(pHub);
     if (!m_kcbphzstview) m_kcbphzstview = MakeEmptyKcbPhPanel();
     m_kcbphzstview->setAlphaValue(0);
@@ -255,6 +257,7 @@ void QimZstView::cleanscreen() {
 
 void QimZstView::ResetBreed() {
     m_strbreedlb = GetZBSys_BreedType(m_zqdm, m_setcode);
+    if (m_selfxtzbview) m_selfxtzbview->setM_strbreedlb(m_strbreedlb);
     m_strzqlb =
         m_SDKDelegate != nullptr
             ? std::string(m_SDKDelegate->GetZqTypeStr4(static_cast<int16_t>(m_setcode), m_zqdm))

@@ -89,6 +89,8 @@ class QimZstView : public tk::CView,
                    public CAsyncRecvObject,
                    public IQimCoreReceiver,
                    public IQimGgChartKeys,
+                   public QimSelFxtZbDelegate,
+                   public QimSelZstZbDelegate,
                    public QimWndDelegate {
 public:
     // The pop-ups' window frames and titles.
@@ -193,7 +195,12 @@ public:
     void OnKcbPhZst() override;
     // An indicator chosen in the panel: the window closes.
     void OnSelZstZb(int32_t nIndex);
-    void DoAfterChangeZstZbParam() { m_bzbparamChangeflag = true; }
+    // QimSelFxtZbDelegate: the panel's choice goes into the pane that
+    // opened it; new parameters refresh the chart now.
+    void OnSelFxtZb(int32_t nFormula) override;
+    void DoAfterChangeFxtZbParam() override;
+    // QimSelZstZbDelegate.
+    void DoAfterChangeZstZbParam() override { m_bzbparamChangeflag = true; }
     // QimWndDelegate.
     void OnCloseWindowController() override {}
     // The window title of the after-hours chart.

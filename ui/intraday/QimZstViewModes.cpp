@@ -175,16 +175,18 @@ void RunInSharedWindow(tk::CView* pView, const tk::CRect& frame, const std::stri
 }  // namespace
 
 void QimZstView::OnSelZbFromZst(int32_t nPane) {
-    (void)nPane;
     m_selfxtzbview->setAlphaValue(1);
+    m_selfxtzbview->setVcdelegate(vcdelegate);
+    m_selfxtzbview->setZbIndex(nPane);
     m_selfxtzbview->Reset(0, 1);
     RunInSharedWindow(m_selfxtzbview->view(), tk::CRect(0, 0, kZbPanelWidth, kZbPanelHeight),
                       "选择指标", this);
 }
 
 void QimZstView::OnSelZbFromZst2(int32_t nPane) {
-    (void)nPane;
     m_selfxtzbview->setAlphaValue(1);
+    m_selfxtzbview->setVcdelegate(vcdelegate);
+    m_selfxtzbview->setZbIndex(nPane);
     m_selfxtzbview->Reset(1, 1);
     RunInSharedWindow(m_selfxtzbview->view(),
                       tk::CRect(0, 0, kMainZbPanelWidth, kMainZbPanelHeight), "选择指标", this);
@@ -208,4 +210,14 @@ void QimZstView::OnSelZstZb(int32_t nIndex) {
     (void)nIndex;
     if (QimWindowController* pRunner = QimWindowController::sharedInstance())
         pRunner->CloseWindow();
+}
+
+void QimZstView::OnSelFxtZb(int32_t nFormula) {
+    if (QimWindowController* pRunner = QimWindowController::sharedInstance())
+        pRunner->CloseWindow();
+    if (m_ezst) m_ezst->OnChangeZb(nFormula);
+}
+
+void QimZstView::DoAfterChangeFxtZbParam() {
+    if (m_ezst) m_ezst->RefreshNow();
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "ui/candle/RegisterCandleClasses.h"
+#include "ui/indicators/EQimSelFxtZb.h"
 #include "ui/intraday/RegisterIntradayClasses.h"
 #include "ui/lists/RegisterListsClasses.h"
 #include "ui/pages/RegisterPagesClasses.h"
@@ -116,6 +117,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     RegisterIntradayClasses();
     RegisterStockClasses();
     RegisterCandleClasses();
+    InstallFormulaPanelMaker();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());
     }

@@ -20,11 +20,36 @@ class CView;
 struct CRect;
 }  // namespace tk
 
+class QimVCProtocol;
+
+// A chart container as the indicator panels see it (both chart containers
+// implement it; the panels and editors call it). Not owned by its callers.
+class QimSelFxtZbDelegate {
+public:
+    virtual ~QimSelFxtZbDelegate() = default;
+    // The chosen formula number: the container closes the shared window and
+    // puts the formula into the pane that opened the panel.
+    virtual void OnSelFxtZb(int32_t nFormula) = 0;
+    // An indicator's parameters changed: recompute now.
+    virtual void DoAfterChangeFxtZbParam() = 0;
+    virtual void OnClickAlpha4() {}
+};
+
+// The intraday container as the parameter editor sees it.
+class QimSelZstZbDelegate {
+public:
+    virtual ~QimSelZstZbDelegate() = default;
+    // The next refresh recomputes the indicators.
+    virtual void DoAfterChangeZstZbParam() = 0;
+};
+
 // The indicator selection panel (EQimSelFxtZb). The maker makes it as it
 // first shows: frame 200 x 200 at the origin, current index -1, the hub as
 // service object, no chart delegate, the main-indicator flag, breed label
 // "ABGG", transparent. A panel that is also a QimWndDelegate becomes the
-// shared runner's page.
+// shared runner's page. The owners set the chart delegate, the breed label,
+// the page and the formula number to highlight before each showing; a
+// panel without a list ignores them.
 class IFormulaPanel {
 public:
     virtual ~IFormulaPanel() = default;
@@ -34,6 +59,10 @@ public:
     virtual void ClearSelection() = 0;
     virtual void Reset(int32_t nMainFlag, int32_t nZstFlag) = 0;
     virtual void changescheme() = 0;
+    virtual void setZbIndex(int32_t nFormula) { (void)nFormula; }
+    virtual void setM_strbreedlb(const std::string& breed) { (void)breed; }
+    virtual void setVcdelegate(QimVCProtocol* pPage) { (void)pPage; }
+    virtual void setM_delegate(QimSelFxtZbDelegate* pContainer) { (void)pContainer; }
 };
 using FormulaPanelMaker = std::function<std::unique_ptr<IFormulaPanel>(IConfigServices* pHub)>;
 void SetFormulaPanelMaker(FormulaPanelMaker maker);

@@ -1,0 +1,473 @@
+#include "ui/indicators/EQimSelFxtZb.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "formula/MainCalcInterface.h"
+#include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
+#include "platform/ui/Window.h"
+#include "ui/config/ColourInfo.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/config/PositionInfo.h"
+#include "ui/config/ZbxxInfo.h"
+#include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/widgets/NSRightClickSelTableView.h"
+#include "ui/widgets/SkinScrollView.h"
+
+namespace {
+
+constexpr int32_t kSegWidth = 89;
+constexpr int32_t kSegFont = 14;
+constexpr double kNewCellHeight = 30;
+constexpr uint32_t kDrawOverPrice1 = 1;
+constexpr uint32_t kDrawOverPrice2 = 512;
+
+// The kind titles, indexed by kind + 1.
+constexpr const char* const kKindTitles[17] = {
+    "常用指标", "大势型", "超买超卖型", "趋势型", "能量型",   "成交量型",
+    "均线型",   "图表型", "路径型",     "停损型", "交易型",   "神系",
+    "龙系",     "鬼系",   "其它系",     "特色型", "用户指标",
+};
+
+std::string RecordCode(const tag_INDEXINFO& f) {
+    std::string out;
+    platform::DecodeText(std::string_view(f.acCode, strnlen(f.acCode, kFmlCodeBytes)),
+                         platform::TextEncoding::kGb18030, &out);
+    return out;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    size_t nStart = 0;
+    for (;;) {
+        const size_t nComma = text.find(',', nStart);
+        parts.push_back(text.substr(nStart, nComma - nStart));
+        if (nComma == std::string::npos) break;
+        nStart = nComma + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+EQimSelFxtZb::EQimSelFxtZb(const tk::CRect& frame, int32_t nCurindex, QIMCoreSDKDelegateios* pSdk,
+                           QimSelFxtZbDelegate* pFxtDelegate, bool bMainzbflag,
+                           const std::string& breedlb)
+    : tk::CView(frame), m_SDKDelegate(pSdk) {
+    TK_CHECK_MAIN_THREAD();
+    const double W = frame.size.width;
+    const double H = frame.size.height;
+    // 1. The hub's objects and the starting state.
+    if (pSdk != nullptr) {
+        m_ColourInfo = pSdk->GetColorInfo();
+        m_PosInfo = pSdk->GetPosInfo();
+        m_custom = pSdk->GetCustomSetting();
+    }
+    m_nzbindex = nCurindex < 1 ? 0 : nCurindex - 1;
+    m_delegate = pFxtDelegate;
+    m_bmainzbflag = bMainzbflag;
+    // 2, 3. Background, breed label and the common list.
+    if (m_ColourInfo && m_ColourInfo->GGHQ4_BackColor())
+        SetBackgroundColor(*m_ColourInfo->GGHQ4_BackColor());
+    m_strbreedlb = breedlb;
+    ReadCommonList();
+    // 4. The tab bar.
+    const double fBar = m_PosInfo ? m_PosInfo->GGBAR_Height() : 0;
+    m_zbseg = tk::MakeRef<EFxtSegment>(tk::CRect(0, 0, W, fBar), false,
+                                       std::vector<std::string>{"指标选项", "指标编辑", "选指入常"},
+                                       pSdk ? pSdk->GetFxtColorData() : nullptr, 0, 1, false, false,
+                                       pSdk);
+    m_zbseg->m_delegate = static_cast<CheckViewDelegate*>(this);
+    m_zbseg->SetSegWidth(kSegWidth);
+    m_zbseg->bfillresetflag = true;
+    m_zbseg->SetFontSize(kSegFont);
+    AddSubview(m_zbseg.get());
+    // 5, 6. The scroll view with the table.
+    const tk::CRect listFrame(0, fBar + 5, W, H - fBar - 5);
+    m_scrollview = tk::MakeRef<SkinScrollView>(listFrame, "SCGrid", ESkinScrollKind::kVertical);
+    m_scrollview->SetFrame(listFrame);
+    m_table = tk::MakeRef<tk::CTableView>(listFrame);
+    m_table->SetHeaderView(nullptr);
+    if (m_ColourInfo && m_ColourInfo->GGHQ4_BackColor())
+        m_table->SetBackgroundColor(*m_ColourInfo->GGHQ4_BackColor());
+    m_table->SetGridColor(tk::CColor::Clear());
+    m_table->SetAllowsEmptySelection(true);
+    m_table->SetAllowsColumnResizing(false);
+    m_table->SetRowHeight(21);
+    m_table->SetAction([this](tk::CControl*) { singleClick(); });
+    auto pColumn = tk::MakeRef<tk::CTableColumn>(kColumn, static_cast<int>(W));
+    pColumn->SetTitle("");
+    pColumn->SetResizingMask(tk::kColumnNoResizing);
+    m_table->AddTableColumn(pColumn.get());
+    m_table->SetDataSource(this);
+    m_table->SetDelegate(this);
+    m_scrollview->SetDocumentView(m_table.get());
+    AddSubview(m_scrollview.get());
+    // 7. The strip, below the visible area until the first layout.
+    const double fStrip = m_PosInfo ? m_PosInfo->SCLABEL_Height() : 0;
+    m_newzbview = tk::MakeRef<QimSelFxtZbView2>(tk::CRect(0, H + 100, W, fStrip), pSdk);
+    m_newzbview->setM_delegate(this);
+    AddSubview(m_newzbview.get());
+    // 8. Tab 0.
+    m_zbseg->SelSegment(0);
+    m_nsegindex = 0;
+    ReloadTable();
+}
+
+EQimSelFxtZb::~EQimSelFxtZb() {
+    if (m_table) {
+        m_table->SetDataSource(nullptr);
+        m_table->SetDelegate(nullptr);
+        m_table->SetAction(nullptr);
+    }
+    if (m_zbseg) {
+        m_zbseg->m_delegate = nullptr;
+        m_zbseg->PreRemove();
+    }
+    if (m_newzbview) m_newzbview->setM_delegate(nullptr);
+}
+
+CMainCalcInterface* EQimSelFxtZb::Engine() const {
+    return m_SDKDelegate ? m_SDKDelegate->GetTCalc() : nullptr;
+}
+
+// --- The owners' calls ---------------------------------------------------------------------
+
+void EQimSelFxtZb::ReadCommonList() {
+    m_cyzbarr.clear();
+    std::shared_ptr<ZbxxInfo> pZbxx = m_SDKDelegate ? m_SDKDelegate->GetZbxxInfo() : nullptr;
+    if (!pZbxx) return;
+    // Both main panes draw over prices and share the candlestick one's list.
+    const std::optional<std::string> text = m_bmainzbflag ? pZbxx->GetFxtZtCyZb(m_strbreedlb)
+                                            : m_bzstflag  ? pZbxx->GetZstFtCyZb(m_strbreedlb)
+                                                          : pZbxx->GetFxtFtCyZb(m_strbreedlb);
+    if (text) m_cyzbarr = SplitList(*text);
+}
+
+void EQimSelFxtZb::ReloadList() {
+    ReadCommonList();
+    RebuildList();
+}
+
+void EQimSelFxtZb::Reset(bool bMainzbflag, bool bZstflag) {
+    m_bzstflag = bZstflag;
+    m_bmainzbflag = bMainzbflag;
+    ReadCommonList();
+    m_nsegindex = 0;
+    m_zbseg->SelSegment(0);
+    ReloadTable();
+}
+
+void EQimSelFxtZb::SetFrame(const tk::CRect& frame) {
+    tk::CView::SetFrame(frame);
+    LayOut();
+}
+
+void EQimSelFxtZb::LayOut() {
+    const double W = Frame().size.width;
+    const double H = Frame().size.height;
+    const double fBar = m_PosInfo ? m_PosInfo->GGBAR_Height() : 0;
+    const double fStrip = m_PosInfo ? m_PosInfo->SCLABEL_Height() : 0;
+    m_zbseg->SetSegWidth(static_cast<int32_t>(W / m_nsegnum));
+    m_zbseg->SetFrame(tk::CRect(0, 0, W, fBar));
+    if (m_nsegindex == QimSelFxtZbViewCell::kTabEditing) {
+        m_scrollview->SetFrame(tk::CRect(0, fBar, W, H - fBar - fStrip));
+        m_newzbview->SetFrame(tk::CRect(0, H - fStrip, W, fStrip));
+        m_newzbview->SetAlphaValue(1);
+    } else {
+        m_scrollview->SetFrame(tk::CRect(0, fBar, W, H - fBar));
+        m_newzbview->SetFrame(tk::CRect());
+        m_newzbview->SetAlphaValue(0);
+    }
+    if (!m_table->TableColumns().empty())
+        m_table->TableColumns().front()->SetWidth(static_cast<int>(W));
+}
+
+void EQimSelFxtZb::setM_delegate(QimSelFxtZbDelegate* p) {
+    m_delegate = p;
+    for (auto& [nRow, pCell] : m_rowdict)
+        pCell->setM_fxtdelegate(p);
+}
+
+void EQimSelFxtZb::changescheme() {
+    m_zbseg->changeScheme();
+    m_scrollview->changescheme();
+    if (m_ColourInfo && m_ColourInfo->GGHQ4_BackColor())
+        m_table->SetBackgroundColor(*m_ColourInfo->GGHQ4_BackColor());
+    ReloadTable();
+}
+
+// --- Tabs ----------------------------------------------------------------------------------
+
+void EQimSelFxtZb::OnClick(int32_t nTag, int32_t nIndex) {
+    (void)nTag;
+    if (nIndex == m_nsegindex) return;
+    const int32_t nOld = m_nsegindex;
+    m_nsegindex = nIndex;
+    m_newzbview->SetAlphaValue(nIndex == QimSelFxtZbViewCell::kTabEditing ? 1 : 0);
+    if (nIndex == QimSelFxtZbViewCell::kTabEditing || nOld == QimSelFxtZbViewCell::kTabEditing)
+        LayOut();
+    ReloadTable();
+}
+
+// --- The list ------------------------------------------------------------------------------
+
+int32_t EQimSelFxtZb::SectionKind(int32_t nSection) const {
+    if (m_nsegindex == QimSelFxtZbViewCell::kTabEditing) return kUserKind;
+    if (nSection == 0) return kCommonKind;
+    if (nSection == 1) return kUserKind;
+    return nSection - 2;
+}
+
+int32_t EQimSelFxtZb::GetSectionNum() const {
+    return m_nsegindex == QimSelFxtZbViewCell::kTabEditing ? 1 : kBuiltinKinds + 2;
+}
+
+void EQimSelFxtZb::RebuildList() {
+    const int32_t nSections = GetSectionNum();
+    m_sections.assign(static_cast<size_t>(nSections), {});
+    m_rows.clear();
+    CMainCalcInterface* pEngine = Engine();
+    const bool bSkipCommon = m_nsegindex != QimSelFxtZbViewCell::kTabEditing;
+    const std::unordered_set<std::string> common(m_cyzbarr.begin(), m_cyzbarr.end());
+    for (int32_t s = 0; s < nSections; ++s) {
+        std::vector<QimZbEntry>& entries = m_sections[static_cast<size_t>(s)];
+        const int32_t nKind = SectionKind(s);
+        if (pEngine == nullptr) {
+        } else if (nKind == kCommonKind) {
+            // Only names the engine knows: the rows and their cells agree.
+            for (const std::string& name : m_cyzbarr) {
+                std::string gb;
+                if (name.empty() ||
+                    !platform::EncodeText(name, platform::TextEncoding::kGb18030, &gb))
+                    continue;
+                if (const tag_INDEXINFO* f = pEngine->FindFormula(0, gb.c_str()))
+                    entries.push_back({name, f->nIndexNo});
+            }
+        } else {
+            const int nCount = pEngine->GetKindCount(0, nKind);
+            for (int n = 0; n < nCount; ++n) {
+                const tag_INDEXINFO* f = pEngine->GetKindFormula(0, nKind, n);
+                if (f == nullptr) continue;
+                const uint32_t nMode = static_cast<uint32_t>(f->nDrawMode);
+                const bool bOverPrice = nMode == kDrawOverPrice1 || nMode == kDrawOverPrice2;
+                if (bOverPrice != m_bmainzbflag) continue;
+                std::string name = RecordCode(*f);
+                if (bSkipCommon && common.count(name) != 0) continue;
+                entries.push_back({std::move(name), f->nIndexNo});
+            }
+        }
+        m_rows.push_back({s, -1});
+        const int32_t nContent = numberOfRowsInSection(s);
+        for (int32_t k = 0; k < nContent; ++k)
+            m_rows.push_back({s, k});
+    }
+}
+
+void EQimSelFxtZb::ReloadTable() {
+    RebuildList();
+    m_rowdict.clear();
+    if (m_table) m_table->ReloadData();
+}
+
+int32_t EQimSelFxtZb::numberOfRowsInSection(int32_t nSection) const {
+    if (nSection < 0 || static_cast<size_t>(nSection) >= m_sections.size()) return 0;
+    const size_t n = m_sections[static_cast<size_t>(nSection)].size();
+    return static_cast<int32_t>((n + kPerRow - 1) / kPerRow);
+}
+
+int32_t EQimSelFxtZb::GetSectionIndex(int32_t nRow) const {
+    if (nRow < 0 || static_cast<size_t>(nRow) >= m_rows.size()) return -1;
+    const Row& r = m_rows[static_cast<size_t>(nRow)];
+    return r.nContent < 0 ? r.nSection : -1;
+}
+
+int32_t EQimSelFxtZb::GetSectionFromRow(int32_t nRow) const {
+    if (nRow < 0 || static_cast<size_t>(nRow) >= m_rows.size()) return 0;
+    return m_rows[static_cast<size_t>(nRow)].nSection;
+}
+
+std::string EQimSelFxtZb::GetZbType(int32_t nKind) {
+    if (nKind < -1 || nKind > kUserKind) return {};
+    return kKindTitles[nKind + 1];
+}
+
+std::string EQimSelFxtZb::GetSectionTitle(int32_t nSection) const {
+    if (numberOfRowsInSection(nSection) == 0) return {};
+    return GetZbType(SectionKind(nSection));
+}
+
+const std::vector<QimZbEntry>& EQimSelFxtZb::SectionEntries(int32_t nSection) const {
+    static const std::vector<QimZbEntry> s_none;
+    if (nSection < 0 || static_cast<size_t>(nSection) >= m_sections.size()) return s_none;
+    return m_sections[static_cast<size_t>(nSection)];
+}
+
+std::vector<QimZbEntry> EQimSelFxtZb::RowEntries(int32_t nRow) const {
+    if (nRow < 0 || static_cast<size_t>(nRow) >= m_rows.size()) return {};
+    const Row& r = m_rows[static_cast<size_t>(nRow)];
+    if (r.nContent < 0) return {};
+    const std::vector<QimZbEntry>& all = SectionEntries(r.nSection);
+    const size_t nFirst = static_cast<size_t>(r.nContent) * kPerRow;
+    const size_t nEnd = std::min(all.size(), nFirst + kPerRow);
+    return std::vector<QimZbEntry>(all.begin() + static_cast<long>(nFirst),
+                                   all.begin() + static_cast<long>(nEnd));
+}
+
+QimSelFxtZbViewCell* EQimSelFxtZb::CellOfRow(int32_t nRow) const {
+    auto it = m_rowdict.find(nRow);
+    return it == m_rowdict.end() ? nullptr : it->second.get();
+}
+
+// --- The table -----------------------------------------------------------------------------
+
+int EQimSelFxtZb::NumberOfRows(tk::CTableView*) {
+    return static_cast<int>(m_rows.size());
+}
+
+double EQimSelFxtZb::HeightOfRow(tk::CTableView*, int nRow) {
+    const int32_t nSection = GetSectionIndex(nRow);
+    if (nSection >= 0) {
+        if (numberOfRowsInSection(nSection) == 0) return kEmptyHeader;
+        return m_PosInfo ? m_PosInfo->SCLABEL_Height() : 0;
+    }
+    return (m_PosInfo ? m_PosInfo->GGBAR_Height() : 0) - 2;
+}
+
+tk::TRef<tk::CTableRowView> EQimSelFxtZb::RowViewForRow(tk::CTableView*, int nRow) {
+    auto pRow = tk::MakeRef<TableRow>();
+    pRow->nrowindex = nRow;
+    if (m_ColourInfo)
+        pRow->m_backcolor = GetSectionIndex(nRow) >= 0 ? m_ColourInfo->GGHQ4_TitleBackColor()
+                                                       : m_ColourInfo->GGHQ4_BackColor();
+    return pRow;
+}
+
+tk::TRef<tk::CView> EQimSelFxtZb::ViewForColumn(tk::CTableView* pTable, tk::CTableColumn* pColumn,
+                                                int nRow) {
+    const int32_t nHeader = GetSectionIndex(nRow);
+    const bool bHeader = nHeader >= 0;
+    const std::string column = pColumn ? pColumn->Identifier() : std::string(kColumn);
+    const std::string id = bHeader ? column + "_header" : column;
+    const double fWidth = pTable ? pTable->Frame().size.width : Frame().size.width;
+    tk::TRef<QimSelFxtZbViewCell> pCell;
+    if (pTable) {
+        tk::TRef<tk::CView> pReused = pTable->MakeViewWithIdentifier(id);
+        pCell = dynamic_cast<QimSelFxtZbViewCell*>(pReused.get());
+    }
+    if (pCell) {
+        pCell->cleanscreen();
+    } else {
+        pCell = tk::MakeRef<QimSelFxtZbViewCell>(tk::CRect(0, 0, fWidth, kNewCellHeight),
+                                                 m_SDKDelegate, m_delegate, bHeader);
+        pCell->SetIdentifier(id);
+    }
+    pCell->setM_fxtdelegate(m_delegate);
+    m_rowdict[nRow] = pCell;
+    pCell->SetFrame(tk::CRect(0, 0, m_table->Frame().size.width, HeightOfRow(pTable, nRow)));
+    if (bHeader) {
+        pCell->SetInfo(GetSectionTitle(nHeader), 0, 0);
+        const bool bHintTab = m_nsegindex != QimSelFxtZbViewCell::kTabEditing;
+        if (!m_bmainzbflag && bHintTab && nHeader == 0)
+            pCell->SetInfo(numberOfRowsInSection(0) > 0 ? kHint : "", 1, 1);
+        return pCell;
+    }
+    const int32_t nSection = GetSectionFromRow(nRow);
+    const std::vector<QimZbEntry> entries = RowEntries(nRow);
+    for (size_t i = 0; i < entries.size(); ++i)
+        pCell->SetInfo(entries[i].name, static_cast<int32_t>(i), entries[i].nFormula);
+    pCell->SetCurZbIndex(m_nzbindex);
+    pCell->setM_delegate(this);
+    pCell->SetImageInfo(m_nsegindex, nSection);
+    return pCell;
+}
+
+void EQimSelFxtZb::singleClick() {
+    const int nRow = m_table->ClickedRow();
+    QimSelFxtZbViewCell* pCell = CellOfRow(nRow);
+    if (pCell == nullptr) return;
+    const tk::CWindow* pWindow = m_table->Window();
+    const tk::CPoint pt = pWindow ? pWindow->MouseLocationOutsideOfEventStream() : tk::CPoint();
+    ClickRow(nRow, pCell->ConvertPointFromView(pt, nullptr));
+}
+
+void EQimSelFxtZb::ClickRow(int nRow, tk::CPoint ptInCell) {
+    if (GetSectionIndex(nRow) >= 0) return;
+    // The cell may go while it acts (the container closes the window).
+    tk::TRef<QimSelFxtZbViewCell> pCell(CellOfRow(nRow));
+    if (pCell) pCell->OnClick(ptInCell);
+}
+
+// --- The panel's actions -------------------------------------------------------------------
+
+void EQimSelFxtZb::Reload(bool bNewFormula) {
+    ReloadTable();
+    if (!bNewFormula && m_delegate) m_delegate->DoAfterChangeFxtZbParam();
+}
+
+void EQimSelFxtZb::OnClickNewGs() {
+    m_editorSeam.push_back("OnClickNewGs");
+}
+
+void EQimSelFxtZb::OnModifyGs(int32_t nFormula) {
+    m_editorSeam.push_back("OnModifyGs " + std::to_string(nFormula));
+}
+
+void EQimSelFxtZb::OnClickGsParam(int32_t nFormula) {
+    m_editorSeam.push_back("OnClickGsParam " + std::to_string(nFormula));
+}
+
+void EQimSelFxtZb::OnClickFxtZb(int32_t nFormula, int32_t nAction) {
+    m_editorSeam.push_back("OnClickFxtZb " + std::to_string(nFormula) + " " +
+                           std::to_string(nAction));
+}
+
+void EQimSelFxtZb::OnDelYhzb(int32_t nFormula) {
+    // Numbers below the user formulas are never deleted.
+    if (nFormula < 0) return;
+    m_editorSeam.push_back("OnDelYhzb " + std::to_string(nFormula));
+}
+
+// --- The maker -----------------------------------------------------------------------------
+
+namespace {
+
+class CFormulaPanel : public IFormulaPanel, public QimWndDelegate {
+public:
+    explicit CFormulaPanel(QIMCoreSDKDelegateios* pSdk)
+        : m_pPanel(tk::MakeRef<EQimSelFxtZb>(tk::CRect(0, 0, 200, 200), -1, pSdk, nullptr, true,
+                                             "ABGG")) {
+        m_pPanel->SetAlphaValue(0);
+    }
+    // The panel's view may outlive its owner in the shared window.
+    ~CFormulaPanel() override { m_pPanel->setM_delegate(nullptr); }
+    tk::CView* view() override { return m_pPanel.get(); }
+    void setAlphaValue(double fAlpha) override { m_pPanel->SetAlphaValue(fAlpha); }
+    void ClearSelection() override {
+        m_pPanel->setVcdelegate(nullptr);
+        m_pPanel->setZbIndex(-1);
+    }
+    void Reset(int32_t nMainFlag, int32_t nZstFlag) override {
+        m_pPanel->Reset(nMainFlag != 0, nZstFlag != 0);
+    }
+    void changescheme() override { m_pPanel->changescheme(); }
+    void setZbIndex(int32_t n) override { m_pPanel->setZbIndex(n); }
+    void setM_strbreedlb(const std::string& s) override { m_pPanel->setM_strbreedlb(s); }
+    void setVcdelegate(QimVCProtocol* p) override { m_pPanel->setVcdelegate(p); }
+    void setM_delegate(QimSelFxtZbDelegate* p) override { m_pPanel->setM_delegate(p); }
+    void OnCloseWindowController() override { m_pPanel->OnCloseWindowController(); }
+
+private:
+    tk::TRef<EQimSelFxtZb> m_pPanel;
+};
+
+}  // namespace
+
+void InstallFormulaPanelMaker() {
+    SetFormulaPanelMaker([](IConfigServices* pHub) -> std::unique_ptr<IFormulaPanel> {
+        return std::make_unique<CFormulaPanel>(dynamic_cast<QIMCoreSDKDelegateios*>(pHub));
+    });
+}
