@@ -74,6 +74,9 @@
 //                        the intraday answers of the channel hosts (4653,
 //                        4670, 4669, 4655, and the faults of those and of
 //                        4650; QuotePeerIntraday.h)
+//   f10, f10fault, f10clear
+//                        the company information of the channel hosts
+//                        (4611, 4612; QuotePeerF10.h)
 //   list, listblock, listnew, listfault, listclear
 //                        the quote lists of the channel hosts and redirects
 //                        (4651, 4652, 4657, 4658; QuotePeerLists.h): a
@@ -490,6 +493,8 @@ void ServeChannel(int fd, int nListener, const Host& host, int nOrdinal) {
         // connection or leave the request unanswered too.
         if (!rule.bBody && !rule.bClose && !rule.bSilent)
             g_scenario.Intraday().Answer(request.body, &g_scenario.Book(), &rule);
+        if (!rule.bBody && !rule.bClose && !rule.bSilent)
+            g_scenario.F10().Answer(request.body, &rule);
         if (rule.bClose) return;
         if (rule.bSilent) continue;
         // The lists go before the quote book (a 4651 naming a listed
@@ -568,7 +573,7 @@ std::string OnCommand(const std::string& line) {
     const std::string& verb = words[0];
     if (verb == "call" || verb == "func" || verb == "host" || verb == "stock" || verb == "fault" ||
         verb == "servertime" || verb == "chan" || LoginScenario::Takes(verb) ||
-        ListBook::Takes(verb) || IntradayBook::Takes(verb)) {
+        ListBook::Takes(verb) || IntradayBook::Takes(verb) || F10Book::Takes(verb)) {
         return g_scenario.Apply(line, true, &why) ? "ok" : "error " + why;
     }
     if ((verb == "push" || verb == "drop") && words.size() >= 2) {
@@ -746,6 +751,10 @@ bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, int n
         }
     }
     g_scenario.Lists().SetMarket(walk.Lists(MarketClock::Today(), nClock));
+    std::vector<std::pair<int, std::string>> f10;
+    for (const peer::MarketSecurity& s : walk.Securities())
+        f10.emplace_back(s.nMarket, s.code);
+    g_scenario.F10().SetMarket(std::move(f10));
     return true;
 }
 

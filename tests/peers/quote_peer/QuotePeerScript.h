@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/peers/quote_peer/QuotePeerChannel.h"
+#include "tests/peers/quote_peer/QuotePeerF10.h"
 #include "tests/peers/quote_peer/QuotePeerIntraday.h"
 #include "tests/peers/quote_peer/QuotePeerLists.h"
 #include "tests/peers/quote_peer/QuotePeerLogin.h"
@@ -100,6 +101,8 @@ public:
     ListBook& Lists() { return m_lists; }
     // The intraday answers of the channel listeners (QuotePeerIntraday.h).
     IntradayBook& Intraday() { return m_intraday; }
+    // The company information of the channel listeners (QuotePeerF10.h).
+    F10Book& F10() { return m_f10; }
 
     // Called once the scenario file is read: a scenario without a cluster
     // line gets one listener, host 1 of cluster 1.
@@ -138,6 +141,7 @@ private:
     LoginScenario m_login;                    // locks itself
     ListBook m_lists;                         // locks itself
     IntradayBook m_intraday;                  // locks itself
+    F10Book m_f10;                            // locks itself
 };
 
 // The push a "push" command describes after its target:
