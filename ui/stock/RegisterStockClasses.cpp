@@ -2,7 +2,9 @@
 
 #include "ui/shell/sdk/QimPageClasses.h"
 #include "ui/stock/QimBaseInfoViewController.h"
+#include "ui/stock/QimF10ViewController.h"
 #include "ui/stock/QimFxZstViewController.h"
+#include "ui/stock/QimFxtViewController.h"
 #include "ui/stock/QimFxtZhViewController.h"
 #include "ui/stock/QimGGViewController.h"
 #include "ui/stock/QimKcbPhZst.h"
@@ -12,5 +14,7 @@ void RegisterStockClasses() {
     QimRegisterPageClass<QimFxtZhViewController>();
     QimRegisterPageClass<QimFxZstViewController>();
     QimRegisterPageClass<QimBaseInfoViewController>();
+    QimRegisterPageClass<QimFxtViewController>();
+    QimRegisterPageClass<QimF10ViewController>();
     InstallKcbPhPanelMaker();
 }
