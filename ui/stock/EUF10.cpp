@@ -178,10 +178,14 @@ std::string getF10TxtAsnEx(std::span<const uint8_t> body, const std::string& cod
     // A length beyond the body takes the bytes that came.
     const size_t nPresent = body.size() > kTextAt ? body.size() - kTextAt : 0;
     const size_t m = std::min(static_cast<size_t>(nLength), nPresent);
-    const std::string_view raw(reinterpret_cast<const char*>(body.data()) + kTextAt, m);
+    return F10ChapterText(
+        std::string_view(reinterpret_cast<const char*>(body.data()) + kTextAt, m));
+}
+
+std::string F10ChapterText(std::string_view gb) {
     std::string text;
-    if (!platform::DecodeText(raw, platform::TextEncoding::kGb18030, &text)) {
-        std::string buf(raw);
+    if (!platform::DecodeText(gb, platform::TextEncoding::kGb18030, &text)) {
+        std::string buf(gb);
         cleanHalfCharacter(buf.data(), buf.size());
         buf.resize(std::strlen(buf.c_str()));
         if (!platform::DecodeText(buf, platform::TextEncoding::kGb18030, &text)) text.clear();

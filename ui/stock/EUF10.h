@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Value.h"
@@ -60,6 +61,9 @@ void getF10CFGAsn_ALL(std::span<const uint8_t> body, std::vector<F10Title_Unit>*
 // security, a length of 0 or below, or bytes that do not decode.
 std::string getF10TxtAsnEx(std::span<const uint8_t> body, const std::string& code,
                            int32_t nSetcode);
+// Chapter bytes (GB18030) as shown: decoded, on failure decoded again up to
+// the first half character, then the box characters replaced.
+std::string F10ChapterText(std::string_view gb);
 // Bytes 0x80 and above that start no whole double-byte character become 0.
 bool cleanHalfCharacter(char* pBuf, size_t nLength);
 // Corners and junctions "┼┬├┤┐┌└┴┘" to "─", "｜" and "│" to three spaces;
