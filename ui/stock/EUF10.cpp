@@ -7,6 +7,7 @@
 #include "platform/TextConv.h"
 #include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/lists/QimListHeader.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -15,7 +16,6 @@
 #include "ui/quote/hub/QimCoreWire.h"
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/util/QimUtil.h"
-#include "ui/util/skin/QimColorSet.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/SkinScrollView.h"
 
@@ -419,9 +419,7 @@ bool EUF10::IsBlackSkin() const {
 }
 
 void EUF10::ColourLabels() {
-    const tk::CColor other = IsBlackSkin()
-                                 ? kBlackTitle
-                                 : QimColorSet::sharedInstance().GetColor("SCGrid", "OtherColor");
+    const tk::CColor other = IsBlackSkin() ? kBlackTitle : qimlist::Colour("SCGrid", "OtherColor");
     for (size_t i = 0; i < m_titleArray.size(); ++i)
         m_titleArray[i]->setTextColor(static_cast<int>(i) == m_selectIndex ? kSelected : other);
 }
@@ -501,9 +499,8 @@ void EUF10::changeScheme() {
         m_textView->SetBackgroundColor(tk::CColor::Black());
         m_textView->SetTextColor(kBlackText);
     } else {
-        const QimColorSet& set = QimColorSet::sharedInstance();
-        m_textView->SetBackgroundColor(set.GetColor("SCGrid", "BackColor"));
-        m_textView->SetTextColor(set.GetColor("SCGrid", "OtherColor"));
+        m_textView->SetBackgroundColor(qimlist::Colour("SCGrid", "BackColor"));
+        m_textView->SetTextColor(qimlist::Colour("SCGrid", "OtherColor"));
     }
     m_scrollView->changescheme();
     SetNeedsDisplay();
