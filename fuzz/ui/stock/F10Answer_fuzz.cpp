@@ -19,9 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::vector<F10Title_Unit> titles;
     getF10CFGAsn_ALL(body, &titles);
     const int16_t nCount = nSize >= 2 ? static_cast<int16_t>(pData[0] | pData[1] << 8) : 0;
-    if (!titles.empty() &&
-        (nCount <= 0 || titles.size() > static_cast<size_t>(nCount) ||
-         2 + titles.size() * EUF10::kTitleRecordSize > nSize))
+    if (!titles.empty() && (nCount <= 0 || titles.size() > static_cast<size_t>(nCount) ||
+                            2 + titles.size() * EUF10::kTitleRecordSize > nSize))
         __builtin_trap();
     for (const F10Title_Unit& t : titles) {
         // GB18030 takes at most three UTF-8 bytes per field byte.
