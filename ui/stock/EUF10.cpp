@@ -401,7 +401,7 @@ void EUF10::OnGetF10Txt(const CValue& answer) {
     m_textValue = getF10TxtAsnEx(QimByteSpan(data), m_gpcode, m_setcode);
     ShowText(m_textValue.empty() ? std::string(kNoData) : m_textValue);
     if (m_scrollView) {
-        m_scrollView->ContentView()->ScrollToPoint(tk::CPoint(0, 0));
+        m_scrollView->ContentView()->ScrollToPoint(tk::CPoint{0, 0});
         m_scrollView->ReflectScrolledClipView();
     }
 }

@@ -396,7 +396,7 @@ TEST_F(F10Test, NarrowViewKeepsAWideTextAndScrollsSideways) {
     EXPECT_EQ(v->textView()->Frame().size.height, 330);
     (*window)->ContentView()->AddSubview(v.get());
     v->scrollView()->Tile();
-    v->scrollView()->ContentView()->ScrollToPoint(tk::CPoint(300, 0));
+    v->scrollView()->ContentView()->ScrollToPoint(tk::CPoint{300, 0});
     EXPECT_GT(v->scrollView()->DocumentVisibleRect().origin.x, 0);
     // Wide: the text follows the view.
     v->SetFrame(tk::CRect(0, 0, 1300, 400));
