@@ -132,6 +132,16 @@ endfunction()
 # tests, <name>_1of<n> ... <name>_<n>of<n>, each taking every n-th case (GoogleTest's
 # sharding), so that CTest runs them side by side instead of one binary holding a job for
 # minutes; they start before the other tests.
+# The parts of quote_peer (all but its main) compiled into a test or
+# benchmark that reads the peer's generated market or answers directly.
+set(QIM_QUOTE_PEER_PARTS Market MarketDay Lists Login Script Quotes Channel Subscribe Files
+    Intraday ExRights F10)
+function(qim_add_quote_peer_parts target)
+  foreach(part ${QIM_QUOTE_PEER_PARTS})
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/peers/quote_peer/QuotePeer${part}.cpp)
+  endforeach()
+endfunction()
+
 function(qim_add_test name)
   cmake_parse_arguments(ARG "NO_UNITY" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

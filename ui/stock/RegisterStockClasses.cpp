@@ -4,7 +4,9 @@
 #include "ui/stock/EQimCqcxView.h"
 #include "ui/stock/QimBaseInfoViewController.h"
 #include "ui/stock/QimDgtlController.h"
+#include "ui/stock/QimF10ViewController.h"
 #include "ui/stock/QimFxZstViewController.h"
+#include "ui/stock/QimFxtViewController.h"
 #include "ui/stock/QimFxtZhViewController.h"
 #include "ui/stock/QimGGViewController.h"
 #include "ui/stock/QimKcbPhZst.h"
@@ -15,6 +17,8 @@ void RegisterStockClasses() {
     QimRegisterPageClass<QimFxZstViewController>();
     QimRegisterPageClass<QimBaseInfoViewController>();
     QimRegisterPageClass<QimDgtlController>();
+    QimRegisterPageClass<QimFxtViewController>();
+    QimRegisterPageClass<QimF10ViewController>();
     InstallKcbPhPanelMaker();
     InstallCqcxTableMaker();
 }

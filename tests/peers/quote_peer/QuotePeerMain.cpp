@@ -77,6 +77,9 @@
 //   cqcx, cqcxfault, cqcxclear
 //                        the ex-rights answers of the channel hosts (4638,
 //                        QuotePeerExRights.h)
+//   f10, f10fault, f10clear
+//                        the company information of the channel hosts
+//                        (4611, 4612; QuotePeerF10.h)
 //   list, listblock, listnew, listfault, listclear
 //                        the quote lists of the channel hosts and redirects
 //                        (4651, 4652, 4657, 4658; QuotePeerLists.h): a
@@ -495,6 +498,8 @@ void ServeChannel(int fd, int nListener, const Host& host, int nOrdinal) {
             g_scenario.Intraday().Answer(request.body, &g_scenario.Book(), &rule);
         if (!rule.bBody && !rule.bClose && !rule.bSilent)
             g_scenario.ExRights().Answer(request.body, &rule);
+        if (!rule.bBody && !rule.bClose && !rule.bSilent)
+            g_scenario.F10().Answer(request.body, &rule);
         if (rule.bClose) return;
         if (rule.bSilent) continue;
         // The lists go before the quote book (a 4651 naming a listed
@@ -573,7 +578,8 @@ std::string OnCommand(const std::string& line) {
     const std::string& verb = words[0];
     if (verb == "call" || verb == "func" || verb == "host" || verb == "stock" || verb == "fault" ||
         verb == "servertime" || verb == "chan" || LoginScenario::Takes(verb) ||
-        ListBook::Takes(verb) || IntradayBook::Takes(verb) || ExRightsBook::Takes(verb)) {
+        ListBook::Takes(verb) || IntradayBook::Takes(verb) || ExRightsBook::Takes(verb) ||
+        F10Book::Takes(verb)) {
         return g_scenario.Apply(line, true, &why) ? "ok" : "error " + why;
     }
     if ((verb == "push" || verb == "drop") && words.size() >= 2) {
@@ -751,6 +757,10 @@ bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, int n
         }
     }
     g_scenario.Lists().SetMarket(walk.Lists(MarketClock::Today(), nClock));
+    std::vector<std::pair<int, std::string>> f10;
+    for (const peer::MarketSecurity& s : walk.Securities())
+        f10.emplace_back(s.nMarket, s.code);
+    g_scenario.F10().SetMarket(std::move(f10));
     return true;
 }
 

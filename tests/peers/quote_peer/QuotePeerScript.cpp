@@ -387,6 +387,7 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
     if (ListBook::Takes(verb)) return m_lists.Apply(words, pError);
     if (IntradayBook::Takes(verb)) return m_intraday.Apply(words, pError);
     if (ExRightsBook::Takes(verb)) return m_exRights.Apply(words, pError);
+    if (F10Book::Takes(verb)) return m_f10.Apply(words, pError);
     *pError = "unknown line " + verb;
     return false;
 }

@@ -15,6 +15,7 @@
 
 #include "tests/peers/quote_peer/QuotePeerChannel.h"
 #include "tests/peers/quote_peer/QuotePeerExRights.h"
+#include "tests/peers/quote_peer/QuotePeerF10.h"
 #include "tests/peers/quote_peer/QuotePeerIntraday.h"
 #include "tests/peers/quote_peer/QuotePeerLists.h"
 #include "tests/peers/quote_peer/QuotePeerLogin.h"
@@ -103,6 +104,8 @@ public:
     IntradayBook& Intraday() { return m_intraday; }
     // The ex-rights answers of the channel listeners (QuotePeerExRights.h).
     ExRightsBook& ExRights() { return m_exRights; }
+    // The company information of the channel listeners (QuotePeerF10.h).
+    F10Book& F10() { return m_f10; }
 
     // Called once the scenario file is read: a scenario without a cluster
     // line gets one listener, host 1 of cluster 1.
@@ -142,6 +145,7 @@ private:
     ListBook m_lists;                         // locks itself
     IntradayBook m_intraday;                  // locks itself
     ExRightsBook m_exRights;                  // locks itself
+    F10Book m_f10;                            // locks itself
 };
 
 // The push a "push" command describes after its target:

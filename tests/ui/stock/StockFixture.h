@@ -36,7 +36,12 @@ public:
     QimQuoteHosts* hosts = nullptr;  // not owned
     EComm* pHqComm() override { return hosts ? hosts->GetHqHostComm() : nullptr; }
     EComm* psfHqComm() override { return hosts ? hosts->GetsfHqHostComm2() : nullptr; }
-    EComm* GetsfHqHostComm() override { return psfHqComm(); }
+    // Counted: asking for it is what schedules the extended host's login.
+    EComm* GetsfHqHostComm() override {
+        ++nSfAsked;
+        return psfHqComm();
+    }
+    int nSfAsked = 0;
     EComm* GetHqHostComm() override { return pHqComm(); }
     // The staged skins' images, for the cases that set the flag.
     tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
