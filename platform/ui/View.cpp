@@ -176,7 +176,10 @@ void CView::AddSubview(CView* pView, EPlacement nPlacement, CView* pRelative) {
     if (pView == nullptr || IsDescendantOf(pView)) return;  // no cycles
     TRef<CView> keep(pView);
     auto Insert = [&] {
-        auto it = std::find(m_subviews.begin(), m_subviews.end(), pRelative);
+        // Without a relative view there is nothing to look for (a search
+        // for null would walk every subview).
+        auto it = pRelative != nullptr ? std::find(m_subviews.begin(), m_subviews.end(), pRelative)
+                                       : m_subviews.end();
         if (it == m_subviews.end())
             it = nPlacement == kPlaceBelow ? m_subviews.begin() : m_subviews.end();
         else if (nPlacement != kPlaceBelow)
@@ -185,6 +188,15 @@ void CView::AddSubview(CView* pView, EPlacement nPlacement, CView* pRelative) {
     };
     if (pView->m_pSuperview == this) {  // reorder only
         if (pRelative == pView) return;
+        if (pRelative == nullptr && nPlacement != kPlaceBelow) {
+            // To the front, the common reorder, often of a view near the
+            // front already: searched from the front end, one pass.
+            auto at = std::find(m_subviews.rbegin(), m_subviews.rend(), pView).base() - 1;
+            const bool bMoved = at + 1 != m_subviews.end();
+            std::rotate(at, at + 1, m_subviews.end());
+            if (m_nOrderBatch == 0 && bMoved) pView->SetNeedsDisplay();
+            return;
+        }
         auto at = std::find(m_subviews.begin(), m_subviews.end(), pView);
         const auto nWas = at - m_subviews.begin();
         m_subviews.erase(at);

@@ -91,13 +91,9 @@ TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
               (std::vector<std::string>{"QimMGViewController", "QimMGViewController",
                                         "QimFxtViewController", "QimBaseInfoViewController",
                                         "QimF10ViewController"}));
-    // The zone quote pages and the base-information page are real; the
-    // other leaves still stand in.
+    // Every leaf of the grid is a real page.
     for (const auto& p : grid->m_viewarr()) {
-        EXPECT_EQ(QimPageClassTable::Shared().IsPlaceholder(p->ClassName()),
-                  p->ClassName() != "QimMGViewController" &&
-                      p->ClassName() != "QimBaseInfoViewController")
-            << p->ClassName();
+        EXPECT_FALSE(QimPageClassTable::Shared().IsPlaceholder(p->ClassName())) << p->ClassName();
     }
     // The other tabs: the stock library's pages, made when selected.
     tab->SelectIndex(1);

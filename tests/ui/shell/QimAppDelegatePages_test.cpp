@@ -178,6 +178,9 @@ TEST_F(PagesTest, FactoryMakesThePageOfEachItem) {
 // class chain.
 TEST_F(PagesTest, RealClassesReplaceEmptyPagesAndStockPagesFollowTheChain) {
     QimPageClassTable& classes = QimPageClassTable::Shared();
+    // From the empty pages alone, before the modules register theirs.
+    classes.ResetForTests();
+    RegisterEmptyPageClasses();
     struct CFxtPage : QimMacBaseViewController {
         explicit CFxtPage(const QimPageInit& init)
             : QimMacBaseViewController(init.sdk, init.item, init.param) {}
