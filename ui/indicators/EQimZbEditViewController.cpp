@@ -84,9 +84,11 @@ EQimZbEditViewController::EQimZbEditViewController(const tk::CRect& frame,
         m_tcalc = pSdk->GetTCalc();
     }
     m_pgsinfo = m_tcalc ? m_tcalc->GetFormulaAt(0, zbindex) : nullptr;
-    if (pSdk != nullptr) {
-        // A copy: nothing reaches the hub before OK.
-        if (std::shared_ptr<Zbxxmx> p = pSdk->GetZbmx(zbindex))
+    if (pSdk != nullptr && m_pgsinfo != nullptr) {
+        // A copy: nothing reaches the hub before OK. A description left by a
+        // deleted formula of the same number is not this formula's.
+        std::shared_ptr<Zbxxmx> p = pSdk->GetZbmx(zbindex);
+        if (p && p->zbName == Gb(m_pgsinfo->acCode, sizeof m_pgsinfo->acCode))
             m_zbmx = std::make_shared<Zbxxmx>(*p);
     }
     if (!m_zbmx && m_pgsinfo != nullptr) {
