@@ -11,6 +11,7 @@
 
 #include "formula/FormulaTypes.h"
 #include "tests/ui/indicators/IndicatorFixture.h"
+#include "ui/candle/QimFxtView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/indicators/EQimZbEditViewController.h"
 #include "ui/quote/Zbxxmx.h"
@@ -254,6 +255,39 @@ TEST_F(ZbEditTest, ThePanelOpensTheEditorOnlyForAFormulaTheEngineHolds) {
     EXPECT_EQ(container.calls, std::vector<std::string>{"DoAfterChangeFxtZbParam"});
     EXPECT_EQ(Stored(n)[0], 14);
     QimWindowRunner::ResetSharedInstances();
+}
+
+}  // namespace
+
+namespace {
+
+// OK in the editor of the indicator a candlestick pane shows: the chart
+// recomputes it and its caption shows the new parameters.
+TEST_F(ZbEditTest, TheChartRecomputesAfterOk) {
+    const int32_t nKdj = IndexOf("KDJ");
+    ASSERT_GE(nKdj, 0);
+    const std::shared_ptr<Zbxxmx> old = ZstTestCore()->GetZbmx(nKdj);
+    ASSERT_TRUE(old);
+    const Zbxxmx saved = *old;
+    auto p = tk::MakeRef<QimFxtView>(tk::CRect(0, 0, 800, 500), ZstTestCore(), &shell, false);
+    p->m_strbreedlb = kBreed;
+    p->m_efxt->m_strbreedlb = kBreed;
+    p->SetFxtMode(1);
+    const std::string oldDef = Zbxx()->GetFxtFt2Zb_Def(kBreed).value_or("");
+    p->m_efxt->m_nvertzbselindex = 2;  // the bottom pane
+    p->OnSelFxtZb(nKdj);
+    p->m_efxt->drawCaption();
+    ASSERT_EQ(p->m_efxt->prezb->text(), "KDJ(9,3,3)");
+
+    auto e = Open(nKdj);
+    e->setM_delegate(p.get());
+    Type(*e, 0, "10");
+    Type(*e, 2, "4");
+    e->OnSaveParam();
+    p->m_efxt->drawCaption();
+    EXPECT_EQ(p->m_efxt->prezb->text(), "KDJ(10,3,4)");
+    ZstTestCore()->SetZbmx(std::make_shared<Zbxxmx>(saved));
+    Zbxx()->SetFxtFt2Zb_Def(oldDef, kBreed);
 }
 
 }  // namespace
