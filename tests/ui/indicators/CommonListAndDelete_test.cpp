@@ -10,6 +10,7 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/ui/indicators/IndicatorFixture.h"
+#include "ui/candle/QimFxtView.h"
 #include "ui/util/QimUtil.h"
 
 namespace {
@@ -184,6 +185,54 @@ TEST_F(CommonListAndDeleteTest, AConfirmedDeletionRenumbersSavesAndCancelKeepsAl
     EXPECT_EQ(Code(nA), "DELZBB");
     p->OnDelYhzb(9999);  // no such formula: no alert
     EXPECT_EQ(shown.size(), 2u);
+}
+
+// A candlestick chart showing user formula B (behind A) in one pane and A in
+// another: once A is deleted, the first pane computes and captions B under
+// its new number and the second takes the breed's default.
+TEST_F(CommonListAndDeleteTest, ChartPanesAfterADeletion) {
+    const int32_t nA = AddUser("PANEZA");
+    const int32_t nB = AddUser("PANEZB");
+    ASSERT_GT(nA, 0);
+    ASSERT_EQ(nB, nA + 1);
+    const std::string path = Engine()->GetFormulaFilePath();
+    QimUtil::CreatePath(path.substr(0, path.rfind('/') + 1));
+    const std::string oldFt1 = Zbxx()->GetFxtFt1Zb_Def(kBreed).value_or("");
+    const std::string oldFt2 = Zbxx()->GetFxtFt2Zb_Def(kBreed).value_or("");
+    ASSERT_FALSE(oldFt2.empty());
+    auto chart = tk::MakeRef<QimFxtView>(tk::CRect(0, 0, 800, 500), ZstTestCore(), &shell, false);
+    chart->m_strbreedlb = kBreed;
+    chart->m_efxt->m_strbreedlb = kBreed;
+    chart->SetFxtMode(1);
+    chart->m_efxt->m_nvertzbselindex = 1;
+    chart->OnSelFxtZb(nB);
+    chart->m_efxt->m_nvertzbselindex = 2;
+    chart->OnSelFxtZb(nA);
+    ASSERT_EQ(chart->m_efxt->PaneFormula(1), Engine()->GetFormulaAt(0, nB));
+    ASSERT_EQ(chart->m_efxt->PaneFormula(2), Engine()->GetFormulaAt(0, nA));
+    // The page's choice became the breed's default, which the guard refuses.
+    EXPECT_EQ(Zbxx()->GetFxtFt2Zb_Def(kBreed), "PANEZA");
+    Zbxx()->SetFxtFt1Zb_Def(oldFt1, kBreed);
+    Zbxx()->SetFxtFt2Zb_Def(oldFt2, kBreed);
+
+    auto p = MakePanel(false, false);
+    p->OnClick(1, 1);
+    AnswerLater(1, tk::kKeyReturn);
+    p->OnDelYhzb(nA);
+    ASSERT_EQ(Engine()->FindFormula(0, "PANEZA"), nullptr);
+
+    // The next redraw resolves the panes by name.
+    const tag_INDEXINFO* pB = chart->m_efxt->PaneFormula(1);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_STREQ(pB->acCode, "PANEZB");
+    EXPECT_EQ(pB->nIndexNo, nA);
+    EXPECT_EQ(chart->m_efxt->m_zbcaptions[1], "PANEZB");
+    const tag_INDEXINFO* pDef = chart->m_efxt->PaneFormula(2);
+    ASSERT_NE(pDef, nullptr);
+    EXPECT_EQ(std::string(pDef->acCode), oldFt2);
+    EXPECT_EQ(chart->m_efxt->m_zbcaptions[2], oldFt2);
+    Zbxx()->SetFxtFt1Zb_Def(oldFt1, kBreed);
+    Zbxx()->SetFxtFt2Zb_Def(oldFt2, kBreed);
 }
 
 }  // namespace
