@@ -7,13 +7,17 @@
 #include "formula/MainCalcInterface.h"
 #include "platform/TextConv.h"
 #include "platform/ThreadCheck.h"
+#include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/config/ZbxxInfo.h"
+#include "ui/indicators/EQimZbEditViewController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/shell/sdk/QimActivity.h"
 #include "ui/widgets/NSRightClickSelTableView.h"
+#include "ui/widgets/QimWindowController.h"
 #include "ui/widgets/SkinScrollView.h"
 
 namespace {
@@ -417,18 +421,139 @@ void EQimSelFxtZb::OnModifyGs(int32_t nFormula) {
 }
 
 void EQimSelFxtZb::OnClickGsParam(int32_t nFormula) {
-    m_editorSeam.push_back("OnClickGsParam " + std::to_string(nFormula));
+    // Only for a formula the engine holds: the editor works on its record.
+    CMainCalcInterface* pEngine = Engine();
+    if (pEngine == nullptr || pEngine->GetFormulaAt(0, nFormula) == nullptr) return;
+    QimWindowController2* pRunner = QimWindowController2::sharedInstance();
+    const tk::CWindow* pWindow = Window();
+    const double fWidth = pWindow ? pWindow->ContentRect().size.width : Frame().size.width;
+    const double fHeight = pWindow ? pWindow->ContentRect().size.height : Frame().size.height;
+    auto pEditor = tk::MakeRef<EQimZbEditViewController>(
+        tk::CRect((fWidth - 400) / 2, 0, 405, fHeight), m_SDKDelegate, nFormula, false);
+    pEditor->setM_delegate(m_delegate);
+    pEditor->setRunner(pRunner);
+    m_editor = pEditor;
+    pRunner->SetWindowTitle("参数设置");
+    pRunner->RunFeModal(pEditor.get());
 }
 
 void EQimSelFxtZb::OnClickFxtZb(int32_t nFormula, int32_t nAction) {
-    m_editorSeam.push_back("OnClickFxtZb " + std::to_string(nFormula) + " " +
-                           std::to_string(nAction));
+    if (m_nsegindex != QimSelFxtZbViewCell::kTabCommon) return;
+    CMainCalcInterface* pEngine = Engine();
+    const tag_INDEXINFO* f = pEngine ? pEngine->GetFormulaAt(0, nFormula) : nullptr;
+    std::shared_ptr<ZbxxInfo> pZbxx = m_SDKDelegate ? m_SDKDelegate->GetZbxxInfo() : nullptr;
+    if (f == nullptr || !pZbxx) return;
+    const std::string name = RecordCode(*f);
+    if (nAction == kActionRemove)
+        std::erase(m_cyzbarr, name);
+    else
+        m_cyzbarr.push_back(name);
+    std::string list;
+    for (const std::string& s : m_cyzbarr)
+        list += (list.empty() ? "" : ",") + s;
+    // Stored where ReadCommonList reads it back.
+    if (m_bmainzbflag)
+        pZbxx->SetFxtZtCyZb(list, m_strbreedlb);
+    else if (m_bzstflag)
+        pZbxx->SetZstFtCyZb(list, m_strbreedlb);
+    else
+        pZbxx->SetFxtFtCyZb(list, m_strbreedlb);
+    ReloadTable();
+}
+
+std::string EQimSelFxtZb::IsDefZbFlag(const std::string& lbname, const std::string& showname,
+                                      const std::string& gsname) const {
+    std::shared_ptr<ZbxxInfo> pZbxx = m_SDKDelegate ? m_SDKDelegate->GetZbxxInfo() : nullptr;
+    if (!pZbxx) return "";
+    using Getter = std::optional<std::string> (ZbxxInfo::*)(const std::string&) const;
+    struct Pane {
+        Getter get;
+        const char* pane;
+    };
+    static constexpr Pane kPanes[] = {
+        {&ZbxxInfo::GetFxtZtZb_Def, "分析图主图"},   {&ZbxxInfo::GetFxtFt1Zb_Def, "分析图副图1"},
+        {&ZbxxInfo::GetFxtFt2Zb_Def, "分析图副图2"}, {&ZbxxInfo::GetZstZtZb_Def, "分时图主图"},
+        {&ZbxxInfo::GetZstFt1Zb_Def, "分时图副图1"}, {&ZbxxInfo::GetZstFtZb_Def, "分时图副图2"},
+    };
+    for (const Pane& pane : kPanes) {
+        if (((*pZbxx).*pane.get)(lbname).value_or("") == gsname)
+            return gsname + "已经设定为" + showname + pane.pane + "缺省指标了,不能删除";
+    }
+    return "";
+}
+
+bool EQimSelFxtZb::IsDefZbFlag2(const std::string& lbname, const std::string& showname,
+                                const std::string& gsname) {
+    std::string message = IsDefZbFlag(lbname, showname, gsname);
+    if (message.empty()) return true;
+    // The panel may be gone when the timer fires.
+    tk::TWeakRef<EQimSelFxtZb> weak(this);
+    tk::CRunLoop::Main().ScheduleTimer(0.021, false, [weak, message](tk::CTimer&) {
+        if (tk::TRef<EQimSelFxtZb> p = weak.Get()) p->OnPopMessage(message);
+    });
+    return false;
+}
+
+void EQimSelFxtZb::OnPopMessage(const std::string& message) {
+    tk::TRef<EQimSelFxtZb> keep(this);
+    tk::TRef<tk::CAlert> pAlert = tk::CAlert::AlertWithMessage("提示", "确定", "", "", message);
+    const int nResult = pAlert->RunModal();
+    handleResult(pAlert.get(), nResult, kTagMessage);
 }
 
 void EQimSelFxtZb::OnDelYhzb(int32_t nFormula) {
-    // Numbers below the user formulas are never deleted.
-    if (nFormula < 0) return;
-    m_editorSeam.push_back("OnDelYhzb " + std::to_string(nFormula));
+    CMainCalcInterface* pEngine = Engine();
+    const tag_INDEXINFO* f = pEngine ? pEngine->GetFormulaAt(0, nFormula) : nullptr;
+    if (f == nullptr) return;
+    const std::string name = RecordCode(*f);
+    static constexpr std::pair<const char*, const char*> kBreeds[] = {
+        {"BREED_QH", "期货"},       {"BREED_QQ", "期权"},          {"BREED_HK", "港股个股"},
+        {"BREED_IDX", "指数"},      {"BREED_FE", "外汇"},          {"BREED_ZS", "沪深指数"},
+        {"BREED_SZSH", "沪深个股"}, {"BREED_DAYLINE", "净值品种"}, {"BREED_OT", "其它"},
+    };
+    for (const auto& [label, show] : kBreeds) {
+        if (!IsDefZbFlag2(label, show, name)) return;
+    }
+    m_ndelzbindex = nFormula;
+    tk::TRef<EQimSelFxtZb> keep(this);
+    tk::TRef<tk::CAlert> pAlert =
+        tk::CAlert::AlertWithMessage("提示", "确定", "取消", "", "你确定要删除" + name + "指标吗?");
+    const int nResult = pAlert->RunModal();
+    handleResult(pAlert.get(), nResult, kTagDelete);
+}
+
+platform::CValue EQimSelFxtZb::GetGsDicts(int32_t nFormula) const {
+    platform::CValue dict = platform::CValue::Dictionary();
+    CMainCalcInterface* pEngine = Engine();
+    const tag_INDEXINFO* f = pEngine ? pEngine->GetFormulaAt(0, nFormula) : nullptr;
+    if (f == nullptr) return dict;
+    std::string desc;
+    platform::DecodeText(std::string_view(f->acName, strnlen(f->acName, sizeof f->acName)),
+                         platform::TextEncoding::kGb18030, &desc);
+    dict.Set("acCode", platform::CValue::Text(RecordCode(*f)));
+    dict.Set("acName", platform::CValue::Text(desc));
+    dict.Set("nIndexNo", platform::CValue::Integer(nFormula));
+    return dict;
+}
+
+void EQimSelFxtZb::handleResult(tk::CAlert* pAlert, int nResult, int nTag) {
+    (void)pAlert;
+    QimReportUserActivity();
+    if (nResult != tk::kAlertDefaultReturn || nTag != kTagDelete) return;
+    CMainCalcInterface* pEngine = Engine();
+    // Numbers 0 and below are never deleted.
+    if (m_ndelzbindex > 0 && pEngine != nullptr) {
+        platform::CValue dict = GetGsDicts(m_ndelzbindex);
+        if (pEngine->DeleteUserFormulaByIndex(0, m_ndelzbindex) != 0) {
+            pEngine->SaveFormulaFile();
+            platform::CValue notice = platform::CValue::Dictionary();
+            notice.Set("MSGTYPE", platform::CValue::Text("DELUSERGS"));
+            notice.Set("GSDICTS", std::move(dict));
+            if (m_SDKDelegate) m_SDKDelegate->SetParms(notice);
+        }
+    }
+    m_ndelzbindex = -1;
+    ReloadTable();
 }
 
 // --- The maker -----------------------------------------------------------------------------

@@ -31,8 +31,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Value.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/TableView.h"
+#include "ui/indicators/EQimZbEditViewController.h"
 #include "ui/indicators/QimFxtZbDelegate.h"
 #include "ui/indicators/QimSelFxtZbViewCell.h"
 #include "ui/shell/sdk/QimChartPanels.h"
@@ -40,6 +43,7 @@
 #include "ui/widgets/QimWndDelegate.h"
 
 class CMainCalcInterface;
+
 class ColourInfo;
 class CustomSetting;
 class PositionInfo;
@@ -86,10 +90,9 @@ public:
     void setM_delegate(QimSelFxtZbDelegate* p);
     void changescheme();
 
-    // QimFxtZbDelegate. The editors and the common-list edit come with
-    // their own change: until then OnClickNewGs, OnModifyGs,
-    // OnClickGsParam, OnClickFxtZb and OnDelYhzb open and change nothing
-    // (EditorSeam counts the asks for the tests).
+    // QimFxtZbDelegate. The formula editor comes with its own change: until
+    // then OnClickNewGs and OnModifyGs open nothing (m_editorSeam counts the
+    // asks for the tests).
     void OnClickNewGs() override;
     void OnModifyGs(int32_t nFormula) override;
     void OnClickGsParam(int32_t nFormula) override;
@@ -99,6 +102,25 @@ public:
     void Reload(bool bNewFormula) override;
     void OnDelYhzb(int32_t nFormula) override;
     bool GetMainZbflag() override { return m_bmainzbflag; }
+
+    // The deletion's default guard: the refusal message of the first of the
+    // breed's six pane defaults that is gsname, or "".
+    std::string IsDefZbFlag(const std::string& lbname, const std::string& showname,
+                            const std::string& gsname) const;
+    // true when no default of the breed is gsname; else the message is shown
+    // 0.021 s later (after the click has been handled) and false.
+    bool IsDefZbFlag2(const std::string& lbname, const std::string& showname,
+                      const std::string& gsname);
+    void OnPopMessage(const std::string& message);
+    // An alert's answer: tag 1120 with the default button deletes the
+    // formula m_ndelzbindex.
+    void handleResult(tk::CAlert* pAlert, int nResult, int nTag);
+    // {"acCode", "acName", "nIndexNo"} of a formula; empty when none.
+    platform::CValue GetGsDicts(int32_t nFormula) const;
+    // OnClickFxtZb's action that removes (any other adds).
+    static constexpr int32_t kActionRemove = 4;
+    static constexpr int kTagDelete = 1120;
+    static constexpr int kTagMessage = 1;
 
     // CheckViewDelegate (the tab bar).
     void OnClick(int32_t nTag, int32_t nIndex) override;
@@ -142,6 +164,9 @@ public:
     int32_t m_nzbindex = 0;
     int32_t m_nsegindex = 0;
     int32_t m_nsegnum = kTabs;
+    // The formula waiting for the deletion's confirmation (0, never deleted,
+    // before the first).
+    int32_t m_ndelzbindex = 0;
     bool m_bmainzbflag = true;
     bool m_bzstflag = false;
     bool m_breloadflag = false;
@@ -153,6 +178,8 @@ public:
     tk::TRef<SkinScrollView> m_scrollview;
     tk::TRef<tk::CTableView> m_table;
     tk::TRef<QimSelFxtZbView2> m_newzbview;
+    // The parameter editor opened last (its window holds it too).
+    tk::TWeakRef<EQimZbEditViewController> m_editor;
     // The editor asks that have no editor yet, by name.
     std::vector<std::string> m_editorSeam;
 
