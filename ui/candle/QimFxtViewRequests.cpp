@@ -10,6 +10,7 @@
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/hub/QimCoreWire.h"
+#include "ui/quote/hub/QimQuoteChannels.h"
 
 using platform::CValue;
 
@@ -136,23 +137,8 @@ bool QimFxtView::Send(int32_t nBase, const std::string& body, bool bSide, CValue
     option.Set(kKeySort, CValue::Text(std::to_string(n)));
     m_lsdatearr.Set(IndexKey(n), option);
     const int16_t nReq = static_cast<int16_t>(nBase + n);
-    if (!bSide) {
-        if (g_pHqComm == nullptr) return false;
-        return g_pHqComm->AsyncSendData(body.data(), body.size(), static_cast<int16_t>(nwindindex),
-                                        nReq);
-    }
-    if (g_psfHqComm != nullptr && g_psfHqComm->m_bloginflag()) {
-        return g_psfHqComm->AsyncSendData(body.data(), body.size(),
-                                          static_cast<int16_t>(nsfwindindex), nReq);
-    }
-    // Asked again: this also offers the extended host's login.
-    if (m_appDelegate != nullptr) {
-        EComm* pComm = m_appDelegate->GetsfHqHostComm();
-        if (pComm != nullptr && pComm != g_psfHqComm)
-            nsfwindindex = pComm->areceiver()->SetWinobjs(this);
-        if (pComm != nullptr) g_psfHqComm = pComm;
-    }
-    return false;
+    return QimSendOnViewChannel(QimViewChannels{g_pHqComm, nwindindex, g_psfHqComm, nsfwindindex},
+                                !bSide, body, nReq, m_appDelegate, this);
 }
 
 // ---------------------------------------------------------------------------

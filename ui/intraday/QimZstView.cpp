@@ -19,6 +19,7 @@
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/quote/hub/QimCoreWire.h"
+#include "ui/quote/hub/QimQuoteChannels.h"
 #include "ui/util/BreedType.h"
 
 using platform::CValue;
@@ -417,24 +418,8 @@ bool QimZstView::Send(const std::string& body, int16_t nMarket, int32_t nIndex,
     m_lsdatearr.Set(IndexKey(n), entry);
     const bool bHsj = m_appDelegate != nullptr ? m_appDelegate->IsHsjSc(nMarket)
                                                : QimQuoteHosts::IsHsjSc(nMarket);
-    if (bHsj) {
-        if (g_pHqComm == nullptr) return false;
-        return g_pHqComm->AsyncSendData(body.data(), body.size(), static_cast<int16_t>(nwindindex),
-                                        static_cast<int16_t>(nIndex));
-    }
-    if (g_psfHqComm != nullptr && g_psfHqComm->m_bloginflag()) {
-        return g_psfHqComm->AsyncSendData(body.data(), body.size(),
-                                          static_cast<int16_t>(nsfwindindex),
-                                          static_cast<int16_t>(nIndex));
-    }
-    // Asked again: this also offers the extended host's login.
-    if (m_appDelegate != nullptr) {
-        EComm* pComm = m_appDelegate->GetsfHqHostComm();
-        if (pComm != nullptr && pComm != g_psfHqComm)
-            nsfwindindex = pComm->areceiver()->SetWinobjs(this);
-        if (pComm != nullptr) g_psfHqComm = pComm;
-    }
-    return false;
+    return QimSendOnViewChannel(QimViewChannels{g_pHqComm, nwindindex, g_psfHqComm, nsfwindindex},
+                                bHsj, body, static_cast<int16_t>(nIndex), m_appDelegate, this);
 }
 
 bool QimZstView::FetchZstInfo(uint64_t nDate, const CValue& secu) {

@@ -15,6 +15,7 @@
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/quote/hub/QimCoreWire.h"
+#include "ui/quote/hub/QimQuoteChannels.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/SkinScrollView.h"
@@ -291,24 +292,8 @@ void EQimCqcxView::Send() {
     const std::string body = RequestBody();
     const bool bMain = m_appDelegate != nullptr ? m_appDelegate->IsHsjSc(m_nsetcode)
                                                 : m_nsetcode >= 0 && m_nsetcode <= 2;
-    if (bMain || m_nsetcode == -1) {
-        if (g_pHqComm != nullptr)
-            g_pHqComm->AsyncSendData(body.data(), body.size(), static_cast<int16_t>(nwindindex),
-                                     kFunction);
-        return;
-    }
-    if (g_psfHqComm != nullptr && g_psfHqComm->m_bloginflag()) {
-        g_psfHqComm->AsyncSendData(body.data(), body.size(), static_cast<int16_t>(nsfwindindex),
-                                   kFunction);
-        return;
-    }
-    // Asking for the channel brings up its login; the next showing sends.
-    if (m_appDelegate != nullptr) {
-        EComm* pComm = m_appDelegate->GetsfHqHostComm();
-        if (pComm != nullptr && pComm != g_psfHqComm)
-            nsfwindindex = pComm->areceiver()->SetWinobjs(this);
-        g_psfHqComm = pComm;
-    }
+    QimSendOnViewChannel(QimViewChannels{g_pHqComm, nwindindex, g_psfHqComm, nsfwindindex},
+                         bMain || m_nsetcode == -1, body, kFunction, m_appDelegate, this);
 }
 
 void EQimCqcxView::OnReceiveData(int32_t nFuncId, int32_t, const HqResultData& result) {

@@ -14,6 +14,7 @@
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/quote/hub/QimCoreWire.h"
+#include "ui/quote/hub/QimQuoteChannels.h"
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/util/QimUtil.h"
 #include "ui/widgets/NSLabel.h"
@@ -292,23 +293,8 @@ bool EUF10::Send(uint16_t nFunction, const std::string& body) {
     const bool bMain =
         m_setcode == -1 || (m_appDelegate != nullptr ? m_appDelegate->IsHsjSc(m_setcode)
                                                      : QimQuoteHosts::IsHsjSc(m_setcode));
-    const auto nReq = static_cast<int16_t>(nFunction);
-    if (bMain) {
-        if (g_pHqComm == nullptr) return false;
-        return g_pHqComm->AsyncSendData(body.data(), body.size(), static_cast<int16_t>(nwindindex),
-                                        nReq);
-    }
-    if (g_psfHqComm != nullptr && g_psfHqComm->m_bloginflag())
-        return g_psfHqComm->AsyncSendData(body.data(), body.size(),
-                                          static_cast<int16_t>(nsfwindindex), nReq);
-    // Asking again offers the extended host's login; this request is dropped.
-    if (m_appDelegate != nullptr) {
-        EComm* pComm = m_appDelegate->GetsfHqHostComm();
-        if (pComm != nullptr && pComm != g_psfHqComm)
-            nsfwindindex = pComm->areceiver()->SetWinobjs(this);
-        if (pComm != nullptr) g_psfHqComm = pComm;
-    }
-    return false;
+    return QimSendOnViewChannel(QimViewChannels{g_pHqComm, nwindindex, g_psfHqComm, nsfwindindex},
+                                bMain, body, static_cast<int16_t>(nFunction), m_appDelegate, this);
 }
 
 void EUF10::getF10Data(const std::string& code, int32_t nSetcode, bool) {
