@@ -41,7 +41,7 @@ int64_t ValueInt(const platform::CValue& v) {
 // --- the search's records and the body ----------------------------------------
 
 std::vector<TradeSiteHq> QimHqSearch::Snapshot() {
-    std::lock_guard<std::mutex> guard(lock);
+    CMutexLock guard(lock);
     std::vector<TradeSiteHq> out;
     out.reserve(sites.size());
     for (const auto& p : sites)
@@ -144,12 +144,12 @@ bool QimTradeLoginHq::StartSearch(bool bExtended) {
     pSearch->pClock = &tk::CRunLoop::Main().Clock();
     pSearch->fStart = std::floor(pSearch->pClock->Now());
     {
-        std::lock_guard<std::mutex> guard(pSearch->lock);
+        CMutexLock guard(pSearch->lock);
         for (const auto& p : pSearch->sites) {
             p->bfindbest = false;
             p->ntime = -1.0;
         }
-        pSearch->_threadCount = -static_cast<int32_t>(pSearch->sites.size());
+        pSearch->SetThreads(static_cast<int32_t>(pSearch->sites.size()));
     }
     std::thread(&QimTradeLoginHq::GetFastedHqResult, pSearch,
                 platform::TWeakPtr<QimTradeLoginHq>(this))
@@ -179,7 +179,7 @@ void QimTradeLoginHq::GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
         !pSearch->request.empty()) {
         TradeSiteHq& site = *pSearch->sites[static_cast<size_t>(nIndex)];
         {
-            std::lock_guard<std::mutex> guard(pSearch->lock);
+            CMutexLock guard(pSearch->lock);
             site.bfindbest = true;
         }
         // ip and nport are never written while the search runs.
@@ -187,7 +187,7 @@ void QimTradeLoginHq::GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
         fd = QimHqProbe::Connect(site.ip, site.nport, &fConnected);
         if (fd >= 0) {
             {
-                std::lock_guard<std::mutex> guard(pSearch->lock);
+                CMutexLock guard(pSearch->lock);
                 site.ntime = fConnected;
             }
             const double fSent = QimHqProbe::SteadySeconds();
@@ -195,7 +195,7 @@ void QimTradeLoginHq::GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
             const bool bAnswered = QimHqProbe::ReceiveAnswer(fd);
             const double fTime =
                 bSent && bAnswered ? QimHqProbe::SteadySeconds() - fSent : kFailedTime;
-            std::lock_guard<std::mutex> guard(pSearch->lock);
+            CMutexLock guard(pSearch->lock);
             site.stime = fTime;
         }
     }

@@ -44,7 +44,7 @@ CValue HostDictionary(const QuoteHostEntry& host) {
 }  // namespace
 
 std::vector<TradeSite> QimXtcsTest::Snapshot() {
-    std::lock_guard<std::mutex> guard(lock);
+    CMutexLock guard(lock);
     return sites;
 }
 
@@ -192,7 +192,7 @@ void QimXtcsDataSource::OnKscs() {
     pTest->fWait = m_fWait;
     pTest->pClock = &tk::CRunLoop::Main().Clock();
     pTest->fStart = std::floor(pTest->pClock->Now());
-    pTest->_threadCount = -static_cast<int32_t>(pTest->sites.size());
+    pTest->SetThreads(static_cast<int32_t>(pTest->sites.size()));
     pTest->bRunning.store(true);
     m_pTest = pTest;
     m_pRunning = pTest;
@@ -222,7 +222,7 @@ void QimXtcsDataSource::GetHqSiteConnTime(std::shared_ptr<QimXtcsTest> pTest,
         std::string strAddr;
         int32_t nPort = 0;
         {
-            std::lock_guard<std::mutex> guard(pTest->lock);
+            CMutexLock guard(pTest->lock);
             pTest->sites[i].setBfindbest(true);
             strAddr = pTest->sites[i].ip().value_or("");
             nPort = pTest->sites[i].nport();
@@ -231,7 +231,7 @@ void QimXtcsDataSource::GetHqSiteConnTime(std::shared_ptr<QimXtcsTest> pTest,
         const int fd = QimHqProbe::Connect(strAddr, nPort, &fConnected, pTest->fWait);
         if (fd >= 0) {
             {
-                std::lock_guard<std::mutex> guard(pTest->lock);
+                CMutexLock guard(pTest->lock);
                 pTest->sites[i].setNtime(fConnected);
             }
             if (pTest->bProbe) {
@@ -240,7 +240,7 @@ void QimXtcsDataSource::GetHqSiteConnTime(std::shared_ptr<QimXtcsTest> pTest,
                                        QimHqProbe::SendAll(fd, pTest->request, pTest->fWait) &&
                                        QimHqProbe::ReceiveAnswer(fd, pTest->fWait);
                 const double fTime = bAnswered ? QimHqProbe::SteadySeconds() - fSent : -1.0;
-                std::lock_guard<std::mutex> guard(pTest->lock);
+                CMutexLock guard(pTest->lock);
                 pTest->sites[i].setStime(fTime);
             }
             // Nothing reads from a host that is not probed.

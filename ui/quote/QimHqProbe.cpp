@@ -199,15 +199,20 @@ bool QimHqProbe::ReceiveAnswer(int fd, double fWait) {
 
 // --- the race -----------------------------------------------------------------
 
+void QimHqProbeRace::SetThreads(int32_t nThreads) {
+    CMutexLock guard(lock);
+    _threadCount = -nThreads;
+}
+
 void QimHqProbeRace::ThreadEnded() {
-    std::lock_guard<std::mutex> guard(lock);
+    CMutexLock guard(lock);
     ++_threadCount;
     cond.notify_all();
 }
 
 void QimHqProbeRace::Signal() {
     if (!bRunning.load()) return;
-    std::lock_guard<std::mutex> guard(lock);
+    CMutexLock guard(lock);
     bTimerFired = true;
     cond.notify_all();
 }
@@ -215,7 +220,7 @@ void QimHqProbeRace::Signal() {
 void QimHqProbeRace::AwaitDecision(int32_t nLeft, int64_t nDecideAfter) {
     const platform::IClock& clock = *pClock;
     const int64_t nStart = static_cast<int64_t>(fStart);
-    std::unique_lock<std::mutex> lk(lock);
+    CMutexUniqueLock lk(lock);
     while (_threadCount < -nLeft) {
         if (static_cast<int64_t>(std::floor(clock.Now())) - nStart > nDecideAfter) break;
         if (!bTimerFired) cond.wait(lk);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/sys/ThreadSafety.h"
+
 namespace platform {
 class IClock;
 }
@@ -87,10 +89,10 @@ public:
 struct QimHqProbeRace {
     explicit QimHqProbeRace(bool bRunningAtFirst = false) : bRunning(bRunningAtFirst) {}
 
-    std::mutex lock;
-    std::condition_variable cond;
-    int32_t _threadCount = 0;  // guarded by lock
-    bool bTimerFired = false;  // guarded by lock: the run-loop timer's signal
+    CMutex lock;
+    std::condition_variable_any cond;
+    int32_t _threadCount GUARDED_BY(lock) = 0;
+    bool bTimerFired GUARDED_BY(lock) = false;  // the run-loop timer's signal
     // The main loop's clock (its timer's too) and the whole seconds on it
     // when the race began.
     const platform::IClock* pClock = nullptr;
@@ -98,6 +100,8 @@ struct QimHqProbeRace {
     std::atomic<bool> bRunning;        // until the result thread decides
     std::atomic<int32_t> nWinner{-2};  // the decision (-2: not yet)
 
+    // Before the threads start: nThreads of them to report.
+    void SetThreads(int32_t nThreads);
     // A probe thread has ended.
     void ThreadEnded();
     // The timer: wakes the result thread while the race runs.

@@ -358,7 +358,7 @@ protected:
         }
     }
     static int32_t Count(const std::shared_ptr<QimHqSearch>& p) {
-        std::lock_guard<std::mutex> guard(p->lock);
+        CMutexLock guard(p->lock);
         return p->_threadCount;
     }
     // Every probe of the search has ended.

@@ -53,7 +53,7 @@ int OpenSockets() {
 }
 
 int32_t Count(const std::shared_ptr<QimXtcsTest>& p) {
-    std::lock_guard<std::mutex> guard(p->lock);
+    CMutexLock guard(p->lock);
     return p->_threadCount;
 }
 
