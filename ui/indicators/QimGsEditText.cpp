@@ -1,0 +1,233 @@
+#include "ui/indicators/QimGsEditText.h"
+
+#include <cstring>
+
+#include "platform/TextConv.h"
+
+namespace qimgs {
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$';
+}
+
+// The bytes of the GB18030 character at p (1, 2 or 4; 1 for a broken one).
+size_t Gb18030CharBytes(const unsigned char* p, size_t nLeft) {
+    if (p[0] < 0x81 || p[0] == 0xFF || nLeft < 2) return 1;
+    if (p[1] >= 0x30 && p[1] <= 0x39)
+        return nLeft >= 4 && p[2] >= 0x81 && p[2] <= 0xFE && p[3] >= 0x30 && p[3] <= 0x39 ? 4 : 1;
+    return p[1] >= 0x40 && p[1] <= 0xFE && p[1] != 0x7F ? 2 : 1;
+}
+
+}  // namespace
+
+std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
+    if (from.empty()) return s;
+    size_t pos = 0;
+    while ((pos = s.find(from, pos)) != std::string::npos) {
+        s.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return s;
+}
+
+std::vector<std::string> Split(std::string_view s, std::string_view sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t pos; (pos = s.find(sep, start)) != std::string_view::npos; start = pos + sep.size())
+        out.emplace_back(s.substr(start, pos - start));
+    out.emplace_back(s.substr(start));
+    return out;
+}
+
+std::string PercentDecode(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        int hi, lo;
+        if (s[i] == '%' && i + 2 < s.size() && (hi = HexValue(s[i + 1])) >= 0 &&
+            (lo = HexValue(s[i + 2])) >= 0) {
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+std::string PercentEncodePath(std::string_view s) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (IsNameChar(static_cast<char>(c)) && c != '$') {
+            out.push_back(static_cast<char>(c));
+        } else if (c == '/' || c == '-' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+bool IsScriptIdentifier(std::string_view s) {
+    if (s.empty()) return false;
+    bool bStart = true;
+    for (char c : s) {
+        if (c == '.') {
+            if (bStart) return false;
+            bStart = true;
+        } else if (IsNameChar(c) && !(bStart && c >= '0' && c <= '9')) {
+            bStart = false;
+        } else if (!IsNameChar(c)) {
+            return false;
+        }
+    }
+    return !bStart;
+}
+
+std::string EscapeSingleQuoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 16);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\'':
+                out += "\\'";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '<':
+                // "</script>" would end an inline script.
+                out += (i + 1 < s.size() && s[i + 1] == '/') ? "<\\" : "<";
+                break;
+            default:
+                // U+2028 and U+2029 end a line in a script string.
+                if (static_cast<unsigned char>(c) == 0xE2 && i + 2 < s.size() &&
+                    static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                    (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
+                     static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+                    out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                    i += 2;
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    return out;
+}
+
+std::string JsonEscape(std::string_view s) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+std::string FieldText(const char* p, size_t nWidth) {
+    if (p == nullptr) return {};
+    std::string out;
+    if (!platform::DecodeText(std::string_view(p, strnlen(p, nWidth)),
+                              platform::TextEncoding::kGb18030, &out))
+        return {};
+    return out;
+}
+
+std::string ToGb(std::string_view utf8) {
+    std::string out;
+    if (platform::EncodeText(utf8, platform::TextEncoding::kGb18030, &out)) return out;
+    return platform::Utf8ToGbkPrefix(utf8);
+}
+
+void StoreField(char* p, size_t nWidth, std::string_view utf8) {
+    std::memset(p, 0, nWidth);
+    if (nWidth == 0) return;
+    const std::string gb = ToGb(utf8);
+    const auto* pb = reinterpret_cast<const unsigned char*>(gb.data());
+    size_t n = 0;
+    while (n < gb.size() && pb[n] != 0) {
+        const size_t nChar = Gb18030CharBytes(pb + n, gb.size() - n);
+        if (n + nChar > nWidth - 1) break;
+        n += nChar;
+    }
+    std::memcpy(p, gb.data(), n);
+}
+
+std::string ToPageText(std::string s) {
+    s = ReplaceAll(std::move(s), "\r\n", "<br>");
+    s = ReplaceAll(std::move(s), "\n", "<br>");
+    s = ReplaceAll(std::move(s), "'", "<dyh>");
+    s = ReplaceAll(std::move(s), "\"", "<syh>");
+    return ReplaceAll(std::move(s), "/n", "<br>");
+}
+
+std::string FromPageText(std::string s) {
+    s = ReplaceAll(std::move(s), "<br>", "\n");
+    s = ReplaceAll(std::move(s), "/r/n", "\n");
+    return ReplaceAll(std::move(s), "/n", "\n");
+}
+
+std::string ResultText(int nResult, const std::string& msg) {
+    // The message's own quotes and backslashes are escaped, so the page's
+    // JSON reader takes any compile report.
+    std::string m = ReplaceAll(msg, "\r\n", "<br>");
+    m = ReplaceAll(std::move(m), "\n", "<br>");
+    m = ReplaceAll(std::move(m), "/n", "<br>");
+    return "{\"result\":" + std::to_string(nResult) + ", \"msg\":\"" + JsonEscape(m) + "\"}";
+}
+
+std::optional<std::string> RenameInList(const std::string& list, const std::string& oldname,
+                                        const std::string& newname) {
+    std::vector<std::string> names = Split(list, ",");
+    bool bFound = false;
+    for (std::string& name : names) {
+        if (name == oldname) {
+            name = newname;
+            bFound = true;
+        }
+    }
+    if (!bFound) return std::nullopt;
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i)
+        out += (i ? "," : "") + names[i];
+    return out;
+}
+
+}  // namespace qimgs
