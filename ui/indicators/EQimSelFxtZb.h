@@ -40,6 +40,7 @@
 #include "ui/widgets/QimWndDelegate.h"
 
 class CMainCalcInterface;
+class EQimWebGsDetailController;
 class ColourInfo;
 class CustomSetting;
 class PositionInfo;
@@ -86,10 +87,11 @@ public:
     void setM_delegate(QimSelFxtZbDelegate* p);
     void changescheme();
 
-    // QimFxtZbDelegate. The editors and the common-list edit come with
-    // their own change: until then OnClickNewGs, OnModifyGs,
+    // QimFxtZbDelegate. OnClickNewGs and OnModifyGs open the formula
+    // editor in the second window runner; the parameter editor and the
+    // common-list edit come with their own change: until then
     // OnClickGsParam, OnClickFxtZb and OnDelYhzb open and change nothing
-    // (EditorSeam counts the asks for the tests).
+    // (m_editorSeam records every ask for the tests).
     void OnClickNewGs() override;
     void OnModifyGs(int32_t nFormula) override;
     void OnClickGsParam(int32_t nFormula) override;
@@ -155,8 +157,12 @@ public:
     tk::TRef<QimSelFxtZbView2> m_newzbview;
     // The editor asks that have no editor yet, by name.
     std::vector<std::string> m_editorSeam;
+    // The formula editor last opened (the runner's window shows it).
+    tk::TRef<EQimWebGsDetailController> m_editor;
 
 private:
+    void OpenFormulaEditor(int32_t nFormula, const char* pszTitle);
+
     struct Row {
         int32_t nSection;
         int32_t nContent;  // -1 for the header
