@@ -18,14 +18,19 @@ constexpr size_t kCheckMessageBytes = 200;
 constexpr size_t kCompileErrorBytes = 1024;
 constexpr const char* kCompiled = "编译成功";
 
-// Releases the parsed argument object.
-struct JsonHolder {
+// One reference to a node (the reader's look-ups hand out one each).
+struct JsonRef {
     JsonNode* h = nullptr;
-    ~JsonHolder() { JsonRelease(h); }
+    explicit JsonRef(JsonNode* p = nullptr) : h(p) {}
+    JsonRef(JsonRef&& o) noexcept : h(o.h) { o.h = nullptr; }
+    JsonRef(const JsonRef&) = delete;
+    JsonRef& operator=(const JsonRef&) = delete;
+    ~JsonRef() { JsonRelease(h); }
+    operator JsonNode*() const { return h; }
 };
 
-JsonNode* Child(JsonNode* h, const char* pszKey) {
-    return h && JsonGetType(h) == JT_OBJECT ? JsonGetChild(h, pszKey, FALSE) : nullptr;
+JsonRef Child(JsonNode* h, const char* pszKey) {
+    return JsonRef(h && JsonGetType(h) == JT_OBJECT ? JsonGetChild(h, pszKey, FALSE) : nullptr);
 }
 
 std::string TextOf(JsonNode* h) {
@@ -65,8 +70,8 @@ bool EQimWebGsDetailController::urlCall(const std::string& strUrl) {
     if (qimgs::PercentDecode(parts[2]) != "qimBjzb") return false;
     const std::string strArgs = qimgs::PercentDecode(parts[3]);
     if (strArgs.size() > INT32_MAX) return false;
-    JsonHolder args;
-    args.h = JsonParseBuffer(strArgs.data(), static_cast<int>(strArgs.size()), CP_UTF8, CP_UTF8);
+    JsonRef args(
+        JsonParseBuffer(strArgs.data(), static_cast<int>(strArgs.size()), CP_UTF8, CP_UTF8));
     if (args.h == nullptr || JsonGetType(args.h) != JT_OBJECT || JsonGetCount(args.h) < 1)
         return false;
     std::string strFunction;
@@ -139,21 +144,24 @@ bool EQimWebGsDetailController::urlCall(const std::string& strUrl) {
         if (pFound) {
             // Only a user formula is replaced, and it keeps its number and mark.
             if ((pFound->nDelStatus & kFmlFlagUserMade) == 0) return false;
-            tag_INDEXINFO trial{};
-            UpdateGsInfo2(&m_gsinfo, &trial);
-            const bool bCompiles = m_tcalc->CompileFormula(&trial) != 0;
-            FmlReleaseProgram(&trial);
-            std::free(trial.lpszDefTxt);
-            std::free(trial.lpszParaTxt);
-            std::free(trial.lpszHelp);
-            if (!bCompiles) return false;
             const int16_t nIndexNo = pFound->nIndexNo;
             const uint32_t nStatus = pFound->nDelStatus;
+            tag_INDEXINFO kept{};
+            UpdateGsInfo2(pFound, &kept);
             UpdateGsInfo2(&m_gsinfo, pFound);
             pFound->nIndexNo = nIndexNo;
             pFound->nDelStatus =
                 (m_gsinfo.nDelStatus & ~uint32_t{kFmlFlagUserMade}) | (nStatus & kFmlFlagUserMade);
-            if (!m_tcalc->CompileFormula(pFound)) return false;
+            const bool bCompiled = m_tcalc->CompileFormula(pFound) != 0;
+            if (!bCompiled) {
+                // The engine's formula stays as it was.
+                UpdateGsInfo2(&kept, pFound);
+                m_tcalc->CompileFormula(pFound);
+            }
+            std::free(kept.lpszDefTxt);
+            std::free(kept.lpszParaTxt);
+            std::free(kept.lpszHelp);
+            if (!bCompiled) return false;
             m_tcalc->SaveFormulaFile();
             ProcessAfterSave();
         } else if (m_tcalc->AddUserFormula(&m_gsinfo)) {
@@ -165,7 +173,7 @@ bool EQimWebGsDetailController::urlCall(const std::string& strUrl) {
 }
 
 void EQimWebGsDetailController::UpdateGsInfo(JsonNode* hArgs) {
-    JsonNode* h = Child(hArgs, "zbInfo");
+    JsonRef h = Child(hArgs, "zbInfo");
     if (h == nullptr || JsonGetType(h) != JT_OBJECT) return;
     qimgs::StoreField(m_gsinfo.acCode, sizeof m_gsinfo.acCode, TextOf(Child(h, "acCode")));
     qimgs::StoreField(m_gsinfo.acName, sizeof m_gsinfo.acName, TextOf(Child(h, "acName")));
@@ -183,11 +191,11 @@ void EQimWebGsDetailController::UpdateGsInfo(JsonNode* hArgs) {
     m_gsinfo.nType = static_cast<uint8_t>(IntegerOf(Child(h, "nType")));
     m_gsinfo.nIndexNo =
         static_cast<int16_t>(static_cast<uint16_t>(IntegerOf(Child(h, "nIndexNo"))));
-    JsonNode* hPara = Child(h, "aPara");
+    JsonRef hPara = Child(h, "aPara");
     if (hPara == nullptr || JsonGetType(hPara) != JT_ARRAY || m_gsinfo.nParaNum == 0) return;
     const int n = std::min<int>(m_gsinfo.nParaNum, JsonGetCount(hPara));
     for (int i = 0; i < n; ++i) {
-        JsonNode* hItem = JsonGetChildAt(hPara, i, FALSE);
+        JsonRef hItem(JsonGetChildAt(hPara, i, FALSE));
         tag_ParaInfo& a = m_gsinfo.aPara[i];
         qimgs::StoreField(a.acParaName, sizeof a.acParaName, TextOf(Child(hItem, "acParaName")));
         a.nDefault = static_cast<float>(IntegerOf(Child(hItem, "nDefault")));

@@ -91,7 +91,7 @@ bool IsScriptIdentifier(std::string_view s) {
             bStart = true;
         } else if (IsNameChar(c) && !(bStart && c >= '0' && c <= '9')) {
             bStart = false;
-        } else if (!IsNameChar(c)) {
+        } else {
             return false;
         }
     }
