@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <climits>
+
+#include "base/clib/JsonEscape.h"
 #include "platform/TextConv.h"
 
 namespace qimgs {
@@ -137,27 +140,11 @@ std::string EscapeSingleQuoted(std::string_view s) {
 }
 
 std::string JsonEscape(std::string_view s) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20) {
-            out += "\\u00";
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
+    if (s.size() > INT32_MAX / 8) return {};
+    std::string out(s.size() * 6 + 1, '\0');
+    const int n = clibJsonEscapeN(s.data(), static_cast<int>(s.size()), out.data(),
+                                  static_cast<int>(out.size()), CP_UTF8);
+    out.resize(n < 0 ? 0 : static_cast<size_t>(n));
     return out;
 }
 

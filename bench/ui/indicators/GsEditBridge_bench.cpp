@@ -8,15 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/MainThread.h"
-#include "platform/SharedObjects.h"
-#include "platform/ui/FakeTextMeasurer.h"
-#include "platform/ui/RefObject.h"
-#include "platform/ui/RunLoop.h"
-#include "platform/ui/RunLoopMainThread.h"
-#include "platform/ui/TextMeasurer.h"
-#include "ui/indicators/EQimWebGsDetailController.h"
+#include "fuzz/ui/indicators/GsEditScene.h"
 #include "ui/indicators/QimGsEditText.h"
 
 namespace {
@@ -25,18 +17,10 @@ constexpr const char* kText =
     "MID:MA(CLOSE,N);\r\nUPPER:MID+M*STD(CLOSE,N);\r\nLOWER:MID-M*STD(CLOSE,N);";
 constexpr const char* kHelp = "Bands around the average";
 
-// An editor without a hub over a record of two parameters and three lines.
+// The editor over a record of two parameters and three lines.
 EQimWebGsDetailController& Editor() {
-    static tk::CFakeTextMeasurer s_measurer;
-    static tk::TRef<EQimWebGsDetailController> s_pView = [] {
-        new platform::CSharedObjects();  // lives for the run
-        auto* pLoop = new tk::CRunLoop(&platform::CSystemClock::Instance());
-        tk::CRunLoop::SetMain(pLoop);
-        platform::SetMainThread(new tk::CRunLoopMainThread());
-        tk::SetTextMeasurer(&s_measurer);
-        auto p = tk::MakeRef<EQimWebGsDetailController>(tk::CRect(0, 0, 400, 500), nullptr, -1,
-                                                        false, false);
-        p->LoadHtml(EQimWebGsDetailController::EditAddress());
+    static EQimWebGsDetailController* s_p = [] {
+        EQimWebGsDetailController* p = &gseditscene::Editor();
         tag_INDEXINFO* r = p->gsinfo();
         std::strcpy(r->acCode, "BANDS");
         std::strcpy(r->acName, "Bands");
@@ -52,7 +36,7 @@ EQimWebGsDetailController& Editor() {
         r->aPara[1].nDefault = 2;
         return p;
     }();
-    return *s_pView;
+    return *s_p;
 }
 
 void GetZbInfoThroughUrlCall(benchmark::State& state) {

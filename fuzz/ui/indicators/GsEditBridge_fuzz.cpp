@@ -9,36 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/MainThread.h"
-#include "platform/SharedObjects.h"
-#include "platform/ui/FakeTextMeasurer.h"
-#include "platform/ui/RefObject.h"
-#include "platform/ui/RunLoop.h"
-#include "platform/ui/RunLoopMainThread.h"
-#include "platform/ui/TextMeasurer.h"
-#include "ui/indicators/EQimWebGsDetailController.h"
+#include "fuzz/ui/indicators/GsEditScene.h"
 #include "ui/indicators/QimGsEditText.h"
 
 namespace {
-
-EQimWebGsDetailController& Editor() {
-    static tk::CFakeTextMeasurer s_measurer;
-    static tk::TRef<EQimWebGsDetailController> s_pView = [] {
-        // The run's shared objects, main loop and main thread; they live
-        // for the run.
-        new platform::CSharedObjects();
-        auto* pLoop = new tk::CRunLoop(&platform::CSystemClock::Instance());
-        tk::CRunLoop::SetMain(pLoop);
-        platform::SetMainThread(new tk::CRunLoopMainThread());
-        tk::SetTextMeasurer(&s_measurer);
-        auto p = tk::MakeRef<EQimWebGsDetailController>(tk::CRect(0, 0, 400, 500), nullptr, -1,
-                                                        false, false);
-        p->LoadHtml(EQimWebGsDetailController::EditAddress());
-        return p;
-    }();
-    return *s_pView;
-}
 
 void CheckAnswer(const std::string& s) {
     const size_t nOpen = s.find("(\"\",\"\",\"\",'");
@@ -60,7 +34,7 @@ void CheckAnswer(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize < 2 || nSize > (1 << 16)) return 0;
-    EQimWebGsDetailController& e = Editor();
+    EQimWebGsDetailController& e = gseditscene::Editor();
     const std::string rest(reinterpret_cast<const char*>(pData) + 2, nSize - 2);
     std::string url;
     if (pData[0] & 1) {
