@@ -152,11 +152,14 @@ void EQimWebGsDetailController::LoadHtml(const std::string& strUrl) {
     m_webview->LoadUrl(strUrl);
 }
 
-bool EQimWebGsDetailController::ShowsEditorPage() const {
+bool EQimWebGsDetailController::ShowsEditorPage() {
+    if (m_strPages.empty()) m_strPages = FileUrl(QimUtil::GetHomePath() + kPageFolder);
     // The address up to its query names the page.
-    const std::string strPage = m_strShown.substr(0, m_strShown.find_first_of("?#"));
-    const std::string strFolder = FileUrl(QimUtil::GetHomePath() + kPageFolder);
-    return strPage == strFolder + kOverviewPage || strPage == strFolder + kEditPage;
+    const std::string_view shown(m_strShown);
+    const std::string_view page = shown.substr(0, shown.find_first_of("?#"));
+    if (page.compare(0, m_strPages.size(), m_strPages) != 0) return false;
+    const std::string_view name = page.substr(m_strPages.size());
+    return name == kOverviewPage || name == kEditPage;
 }
 
 tk::EWebPolicy EQimWebGsDetailController::DecidePolicyForNavigation(tk::CWebView*,

@@ -110,7 +110,7 @@ public:
 private:
     void BuildView();
     void Answer(const std::string& strFunction, const std::string& strText);
-    bool ShowsEditorPage() const;
+    bool ShowsEditorPage();
     void FreeRecord();
 
     QIMCoreSDKDelegateios* m_SDKDelegate = nullptr;
@@ -120,4 +120,5 @@ private:
     QimFxtZbDelegate* m_pFxtDelegate = nullptr;  // not owned
     QimGsEditDelegate* m_pGsDelegate = nullptr;  // not owned
     std::string m_strShown;                      // the address the view shows
+    std::string m_strPages;                      // the editor pages' folder as a URL
 };

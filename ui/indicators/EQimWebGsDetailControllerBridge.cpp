@@ -7,7 +7,6 @@
 #include "data/json/Json.h"
 #include "formula/FormulaFile.h"
 #include "formula/MainCalcInterface.h"
-#include "platform/TextConv.h"
 #include "ui/indicators/EQimWebGsDetailController.h"
 #include "ui/indicators/QimGsEditText.h"
 
@@ -74,10 +73,7 @@ bool EQimWebGsDetailController::urlCall(const std::string& strUrl) {
         JsonParseBuffer(strArgs.data(), static_cast<int>(strArgs.size()), CP_UTF8, CP_UTF8));
     if (args.h == nullptr || JsonGetType(args.h) != JT_OBJECT || JsonGetCount(args.h) < 1)
         return false;
-    std::string strFunction;
-    if (!platform::DecodeText(qimgs::PercentDecode(parts[4]), platform::TextEncoding::kGb18030,
-                              &strFunction))
-        strFunction.clear();
+    const std::string strFunction = qimgs::GbText(qimgs::PercentDecode(parts[4]));
     const std::string strCall = TextOf(Child(args.h, "zbFunc"));
     if (strCall == "getZbInfo") {
         Answer(strFunction, GetZbInfoJson());

@@ -18,6 +18,12 @@ int HexValue(char c) {
     return -1;
 }
 
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '$';
@@ -35,12 +41,18 @@ size_t Gb18030CharBytes(const unsigned char* p, size_t nLeft) {
 
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
     if (from.empty()) return s;
-    size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
+    size_t pos = s.find(from);
+    if (pos == std::string::npos) return s;
+    std::string out;
+    out.reserve(s.size());
+    size_t start = 0;
+    for (; pos != std::string::npos; pos = s.find(from, start)) {
+        out.append(s, start, pos - start);
+        out.append(to);
+        start = pos + from.size();
     }
-    return s;
+    out.append(s, start, std::string::npos);
+    return out;
 }
 
 std::vector<std::string> Split(std::string_view s, std::string_view sep) {
@@ -104,42 +116,46 @@ bool IsScriptIdentifier(std::string_view s) {
 std::string EscapeSingleQuoted(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 16);
+    size_t nRun = 0;  // start of the bytes copied as they are
     for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\'':
-                out += "\\'";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '<':
-                // "</script>" would end an inline script.
-                out += (i + 1 < s.size() && s[i + 1] == '/') ? "<\\" : "<";
-                break;
-            default:
-                // U+2028 and U+2029 end a line in a script string.
-                if (static_cast<unsigned char>(c) == 0xE2 && i + 2 < s.size() &&
-                    static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-                    (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
-                     static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
-                    out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-                    i += 2;
-                } else {
-                    out.push_back(c);
-                }
+        const auto c = static_cast<unsigned char>(s[i]);
+        // Only these bytes can start something to escape.
+        if (c != '\\' && c != '\'' && c != '\n' && c != '\r' && c != '<' && c != 0xE2) continue;
+        const char* pszEscape = nullptr;
+        size_t nSkip = 1;
+        if (c == '\\') {
+            pszEscape = "\\\\";
+        } else if (c == '\'') {
+            pszEscape = "\\'";
+        } else if (c == '\n') {
+            pszEscape = "\\n";
+        } else if (c == '\r') {
+            pszEscape = "\\r";
+        } else if (c == '<') {
+            // "</script>" would end an inline script.
+            if (i + 1 < s.size() && s[i + 1] == '/') pszEscape = "<\\";
+        } else if (i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+            // U+2028 and U+2029 end a line in a script string.
+            pszEscape = static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+            nSkip = 3;
         }
+        if (pszEscape == nullptr) continue;
+        out.append(s.data() + nRun, i - nRun);
+        out.append(pszEscape);
+        i += nSkip - 1;
+        nRun = i + 1;
     }
+    out.append(s.data() + nRun, s.size() - nRun);
     return out;
 }
 
 std::string JsonEscape(std::string_view s) {
+    bool bPlain = true;
+    for (unsigned char c : s)
+        bPlain = bPlain && c >= 0x20 && c != '"' && c != '\\' && c != '/';
+    if (bPlain) return std::string(s);
     if (s.size() > INT32_MAX / 8) return {};
     std::string out(s.size() * 6 + 1, '\0');
     const int n = clibJsonEscapeN(s.data(), static_cast<int>(s.size()), out.data(),
@@ -150,14 +166,19 @@ std::string JsonEscape(std::string_view s) {
 
 std::string FieldText(const char* p, size_t nWidth) {
     if (p == nullptr) return {};
+    return GbText(std::string_view(p, strnlen(p, nWidth)));
+}
+
+std::string GbText(std::string_view gb) {
+    // ASCII reads the same in both encodings.
+    if (IsAscii(gb)) return std::string(gb);
     std::string out;
-    if (!platform::DecodeText(std::string_view(p, strnlen(p, nWidth)),
-                              platform::TextEncoding::kGb18030, &out))
-        return {};
+    if (!platform::DecodeText(gb, platform::TextEncoding::kGb18030, &out)) return {};
     return out;
 }
 
 std::string ToGb(std::string_view utf8) {
+    if (IsAscii(utf8)) return std::string(utf8);
     std::string out;
     if (platform::EncodeText(utf8, platform::TextEncoding::kGb18030, &out)) return out;
     return platform::Utf8ToGbkPrefix(utf8);
@@ -177,12 +198,29 @@ void StoreField(char* p, size_t nWidth, std::string_view utf8) {
     std::memcpy(p, gb.data(), n);
 }
 
-std::string ToPageText(std::string s) {
-    s = ReplaceAll(std::move(s), "\r\n", "<br>");
-    s = ReplaceAll(std::move(s), "\n", "<br>");
-    s = ReplaceAll(std::move(s), "'", "<dyh>");
-    s = ReplaceAll(std::move(s), "\"", "<syh>");
-    return ReplaceAll(std::move(s), "/n", "<br>");
+std::string ToPageText(std::string_view s) {
+    // One pass: no marker written can make a "/n" with its neighbours.
+    std::string out;
+    out.reserve(s.size() + 32);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+            out += "<br>";
+            ++i;
+        } else if (c == '\n') {
+            out += "<br>";
+        } else if (c == '\'') {
+            out += "<dyh>";
+        } else if (c == '"') {
+            out += "<syh>";
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == 'n') {
+            out += "<br>";
+            ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
 }
 
 std::string FromPageText(std::string s) {

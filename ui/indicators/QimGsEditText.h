@@ -29,6 +29,8 @@ std::string JsonEscape(std::string_view s);
 // A record field (GB18030, up to its zero or its width) as UTF-8; "" when
 // it does not decode.
 std::string FieldText(const char* p, size_t nWidth);
+// GB18030 bytes as UTF-8; "" when they do not decode.
+std::string GbText(std::string_view gb);
 // UTF-8 as GB18030 (the GBK-held start when a character cannot be held).
 std::string ToGb(std::string_view utf8);
 // Stores the UTF-8 text into a field of nWidth bytes in GB18030, cut at a
@@ -37,7 +39,7 @@ void StoreField(char* p, size_t nWidth, std::string_view utf8);
 
 // A long text as the page takes it: line breaks as "<br>", "'" as "<dyh>",
 // '"' as "<syh>", "/n" as "<br>".
-std::string ToPageText(std::string s);
+std::string ToPageText(std::string_view s);
 // The page's formula text back: "<br>", "/r/n", "/n" as line breaks.
 std::string FromPageText(std::string s);
 // {"result":n, "msg":"…"} with line breaks and "/n" as "<br>".
