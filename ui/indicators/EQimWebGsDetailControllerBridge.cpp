@@ -203,31 +203,38 @@ void EQimWebGsDetailController::UpdateGsInfo(JsonNode* hArgs) {
 
 std::string EQimWebGsDetailController::GetZbInfoJson() const {
     const tag_INDEXINFO& r = m_gsinfo;
-    auto longText = [](const char* psz) {
-        return psz ? qimgs::JsonEscape(qimgs::ToPageText(qimgs::FieldText(psz, std::strlen(psz))))
-                   : std::string();
-    };
-    std::string paras;
+    const size_t nText = r.lpszDefTxt ? std::strlen(r.lpszDefTxt) : 0;
+    const size_t nHelp = r.lpszHelp ? std::strlen(r.lpszHelp) : 0;
+    std::string s;
+    s.reserve(400 + (nText + nHelp) * 5 / 4);
+    s += "{\"nIndexNo\": ";
+    s += std::to_string(r.nIndexNo);
+    s += ",\"acCode\": \"";
+    qimgs::AppendFieldJson(s, r.acCode, sizeof r.acCode, false);
+    s += "\",\"acName\": \"";
+    qimgs::AppendFieldJson(s, r.acName, sizeof r.acName, false);
+    s += "\",\"lpszDefTxt\": \"";
+    qimgs::AppendFieldJson(s, r.lpszDefTxt, nText, true);
+    s += "\",";
+    s.append(41, ' ');
+    s += "\"lpszHelp\": \"";
+    qimgs::AppendFieldJson(s, r.lpszHelp, nHelp, true);
     const int nPara = std::min<int>(r.nParaNum, kFmlMaxParams);
+    char sz[160];
+    std::snprintf(sz, sizeof sz,
+                  "\",\"nSet\": 0,\"nType\": 15,\"nParaNum\": %i,\"nLineNum\": %i,\"nDrawMode\": "
+                  "%i,\"nDelStatus\": 2,\"aPara\": [",
+                  nPara, std::min<int>(r.nLineNum, kFmlMaxLines), static_cast<int>(r.nDrawMode));
+    s += sz;
     for (int i = 0; i < nPara; ++i) {
         const tag_ParaInfo& a = r.aPara[i];
-        char sz[160];
+        s += i ? ",{\"acParaName\":\"" : "{\"acParaName\":\"";
+        qimgs::AppendFieldJson(s, a.acParaName, sizeof a.acParaName, false);
         std::snprintf(sz, sizeof sz,
                       "\",\"nMin\":%.0f,\"nMax\":%.0f,\"nStep\":%.0f,\"nDefault\":%.0f}",
                       double{a.nMin}, double{a.nMax}, double{a.nStep}, double{a.nDefault});
-        if (i) paras += ",";
-        paras += "{\"acParaName\":\"" +
-                 qimgs::JsonEscape(qimgs::FieldText(a.acParaName, sizeof a.acParaName)) + sz;
+        s += sz;
     }
-    std::string s = "{\"nIndexNo\": " + std::to_string(r.nIndexNo) + ",\"acCode\": \"" +
-                    qimgs::JsonEscape(qimgs::FieldText(r.acCode, sizeof r.acCode)) +
-                    "\",\"acName\": \"" +
-                    qimgs::JsonEscape(qimgs::FieldText(r.acName, sizeof r.acName)) +
-                    "\",\"lpszDefTxt\": \"" + longText(r.lpszDefTxt) + "\"," +
-                    std::string(41, ' ') + "\"lpszHelp\": \"" + longText(r.lpszHelp) +
-                    "\",\"nSet\": 0,\"nType\": 15,\"nParaNum\": " + std::to_string(nPara) +
-                    ",\"nLineNum\": " + std::to_string(std::min<int>(r.nLineNum, kFmlMaxLines)) +
-                    ",\"nDrawMode\": " + std::to_string(r.nDrawMode) +
-                    ",\"nDelStatus\": 2,\"aPara\": [" + paras + "]}";
+    s += "]}";
     return s;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <array>
 #include <climits>
 
 #include "base/clib/JsonEscape.h"
@@ -17,6 +18,15 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+// The bytes that can start something to escape in a script string.
+constexpr auto kEscapeStart = [] {
+    std::array<bool, 256> a{};
+    for (unsigned char c : {'\\', '\'', '\n', '\r', '<'})
+        a[c] = true;
+    a[0xE2] = true;
+    return a;
+}();
 
 bool IsAscii(std::string_view s) {
     for (unsigned char c : s)
@@ -119,8 +129,7 @@ std::string EscapeSingleQuoted(std::string_view s) {
     size_t nRun = 0;  // start of the bytes copied as they are
     for (size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
-        // Only these bytes can start something to escape.
-        if (c != '\\' && c != '\'' && c != '\n' && c != '\r' && c != '<' && c != 0xE2) continue;
+        if (!kEscapeStart[c]) continue;
         const char* pszEscape = nullptr;
         size_t nSkip = 1;
         if (c == '\\') {
@@ -151,17 +160,32 @@ std::string EscapeSingleQuoted(std::string_view s) {
     return out;
 }
 
-std::string JsonEscape(std::string_view s) {
+void AppendJson(std::string& out, std::string_view s) {
     bool bPlain = true;
     for (unsigned char c : s)
         bPlain = bPlain && c >= 0x20 && c != '"' && c != '\\' && c != '/';
-    if (bPlain) return std::string(s);
-    if (s.size() > INT32_MAX / 8) return {};
-    std::string out(s.size() * 6 + 1, '\0');
-    const int n = clibJsonEscapeN(s.data(), static_cast<int>(s.size()), out.data(),
-                                  static_cast<int>(out.size()), CP_UTF8);
-    out.resize(n < 0 ? 0 : static_cast<size_t>(n));
-    return out;
+    if (bPlain || s.size() > INT32_MAX / 8) {
+        if (bPlain) out.append(s);
+        return;
+    }
+    const size_t nOld = out.size();
+    out.resize(nOld + s.size() * 6 + 1);
+    const int n = clibJsonEscapeN(s.data(), static_cast<int>(s.size()), out.data() + nOld,
+                                  static_cast<int>(out.size() - nOld), CP_UTF8);
+    out.resize(nOld + (n < 0 ? 0 : static_cast<size_t>(n)));
+}
+
+void AppendFieldJson(std::string& out, const char* p, size_t nWidth, bool bPage) {
+    if (p == nullptr) return;
+    const std::string_view gb(p, strnlen(p, nWidth));
+    std::string utf8;
+    if (!IsAscii(gb)) utf8 = GbText(gb);
+    const std::string_view text = IsAscii(gb) ? gb : std::string_view(utf8);
+    if (bPage) {
+        AppendPageText(out, text, true);
+    } else {
+        AppendJson(out, text);
+    }
 }
 
 std::string FieldText(const char* p, size_t nWidth) {
@@ -198,12 +222,11 @@ void StoreField(char* p, size_t nWidth, std::string_view utf8) {
     std::memcpy(p, gb.data(), n);
 }
 
-std::string ToPageText(std::string_view s) {
+void AppendPageText(std::string& out, std::string_view s, bool bJson) {
+    static const char kHex[] = "0123456789abcdef";
     // One pass: no marker written can make a "/n" with its neighbours.
-    std::string out;
-    out.reserve(s.size() + 32);
     for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
+        const auto c = static_cast<unsigned char>(s[i]);
         if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
             out += "<br>";
             ++i;
@@ -216,10 +239,22 @@ std::string ToPageText(std::string_view s) {
         } else if (c == '/' && i + 1 < s.size() && s[i + 1] == 'n') {
             out += "<br>";
             ++i;
+        } else if (bJson && c == '\\') {
+            out += "\\\\";
+        } else if (bJson && c < 0x20) {
+            out += "\\u00";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
         } else {
-            out.push_back(c);
+            out.push_back(static_cast<char>(c));
         }
     }
+}
+
+std::string ToPageText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 32);
+    AppendPageText(out, s, false);
     return out;
 }
 
@@ -235,7 +270,9 @@ std::string ResultText(int nResult, const std::string& msg) {
     std::string m = ReplaceAll(msg, "\r\n", "<br>");
     m = ReplaceAll(std::move(m), "\n", "<br>");
     m = ReplaceAll(std::move(m), "/n", "<br>");
-    return "{\"result\":" + std::to_string(nResult) + ", \"msg\":\"" + JsonEscape(m) + "\"}";
+    std::string out = "{\"result\":" + std::to_string(nResult) + ", \"msg\":\"";
+    AppendJson(out, m);
+    return out + "\"}";
 }
 
 std::optional<std::string> RenameInList(const std::string& list, const std::string& oldname,

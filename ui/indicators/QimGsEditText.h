@@ -23,8 +23,11 @@ std::string PercentEncodePath(std::string_view s);
 bool IsScriptIdentifier(std::string_view s);
 // The text as the inside of a single-quoted script string.
 std::string EscapeSingleQuoted(std::string_view s);
-// The text as the inside of a JSON string.
-std::string JsonEscape(std::string_view s);
+// The text appended as the inside of a JSON string.
+void AppendJson(std::string& out, std::string_view s);
+// A record field (GB18030, up to its zero or its width) appended as the
+// inside of a JSON string, as a page text (ToPageText) with bPage.
+void AppendFieldJson(std::string& out, const char* p, size_t nWidth, bool bPage);
 
 // A record field (GB18030, up to its zero or its width) as UTF-8; "" when
 // it does not decode.
@@ -40,6 +43,8 @@ void StoreField(char* p, size_t nWidth, std::string_view utf8);
 // A long text as the page takes it: line breaks as "<br>", "'" as "<dyh>",
 // '"' as "<syh>", "/n" as "<br>".
 std::string ToPageText(std::string_view s);
+// The same appended, with bJson also escaped for a JSON string.
+void AppendPageText(std::string& out, std::string_view s, bool bJson);
 // The page's formula text back: "<br>", "/r/n", "/n" as line breaks.
 std::string FromPageText(std::string s);
 // {"result":n, "msg":"…"} with line breaks and "/n" as "<br>".
