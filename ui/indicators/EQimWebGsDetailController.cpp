@@ -174,8 +174,12 @@ tk::EWebPolicy EQimWebGsDetailController::DecidePolicyForNavigation(tk::CWebView
 
 void EQimWebGsDetailController::Answer(const std::string& strFunction, const std::string& strText) {
     if (!qimgs::IsScriptIdentifier(strFunction)) return;
-    std::string strScript =
-        strFunction + "(\"\",\"\",\"\",'" + qimgs::EscapeSingleQuoted(strText) + "')";
+    std::string strScript;
+    strScript.reserve(strFunction.size() + strText.size() + strText.size() / 8 + 16);
+    strScript += strFunction;
+    strScript += "(\"\",\"\",\"\",'";
+    qimgs::AppendSingleQuoted(strScript, strText);
+    strScript += "')";
     if (m_webview) m_webview->EvaluateScript(strScript, nullptr);
     m_scripts.push_back(std::move(strScript));
 }

@@ -126,6 +126,11 @@ bool IsScriptIdentifier(std::string_view s) {
 std::string EscapeSingleQuoted(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 16);
+    AppendSingleQuoted(out, s);
+    return out;
+}
+
+void AppendSingleQuoted(std::string& out, std::string_view s) {
     size_t nRun = 0;  // start of the bytes copied as they are
     for (size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -157,7 +162,6 @@ std::string EscapeSingleQuoted(std::string_view s) {
         nRun = i + 1;
     }
     out.append(s.data() + nRun, s.size() - nRun);
-    return out;
 }
 
 void AppendJson(std::string& out, std::string_view s) {
@@ -178,9 +182,9 @@ void AppendJson(std::string& out, std::string_view s) {
 void AppendFieldJson(std::string& out, const char* p, size_t nWidth, bool bPage) {
     if (p == nullptr) return;
     const std::string_view gb(p, strnlen(p, nWidth));
-    std::string utf8;
-    if (!IsAscii(gb)) utf8 = GbText(gb);
-    const std::string_view text = IsAscii(gb) ? gb : std::string_view(utf8);
+    const bool bAscii = IsAscii(gb);
+    const std::string utf8 = bAscii ? std::string() : GbText(gb);
+    const std::string_view text = bAscii ? gb : std::string_view(utf8);
     if (bPage) {
         AppendPageText(out, text, true);
     } else {

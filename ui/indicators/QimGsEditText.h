@@ -23,6 +23,7 @@ std::string PercentEncodePath(std::string_view s);
 bool IsScriptIdentifier(std::string_view s);
 // The text as the inside of a single-quoted script string.
 std::string EscapeSingleQuoted(std::string_view s);
+void AppendSingleQuoted(std::string& out, std::string_view s);
 // The text appended as the inside of a JSON string.
 void AppendJson(std::string& out, std::string_view s);
 // A record field (GB18030, up to its zero or its width) appended as the
