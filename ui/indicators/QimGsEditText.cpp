@@ -7,6 +7,7 @@
 
 #include "base/clib/JsonEscape.h"
 #include "platform/TextConv.h"
+#include "ui/util/TextCodec.h"
 
 namespace qimgs {
 
@@ -48,22 +49,6 @@ size_t Gb18030CharBytes(const unsigned char* p, size_t nLeft) {
 }
 
 }  // namespace
-
-std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
-    if (from.empty()) return s;
-    size_t pos = s.find(from);
-    if (pos == std::string::npos) return s;
-    std::string out;
-    out.reserve(s.size());
-    size_t start = 0;
-    for (; pos != std::string::npos; pos = s.find(from, start)) {
-        out.append(s, start, pos - start);
-        out.append(to);
-        start = pos + from.size();
-    }
-    out.append(s, start, std::string::npos);
-    return out;
-}
 
 std::vector<std::string> Split(std::string_view s, std::string_view sep) {
     std::vector<std::string> out;
@@ -263,17 +248,18 @@ std::string ToPageText(std::string_view s) {
 }
 
 std::string FromPageText(std::string s) {
-    s = ReplaceAll(std::move(s), "<br>", "\n");
-    s = ReplaceAll(std::move(s), "/r/n", "\n");
-    return ReplaceAll(std::move(s), "/n", "\n");
+    s = ::ReplaceAll(s, "<br>", "\n");
+    s = ::ReplaceAll(s, "/r/n", "\n");
+    return ::ReplaceAll(s, "/n", "\n");
 }
 
 std::string ResultText(int nResult, const std::string& msg) {
     // The message's own quotes and backslashes are escaped, so the page's
     // JSON reader takes any compile report.
-    std::string m = ReplaceAll(msg, "\r\n", "<br>");
-    m = ReplaceAll(std::move(m), "\n", "<br>");
-    m = ReplaceAll(std::move(m), "/n", "<br>");
+    std::string m = msg;
+    m = ::ReplaceAll(m, "\r\n", "<br>");
+    m = ::ReplaceAll(m, "\n", "<br>");
+    m = ::ReplaceAll(m, "/n", "<br>");
     std::string out = "{\"result\":" + std::to_string(nResult) + ", \"msg\":\"";
     AppendJson(out, m);
     return out + "\"}";

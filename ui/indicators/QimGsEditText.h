@@ -11,8 +11,6 @@
 
 namespace qimgs {
 
-// Every occurrence of from replaced by to, left to right.
-std::string ReplaceAll(std::string s, std::string_view from, std::string_view to);
 std::vector<std::string> Split(std::string_view s, std::string_view sep);
 // "%XX" decoded (a "%" without two hex digits stays); "+" stays.
 std::string PercentDecode(std::string_view s);
