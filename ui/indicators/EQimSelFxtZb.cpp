@@ -13,7 +13,11 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/config/ZbxxInfo.h"
+<<<<<<< HEAD
 #include "ui/indicators/EQimZbEditViewController.h"
+=======
+#include "ui/indicators/EQimWebGsDetailController.h"
+>>>>>>> gsedit
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/widgets/NSRightClickSelTableView.h"
@@ -414,10 +418,25 @@ void EQimSelFxtZb::Reload(bool bNewFormula) {
 
 void EQimSelFxtZb::OnClickNewGs() {
     m_editorSeam.push_back("OnClickNewGs");
+    OpenFormulaEditor(-1, "新建公式");
 }
 
 void EQimSelFxtZb::OnModifyGs(int32_t nFormula) {
     m_editorSeam.push_back("OnModifyGs " + std::to_string(nFormula));
+    OpenFormulaEditor(nFormula, "修改公式");
+}
+
+void EQimSelFxtZb::OpenFormulaEditor(int32_t nFormula, const char* pszTitle) {
+    const tk::CRect rWindow = Window() ? Window()->ContentRect() : Frame();
+    auto pEditor = tk::MakeRef<EQimWebGsDetailController>(
+        tk::CRect((rWindow.Width() - 400) / 2, 0, 400, rWindow.Height()), m_SDKDelegate, nFormula,
+        true, m_bmainzbflag);
+    pEditor->setM_fxtdelegate(this);
+    pEditor->LoadHtml(EQimWebGsDetailController::OverviewAddress());
+    QimWindowController2* pRunner = QimWindowController2::sharedInstance();
+    pRunner->SetWindowTitle(pszTitle);
+    pRunner->RunFeModal(pEditor.get());
+    m_editor = pEditor;
 }
 
 void EQimSelFxtZb::OnClickGsParam(int32_t nFormula) {

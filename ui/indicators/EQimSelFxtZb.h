@@ -43,9 +43,9 @@
 #include "ui/widgets/QimWndDelegate.h"
 
 class CMainCalcInterface;
-
 class ColourInfo;
 class CustomSetting;
+class EQimWebGsDetailController;
 class PositionInfo;
 class QIMCoreSDKDelegateios;
 class QimVCProtocol;
@@ -90,9 +90,9 @@ public:
     void setM_delegate(QimSelFxtZbDelegate* p);
     void changescheme();
 
-    // QimFxtZbDelegate. The formula editor comes with its own change: until
-    // then OnClickNewGs and OnModifyGs open nothing (m_editorSeam counts the
-    // asks for the tests).
+    // QimFxtZbDelegate. OnClickNewGs and OnModifyGs open the formula
+    // editor in the second window runner (m_editorSeam records the asks
+    // for the tests).
     void OnClickNewGs() override;
     void OnModifyGs(int32_t nFormula) override;
     void OnClickGsParam(int32_t nFormula) override;
@@ -182,8 +182,12 @@ public:
     tk::TWeakRef<EQimZbEditViewController> m_editor;
     // The editor asks that have no editor yet, by name.
     std::vector<std::string> m_editorSeam;
+    // The formula editor last opened (the runner's window shows it).
+    tk::TRef<EQimWebGsDetailController> m_editor;
 
 private:
+    void OpenFormulaEditor(int32_t nFormula, const char* pszTitle);
+
     struct Row {
         int32_t nSection;
         int32_t nContent;  // -1 for the header
