@@ -13,11 +13,8 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/config/ZbxxInfo.h"
-<<<<<<< HEAD
-#include "ui/indicators/EQimZbEditViewController.h"
-=======
 #include "ui/indicators/EQimWebGsDetailController.h"
->>>>>>> gsedit
+#include "ui/indicators/EQimZbEditViewController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/widgets/NSRightClickSelTableView.h"
@@ -136,6 +133,7 @@ EQimSelFxtZb::~EQimSelFxtZb() {
         m_zbseg->PreRemove();
     }
     if (m_newzbview) m_newzbview->setM_delegate(nullptr);
+    if (m_gsEditor) m_gsEditor->DropFxtDelegate();
 }
 
 CMainCalcInterface* EQimSelFxtZb::Engine() const {
@@ -436,7 +434,7 @@ void EQimSelFxtZb::OpenFormulaEditor(int32_t nFormula, const char* pszTitle) {
     QimWindowController2* pRunner = QimWindowController2::sharedInstance();
     pRunner->SetWindowTitle(pszTitle);
     pRunner->RunFeModal(pEditor.get());
-    m_editor = pEditor;
+    m_gsEditor = pEditor;
 }
 
 void EQimSelFxtZb::OnClickGsParam(int32_t nFormula) {

@@ -180,10 +180,10 @@ public:
     tk::TRef<QimSelFxtZbView2> m_newzbview;
     // The parameter editor opened last (its window holds it too).
     tk::TWeakRef<EQimZbEditViewController> m_editor;
-    // The editor asks that have no editor yet, by name.
+    // The formula editor's asks, by name (for the tests).
     std::vector<std::string> m_editorSeam;
     // The formula editor last opened (the runner's window shows it).
-    tk::TRef<EQimWebGsDetailController> m_editor;
+    tk::TRef<EQimWebGsDetailController> m_gsEditor;
 
 private:
     void OpenFormulaEditor(int32_t nFormula, const char* pszTitle);

@@ -85,6 +85,8 @@ EQimWebGsDetailController::EQimWebGsDetailController(const tk::CRect& frame,
 
 EQimWebGsDetailController::~EQimWebGsDetailController() {
     tk::CRunLoop::Main().CancelPerforms(this);
+    // The editing level may outlive its overview.
+    if (tk::TRef<EQimWebGsDetailController> p = m_editLevel.Get()) p->setM_gsdelegate(nullptr);
     if (m_webview) {
         m_webview->SetPolicyDelegate(nullptr);
         m_webview->SetUIDelegate(nullptr);
@@ -344,6 +346,11 @@ void EQimWebGsDetailController::GotoGsbj() {
     m_scripts.push_back(strScript);
 }
 
+void EQimWebGsDetailController::DropFxtDelegate() {
+    m_pFxtDelegate = nullptr;
+    if (tk::TRef<EQimWebGsDetailController> p = m_editLevel.Get()) p->DropFxtDelegate();
+}
+
 void EQimWebGsDetailController::GotoGsbj2() {
     tk::CRunLoop::Main().PerformAfterDelay(kDelay, this, [this] { GotoGsbj3(); });
 }
@@ -356,6 +363,7 @@ void EQimWebGsDetailController::GotoGsbj3() {
     auto pEdit = tk::MakeRef<EQimWebGsDetailController>(r, m_SDKDelegate, &m_gsinfo, m_straccode);
     pEdit->setM_fxtdelegate(m_pFxtDelegate);
     pEdit->setM_gsdelegate(this);
+    m_editLevel = pEdit.get();
     pEdit->LoadHtml(EditAddress());
     pRunner->SetWindowFrame(r);
     pRunner->setM_delegate(this);

@@ -92,6 +92,8 @@ public:
     tag_INDEXINFO* gsinfo() { return &m_gsinfo; }
     QimFxtZbDelegate* m_fxtdelegate() const { return m_pFxtDelegate; }
     void setM_fxtdelegate(QimFxtZbDelegate* p) { m_pFxtDelegate = p; }
+    // The panel is going: neither level tells it anything any more.
+    void DropFxtDelegate();
     QimGsEditDelegate* m_gsdelegate() const { return m_pGsDelegate; }
     void setM_gsdelegate(QimGsEditDelegate* p) { m_pGsDelegate = p; }
 
@@ -119,6 +121,8 @@ private:
     tk::CRect m_rect;
     QimFxtZbDelegate* m_pFxtDelegate = nullptr;  // not owned
     QimGsEditDelegate* m_pGsDelegate = nullptr;  // not owned
-    std::string m_strShown;                      // the address the view shows
-    std::string m_strPages;                      // the editor pages' folder as a URL
+    // The editing level this overview opened (its runner holds it).
+    tk::TWeakRef<EQimWebGsDetailController> m_editLevel;
+    std::string m_strShown;  // the address the view shows
+    std::string m_strPages;  // the editor pages' folder as a URL
 };
