@@ -149,7 +149,7 @@ bool QimTradeLoginHq::StartSearch(bool bExtended) {
             p->bfindbest = false;
             p->ntime = -1.0;
         }
-        pSearch->SetThreads(static_cast<int32_t>(pSearch->sites.size()));
+        pSearch->_threadCount = -static_cast<int32_t>(pSearch->sites.size());
     }
     std::thread(&QimTradeLoginHq::GetFastedHqResult, pSearch,
                 platform::TWeakPtr<QimTradeLoginHq>(this))

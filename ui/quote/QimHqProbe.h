@@ -101,7 +101,7 @@ struct QimHqProbeRace {
     std::atomic<int32_t> nWinner{-2};  // the decision (-2: not yet)
 
     // Before the threads start: nThreads of them to report.
-    void SetThreads(int32_t nThreads);
+    void SetThreads(int32_t nThreads) EXCLUDES(lock);
     // A probe thread has ended.
     void ThreadEnded();
     // The timer: wakes the result thread while the race runs.
