@@ -213,27 +213,6 @@ private:
     std::string m_strDiff;
 };
 
-// The middle of the rows of the view where a click reaches it (or one
-// inside it) on the headless window; none when no row does.
-std::optional<tk::CPoint> ClickPoint(tk::CView* pView) {
-    const tk::CRect r = WholePixels(pView);
-    tk::CWindow* pWindow = pView->Window();
-    tk::CHeadlessWindowHost* pHost = tk::CHeadlessWindowHost::Of(pWindow);
-    tk::CView* pContent = pWindow->ContentView();
-    const double x = std::floor(r.MidX());
-    std::vector<double> rows;
-    auto within = [&](tk::CView* pHit) {
-        for (; pHit != nullptr; pHit = pHit->Superview())
-            if (pHit == pView) return true;
-        return false;
-    };
-    for (double y = r.MinY(); y < r.MaxY(); ++y)
-        if (within(pContent->HitTest(pHost->FromTop(tk::CPoint{x + 0.5, y + 0.5}))))
-            rows.push_back(y);
-    if (rows.empty()) return std::nullopt;
-    return tk::CPoint{x, rows[rows.size() / 2]};
-}
-
 // A top-level window shown now that is not among those (by size: a window
 // just shown may still move); of that size when one is given.
 std::optional<XScreen::Frame> NewTopLevel(XScreen& x, const std::vector<XScreen::Frame>& before,
@@ -342,7 +321,7 @@ TEST(PanelRunGtk, F10ChaptersAndTheIntradayPaneChoosesKdjInThePanel) {
         ASSERT_TRUE(main.ScreenShows(image, {{"MACD name", WholePixels(pName), 20}}, 90))
             << main.Diff();
     }
-    const std::optional<tk::CPoint> at = ClickPoint(pName);
+    const std::optional<tk::CPoint> at = runtest::ClickPoint(pName);
     ASSERT_TRUE(at.has_value()) << "the name takes no click";
     const std::vector<XScreen::Frame> before = runtest::TopLevels(r.x);
     std::optional<XScreen::Frame> shown;
