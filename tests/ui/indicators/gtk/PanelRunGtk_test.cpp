@@ -286,9 +286,9 @@ TEST(PanelRunGtk, F10ChaptersAndTheIntradayPaneChoosesKdjInThePanel) {
                              view.Height() - EUF10::kTitleBand);
         CWindowImage image(pWindow);
         EXPECT_TRUE(main.ScreenShows(image, {{"f10 titles", titles, 100}}, 90)) << main.Diff();
-        // The text view is the toolkit's native one on the screen: its
-        // insets differ by a pixel or two from the headless one's, so only
-        // its ink is counted.
+        // The text lies a pixel or two apart on the screen and headless (the
+        // headless view shows a scroller besides), so only its ink counts:
+        // the text area is one colour without it.
         int nInk = 0;
         EXPECT_TRUE(WaitFor([&] { return (nInk = main.ScreenInk(text)) > 1000; }, 30))
             << "the text on the screen: " << nInk << " pixels";
