@@ -144,21 +144,11 @@ public:
     // middle of the rows where the view (or one inside it) takes the click
     // (another view may lie over part of it); false when none does.
     bool Click(tk::CView* pView) {
-        const tk::CRect r = runtest::WholePixels(pView);
+        const std::optional<tk::CPoint> found = runtest::ClickPoint(pView);
+        if (!found) return false;
+        const tk::CPoint p = *found;
         tk::CHeadlessWindowHost* pHost = tk::CHeadlessWindowHost::Of(m_page.Window());
         tk::CView* pContent = m_page.Window()->contentView();
-        const double x = std::floor(r.MidX());
-        std::vector<double> rows;
-        auto within = [&](tk::CView* pHit) {
-            for (; pHit != nullptr; pHit = pHit->Superview())
-                if (pHit == pView) return true;
-            return false;
-        };
-        for (double y = r.MinY(); y < r.MaxY(); ++y)
-            if (within(pContent->HitTest(pHost->FromTop(tk::CPoint{x + 0.5, y + 0.5}))))
-                rows.push_back(y);
-        if (rows.empty()) return false;
-        const tk::CPoint p{x, rows[rows.size() / 2]};
         FeedNew();
         m_r.x.Click(m_r.win.x + int(p.x), m_r.win.y + m_r.nMenu + int(p.y));
         const tk::CPoint at = pHost->FromTop(tk::CPoint{p.x + 0.5, p.y + 0.5});

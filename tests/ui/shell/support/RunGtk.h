@@ -404,6 +404,30 @@ inline tk::CRect WholePixels(tk::CView* pView) {
                      std::floor(edges.MaxY()) - std::ceil(edges.MinY()));
 }
 
+// Where a click reaches the view on its headless window: the middle of the
+// rows, at the view's middle column, where the view (or one inside it)
+// takes the click (another view may lie over part of it); none when no row
+// does. Pixels of the window's content.
+inline std::optional<tk::CPoint> ClickPoint(tk::CView* pView) {
+    const tk::CRect r = WholePixels(pView);
+    tk::CWindow* pWindow = pView->Window();
+    tk::CHeadlessWindowHost* pHost = tk::CHeadlessWindowHost::Of(pWindow);
+    if (pHost == nullptr) return std::nullopt;
+    tk::CView* pContent = pWindow->ContentView();
+    const double x = std::floor(r.MidX());
+    std::vector<double> rows;
+    auto within = [&](tk::CView* pHit) {
+        for (; pHit != nullptr; pHit = pHit->Superview())
+            if (pHit == pView) return true;
+        return false;
+    };
+    for (double y = r.MinY(); y < r.MaxY(); ++y)
+        if (within(pContent->HitTest(pHost->FromTop(tk::CPoint{x + 0.5, y + 0.5}))))
+            rows.push_back(y);
+    if (rows.empty()) return std::nullopt;
+    return tk::CPoint{x, rows[rows.size() / 2]};
+}
+
 // The shell as a master page sees it: the real bridge (its record builders
 // and parser only), the shipped interface configuration, the page classes
 // of the core and the stock module, no channel.
