@@ -44,7 +44,9 @@ function gsCollect() {
   var info = gs.info || {};
   var paras = [];
   var body = document.getElementById("paras");
-  if (body) {
+  // Only the editing page's rows are inputs; the overview shows the
+  // formula's own parameters as text.
+  if (body && document.getElementById("deftxt")) {
     var rows = body.getElementsByTagName("tr");
     for (var i = 0; i < rows.length; i++) {
       var cells = rows[i].getElementsByTagName("input");
