@@ -14,6 +14,9 @@ namespace {
 constexpr double kMinInterval = 0.0001;
 
 std::atomic<CRunLoop*> g_pMainLoop{nullptr};
+// Held by PostToMain for its whole post and by whoever replaces the main
+// loop, so that a worker's post never reaches a loop already replaced.
+std::mutex g_mainPostLock;
 
 }  // namespace
 
@@ -64,7 +67,10 @@ CRunLoop::~CRunLoop() {
         pTimer->Invalidate();
     }
     CRunLoop* pSelf = this;
-    g_pMainLoop.compare_exchange_strong(pSelf, nullptr);
+    {
+        std::lock_guard<std::mutex> lk(g_mainPostLock);
+        g_pMainLoop.compare_exchange_strong(pSelf, nullptr);
+    }
 }
 
 CRunLoop& CRunLoop::Main() {
@@ -73,6 +79,7 @@ CRunLoop& CRunLoop::Main() {
 }
 
 CRunLoop* CRunLoop::SetMain(CRunLoop* pLoop) {
+    std::lock_guard<std::mutex> lk(g_mainPostLock);
     return g_pMainLoop.exchange(pLoop, std::memory_order_acq_rel);
 }
 
@@ -115,6 +122,11 @@ void CRunLoop::Insert(const std::shared_ptr<CTimer>& pTimer, double fFireTime) {
 
 void CRunLoop::Remove(CTimer* pTimer) {
     m_timers.erase({pTimer->m_fFireTime, pTimer->m_nSeq});
+}
+
+void CRunLoop::PostToMain(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lk(g_mainPostLock);
+    Main().Post(std::move(fn));
 }
 
 void CRunLoop::Post(std::function<void()> fn) {

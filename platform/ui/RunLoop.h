@@ -83,8 +83,10 @@ public:
     // and returns the one installed before. Tests install a loop on a fake
     // clock so that everything scheduled on the main loop steps with it.
     static CRunLoop* SetMain(CRunLoop* pLoop);
-    // Posts to the main loop (any thread; does not wait).
-    static void PostToMain(std::function<void()> fn) { Main().Post(std::move(fn)); }
+    // Posts to the main loop (any thread; does not wait). The loop posted to
+    // is the main one for the whole post: a loop replaced by SetMain or
+    // destroyed meanwhile is never reached after that.
+    static void PostToMain(std::function<void()> fn);
 
     IClock& Clock() const { return *m_pClock; }
     double Now() const { return m_pClock->Now(); }

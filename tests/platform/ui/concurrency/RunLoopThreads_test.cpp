@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,37 @@ TEST(NotificationThreads, DeliveredOnThePostingThreadWhileObserversComeAndGo) {
         th.join();
     EXPECT_EQ(nDelivered.load(), 600);
     EXPECT_FALSE(bWrongThread.load());
+}
+
+// A worker posting to the main loop while tests install their own main
+// loops and destroy them: no post reaches a loop once it is replaced (under
+// the sanitizers a post into a destroyed loop is a use after free).
+TEST(RunLoopThreads, PostsToMainNeverReachAReplacedLoop) {
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nPosted{0};
+    std::thread worker([&] {
+        while (!bStop.load()) {
+            tk::CRunLoop::PostToMain([] {});
+            nPosted.fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    tk::CRunLoop* pOuter = nullptr;
+    for (int i = 0; i < 200; ++i) {
+        tk::CFakeClock clock;
+        auto pLoop = std::make_unique<tk::CRunLoop>(&clock);
+        pOuter = tk::CRunLoop::SetMain(pLoop.get());
+        // Let the worker post into this one for a moment.
+        const int nBefore = nPosted.load();
+        while (nPosted.load() < nBefore + 3)
+            std::this_thread::yield();
+        tk::CRunLoop::SetMain(pOuter);
+        pLoop.reset();
+    }
+    bStop.store(true);
+    worker.join();
+    // What went to the default loop afterwards is dropped with it.
+    EXPECT_GE(nPosted.load(), 600);
 }
 
 }  // namespace
