@@ -407,7 +407,8 @@ TEST(BaseInfoRunGtk, PanelShowsThePeersPriceInItsColourFollowsItAndTheStarNote) 
     ASSERT_TRUE(match.ScreenShows(nMoved, 60)) << match.Diff();
     const std::vector<std::string> later = PanelAnswers(answers, codes.stock);
     const EQimSinHqInfo newer = Snapshot(later[match.Matched().nFed - 1]);
-    EXPECT_NE(match.Matched().priceText, firstPrice);
+    // The screen shows an answer from the moved one on (ScreenShows); its
+    // price may since have walked back to the first one's.
     EXPECT_NEAR(std::strtod(match.Matched().priceText.c_str(), nullptr), newer.nowP, 0.005)
         << match.Matched().priceText;
     for (size_t i = 1; i < asked.size(); ++i) {
