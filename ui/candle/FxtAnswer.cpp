@@ -15,11 +15,6 @@ constexpr size_t kCountAt = 27;
 constexpr size_t kOffsetAt = 29;
 constexpr float kHundred = 100.0F;
 
-void PutU32(std::string* p, size_t nAt, uint32_t v) {
-    for (size_t i = 0; i < 4; ++i)
-        (*p)[nAt + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 }  // namespace
 
 std::string FxtRequestBody(const FxtRequest& r) {
@@ -29,7 +24,7 @@ std::string FxtRequestBody(const FxtRequest& r) {
     HubPutCode(&body, 4, r.code);
     HubPutU16(&body, 26, r.nPeriod);
     HubPutU16(&body, 28, r.nMulnum);
-    PutU32(&body, 30, r.nStart);
+    HubPutU32(&body, 30, r.nStart);
     HubPutU16(&body, 34, r.nCount);
     HubPutU16(&body, 36, r.nFqFlag);
     body[38] = 1;

@@ -59,11 +59,6 @@ EQimSinHqInfo QuoteWithSecu(EQimSinHqInfo info, const CValue& secu) {
     return info;
 }
 
-void PutU32(std::string* p, size_t nAt, uint32_t v) {
-    for (size_t i = 0; i < 4; ++i)
-        (*p)[nAt + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 // The panels until their modules install them: an empty view of the
 // panel's frame that offers nothing.
 class CEmptyPanel : public IFormulaPanel, public IKcbPhPanel {
@@ -390,7 +385,7 @@ std::string QimZstView::RequestHead(size_t nSize, uint16_t nFunc, const CValue& 
 std::string QimZstView::ZstBody(uint32_t nDate, const CValue& secu) const {
     std::string body = RequestHead(kZstBodySize, kFuncZst, secu);
     if (body.empty()) return body;
-    PutU32(&body, 26, nDate);
+    HubPutU32(&body, 26, nDate);
     body[30] = 1;
     body[31] = static_cast<char>(PlusTimeFlag());
     return body;
@@ -408,7 +403,7 @@ std::string QimZstView::Zst5Body(const CValue& secu) const {
 std::string QimZstView::JhjjBody(const CValue& secu) const {
     std::string body = RequestHead(kJhjjBodySize, kFuncJhjj, secu);
     if (body.empty()) return body;
-    PutU32(&body, 30, 500);
+    HubPutU32(&body, 30, 500);
     return body;
 }
 

@@ -49,12 +49,6 @@ const tk::CColor kSelected = tk::CColor::Rgb255(255, 80, 80);
 const tk::CColor kBlackTitle = tk::CColor::Rgb255(34, 255, 255);
 const tk::CColor kBlackText = tk::CColor::Rgb255(192, 192, 0);
 
-void PutI32(std::string* p, size_t nAt, int32_t n) {
-    const uint32_t u = static_cast<uint32_t>(n);
-    for (size_t i = 0; i < 4; ++i)
-        (*p)[nAt + i] = static_cast<char>(u >> (8 * i) & 0xFF);
-}
-
 void PutText(std::string* p, size_t nAt, const std::string& text, size_t nMax) {
     std::memcpy(p->data() + nAt, text.data(), std::min(text.size(), nMax));
 }
@@ -282,8 +276,8 @@ std::string EUF10::getF10TxtReqEx(const std::string& code, int32_t nSetcode, int
                                   const std::string& path, int32_t nOffset, int32_t nLength) const {
     std::string body = RequestHead(kTextRequestSize, kTextFunction, nSetcode, code);
     PutText(&body, kPathAt, path, kPathBytes);
-    PutI32(&body, kOffsetAt, nOffset);
-    PutI32(&body, kLengthAt, nLength);
+    HubPutU32(&body, kOffsetAt, static_cast<uint32_t>(nOffset));
+    HubPutU32(&body, kLengthAt, static_cast<uint32_t>(nLength));
     HubPutU16(&body, kWhichAt, static_cast<uint16_t>(which));
     body[103] = 1;
     return body;

@@ -7,6 +7,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/IZxgBridge.h"
 #include "ui/config/ZQNameCache.h"
+#include "ui/lists/QimListKeys.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageClasses.h"
@@ -14,6 +15,7 @@
 #include "ui/util/skin/QimColorSet.h"
 
 using platform::CValue;
+using qimlist::keys::TextOf;
 
 namespace {
 
@@ -39,10 +41,6 @@ public:
 private:
     tk::TWeakRef<QimDgtlController> m_page;
 };
-
-std::string TextOf(const CValue& value) {
-    return value.Kind() == platform::ValueKind::kText ? value.AsText() : std::string();
-}
 
 CValue Request(const char* pszType, const std::string& group) {
     CValue req = CValue::Dictionary();

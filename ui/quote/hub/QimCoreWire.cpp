@@ -14,6 +14,11 @@ void HubPutU16(std::string* pRecord, size_t nAt, uint16_t nValue) {
     (*pRecord)[nAt + 1] = static_cast<char>(nValue >> 8);
 }
 
+void HubPutU32(std::string* pRecord, size_t nAt, uint32_t nValue) {
+    for (size_t i = 0; i < 4; ++i)
+        (*pRecord)[nAt + i] = static_cast<char>((nValue >> (8 * i)) & 0xFF);
+}
+
 void HubPutCode(std::string* pRecord, size_t nAt, std::string_view code) {
     const size_t n = code.size() < kHubCodeBytes - 1 ? code.size() : kHubCodeBytes - 1;
     pRecord->replace(nAt, n, code.substr(0, n));

@@ -21,6 +21,8 @@ constexpr size_t kHubNameBytes = 44;
 
 // Little-endian 16 bits at nAt of a record long enough to hold them.
 void HubPutU16(std::string* pRecord, size_t nAt, uint16_t nValue);
+// Little-endian 32 bits at nAt of a record long enough to hold them.
+void HubPutU32(std::string* pRecord, size_t nAt, uint32_t nValue);
 // A code into its 22-byte field: at most 21 bytes, so that a zero ends it.
 void HubPutCode(std::string* pRecord, size_t nAt, std::string_view code);
 // The text of a field of nWidth bytes at nAt, up to its first zero byte or
