@@ -8,9 +8,13 @@
 #include "formula/MainCalcInterface.h"
 #include "platform/TextConv.h"
 #include "platform/ui/RunLoop.h"
+#include "platform/ui/controls/Alert.h"
+#include "ui/config/ColourInfo.h"
+#include "ui/config/PositionInfo.h"
 #include "ui/config/ZbxxInfo.h"
 #include "ui/indicators/QimGsEditText.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/shell/sdk/QimNSText.h"
 #include "ui/util/QimColorCfg.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
@@ -116,8 +120,17 @@ void EQimWebGsDetailController::BuildView() {
     AddSubview(m_webview.get());
     if (!m_html.empty()) LoadHtml(m_html);
     if (!m_bgseditflag) return;
-    auto makeButton = [this](const char* pszText, std::function<void()> fn) {
+    const ColourInfo* pColours = m_SDKDelegate ? m_SDKDelegate->GetColorInfo().get() : nullptr;
+    const PositionInfo* pPos = m_SDKDelegate ? m_SDKDelegate->GetPosInfo().get() : nullptr;
+    auto makeButton = [&](const char* pszText, std::function<void()> fn) {
         auto p = tk::MakeRef<NSLabel>(tk::CRect(0, 7, 100, 30));
+        if (pColours) {
+            p->setBackgroundColor(pColours->GGHQ4_LabBackColor());
+            p->setTextColor(pColours->GGHQ4_LabTxtColor());
+        }
+        if (pPos)
+            p->setFont(QimNSFont::qimFontOfSize(pPos->GGBAR_Font(), pPos->GGBAR_FontBold() != 0));
+        p->setAlpha(1);
         p->setText(pszText);
         p->setAlignment(tk::kAlignCenter);
         p->initWithTarget(this, [fn](tk::CView*) { fn(); });
@@ -353,6 +366,26 @@ void EQimWebGsDetailController::DropFxtDelegate() {
 
 void EQimWebGsDetailController::GotoGsbj2() {
     tk::CRunLoop::Main().PerformAfterDelay(kDelay, this, [this] { GotoGsbj3(); });
+}
+
+bool EQimWebGsDetailController::RunScriptAlert(tk::CWebView*, const std::string& strMessage) {
+    std::string text;
+    for (size_t i = 0; i < strMessage.size();) {
+        if (strMessage.compare(i, 4, "<br>") == 0) {
+            text += '\n';
+            i += 4;
+        } else {
+            text += strMessage[i++];
+        }
+    }
+    tk::CRunLoop::Main().PerformAfterDelay(kDelay, this, [this, text] { ShowScriptAlert(text); });
+    return true;
+}
+
+void EQimWebGsDetailController::ShowScriptAlert(const std::string& strMessage) {
+    tk::TRef<EQimWebGsDetailController> keep(this);
+    tk::TRef<tk::CAlert> pAlert = tk::CAlert::AlertWithMessage("提示", "确定", "", "", strMessage);
+    pAlert->RunModal();
 }
 
 void EQimWebGsDetailController::GotoGsbj3() {

@@ -84,6 +84,11 @@ public:
     void GotoGsbj3();
     void OnOkGs();
 
+    // The page's alert(): shown kDelay later in a modal alert ("提示",
+    // "确定"), "<br>" as line breaks; the page goes on at once.
+    bool RunScriptAlert(tk::CWebView*, const std::string& strMessage) override;
+    void ShowScriptAlert(const std::string& strMessage);
+
     void OnCloseWindowController() override {}
     tk::EWebPolicy DecidePolicyForNavigation(tk::CWebView*, const std::string& strUrl,
                                              tk::EWebNavigationType nType,

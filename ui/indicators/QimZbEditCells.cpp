@@ -7,16 +7,34 @@
 #include "ui/config/PositionInfo.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimNSText.h"
+#include "ui/widgets/DrawHelpers.h"
 
 namespace {
 
 constexpr long kLeft = 0;
 constexpr long kCentre = 2;
 constexpr double kFieldHeight = 26;
+constexpr double kFieldRadius = 2;
+const tk::CColor kFieldBorder = tk::CColor::White(0.83);
 
 ColourInfo::Colour Pick(const ColourInfo* c, const ColourInfo::Colour& (ColourInfo::*get)() const) {
     return c ? (c->*get)() : ColourInfo::Colour();
 }
+
+// The parameter field: no background of its own (the row's shows through,
+// under a text in the scheme's colour), a thin light grey rounded border.
+class ParamField : public tk::CTextField {
+protected:
+    void DrawFrame(tk::IDrawContext& ctx) override {
+        tk::CTextField::DrawFrame(ctx);
+        tk::CSaveGState save(ctx);
+        ctx.BeginPath();
+        AddRoundedRect(ctx, Bounds().Inset(0.25, 0.25), kFieldRadius);
+        ctx.SetStrokeColor(kFieldBorder);
+        ctx.SetLineWidth(0.5);
+        ctx.StrokePath();
+    }
+};
 
 }  // namespace
 
@@ -57,11 +75,15 @@ tk::TRef<NSLabel> QimZbEditCellBase::AddLabel(const ColourInfo::Colour& colour, 
     return p;
 }
 
-tk::TRef<tk::CTextField> QimZbEditCellBase::AddField() {
-    auto p = tk::MakeRef<tk::CTextField>();
+tk::TRef<tk::CTextField> QimZbEditCellBase::AddField(const ColourInfo::Colour& colour) {
+    auto p = tk::MakeRef<ParamField>();
     p->SetEditable(true);
-    p->SetBordered(true);
+    p->SetBordered(false);
+    p->SetDrawsBackground(false);
     p->SetTag(QimZbEditCell4::kFieldTag);
+    if (colour) p->SetTextColor(*colour);
+    if (const PositionInfo* pos = m_PosInfo.get())
+        p->SetFont(QimNSFont::qimFontOfSize(pos->GGHQ3_FontNum(), pos->GGHQ3_FontNumBold() != 0));
     AddSubview(p.get());
     return p;
 }
@@ -116,7 +138,7 @@ QimZbEditCell4::QimZbEditCell4(QIMCoreSDKDelegateios* pSdk) : QimZbEditCellBase(
     m_label1 = AddLabel(Pick(c, &ColourInfo::ZBSET_MainTxtColor), false, kCentre);
     m_label2 = AddLabel(Pick(c, &ColourInfo::ZBSET_MainTxtColor), false, kCentre);
     m_label3 = AddLabel(Pick(c, &ColourInfo::ZBSET_MainTxtColor), false, kCentre);
-    m_text4 = AddField();
+    m_text4 = AddField(Pick(m_ColourInfo.get(), &ColourInfo::ZBSET_ZbTxtColor));
 }
 
 void QimZbEditCell4::SetInfo(const std::string& text, int32_t nIndex) {
@@ -213,7 +235,7 @@ QimZbEditCell7::QimZbEditCell7(QIMCoreSDKDelegateios* pSdk) : QimZbEditCellBase(
     m_label1->setFont(QimNSFont::qimFontOfSize(16, false));
     m_label2 = AddLabel(main, false, kLeft);
     m_label2->setFont(QimNSFont::qimFontOfSize(14, false));
-    m_text4 = AddField();
+    m_text4 = AddField(main);
 }
 
 void QimZbEditCell7::SetInfo(const std::string& text, int32_t nIndex) {

@@ -54,8 +54,9 @@ protected:
     virtual void LayOut() {}
     // A label in the name font (else the number font) of the metrics.
     tk::TRef<NSLabel> AddLabel(const ColourInfo::Colour& colour, bool bNameFont, long nAlign);
-    // An editable field; the toolkit's field draws its text in its own colour.
-    tk::TRef<tk::CTextField> AddField();
+    // An editable parameter field (tag kFieldTag) in the number font, its
+    // text in colour (none: the toolkit's black).
+    tk::TRef<tk::CTextField> AddField(const ColourInfo::Colour& colour);
     double Edge() const;
     std::shared_ptr<ColourInfo> m_ColourInfo;
     std::shared_ptr<PositionInfo> m_PosInfo;

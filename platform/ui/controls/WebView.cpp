@@ -187,4 +187,8 @@ void CWebView::TitleChanged(const std::string& strTitle) {
     if (m_pFrameLoad) m_pFrameLoad->DidReceiveTitle(this, strTitle);
 }
 
+bool CWebView::ScriptAlert(const std::string& strMessage) {
+    return m_pUI && m_pUI->RunScriptAlert(this, strMessage);
+}
+
 }  // namespace tk

@@ -60,6 +60,9 @@ public:
     virtual ~IWebUIDelegate() = default;
     // Whether the page's context menu may show.
     virtual bool AllowsContextMenu(CWebView*) { return true; }
+    // The page called alert(strMessage): true when the delegate shows it
+    // (the page goes on at once), false for the engine's own dialog.
+    virtual bool RunScriptAlert(CWebView*, const std::string& /*strMessage*/) { return false; }
 };
 
 class CWebView : public CView {
@@ -135,6 +138,8 @@ public:
     void LoadFinished();
     void LoadFailed(const std::string& strError);
     void TitleChanged(const std::string& strTitle);
+    // The page's alert(): whether the UI delegate took it.
+    bool ScriptAlert(const std::string& strMessage);
 
     void ViewDidMoveToWindow() override;
     void DrawRect(IDrawContext& ctx, const CRect& rDirty) override;

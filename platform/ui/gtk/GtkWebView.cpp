@@ -68,6 +68,7 @@ public:
         g_signal_connect(m_pWidget, "load-failed", G_CALLBACK(LoadFailed), this);
         g_signal_connect(m_pWidget, "notify::title", G_CALLBACK(TitleChanged), this);
         g_signal_connect(m_pWidget, "context-menu", G_CALLBACK(ContextMenu), this);
+        g_signal_connect(m_pWidget, "script-dialog", G_CALLBACK(ScriptDialog), this);
         // The page scrolls itself; the toolkit view hears of the wheel too,
         // so that it can pass it on (to a scrolling container around it).
         GtkEventController* pScroll = gtk_event_controller_scroll_new(GtkEventControllerScrollFlags(
@@ -283,6 +284,17 @@ private:
         auto* self = static_cast<CGtkWebViewHost*>(p);
         IWebUIDelegate* d = self->m_pView->UIDelegate();
         return d && !d->AllowsContextMenu(self->m_pView);  // TRUE: no menu
+    }
+
+    // alert() goes to the UI delegate when it takes it (the dialog counts
+    // as closed at once); confirm, prompt and the rest keep the engine's.
+    static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* pDialog, gpointer p) {
+        if (webkit_script_dialog_get_dialog_type(pDialog) != WEBKIT_SCRIPT_DIALOG_ALERT)
+            return FALSE;
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        const char* psz = webkit_script_dialog_get_message(pDialog);
+        TRef<CWebView> keep(self->m_pView);
+        return self->m_pView->ScriptAlert(psz ? psz : "") ? TRUE : FALSE;
     }
 
     CWebView* m_pView;                 // not owned; owns this host

@@ -15,36 +15,12 @@
 
 namespace {
 
-void CollectTexts(const tk::CView* pView, std::vector<std::string>& out) {
-    if (const auto* p = dynamic_cast<const tk::CControl*>(pView))
-        if (!p->StringValue().empty()) out.push_back(p->StringValue());
-    for (const auto& pSub : pView->Subviews())
-        CollectTexts(pSub.get(), out);
-}
-
-bool Has(const std::vector<std::string>& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-}
-
 class CommonListAndDeleteTest : public IndicatorTest {
 protected:
-    // Answers the next modal alert with a key fSeconds from now, keeping
-    // the texts it showed.
-    void AnswerLater(double fSeconds, uint16_t nKey) {
-        loop.Loop().PerformAfterDelay(fSeconds, nullptr, [this, nKey] {
-            tk::CWindow* p = tk::CApplication::Shared().KeyWindow();
-            ASSERT_NE(p, nullptr);
-            std::vector<std::string> texts;
-            CollectTexts(p->ContentView(), texts);
-            shown.push_back(texts);
-            tk::CHeadlessWindowHost::Of(p)->KeyDown(nKey, "");
-        });
-    }
     std::string Code(int32_t n) {
         const tag_INDEXINFO* f = Engine()->GetFormulaAt(0, n);
         return f ? std::string(f->acCode) : "";
     }
-    std::vector<std::vector<std::string>> shown;
 };
 
 TEST_F(CommonListAndDeleteTest, CommonListEditsOnlyOnTheCommonTabAndStoresThePanesList) {

@@ -12,7 +12,9 @@
 #include "formula/FormulaTypes.h"
 #include "tests/ui/indicators/IndicatorFixture.h"
 #include "ui/candle/QimFxtView.h"
+#include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/config/PositionInfo.h"
 #include "ui/indicators/EQimZbEditViewController.h"
 #include "ui/quote/Zbxxmx.h"
 #include "ui/util/QimUtil.h"
@@ -232,6 +234,30 @@ TEST_F(ZbEditTest, NoParametersAndTheAlternativeLayout) {
     pRow->m_text4->SetStringValue("55");
     e->OnSaveParam();
     EXPECT_EQ(Stored(n), (std::vector<int32_t>{12, 55, 9}));
+}
+
+TEST_F(ZbEditTest, ParameterFieldsShowTheSchemesTextOverTheRow) {
+    const int32_t n = AddWithParams("ZBEDFC");
+    ASSERT_GT(n, 0);
+    const ColourInfo& colours = *ZstTestCore()->GetColorInfo();
+    const PositionInfo& pos = *ZstTestCore()->GetPosInfo();
+    auto e = Open(n);
+    tk::TRef<tk::CView> v = Row(*e, 5);
+    auto* pRow = dynamic_cast<QimZbEditCell4*>(v.get());
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_TRUE(colours.ZBSET_ZbTxtColor() && colours.ZBSET_MainTxtColor());
+    EXPECT_EQ(pRow->m_text4->TextColor(), *colours.ZBSET_ZbTxtColor());
+    EXPECT_FALSE(pRow->m_text4->DrawsBackground());  // light text over the dark row
+    EXPECT_EQ(pRow->m_text4->Font().size, pos.GGHQ3_FontNum());
+    EXPECT_EQ(pRow->m_text4->Tag(), QimZbEditCell4::kFieldTag);
+
+    ZstTestCore()->GetCustomSetting()->setBbrkfflag(1);
+    e = Open(n);
+    v = Row(*e, 6);
+    auto* pAlt = dynamic_cast<QimZbEditCell7*>(v.get());
+    ASSERT_NE(pAlt, nullptr);
+    EXPECT_EQ(pAlt->m_text4->TextColor(), *colours.ZBSET_MainTxtColor());
+    EXPECT_EQ(pAlt->m_text4->Font().size, pos.GGHQ3_FontNum());
 }
 
 TEST_F(ZbEditTest, ThePanelOpensTheEditorOnlyForAFormulaTheEngineHolds) {

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/controls/Alert.h"
 #include "tests/ui/indicators/IndicatorFixture.h"
+#include "ui/config/ColourInfo.h"
+#include "ui/config/PositionInfo.h"
 #include "ui/indicators/EQimWebGsDetailController.h"
 #include "ui/indicators/QimGsEditText.h"
+#include "ui/widgets/NSLabel.h"
 
 namespace {
 
@@ -119,6 +123,50 @@ TEST_F(FormulaEditorTest, OtherPagesCannotCall) {
     p->LoadHtml(EQimWebGsDetailController::EditAddress());
     EXPECT_FALSE(p->urlCall(call));
     EXPECT_EQ(p->m_scripts.size(), 1u);
+}
+
+TEST_F(FormulaEditorTest, PageAlertsShowLaterWithLineBreaks) {
+    auto p = Editor(-1);
+    const double fStart = loop.Clock().Now();
+    ASSERT_TRUE(p->m_webview->ScriptAlert("名称不能为空<br>请重新输入<br>"));
+    EXPECT_TRUE(shown.empty());
+    bool bEarly = true;
+    loop.Loop().PerformAfterDelay(
+        0.02, nullptr, [&bEarly] { bEarly = tk::CApplication::Shared().KeyWindow() != nullptr; });
+    AnswerLater(0.022, tk::kKeyReturn);
+    loop.Loop().RunUntil([&] { return !shown.empty(); }, fStart + 5);
+    EXPECT_FALSE(bEarly);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(Has(shown[0], "名称不能为空\n请重新输入\n"));
+    EXPECT_TRUE(Has(shown[0], "提示"));
+    EXPECT_TRUE(Has(shown[0], "确定"));
+    EXPECT_FALSE(Has(shown[0], "取消"));
+
+    // An editor gone before the timer shows nothing; a view without a UI
+    // delegate leaves alerts to the engine.
+    p->m_webview->ScriptAlert("gone");
+    p = nullptr;
+    loop.Loop().RunUntil([] { return false; }, loop.Clock().Now() + 1);
+    EXPECT_EQ(shown.size(), 1u);
+    auto bare = tk::MakeRef<tk::CWebView>(tk::CRect(0, 0, 10, 10));
+    EXPECT_FALSE(bare->ScriptAlert("x"));
+}
+
+TEST_F(FormulaEditorTest, OverviewButtonsTakeTheSchemesLabelLook) {
+    auto p = Editor(-1);
+    const ColourInfo& colours = *ZstTestCore()->GetColorInfo();
+    const PositionInfo& pos = *ZstTestCore()->GetPosInfo();
+    for (NSLabel* pLabel : {p->m_gseditLabel.get(), p->m_okLabel.get()}) {
+        ASSERT_NE(pLabel, nullptr);
+        EXPECT_EQ(pLabel->getBackgroundColor(), colours.GGHQ4_LabBackColor());
+        EXPECT_EQ(pLabel->getTextColor(), colours.GGHQ4_LabTxtColor());
+        ASSERT_TRUE(pLabel->font());
+        EXPECT_EQ(pLabel->font()->size, pos.GGBAR_Font());
+        EXPECT_EQ(pLabel->font()->bold, pos.GGBAR_FontBold() != 0);
+        EXPECT_EQ(pLabel->alpha(), 1.0F);
+    }
+    EXPECT_EQ(p->m_gseditLabel->text(), "公式编辑");
+    EXPECT_EQ(p->m_okLabel->Frame(), tk::CRect(150, 7, 100, 30));
 }
 
 TEST_F(FormulaEditorTest, NameChecks) {

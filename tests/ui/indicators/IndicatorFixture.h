@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "formula/MainCalcInterface.h"
+#include "platform/ui/headless/HeadlessBackend.h"
+#include "tests/platform/ui/support/ViewTexts.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "tests/ui/intraday/ZstIndicatorCalcFixture.h"
 #include "ui/config/ZbxxInfo.h"
@@ -65,6 +67,20 @@ protected:
         Zbxx()->SetZstFtCyZb(m_zst, kBreed);
         ZstContainerTest::TearDown();
     }
+    // Answers the next modal alert with a key fSeconds from now, keeping
+    // the texts it showed in shown.
+    void AnswerLater(double fSeconds, uint16_t nKey) {
+        loop.Loop().PerformAfterDelay(fSeconds, nullptr, [this, nKey] {
+            tk::CWindow* p = tk::CApplication::Shared().KeyWindow();
+            ASSERT_NE(p, nullptr);
+            std::vector<std::string> texts;
+            CollectTexts(p->ContentView(), texts);
+            shown.push_back(texts);
+            tk::CHeadlessWindowHost::Of(p)->KeyDown(nKey, "");
+        });
+    }
+    std::vector<std::vector<std::string>> shown;
+
     static CMainCalcInterface* Engine() { return ZstTestCore()->GetTCalc(); }
     static std::shared_ptr<ZbxxInfo> Zbxx() { return ZstTestCore()->GetZbxxInfo(); }
     static int32_t IndexOf(const char* pszCode) {

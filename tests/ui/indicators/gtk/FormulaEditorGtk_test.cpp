@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "formula/MainCalcInterface.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/RunLoop.h"
+#include "tests/platform/ui/support/ViewTexts.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/shell/support/GtkShippedScope.h"
 #include "tests/ui/shell/support/SkinSdkHost.h"
@@ -222,6 +226,30 @@ TEST_F(FormulaEditorGtkTest, AnAwkwardTextRoundTripsThroughTheEditingPage) {
     EXPECT_STREQ(pszText, kAwkwardText);
     EXPECT_EQ(qimgs::FieldText(pEdit->gsinfo()->acName, sizeof pEdit->gsinfo()->acName),
               "it's a test");
+}
+
+TEST_F(FormulaEditorGtkTest, APageAlertShowsInOurAlertAndThePageGoesOn) {
+    const tag_INDEXINFO* pKdj = Engine()->FindFormula(0, "KDJ");
+    ASSERT_NE(pKdj, nullptr);
+    ShowOverview(pKdj->nIndexNo);
+    // The engine's own dialog would hold the script until answered.
+    EXPECT_EQ(Eval(editor.get(), "alert('名称不能为空<br>请重新输入'); window.went = 1; 'done'"),
+              "done");
+    EXPECT_EQ(Eval(editor.get(), "String(window.went)"), "1");
+    std::vector<std::string> texts;
+    std::function<void()> answer = [&] {
+        tk::CWindow* w = tk::CApplication::Shared().ModalWindow();
+        if (w == nullptr) {
+            tk::CRunLoop::Main().PerformAfterDelay(0.05, nullptr, answer);
+            return;
+        }
+        CollectTexts(w->ContentView(), texts);
+        tk::CApplication::Shared().StopModal();
+    };
+    tk::CRunLoop::Main().PerformAfterDelay(0.05, nullptr, answer);
+    ASSERT_TRUE(RunUntil([&] { return !texts.empty(); }, 20));
+    EXPECT_TRUE(Has(texts, "名称不能为空\n请重新输入"));
+    EXPECT_TRUE(Has(texts, "确定"));
 }
 
 TEST_F(FormulaEditorGtkTest, APageFromElsewhereGetsNoAnswer) {
