@@ -132,14 +132,11 @@ endfunction()
 # tests, <name>_1of<n> ... <name>_<n>of<n>, each taking every n-th case (GoogleTest's
 # sharding), so that CTest runs them side by side instead of one binary holding a job for
 # minutes; they start before the other tests.
-# The parts of quote_peer (all but its main) compiled into a test or
-# benchmark that reads the peer's generated market or answers directly.
-set(QIM_QUOTE_PEER_PARTS Market MarketDay Lists Login Script Quotes Channel Subscribe Files
-    Intraday ExRights F10)
+# qim_add_quote_peer_parts(target) — the parts of quote_peer (all but its main,
+# tests/peers/CMakeLists.txt) for a test or benchmark that reads the peer's
+# generated market or answers directly.
 function(qim_add_quote_peer_parts target)
-  foreach(part ${QIM_QUOTE_PEER_PARTS})
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/peers/quote_peer/QuotePeer${part}.cpp)
-  endforeach()
+  target_link_libraries(${target} PRIVATE quote_peer_parts)
 endfunction()
 
 function(qim_add_test name)
