@@ -1102,7 +1102,7 @@ int DESEncryptBuffer(const char* pszKey, int nKeyLength, const BYTE* pData, int 
         if (nText >= static_cast<size_t>(kDesMaxData)) return -1;
         nDataLength = static_cast<int>(nText);
     }
-    int nOutLength = (nDataLength + kDesBlock - 1) / kDesBlock * kDesBlock;
+    int nOutLength = (nDataLength + (kDesBlock - 1)) / kDesBlock * kDesBlock;
     if (pnOutLength != nullptr) {
         if (*pnOutLength != 0 && *pnOutLength < nOutLength) return -2;
         *pnOutLength = nOutLength;
