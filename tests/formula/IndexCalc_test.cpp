@@ -373,8 +373,12 @@ std::vector<tag_BarRecord> DamagedBars(int n, uint32_t nSeed, int nPeriod, int n
         int nDay = nPeriod == kFmlPeriodDay ? i : i / 48;
         int nDate = 20240101 + (nDay / 28 % 12) * 100 + nDay % 28 + nDay / 336 * 10000;
         int nMinutes = 9 * 60 + 35 + (nPeriod == kFmlPeriodDay ? 0 : i % 48 * 5);
-        tag_BarRecord bar = MakeBar(nDate, nMinutes / 60 * 100 + nMinutes % 60, fClose,
-                                    100.0f + 900.0f * unit(), 1000.0f + 9000.0f * unit());
+        // Drawn one by one: the order of calls inside one argument list is
+        // the compiler's, and the recorded digests drew the last one first.
+        const float fLast = 1000.0f + 9000.0f * unit();
+        const float fFirst = 100.0f + 900.0f * unit();
+        tag_BarRecord bar =
+            MakeBar(nDate, nMinutes / 60 * 100 + nMinutes % 60, fClose, fFirst, fLast);
         float fOpen = fClose + unit() - 0.5f;
         float afFields[6] = {fOpen,
                              std::max(fOpen, fClose) + unit(),

@@ -21,7 +21,6 @@ constexpr double kContentTop = 1;
 constexpr double kContentLess = 35 + 20;
 constexpr double kLinkRowHeight = 37;
 constexpr double kContentRowLess = 35 + 15;
-constexpr double kLinkFont = 16;
 constexpr double kContentFont = 14;
 constexpr double kButtonFont = 14;
 constexpr double kLinkMargin = 20;

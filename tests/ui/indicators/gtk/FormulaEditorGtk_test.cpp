@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +50,7 @@ protected:
         ASSERT_TRUE(x.IsOpen());
     }
     void TearDown() override {
+        tk::CRunLoop::Main().CancelPerforms(this);
         if (QimWindowController3* p = QimWindowController3::sharedInstance(); p && p->myWindow())
             p->CloseWindow();
         if (window) window->Close();
@@ -130,7 +130,19 @@ protected:
         return p ? p->nIndexNo : -1;
     }
 
+    // Keeps the texts of the next modal window in alertTexts and ends its
+    // modal run, looking every 0.05 s.
+    void AnswerAlert() {
+        tk::CRunLoop::Main().PerformAfterDelay(0.05, this, [this] {
+            tk::CWindow* w = tk::CApplication::Shared().ModalWindow();
+            if (w == nullptr) return AnswerAlert();
+            CollectTexts(w->ContentView(), alertTexts);
+            tk::CApplication::Shared().StopModal();
+        });
+    }
+
     XServer x;
+    std::vector<std::string> alertTexts;
     QIMCoreSDKDelegateios* pCore = nullptr;
     tk::TRef<tk::CWindow> window;
     tk::TRef<EQimWebGsDetailController> editor;
@@ -232,24 +244,16 @@ TEST_F(FormulaEditorGtkTest, APageAlertShowsInOurAlertAndThePageGoesOn) {
     const tag_INDEXINFO* pKdj = Engine()->FindFormula(0, "KDJ");
     ASSERT_NE(pKdj, nullptr);
     ShowOverview(pKdj->nIndexNo);
+    // Answered wherever it shows: the alert may come up while the script
+    // call below still waits for its result.
+    AnswerAlert();
     // The engine's own dialog would hold the script until answered.
     EXPECT_EQ(Eval(editor.get(), "alert('名称不能为空<br>请重新输入'); window.went = 1; 'done'"),
               "done");
     EXPECT_EQ(Eval(editor.get(), "String(window.went)"), "1");
-    std::vector<std::string> texts;
-    std::function<void()> answer = [&] {
-        tk::CWindow* w = tk::CApplication::Shared().ModalWindow();
-        if (w == nullptr) {
-            tk::CRunLoop::Main().PerformAfterDelay(0.05, nullptr, answer);
-            return;
-        }
-        CollectTexts(w->ContentView(), texts);
-        tk::CApplication::Shared().StopModal();
-    };
-    tk::CRunLoop::Main().PerformAfterDelay(0.05, nullptr, answer);
-    ASSERT_TRUE(RunUntil([&] { return !texts.empty(); }, 20));
-    EXPECT_TRUE(Has(texts, "名称不能为空\n请重新输入"));
-    EXPECT_TRUE(Has(texts, "确定"));
+    ASSERT_TRUE(RunUntil([&] { return !alertTexts.empty(); }, 20));
+    EXPECT_TRUE(Has(alertTexts, "名称不能为空\n请重新输入"));
+    EXPECT_TRUE(Has(alertTexts, "确定"));
 }
 
 TEST_F(FormulaEditorGtkTest, APageFromElsewhereGetsNoAnswer) {

@@ -155,8 +155,13 @@ public:
         m_nStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus);
         return m_nStatus;
     }
-    // Whether a process of the script's group is still there.
-    bool GroupAlive() const { return m_pid > 0 && kill(-m_pid, 0) == 0; }
+    // Whether a process of the script's group is still there after a
+    // grace of fSeconds: a sanitizer's symbolizer, started by qim to report
+    // at its exit, ends just after qim on its own.
+    bool GroupAlive(double fSeconds = 5) const {
+        if (m_pid <= 0) return false;
+        return !WaitFor([&] { return kill(-m_pid, 0) != 0; }, fSeconds);
+    }
 
 private:
     pid_t m_pid = -1;
