@@ -9,6 +9,9 @@ if(QIM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitize-ignore.txt)
+  endif()
   # Position-dependent executables: the sanitizers' data would otherwise need
   # millions of load-time relocations, paid at every start of a test, peer or
   # replay program (ThreadSanitizer needs them position-independent).
@@ -30,16 +33,17 @@ if(QIM_MOLD)
   endif()
 endif()
 
-# libFuzzer is used when the compiler is clang; otherwise every fuzz target is
-# linked with a small driver that replays the files given on its command line.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+# In the fuzz preset every library is instrumented, so that libFuzzer gets
+# coverage feedback from the code under test, not only from the target file.
+option(QIM_FUZZ_INSTRUMENT "Instrument all code for libFuzzer coverage" OFF)
+# libFuzzer programs in the fuzz preset (clang); in the other builds the fuzz
+# targets of a folder are linked with a small driver that replays the files
+# given on its command line (one link a folder, not one a target).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND QIM_FUZZ_INSTRUMENT)
   set(QIM_LIBFUZZER ON)
 else()
   set(QIM_LIBFUZZER OFF)
 endif()
-# In the fuzz preset every library is instrumented, so that libFuzzer gets
-# coverage feedback from the code under test, not only from the target file.
-option(QIM_FUZZ_INSTRUMENT "Instrument all code for libFuzzer coverage" OFF)
 if(QIM_FUZZ_INSTRUMENT AND QIM_LIBFUZZER)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
@@ -208,7 +212,7 @@ endfunction()
 # of its committed corpus. MALLOC_LIMIT_MB bounds any one allocation, in the replay
 # (through AddressSanitizer) and in libFuzzer runs (the flags file beside the binary,
 # which scripts/fuzz.sh passes on).
-# With clang each target is a libFuzzer program of its own. Otherwise the targets of a
+# In the fuzz preset each target is a libFuzzer program of its own. Otherwise the targets of a
 # folder are compiled into one replay program, <folder>_fuzz_replay, which runs the
 # target named by its first argument: one link for the folder, not one per target. The
 # target <name> is then an object library, so target_compile_definitions(<name> ...)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config python3 clang-format mold
+  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config python3 clang-format mold
   libgtest-dev libgmock-dev
   zlib1g-dev libminizip-dev libsqlite3-dev libxml2-dev libxml2-utils libssl-dev
   rapidjson-dev libicu-dev

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh clang libclang-rt-14-dev
+scripts/deps.sh
 
 target=${1:?usage: scripts/fuzz.sh <target> [seconds]}
 seconds=${2:-60}

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the tree (formatting, generated tables, library layers and the build
-# graph, the lock rules of the annotated libraries under clang), builds the
-# Debug configuration with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test (fuzz corpora replayed as tests), then builds and runs the
-# concurrency tests under ThreadSanitizer. Ends with a table of each phase's
-# wall time.
+# graph), builds the Debug configuration with AddressSanitizer and
+# UndefinedBehaviorSanitizer under clang (where the lock rules of the
+# annotated libraries are errors, base/sys/ThreadSafety.h), runs every test
+# (fuzz corpora replayed as tests), then builds and runs the concurrency
+# tests under ThreadSanitizer (GCC). Ends with a table of each phase's wall
+# time.
 # Exit status: the tests' status, or 1 when they pass but a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,9 +63,11 @@ phase "deps" scripts/deps.sh
 
 jobs=${QIM_JOBS:-$(nproc)}
 export QIM_JOBS=$jobs
-# As many tests at once as build jobs: the timing bounds of the threaded
-# tests hold on a machine as busy as that (QIM_TEST_JOBS sets another number).
-test_jobs=${QIM_TEST_JOBS:-$jobs}
+# Twice as many tests at once as build jobs: most of a test's time is spent
+# waiting on its peers and time-outs, not computing, and the timing bounds of
+# the threaded tests hold on a machine as busy as that (QIM_TEST_JOBS sets
+# another number).
+test_jobs=${QIM_TEST_JOBS:-$((jobs * 2))}
 
 # The checks take seconds; a failed one is reported and the tests still run.
 checks=0
@@ -73,18 +76,6 @@ phase "check: generated" scripts/check_generated.sh || checks=1
 
 phase "configure (asan)" cmake --preset asan --graphviz=build/asan/graph/targets.dot
 phase "check: layers" python3 scripts/check_layers.py build/asan/graph/targets.dot || checks=1
-
-# The libraries whose locks are annotated (the network libraries, the core,
-# its bridge, the quote channels and hub, the configuration objects and the
-# quote login) compiled (not linked) by clang in the fuzz configuration,
-# where -Wthread-safety is an error: a lock rule broken
-# (base/sys/ThreadSafety.h) fails the run.
-phase "deps (clang)" scripts/deps.sh clang
-phase "configure (fuzz)" cmake --preset fuzz >/dev/null
-locked='net|SessionManager|ui/quote|ui/config|trade/login'
-mapfile -t locked_objects < <(ninja -C build/fuzz -t targets all |
-  sed -En "s#^(($locked)/[^:]*\.o): .*#\1#p")
-phase "check: thread safety" ninja -C build/fuzz -j "$jobs" "${locked_objects[@]}" || checks=1
 
 phase "build (asan)" cmake --build build/asan -j "$jobs"
 tested+=(build/asan)

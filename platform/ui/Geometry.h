@@ -4,15 +4,21 @@
 
 namespace tk {
 
+// Constructors of their own (not aggregates): CPoint(x, y) compiles under
+// every compiler the tree builds with.
 struct CPoint {
     double x = 0;
     double y = 0;
+    constexpr CPoint() = default;
+    constexpr CPoint(double fx, double fy) : x(fx), y(fy) {}
     bool operator==(const CPoint&) const = default;
 };
 
 struct CSize {
     double width = 0;
     double height = 0;
+    constexpr CSize() = default;
+    constexpr CSize(double w, double h) : width(w), height(h) {}
     bool operator==(const CSize&) const = default;
 };
 
