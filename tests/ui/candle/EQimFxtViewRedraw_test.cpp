@@ -3,7 +3,10 @@
 // list steps, the refresh gate and the follow-up after parameter edits.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "formula/MainCalcInterface.h"
+#include "tests/ui/candle/FxtPaneDefaults.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "tests/ui/intraday/ZstIndicatorCalcFixture.h"
 #include "ui/candle/EQimFxtView.h"
@@ -33,8 +36,10 @@ protected:
         zbxx = pCore->GetZbxxInfo();
         ASSERT_TRUE(zbxx);
         oldFt = zbxx->GetFxtFtCyZb("BREED_SZSH").value_or("");
+        paneDefaults.emplace(zbxx, "BREED_SZSH");
     }
     void TearDown() override {
+        paneDefaults.reset();
         zbxx->SetFxtFtCyZb(oldFt, "BREED_SZSH");
         view = nullptr;
         Settings().setBbrkfflag(0);
@@ -50,6 +55,7 @@ protected:
     tk::TRef<EQimFxtView> view;
     std::shared_ptr<ZbxxInfo> zbxx;
     std::string oldFt;
+    std::optional<FxtPaneDefaultsScope> paneDefaults;
 };
 
 TEST_F(FxtRedrawTest, AdjustmentAndTheRedrawPass) {
