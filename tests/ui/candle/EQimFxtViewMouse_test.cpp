@@ -15,7 +15,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/ui/candle/FxtDrawFixture.h"
-#include "tests/ui/candle/FxtPaneDefaults.h"
+#include "tests/ui/candle/ZbTypeScope.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
@@ -118,10 +118,10 @@ protected:
         view->vcdelegate = &page;
         EQimZstView::LastWheelTime() = 0;
         // A click into a pane switches its indicator and stores it.
-        paneDefaults.emplace(pCore->GetZbxxInfo(), view->m_strbreedlb);
+        zbTypes.emplace(pCore->GetZbxxInfo());
     }
     void TearDown() override {
-        paneDefaults.reset();
+        zbTypes.reset();
         if (window) window->Close();
         tk::CNotificationCenter::Default().RemoveObserver(this);
         view->m_delegate = view->m_delegate2 = view->myDelegate = nullptr;
@@ -184,7 +184,7 @@ protected:
     MessagePage page;
     tk::TRef<ChartHolder> holder;
     tk::TRef<tk::CWindow> window;
-    std::optional<FxtPaneDefaultsScope> paneDefaults;
+    std::optional<ZbTypeScope> zbTypes;
     tk::CHeadlessWindowHost* host = nullptr;
 };
 

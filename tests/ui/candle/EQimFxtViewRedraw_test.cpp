@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "formula/MainCalcInterface.h"
-#include "tests/ui/candle/FxtPaneDefaults.h"
+#include "tests/ui/candle/ZbTypeScope.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "tests/ui/intraday/ZstIndicatorCalcFixture.h"
 #include "ui/candle/EQimFxtView.h"
@@ -36,10 +36,10 @@ protected:
         zbxx = pCore->GetZbxxInfo();
         ASSERT_TRUE(zbxx);
         oldFt = zbxx->GetFxtFtCyZb("BREED_SZSH").value_or("");
-        paneDefaults.emplace(zbxx, "BREED_SZSH");
+        zbTypes.emplace(zbxx);
     }
     void TearDown() override {
-        paneDefaults.reset();
+        zbTypes.reset();
         zbxx->SetFxtFtCyZb(oldFt, "BREED_SZSH");
         view = nullptr;
         Settings().setBbrkfflag(0);
@@ -55,7 +55,7 @@ protected:
     tk::TRef<EQimFxtView> view;
     std::shared_ptr<ZbxxInfo> zbxx;
     std::string oldFt;
-    std::optional<FxtPaneDefaultsScope> paneDefaults;
+    std::optional<ZbTypeScope> zbTypes;
 };
 
 TEST_F(FxtRedrawTest, AdjustmentAndTheRedrawPass) {
