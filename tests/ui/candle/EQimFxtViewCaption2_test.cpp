@@ -467,7 +467,7 @@ TEST_F(FxtCaption2Test, HeaderAmountVolumeAndTurnover) {
 TEST_F(FxtCaption2Test, HeaderColumnsGiveWayRightToLeft) {
     Hold(CaptionDays(5));
     view->m_bzsmode = true;
-    view->currInfo.amount = 123456789;
+    view->currInfo.amount = 123456789.0F;
     view->currInfo.volume = 123456;
     view->drawCaption2();
     // Column 1 ends at R; each caption column ends where its values start,
