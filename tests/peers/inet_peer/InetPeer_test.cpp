@@ -23,13 +23,13 @@ using namespace inetpeer;
 using peer::InetAnswer;
 using peer::InetClient;
 
-constexpr const char* kPacketKey = "test pkt key1";
+constexpr const char* kInetPacketKey = "test pkt key1";
 
 std::string PacketKeyOption() {
-    return std::string("--packet-key=") + kPacketKey;
+    return std::string("--packet-key=") + kInetPacketKey;
 }
 
-uint32_t At32(const std::string& s, size_t nOffset) {
+uint32_t InetAt32(const std::string& s, size_t nOffset) {
     return peer::Get32(reinterpret_cast<const uint8_t*>(s.data()) + nOffset);
 }
 
@@ -38,7 +38,7 @@ protected:
     bool StartAndConnect(std::vector<std::string> options, int nListeners = 1) {
         options.push_back(PacketKeyOption());
         if (!m_peer.Start(options, nListeners)) return false;
-        m_client.Coder().SetPacketKey(kPacketKey);
+        m_client.Coder().SetPacketKey(kInetPacketKey);
         return m_client.Connect(m_peer.Port());
     }
     // One request and its single answer packet.
@@ -103,7 +103,7 @@ TEST_F(InetPeerTest, LoadAnswersFollowTheirVariant) {
         ASSERT_TRUE(peerProcess.Start(
             {std::string("--load=") + c.pszVariant, PacketKeyOption(), "--site=*,max=300,cur=75"}));
         InetClient client;
-        client.Coder().SetPacketKey(kPacketKey);
+        client.Coder().SetPacketKey(kInetPacketKey);
         ASSERT_TRUE(client.Connect(peerProcess.Port()));
         ASSERT_NE(client.Send(kLoadCommand, "", std::string(30, '\0')), 0u);
         InetAnswer answer;
@@ -111,9 +111,9 @@ TEST_F(InetPeerTest, LoadAnswersFollowTheirVariant) {
         EXPECT_EQ(answer.header.nCompress, c.nCompress);
         EXPECT_EQ(answer.header.nCipher, c.nCipher);
         ASSERT_EQ(answer.body.size(), c.nSize);
-        EXPECT_EQ(At32(answer.body, 1), 300u);
+        EXPECT_EQ(InetAt32(answer.body, 1), 300u);
         if (c.nSize >= 9) {
-            EXPECT_EQ(At32(answer.body, 5), 75u);
+            EXPECT_EQ(InetAt32(answer.body, 5), 75u);
         }
     }
 }
@@ -127,8 +127,8 @@ TEST_F(InetPeerTest, ListenersFollowTheirScripts) {
         ASSERT_NE(client.Send(kLoadCommand, "", std::string(30, '\0')), 0u);
         InetAnswer answer;
         ASSERT_TRUE(client.Receive(&answer));
-        EXPECT_EQ(At32(answer.body, 1), i == 0 ? 100u : 200u);
-        EXPECT_EQ(At32(answer.body, 5), i == 0 ? 90u : 10u);
+        EXPECT_EQ(InetAt32(answer.body, 1), i == 0 ? 100u : 200u);
+        EXPECT_EQ(InetAt32(answer.body, 5), i == 0 ? 90u : 10u);
     }
     InetClient refused;
     ASSERT_TRUE(refused.Connect(m_peer.Port(2)));
@@ -150,7 +150,7 @@ TEST_F(InetPeerTest, ListenersFollowTheirScripts) {
     ASSERT_NE(last.Send(kLoadCommand, "", std::string(30, '\0')), 0u);
     InetAnswer answer;
     ASSERT_TRUE(last.Receive(&answer));
-    EXPECT_EQ(At32(answer.body, 1), 1000u);
+    EXPECT_EQ(InetAt32(answer.body, 1), 1000u);
 }
 
 bool VerifiedByRoot(const KeyBlock& block) {
@@ -194,7 +194,7 @@ TEST_F(InetPeerTest, TouchAnswersCarryTheSignedKeyBlock) {
         // The client's address as the server sees it, ::127.0.0.1.
         EXPECT_EQ(answer.body.substr(0, 16),
                   std::string(12, '\0') + std::string("\x7f\x00\x00\x01", 4));
-        EXPECT_GT(At32(answer.body, kTouchTimeOffset), 1700000000u);
+        EXPECT_GT(InetAt32(answer.body, kTouchTimeOffset), 1700000000u);
         KeyBlock block;
         ASSERT_TRUE(ReadKeyBlock(answer.body, &block));
         EXPECT_EQ(block.params, std::string("\0\x02\x0a\0\x01\0\x05", 7));
@@ -248,7 +248,7 @@ TEST_F(InetPeerTest, KeyExchangeGivesTheSessionCipherBothWays) {
         ASSERT_TRUE(
             peerProcess.Start({std::string("--session=") + c.pszSession, PacketKeyOption()}));
         InetClient client;
-        client.Coder().SetPacketKey(kPacketKey);
+        client.Coder().SetPacketKey(kInetPacketKey);
         ASSERT_TRUE(client.Connect(peerProcess.Port()));
         ASSERT_NE(client.Send(kTouchCommand, "", TouchBody()), 0u);
         InetAnswer touch;
@@ -258,7 +258,7 @@ TEST_F(InetPeerTest, KeyExchangeGivesTheSessionCipherBothWays) {
 
         KeyExchange exchange(0, peer::kDefaultKeySizeIndex);
         std::string body, sessionKey;
-        ASSERT_TRUE(exchange.Body(block.serverKey, kPacketKey, &body));
+        ASSERT_TRUE(exchange.Body(block.serverKey, kInetPacketKey, &body));
         ASSERT_NE(client.Send(kKeyExchangeCommand, "", body, 0, 2), 0u);
         InetAnswer answer;
         ASSERT_TRUE(client.Receive(&answer));
@@ -284,7 +284,7 @@ TEST_F(InetPeerTest, KeyExchangeAnswerVariantsAndRefusals) {
         ASSERT_TRUE(
             peerProcess.Start({std::string("--exchange=") + pszVariant, PacketKeyOption()}));
         InetClient client;
-        client.Coder().SetPacketKey(kPacketKey);
+        client.Coder().SetPacketKey(kInetPacketKey);
         ASSERT_TRUE(client.Connect(peerProcess.Port()));
         ASSERT_NE(client.Send(kKeyExchangeCommand, "", std::string(1, '\0'), 0, 2), 0u);
         InetAnswer answer;
@@ -321,7 +321,7 @@ TEST_F(InetPeerTest, NamedCallsAnswerByName) {
     for (int nCode : {-7430, -7428}) {
         InetAnswer error = Named("err" + std::to_string(-nCode), "");
         EXPECT_EQ(error.header.nCommand, peer::kErrorCommand);
-        EXPECT_EQ(static_cast<int32_t>(At32(error.body, 6)), nCode);
+        EXPECT_EQ(static_cast<int32_t>(InetAt32(error.body, 6)), nCode);
         EXPECT_STREQ(error.body.c_str() + 12, kErrorText);
     }
     EXPECT_EQ(Named("nosuchcall", "").header.nCommand, peer::kErrorCommand);
@@ -330,10 +330,10 @@ TEST_F(InetPeerTest, NamedCallsAnswerByName) {
     for (const std::string& text : {std::string(), std::string("\xc4\xe3\xba")}) {
         InetAnswer error = Named("errtext", text.empty() ? "-" : peer::ToHex(text));
         EXPECT_EQ(error.header.nCommand, peer::kErrorCommand);
-        EXPECT_EQ(static_cast<int32_t>(At32(error.body, 6)), kChosenErrorCode);
+        EXPECT_EQ(static_cast<int32_t>(InetAt32(error.body, 6)), kChosenErrorCode);
         EXPECT_EQ(error.body.substr(12), text + '\0');
     }
-    EXPECT_EQ(static_cast<int32_t>(At32(Named("errtext", "zz").body, 6)), kUnknownCode);
+    EXPECT_EQ(static_cast<int32_t>(InetAt32(Named("errtext", "zz").body, 6)), kUnknownCode);
     // An echo whose padding would not fit the 16-bit length is refused (the
     // request itself goes compressed).
     const std::string large(65529, 'e');
@@ -428,7 +428,7 @@ TEST_F(InetPeerTest, AccountCheckParsesTheTextAndAnswersItsVariant) {
         InetAnswer answer;
         ASSERT_TRUE(client.Receive(&answer));
         ASSERT_GE(answer.body.size(), 4u);
-        EXPECT_EQ(At32(answer.body, 0), c.text.size() + static_cast<size_t>(c.nLengthDelta));
+        EXPECT_EQ(InetAt32(answer.body, 0), c.text.size() + static_cast<size_t>(c.nLengthDelta));
         EXPECT_EQ(answer.body.substr(4), c.text);
     }
     InetPeer empty;

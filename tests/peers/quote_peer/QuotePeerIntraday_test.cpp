@@ -48,8 +48,8 @@ std::string AuctionRequest(int16_t nMarket, const std::string& code) {
     PutU32(&r, 30, 500);
     return r;
 }
-std::string TickRequest(int16_t nMarket, const std::string& code, uint32_t nStart,
-                        uint16_t nWanted) {
+std::string IntradayTickRequest(int16_t nMarket, const std::string& code, uint32_t nStart,
+                                uint16_t nWanted) {
     std::string r = QuoteRequest(4655, nMarket, code, 46);
     PutU32(&r, 30, nStart);
     PutU16(&r, 34, nWanted);
@@ -67,7 +67,7 @@ int16_t S16(const std::string& s, size_t n) {
     return static_cast<int16_t>(U16At(s, n));
 }
 
-bool Apply(IntradayBook* p, const std::string& line, std::string* pWhy = nullptr) {
+bool IntradayApply(IntradayBook* p, const std::string& line, std::string* pWhy = nullptr) {
     std::string why;
     const bool bOk = p->Apply(quotepeer::SplitWords(line), &why);
     if (pWhy != nullptr) *pWhy = why;
@@ -122,18 +122,19 @@ TEST(QuotePeerIntraday, LinesAreCheckedWordByWord) {
         SCOPED_TRACE(c.pszLine);
         IntradayBook book;
         std::string why;
-        EXPECT_EQ(Apply(&book, c.pszLine, &why), c.bOk) << why;
+        EXPECT_EQ(IntradayApply(&book, c.pszLine, &why), c.bOk) << why;
         EXPECT_EQ(why.empty(), c.bOk);
     }
 }
 
 TEST(QuotePeerIntraday, TheScenarioAnswersItsDaysQuotesAndRecords) {
     IntradayBook book;
-    ASSERT_TRUE(Apply(&book, "zstday 1 600000 base=20 gen=2 m=900,nan,10,4000000000,0.5"));
-    ASSERT_TRUE(Apply(&book, "zstday 1 600000 date=20261210 gen=240"));
-    ASSERT_TRUE(Apply(&book, "zstquote 1 600000 decimals=-3 close=9.5 now=9.75 industry=7"));
-    ASSERT_TRUE(Apply(&book, "zstquote 1 600000 date=20261210 none"));
-    ASSERT_TRUE(Apply(&book, "zstday 47 IF2612 m=570,4000,4000,3,123456"));
+    ASSERT_TRUE(IntradayApply(&book, "zstday 1 600000 base=20 gen=2 m=900,nan,10,4000000000,0.5"));
+    ASSERT_TRUE(IntradayApply(&book, "zstday 1 600000 date=20261210 gen=240"));
+    ASSERT_TRUE(
+        IntradayApply(&book, "zstquote 1 600000 decimals=-3 close=9.5 now=9.75 industry=7"));
+    ASSERT_TRUE(IntradayApply(&book, "zstquote 1 600000 date=20261210 none"));
+    ASSERT_TRUE(IntradayApply(&book, "zstday 47 IF2612 m=570,4000,4000,3,123456"));
 
     std::string a = Body(&book, DayRequest(1, "600000", 0));
     ASSERT_EQ(a.size(), 35u + 3 * 18 + 120);
@@ -172,9 +173,9 @@ TEST(QuotePeerIntraday, TheScenarioAnswersItsDaysQuotesAndRecords) {
     a = Body(&book, DayRequest(47, "IF2612", 0));
     EXPECT_EQ(U32At(a, 49), 123456u);
 
-    ASSERT_TRUE(Apply(&book,
-                      "zstfive 1 600000 day=20261216,10 day=20261215,0 day=20261214,11 "
-                      "daylen=0 gen=480"));
+    ASSERT_TRUE(IntradayApply(&book,
+                              "zstfive 1 600000 day=20261216,10 day=20261215,0 day=20261214,11 "
+                              "daylen=0 gen=480"));
     a = Body(&book, LastDaysRequest(1, "600000"));
     ASSERT_EQ(a.size(), 71u + 480 * 14 + 120);
     EXPECT_EQ(U32At(a, 24), 20261216u);
@@ -189,7 +190,7 @@ TEST(QuotePeerIntraday, TheScenarioAnswersItsDaysQuotesAndRecords) {
     EXPECT_FLOAT_EQ(FloatAt(a, 71 + 479 * 14 + 2), 14.8f);
     EXPECT_FLOAT_EQ(FloatAt(a, 71 + 480 * 14 + 64), 9.5f);  // the quote of date 0
 
-    ASSERT_TRUE(Apply(&book, "zstjhjj 1 600000 gen=2 p=33900,10.5,7,-1"));
+    ASSERT_TRUE(IntradayApply(&book, "zstjhjj 1 600000 gen=2 p=33900,10.5,7,-1"));
     a = Body(&book, AuctionRequest(1, "600000"));
     ASSERT_EQ(a.size(), 36u + 3 * 16);
     EXPECT_EQ(S16(a, 24), 3);
@@ -198,7 +199,7 @@ TEST(QuotePeerIntraday, TheScenarioAnswersItsDaysQuotesAndRecords) {
     EXPECT_EQ(U32At(a, 36 + 32 + 12), 0xFFFFFFFFu);
 
     // Ticks: the request's number before its first, counted from the newest.
-    ASSERT_TRUE(Apply(&book, "zsttick 1 600000 date=20261216 gen=100"));
+    ASSERT_TRUE(IntradayApply(&book, "zsttick 1 600000 date=20261216 gen=100"));
     struct TickCase {
         uint32_t nStart;
         uint16_t nWanted;
@@ -210,7 +211,7 @@ TEST(QuotePeerIntraday, TheScenarioAnswersItsDaysQuotesAndRecords) {
     };
     for (const TickCase& c : ticks) {
         SCOPED_TRACE(c.nStart);
-        a = Body(&book, TickRequest(1, "600000", c.nStart, c.nWanted));
+        a = Body(&book, IntradayTickRequest(1, "600000", c.nStart, c.nWanted));
         ASSERT_EQ(a.size(), 39u + 18 * static_cast<size_t>(c.nCount));
         EXPECT_EQ(U32At(a, 24), 20261216u);
         EXPECT_EQ(S16(a, 29), c.nCount);
@@ -221,7 +222,7 @@ TEST(QuotePeerIntraday, TheScenarioAnswersItsDaysQuotesAndRecords) {
         }
     }
     // zstclear: the book has nothing again.
-    ASSERT_TRUE(Apply(&book, "zstclear"));
+    ASSERT_TRUE(IntradayApply(&book, "zstclear"));
     EXPECT_EQ(Body(&book, DayRequest(1, "600000", 0)), "<none>");
     EXPECT_EQ(Body(&book, std::string(10, '\0')), "<none>");
 }
@@ -229,7 +230,7 @@ TEST(QuotePeerIntraday, TheScenarioAnswersItsDaysQuotesAndRecords) {
 TEST(QuotePeerIntraday, FaultsChangeTheAnswersTheyName) {
     const std::string request = DayRequest(1, "600000", 0);
     IntradayBook plain;
-    ASSERT_TRUE(Apply(&plain, "zstday 1 600000 gen=5"));
+    ASSERT_TRUE(IntradayApply(&plain, "zstday 1 600000 gen=5"));
     const std::string good = Body(&plain, request);
     ASSERT_EQ(good.size(), 35u + 5 * 18 + 120);
 
@@ -256,8 +257,8 @@ TEST(QuotePeerIntraday, FaultsChangeTheAnswersTheyName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszFault);
         IntradayBook book;
-        ASSERT_TRUE(Apply(&book, "zstday 1 600000 gen=5"));
-        ASSERT_TRUE(Apply(&book, std::string("zstfault 4653 times=1 ") + c.pszFault));
+        ASSERT_TRUE(IntradayApply(&book, "zstday 1 600000 gen=5"));
+        ASSERT_TRUE(IntradayApply(&book, std::string("zstfault 4653 times=1 ") + c.pszFault));
         ChannelRule rule;
         const std::string a = Body(&book, request, &rule);
         ASSERT_EQ(a.size(), c.nSize);
@@ -276,12 +277,12 @@ TEST(QuotePeerIntraday, FaultsChangeTheAnswersTheyName) {
 
     // A code of 22 bytes leaves the field without a NUL.
     IntradayBook book;
-    ASSERT_TRUE(Apply(&book, "zstday 1 600000 gen=1"));
-    ASSERT_TRUE(Apply(&book, "zstfault 4653 code=ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    ASSERT_TRUE(IntradayApply(&book, "zstday 1 600000 gen=1"));
+    ASSERT_TRUE(IntradayApply(&book, "zstfault 4653 code=ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     std::string a = Body(&book, request);
     EXPECT_EQ(a.substr(2, 22), "ABCDEFGHIJKLMNOPQRSTUV");
     EXPECT_EQ(Body(&book, request).substr(2, 22), "ABCDEFGHIJKLMNOPQRSTUV");  // until clear
-    ASSERT_TRUE(Apply(&book, "zstfault 4653 clear"));
+    ASSERT_TRUE(IntradayApply(&book, "zstfault 4653 clear"));
     EXPECT_EQ(TextAt(Body(&book, request), 2, 22), "600000");
 
     // 4650: the quote book's body, its one-byte level count.
@@ -291,7 +292,7 @@ TEST(QuotePeerIntraday, FaultsChangeTheAnswersTheyName) {
                                                    "level=10.5,100,10.6,200 level=10.4,1,10.7,2"),
                              &why))
         << why;
-    ASSERT_TRUE(Apply(&book, "zstfault 4650 count=127 times=1"));
+    ASSERT_TRUE(IntradayApply(&book, "zstfault 4650 count=127 times=1"));
     a = Body(&book, BidAskRequest(1, "600000", 10), nullptr, &quotes);
     ASSERT_EQ(a.size(), 96u + 2 * 20);
     EXPECT_EQ(ByteAt(a, 0), 0);
@@ -312,7 +313,7 @@ TEST(QuotePeerIntraday, FaultsChangeTheAnswersTheyName) {
 
 // --- The market mode -----------------------------------------------------------
 
-constexpr uint32_t kToday = 20261216;  // a Wednesday
+constexpr uint32_t kIntradayToday = 20261216;  // a Wednesday
 constexpr int kAt1031 = 10 * 3600 + 31 * 60;
 
 const quotepeer::MarketSecurity& FirstStock(const MarketWalk& walk) {
@@ -333,7 +334,7 @@ TEST(QuotePeerIntraday, TheMarketsMinutesRunToItsClock) {
     MarketWalk walk(7, 20);
     const quotepeer::MarketSecurity& s = FirstStock(walk);
     const int16_t nMarket = static_cast<int16_t>(s.nMarket);
-    MarketDay day(walk, kToday, kAt1031);
+    MarketDay day(walk, kIntradayToday, kAt1031);
     std::string a = MarketBody(day, DayRequest(nMarket, s.code, 0));
     // 09:30 to 10:31: 62 minutes; the current one at the last price.
     ASSERT_EQ(a.size(), 35u + 62 * 18 + 120);
@@ -343,11 +344,12 @@ TEST(QuotePeerIntraday, TheMarketsMinutesRunToItsClock) {
     EXPECT_FLOAT_EQ(FloatAt(a, 35 + 61 * 18 + 2), static_cast<float>(s.nLast / 100.0));
     const size_t q = 35 + 62 * 18;
     EXPECT_EQ(ByteAt(a, q + 44), 2);
-    EXPECT_EQ(U32At(a, q + 56), kToday);
+    EXPECT_EQ(U32At(a, q + 56), kIntradayToday);
     EXPECT_EQ(U32At(a, q + 60), 103100u);
     EXPECT_FLOAT_EQ(FloatAt(a, q + 64), static_cast<float>(s.nClose / 100.0));
     // Today's date asks for the same day (the date at 24 is the request's).
-    EXPECT_EQ(a.substr(28), MarketBody(day, DayRequest(nMarket, s.code, kToday)).substr(28));
+    EXPECT_EQ(a.substr(28),
+              MarketBody(day, DayRequest(nMarket, s.code, kIntradayToday)).substr(28));
 
     // Every step is a second: 60 more make a new minute, at the walk's
     // last price, with the volume of its steps.
@@ -376,7 +378,7 @@ TEST(QuotePeerIntraday, TheMarketsMinutesRunToItsClock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nClock);
         MarketWalk fresh(7, 20);
-        MarketDay other(fresh, kToday, c.nClock);
+        MarketDay other(fresh, kIntradayToday, c.nClock);
         a = MarketBody(other, DayRequest(nMarket, s.code, 0));
         EXPECT_EQ(S16(a, 33), c.nCount);
         // The minutes before the start end at the last price (the close).
@@ -393,7 +395,7 @@ TEST(QuotePeerIntraday, TheMarketsPastDaysAuctionAndTicks) {
     MarketWalk walk(7, 20);
     const quotepeer::MarketSecurity& s = FirstStock(walk);
     const int16_t nMarket = static_cast<int16_t>(s.nMarket);
-    MarketDay day(walk, kToday, kAt1031);
+    MarketDay day(walk, kIntradayToday, kAt1031);
 
     // A history day: 240 minutes ending at its close; yesterday's close is
     // the security's previous close. A weekend and a later day: none.
@@ -412,7 +414,7 @@ TEST(QuotePeerIntraday, TheMarketsPastDaysAuctionAndTicks) {
     // The last days: today first, then four weekdays back (Friday after
     // Monday), each with its previous close.
     a = MarketBody(day, LastDaysRequest(nMarket, s.code));
-    EXPECT_EQ(U32At(a, 24), kToday);
+    EXPECT_EQ(U32At(a, 24), kIntradayToday);
     EXPECT_EQ(U32At(a, 28), 20261215u);
     EXPECT_EQ(U32At(a, 36), 20261211u);
     EXPECT_EQ(U32At(a, 40), 20261210u);
@@ -422,7 +424,7 @@ TEST(QuotePeerIntraday, TheMarketsPastDaysAuctionAndTicks) {
     EXPECT_EQ(S16(a, 67), 240);
     EXPECT_EQ(S16(a, 69), 62 + 4 * 240);
     // Before 09:30: five days back.
-    MarketDay early(walk, kToday, 9 * 3600 + 20 * 60);
+    MarketDay early(walk, kIntradayToday, 9 * 3600 + 20 * 60);
     a = MarketBody(early, LastDaysRequest(nMarket, s.code));
     EXPECT_EQ(U32At(a, 24), 20261215u);
     EXPECT_EQ(S16(a, 69), 5 * 240);
@@ -434,7 +436,7 @@ TEST(QuotePeerIntraday, TheMarketsPastDaysAuctionAndTicks) {
     EXPECT_EQ(U32At(a, 36 + 30 * 16), 33600u);
     EXPECT_EQ(S16(MarketBody(day, AuctionRequest(nMarket, s.code)), 24), 61);
     EXPECT_EQ(S16(MarketBody(day, AuctionRequest(1, "999999")), 24), 0);  // an index
-    MarketDay night(walk, kToday, 9 * 3600);
+    MarketDay night(walk, kIntradayToday, 9 * 3600);
     EXPECT_EQ(S16(MarketBody(night, AuctionRequest(nMarket, s.code)), 24), 0);
 
     // Ticks: the newest last, within 1,000, in time order.
@@ -442,7 +444,7 @@ TEST(QuotePeerIntraday, TheMarketsPastDaysAuctionAndTicks) {
         walk.Step();
         day.Record(walk);
     }
-    a = MarketBody(day, TickRequest(nMarket, s.code, 0, 50));
+    a = MarketBody(day, IntradayTickRequest(nMarket, s.code, 0, 50));
     ASSERT_GE(S16(a, 29), 1);
     const int16_t n = S16(a, 29);
     EXPECT_LE(U32At(a, 35), MarketDay::kMaxTicks);
@@ -581,7 +583,7 @@ TEST_F(QuotePeerIntradayServed, FaultsShowOnTheChannel) {
     PlainSocket c = Connect("100.1");
     // No answer to the first: the next answer read is the tick list's.
     ASSERT_TRUE(c.SendAll(ChannelRequest(DayRequest(1, "600000", 0), 1, 1) +
-                          ChannelRequest(TickRequest(1, "600000", 0, 50), 1, 2)));
+                          ChannelRequest(IntradayTickRequest(1, "600000", 0, 50), 1, 2)));
     std::string head = c.RecvExactly(16);
     ASSERT_EQ(head.size(), 16u);
     EXPECT_EQ(U16At(head, 10), 4655);
@@ -591,7 +593,7 @@ TEST_F(QuotePeerIntradayServed, FaultsShowOnTheChannel) {
 
     // -1: a body that does not inflate, the compressed bit set.
     ASSERT_EQ(m_peer.Command("zstfault 4655 status=-1 times=1"), "ok");
-    ASSERT_TRUE(c.SendAll(ChannelRequest(TickRequest(1, "600000", 0, 50), 1, 4)));
+    ASSERT_TRUE(c.SendAll(ChannelRequest(IntradayTickRequest(1, "600000", 0, 50), 1, 4)));
     head = c.RecvExactly(16);
     ASSERT_EQ(head.size(), 16u);
     EXPECT_NE(ByteAt(head, 4) & 0x10, 0);
@@ -631,7 +633,7 @@ TEST(QuotePeerIntraday, NothingTradesOutOfTheSessions) {
         MarketWalk walk(7, 20);
         const quotepeer::MarketSecurity& s = FirstStock(walk);
         const int16_t nMarket = static_cast<int16_t>(s.nMarket);
-        MarketDay day(walk, kToday, c.nClock);
+        MarketDay day(walk, kIntradayToday, c.nClock);
         const uint64_t nBefore = DayVolume(day, nMarket, s.code);
         for (int i = 0; i < 30; ++i) {
             walk.Step();
@@ -649,7 +651,7 @@ TEST(QuotePeerIntraday, NothingTradesOutOfTheSessions) {
 TEST(QuotePeerIntraday, TheMarketsDailyBarsEndAtTheLastPrice) {
     MarketWalk walk(7, 20);
     const quotepeer::MarketSecurity& s = FirstStock(walk);
-    MarketDay day(walk, kToday, kAt1031);
+    MarketDay day(walk, kIntradayToday, kAt1031);
     auto Request = [](int nMarket, const std::string& code, uint16_t nPeriod) {
         peer::RecordWriter w(42);
         w.U16(0, MarketDay::kBarsFunction);
@@ -664,13 +666,13 @@ TEST(QuotePeerIntraday, TheMarketsDailyBarsEndAtTheLastPrice) {
     const size_t n = MarketDay::kDayBars;
     ASSERT_EQ(a.size(), 33 + 36 * n + 120);
     EXPECT_EQ(S16(a, 27), static_cast<int16_t>(n));
-    EXPECT_EQ(U32At(a, 33 + 36 * (n - 1)), kToday);
+    EXPECT_EQ(U32At(a, 33 + 36 * (n - 1)), kIntradayToday);
     EXPECT_FLOAT_EQ(FloatAt(a, 33 + 36 * (n - 1) + 20), static_cast<float>(s.nLast / 100.0));
     // The capital is the lists' ACTIVECAPITAL of the security.
     const float fCapital = FloatAt(a, 33 + 32);
     EXPECT_GT(fCapital, 0.0f);
     double fListed = -1;
-    for (const quotepeer::ListSecurity& l : walk.Lists(kToday).securities)
+    for (const quotepeer::ListSecurity& l : walk.Lists(kIntradayToday).securities)
         if (l.key.nMarket == s.nMarket && l.key.code == s.code) fListed = l.Value("ACTIVECAPITAL");
     EXPECT_EQ(static_cast<double>(fCapital), fListed);
     uint32_t nPrevDate = 0;
@@ -745,10 +747,10 @@ std::vector<PeerBar> PeerBars(const MarketDay& day, const quotepeer::MarketSecur
 TEST(QuotePeerIntraday, TheMarketsBarsOfEveryPeriodAgreeWithTheDays) {
     MarketWalk walk(7, 20);
     const quotepeer::MarketSecurity& s = FirstStock(walk);
-    MarketDay day(walk, kToday, kAt1031);
+    MarketDay day(walk, kIntradayToday, kAt1031);
     const std::vector<PeerBar> days = PeerBars(day, s, 4, 1, 0, 0);
     ASSERT_EQ(days.size(), static_cast<size_t>(MarketDay::kDayBars));
-    EXPECT_EQ(days.back().nDate, kToday);
+    EXPECT_EQ(days.back().nDate, kIntradayToday);
 
     // A past day from its one-minute bars and from its 5-minute bars.
     const PeerBar& d = days[days.size() - 3];
@@ -813,12 +815,12 @@ TEST(QuotePeerIntraday, TheMarketsBarsOfEveryPeriodAgreeWithTheDays) {
     // N days from the newest; months, quarters and years by calendar.
     const std::vector<PeerBar> fives9 = PeerBars(day, s, 9, 5, 0, 0);
     ASSERT_EQ(fives9.size(), 50u);
-    EXPECT_EQ(fives9.back().nDate, kToday);
+    EXPECT_EQ(fives9.back().nDate, kIntradayToday);
     EXPECT_FLOAT_EQ(fives9.back().fOpen, days[days.size() - 5].fOpen);
     for (uint16_t nPeriod : {6, 10, 11}) {
         const std::vector<PeerBar> bars = PeerBars(day, s, nPeriod, 1, 0, 0);
         ASSERT_FALSE(bars.empty());
-        EXPECT_EQ(bars.back().nDate, kToday);
+        EXPECT_EQ(bars.back().nDate, kIntradayToday);
         EXPECT_FLOAT_EQ(bars.front().fOpen, days.front().fOpen);
     }
 
@@ -844,7 +846,7 @@ TEST(QuotePeerIntraday, TheMarketsSeventhStockHasABonusSixtyDaysBack) {
     for (const quotepeer::MarketSecurity& s : walk.Securities())
         if (!s.bIndex) stocks.push_back(&s);
     ASSERT_GE(stocks.size(), 8u);
-    MarketDay day(walk, kToday, kAt1031);
+    MarketDay day(walk, kIntradayToday, kAt1031);
     const quotepeer::MarketSecurity& s = *stocks[6];
     std::vector<float> settle;
     const std::vector<PeerBar> none = PeerBars(day, s, 4, 1, 0, 0, 0, &settle);

@@ -594,7 +594,7 @@ TEST_F(QuotePeerListsServed, ATimeOutAndADisconnectWithARequestInFlight) {
 
 using quotepeer::MarketWalk;
 
-constexpr uint32_t kToday = 20260105;
+constexpr uint32_t kListsToday = 20260105;
 
 // The change of a row as the lists show it: the price (the close when the
 // last is 0) against the close.
@@ -608,7 +608,7 @@ TEST(QuotePeerListsMarket, TheMarketsTableHasBoardsBlocksAndNewShares) {
     MarketWalk walk(MarketWalk::kDefaultSeed, MarketWalk::kDefaultCount);
     for (int i = 0; i < 8; ++i)
         walk.Step();
-    const quotepeer::ListTable t = walk.Lists(kToday);
+    const quotepeer::ListTable t = walk.Lists(kListsToday);
     ASSERT_EQ(t.securities.size(), walk.Securities().size());
     std::map<int, int> members;
     std::set<std::string> keys;
@@ -705,7 +705,7 @@ TEST(QuotePeerListsMarket, SnapshotFieldsFollowTheClockAndTheBoard) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nClock);
-        const quotepeer::ListTable t = walk.Lists(kToday, c.nClock);
+        const quotepeer::ListTable t = walk.Lists(kListsToday, c.nClock);
         int nStar = 0, nGrowth = 0, nMargin = 0;
         for (const quotepeer::ListSecurity& s : t.securities) {
             SCOPED_TRACE(s.key.code);
@@ -743,7 +743,7 @@ TEST(QuotePeerListsMarket, SnapshotFieldsFollowTheClockAndTheBoard) {
 
     // The page's full mask for a STAR stock: the fields above in their
     // slots, the bits no field of the book names left out of the answer.
-    const quotepeer::ListTable t = walk.Lists(kToday, at(15, 10, 0));
+    const quotepeer::ListTable t = walk.Lists(kListsToday, at(15, 10, 0));
     const quotepeer::ListSecurity* pStar = nullptr;
     for (const quotepeer::ListSecurity& s : t.securities)
         if (s.key.code.rfind("688", 0) == 0) pStar = &s;
@@ -776,11 +776,11 @@ TEST(QuotePeerListsMarket, RankingsFollowTheRequestedColumnAsTheMarketMoves) {
             4652, Ranking(quotepeer::kDomainAShares, "", nColumn, nType, 0, 30), &body));
         return ReadFieldAnswer(body);
     };
-    lists.SetMarket(walk.Lists(kToday));
+    lists.SetMarket(walk.Lists(kListsToday));
     const std::vector<std::string> before = Codes(page(14, 1));
     for (int i = 0; i < 10; ++i)
         walk.Step();
-    lists.SetMarket(walk.Lists(kToday));
+    lists.SetMarket(walk.Lists(kListsToday));
     struct Case {
         uint16_t nColumn, nType;
         int nBit;  // the value sorted by; -1: the change rate
@@ -814,7 +814,7 @@ TEST(QuotePeerListsMarket, TheShippedZonesFindTheirListsInTheMarket) {
         ScratchDir::Read(QIM_SOURCE_ROOT "/resources/home/config/hqzoneinfo2.xml");
     MarketWalk walk(MarketWalk::kDefaultSeed, MarketWalk::kDefaultCount);
     ListBook lists;
-    lists.SetMarket(walk.Lists(kToday));
+    lists.SetMarket(walk.Lists(kListsToday));
     const std::regex zone("<Zone ([^>]*)/>"), attribute("(\\w+)=\"([^\"]*)\"");
     int nZones = 0;
     for (std::sregex_iterator it(text.begin(), text.end(), zone), end; it != end; ++it) {

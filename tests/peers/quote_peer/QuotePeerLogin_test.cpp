@@ -38,7 +38,7 @@ std::string SfPageRequest(uint32_t nOffset, uint16_t nWanted) {
     return r;
 }
 
-std::string InfoRequest(const std::string& name) {
+std::string LoginInfoRequest(const std::string& name) {
     std::string r(106, '\0');
     PutU16(&r, 0, 4629);
     r.replace(6, name.size(), name);
@@ -55,7 +55,7 @@ std::string PartRequest(const std::string& name, uint32_t nOffset, uint32_t nWan
     return r;
 }
 
-std::string Answer(LoginScenario* p, const std::string& request) {
+std::string LoginAnswer(LoginScenario* p, const std::string& request) {
     std::string body;
     EXPECT_TRUE(p->Answer(U16At(request, 0), request, &body));
     return body;
@@ -133,7 +133,7 @@ TEST(QuotePeerLogin, BaseDataReportsTheListUnlessTold) {
     EXPECT_FALSE(login.Answer(4623, std::string(69, '\0'), &body));
     std::string request(70, '\0');
     PutU16(&request, 0, 4623);
-    EXPECT_EQ(Answer(&login, request), base);
+    EXPECT_EQ(LoginAnswer(&login, request), base);
 }
 
 TEST(QuotePeerLogin, PagesFollowOffsetAndWantedCount) {
@@ -163,7 +163,7 @@ TEST(QuotePeerLogin, PagesFollowOffsetAndWantedCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszFirstCode == nullptr ? "empty" : c.pszFirstCode);
-        const std::string page = Answer(&login, c.request);
+        const std::string page = LoginAnswer(&login, c.request);
         ASSERT_EQ(page.size(), c.nHead + c.nRecords * c.nRecordSize);
         if (c.nHead == 8) {
             EXPECT_EQ(U32At(page, 4), c.nRecords);
@@ -179,7 +179,7 @@ TEST(QuotePeerLogin, PagesFollowOffsetAndWantedCount) {
         }
     }
     // The named security comes after the generated ones, its name in GB18030.
-    const std::string last = Answer(&login, PageRequest(1, 600, 500));
+    const std::string last = LoginAnswer(&login, PageRequest(1, 600, 500));
     ASSERT_EQ(last.size(), 8u + 35);
     EXPECT_EQ(ByteAt(last, 8), 1);
     EXPECT_EQ(TextAt(last, 9, 6), "688001");
@@ -190,7 +190,7 @@ TEST(QuotePeerLogin, PagesFollowOffsetAndWantedCount) {
     LoginScenario many;
     ASSERT_TRUE(Line(&many, "securities 0 2000"));
     for (uint32_t nWanted : {5000u, 0xFFFFFFFFu}) {
-        const std::string page = Answer(&many, PageRequest(0, 0, nWanted));
+        const std::string page = LoginAnswer(&many, PageRequest(0, 0, nWanted));
         EXPECT_EQ(page.size(), 8u + 1872 * 35);
         EXPECT_EQ(U32At(page, 4), 1872u);
     }
@@ -217,7 +217,7 @@ TEST(QuotePeerLogin, MalformedPagesAreWrittenAsTold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
-        const std::string page = Answer(&login, c.request);
+        const std::string page = LoginAnswer(&login, c.request);
         ASSERT_EQ(page.size(), c.nSize);
         // 4682 counts in 32 bits, 9205 in 16.
         EXPECT_EQ(c.request.size() == 15 ? U32At(page, 4) : U16At(page, 4), c.nCount);
@@ -233,15 +233,15 @@ TEST(QuotePeerLogin, FilesAreServedInTheAskedParts) {
             s[i] = static_cast<char>('a' + i % 26);
         return s;
     }();
-    const std::string info = Answer(&login, InfoRequest("qimbase/hspy.dat"));
+    const std::string info = LoginAnswer(&login, LoginInfoRequest("qimbase/hspy.dat"));
     ASSERT_EQ(info.size(), 9u + 33);
     EXPECT_EQ(U32At(info, 4), 45000u);
     EXPECT_EQ(ByteAt(info, 8), 1);
     EXPECT_EQ(TextAt(info, 9, 33), LoginScenario::Md5Hex(contents, false));
 
     // 45,000 bytes in parts of 30,000 and 15,000.
-    const std::string first = Answer(&login, PartRequest("qimbase/hspy.dat", 0, 30000));
-    const std::string second = Answer(&login, PartRequest("qimbase/hspy.dat", 30000, 15000));
+    const std::string first = LoginAnswer(&login, PartRequest("qimbase/hspy.dat", 0, 30000));
+    const std::string second = LoginAnswer(&login, PartRequest("qimbase/hspy.dat", 30000, 15000));
     ASSERT_EQ(first.size(), 8u + 30000);
     ASSERT_EQ(second.size(), 8u + 15000);
     EXPECT_EQ(U32At(first, 0), 1u);
@@ -249,10 +249,10 @@ TEST(QuotePeerLogin, FilesAreServedInTheAskedParts) {
     EXPECT_EQ(U32At(second, 4), 15000u);
     EXPECT_EQ(first.substr(8) + second.substr(8), contents);
     // Asked beyond the end: a part of no bytes.
-    EXPECT_EQ(Answer(&login, PartRequest("qimbase/hspy.dat", 45000, 100)).size(), 8u);
+    EXPECT_EQ(LoginAnswer(&login, PartRequest("qimbase/hspy.dat", 45000, 100)).size(), 8u);
     // Asked for more than one answer holds: what its 16-bit length counts.
     ASSERT_TRUE(Line(&login, "file big size=70000"));
-    const std::string most = Answer(&login, PartRequest("big", 0, 70000));
+    const std::string most = LoginAnswer(&login, PartRequest("big", 0, 70000));
     EXPECT_EQ(most.size(), 0xFFFFu);
     EXPECT_EQ(U32At(most, 4), 0xFFFFu - 8);
 }
@@ -284,7 +284,7 @@ TEST(QuotePeerLogin, FileVariantsAsTold) {
         SCOPED_TRACE(c.pszLine);
         LoginScenario one;
         ASSERT_TRUE(Line(&one, c.pszLine));
-        const std::string info = Answer(&one, InfoRequest("f"));
+        const std::string info = LoginAnswer(&one, LoginInfoRequest("f"));
         EXPECT_EQ(info.substr(4), c.expectedInfo);
         EXPECT_EQ(info.substr(0, 4), std::string(4, '\0'));
     }
@@ -292,23 +292,23 @@ TEST(QuotePeerLogin, FileVariantsAsTold) {
     // Part errors count the parts of one fetch; a new information request
     // starts the count again.
     ASSERT_TRUE(Line(&login, "file f size=45000 parterror=2"));
-    Answer(&login, InfoRequest("f"));
-    EXPECT_EQ(U32At(Answer(&login, PartRequest("f", 0, 30000)), 0), 1u);
-    const std::string failed = Answer(&login, PartRequest("f", 30000, 15000));
+    LoginAnswer(&login, LoginInfoRequest("f"));
+    EXPECT_EQ(U32At(LoginAnswer(&login, PartRequest("f", 0, 30000)), 0), 1u);
+    const std::string failed = LoginAnswer(&login, PartRequest("f", 30000, 15000));
     EXPECT_EQ(failed.size(), 8u);
     EXPECT_EQ(U32At(failed, 0), 0u);
-    Answer(&login, InfoRequest("f"));
-    EXPECT_EQ(U32At(Answer(&login, PartRequest("f", 0, 30000)), 0), 1u);
+    LoginAnswer(&login, LoginInfoRequest("f"));
+    EXPECT_EQ(U32At(LoginAnswer(&login, PartRequest("f", 0, 30000)), 0), 1u);
     // A part of a file the host does not have.
-    EXPECT_EQ(U32At(Answer(&login, PartRequest("nothing", 0, 10)), 0), 0u);
+    EXPECT_EQ(U32At(LoginAnswer(&login, PartRequest("nothing", 0, 10)), 0), 0u);
 
     // Part lengths negative or beyond the body.
     ASSERT_TRUE(Line(&login, "file n text=abcdef partlen=-1"));
     ASSERT_TRUE(Line(&login, "file b text=abcdef partlen=+100"));
-    const std::string negative = Answer(&login, PartRequest("n", 0, 6));
+    const std::string negative = LoginAnswer(&login, PartRequest("n", 0, 6));
     EXPECT_EQ(static_cast<int32_t>(U32At(negative, 4)), -1);
     EXPECT_EQ(negative.substr(8), "abcdef");
-    const std::string beyond = Answer(&login, PartRequest("b", 2, 3));
+    const std::string beyond = LoginAnswer(&login, PartRequest("b", 2, 3));
     EXPECT_EQ(U32At(beyond, 4), 103u);
     EXPECT_EQ(beyond.substr(8), "cde");
 }

@@ -290,7 +290,7 @@ TEST(QuotePeerMarket, ALargeMarketAndAPaddedHspyDat) {
 // turnover and decimals.
 constexpr uint32_t kStripMask = 0x80000093;
 // The date the lists' tables are made for.
-constexpr uint32_t kToday = 20260105;
+constexpr uint32_t kMarketToday = 20260105;
 
 TEST(QuotePeerMarket, IndexQuotesCarryTheWalkAndMoveEachSecond) {
     MarketWalk walk(MarketWalk::kDefaultSeed, MarketWalk::kDefaultCount);
@@ -309,7 +309,7 @@ TEST(QuotePeerMarket, IndexQuotesCarryTheWalkAndMoveEachSecond) {
     quotepeer::ListBook lists;
     for (int nSecond = 0; nSecond < 4; ++nSecond) {
         SCOPED_TRACE(nSecond);
-        lists.SetMarket(walk.Lists(kToday));
+        lists.SetMarket(walk.Lists(kMarketToday));
         std::string answer;
         ASSERT_TRUE(lists.Answer(4651, request, &answer));
         ASSERT_EQ(answer.size(), 26 + 4 * nRow);

@@ -17,7 +17,7 @@ using quotepeer::kSubscribeCall;
 using quotepeer::SubscribeRequest;
 using quotepeer::SubscribeRow;
 
-std::string Get(const peer::DataRow& row, const std::string& key) {
+std::string RowField(const peer::DataRow& row, const std::string& key) {
     for (const auto& [k, v] : row) {
         if (k == key) return v;
     }
@@ -37,12 +37,12 @@ TEST(QuotePeerSubscribe, RequestRowsReadBackByKey) {
         EXPECT_EQ(nOpt & 0x200, 0x200u);
         ASSERT_EQ(rows.size(), 3u);
         for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(Get(rows[i], "CODE"), wants[i].code);
-            EXPECT_EQ(Get(rows[i], "SC"), std::to_string(wants[i].nMarket));
-            EXPECT_EQ(Get(rows[i], "LX"), "2");
-            EXPECT_EQ(Get(rows[i], "PkgType"), "0");
-            EXPECT_EQ(Get(rows[i], "OperType"), std::to_string(wants[i].nOperType));
-            EXPECT_EQ(Get(rows[i], "PushType"), "1");
+            EXPECT_EQ(RowField(rows[i], "CODE"), wants[i].code);
+            EXPECT_EQ(RowField(rows[i], "SC"), std::to_string(wants[i].nMarket));
+            EXPECT_EQ(RowField(rows[i], "LX"), "2");
+            EXPECT_EQ(RowField(rows[i], "PkgType"), "0");
+            EXPECT_EQ(RowField(rows[i], "OperType"), std::to_string(wants[i].nOperType));
+            EXPECT_EQ(RowField(rows[i], "PushType"), "1");
         }
     }
     // A long list view's request: every row arrives.
@@ -53,7 +53,7 @@ TEST(QuotePeerSubscribe, RequestRowsReadBackByKey) {
     uint32_t nOpt = 0;
     ASSERT_TRUE(quotepeer::ReadRequestRows(kSubscribeCall, SubscribeRequest(many), &rows, &nOpt));
     ASSERT_EQ(rows.size(), 500u);
-    EXPECT_EQ(Get(rows[499], "CODE"), "600499");
+    EXPECT_EQ(RowField(rows[499], "CODE"), "600499");
     // What is no data set is refused.
     for (const std::string& bad : {std::string(), std::string("garbage"), std::string(5, '\0')})
         EXPECT_FALSE(quotepeer::ReadRequestRows(kSubscribeCall, bad, &rows, &nOpt));

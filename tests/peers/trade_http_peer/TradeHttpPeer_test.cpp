@@ -32,7 +32,7 @@ bool ReadReply(const PlainSocket& socket, HttpReply* p) {
     return p->body.size() == nLength;
 }
 
-HttpReply Get(const PlainSocket& socket, const std::string& path) {
+HttpReply HttpGet(const PlainSocket& socket, const std::string& path) {
     HttpReply reply;
     EXPECT_TRUE(socket.SendAll("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     EXPECT_TRUE(ReadReply(socket, &reply));
@@ -75,14 +75,14 @@ TEST(TradeHttpPeer, ListenersAnswerTheirScriptedLoad) {
         PlainSocket socket = PlainSocket::Connect(peerProcess.Port(i));
         // Two requests on one connection: it is kept alive.
         for (int nRound = 0; nRound < 2; ++nRound) {
-            HttpReply reply = Get(socket, "/ng/apis/SiteInfo");
+            HttpReply reply = HttpGet(socket, "/ng/apis/SiteInfo");
             EXPECT_EQ(reply.head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
             std::string max, now;
             ASSERT_EQ(ReadLoad(reply.body, &max, &now), c.bJson) << reply.body;
             EXPECT_EQ(max, c.pszMax);
             EXPECT_EQ(now, c.pszNow);
         }
-        EXPECT_EQ(Get(socket, "/other").head.rfind("HTTP/1.1 404", 0), 0u);
+        EXPECT_EQ(HttpGet(socket, "/other").head.rfind("HTTP/1.1 404", 0), 0u);
     }
     // Nothing listens on the closed one.
     EXPECT_FALSE(PlainSocket::Connect(peerProcess.Port(std::size(cases))).IsOpen());

@@ -27,7 +27,7 @@ using peer::TradingAnswer;
 using peer::TradingClient;
 using Row = std::map<WORD, std::string>;
 
-uint32_t At32(const std::string& s, size_t nOffset) {
+uint32_t CallsAt32(const std::string& s, size_t nOffset) {
     return peer::Get32(reinterpret_cast<const uint8_t*>(s.data()) + nOffset);
 }
 
@@ -82,7 +82,7 @@ struct ReadAnswer {
 
 ReadAnswer ReadSet(const CIXDict& dict, WORD wStruct, const std::string& block) {
     ReadAnswer a;
-    if (block.size() < 4 || At32(block, 0) != block.size() - 4) return a;
+    if (block.size() < 4 || CallsAt32(block, 0) != block.size() - 4) return a;
     std::string text = block.substr(4);
     EXPECT_EQ(text.back(), '\0');
     text.pop_back();
@@ -160,7 +160,7 @@ protected:
         }
         EXPECT_EQ(answer.header.nCommand, kLoginCommand);
         if (answer.body.size() < 16) return {};
-        *pnReturnCode = static_cast<int32_t>(At32(answer.body, 8));
+        *pnReturnCode = static_cast<int32_t>(CallsAt32(answer.body, 8));
         return ReadSet(*LoginDict().pDict, static_cast<WORD>(nFunction + 1),
                        answer.body.substr(12));
     }
@@ -184,7 +184,7 @@ protected:
         EXPECT_EQ(answer.header.nCommand, bSimple ? kSimpleCallCommand : kFunctionCallCommand);
         const size_t nAt = bSimple ? 4 : 0;
         if (answer.body.size() < nAt + 8) return {};
-        *pnReturnCode = static_cast<int32_t>(At32(answer.body, nAt));
+        *pnReturnCode = static_cast<int32_t>(CallsAt32(answer.body, nAt));
         return ReadSet(dict, static_cast<WORD>(nFunction + 1), answer.body.substr(nAt + 4));
     }
 
@@ -307,7 +307,7 @@ TEST_F(TradingPeerCallsTest, FunctionsAnswerTheirStructures) {
              WithLength(RequestText(*TableDict().pDict, 148, {{120, kAccount, false}})));
     EXPECT_EQ(refused.header.nCommand, peer::kF14ErrorCommand);
     ASSERT_GT(refused.body.size(), 22u);
-    EXPECT_EQ(static_cast<int32_t>(At32(refused.body, 16)), -5);
+    EXPECT_EQ(static_cast<int32_t>(CallsAt32(refused.body, 16)), -5);
     EXPECT_STREQ(refused.body.c_str() + 22, kFailText);
 
     // A simple call of type 1 reads with the second dictionary.
@@ -324,7 +324,7 @@ TEST_F(TradingPeerCallsTest, FunctionsAnswerTheirStructures) {
         EXPECT_EQ(answer.header.nCommand, peer::kF14ErrorCommand);
         ASSERT_GT(answer.body.size(), 22u);
         EXPECT_EQ(answer.body[0], 5);
-        EXPECT_EQ(static_cast<int32_t>(At32(answer.body, 16)), kUnknownCode);
+        EXPECT_EQ(static_cast<int32_t>(CallsAt32(answer.body, 16)), kUnknownCode);
         EXPECT_STREQ(answer.body.c_str() + 22, kUnknownFunctionText);
     }
     // A data length past the body is refused, and the connection goes on.
@@ -429,9 +429,9 @@ std::map<uint8_t, std::string> DictInfoSections(const TradingAnswer& answer) {
     std::map<uint8_t, std::string> sections;
     EXPECT_EQ(answer.header.nCommand, kDictInfoCommand);
     if (answer.body.size() < 12) return sections;
-    EXPECT_EQ(At32(answer.body, 0), kDictInfoValue16);
-    EXPECT_EQ(At32(answer.body, 4), kDictInfoValue20);
-    EXPECT_EQ(At32(answer.body, 8), answer.body.size() - 12);
+    EXPECT_EQ(CallsAt32(answer.body, 0), kDictInfoValue16);
+    EXPECT_EQ(CallsAt32(answer.body, 4), kDictInfoValue20);
+    EXPECT_EQ(CallsAt32(answer.body, 8), answer.body.size() - 12);
     EXPECT_TRUE(peer::ParseTagArea(answer.body.substr(12), &sections));
     return sections;
 }
@@ -497,9 +497,9 @@ Piece ReadPiece(const TradingAnswer& answer) {
     EXPECT_EQ(answer.header.nCommand, kDictDataCommand);
     if (answer.body.size() < kDictDataFixed) return p;
     p.digest = answer.body.substr(0, 16);
-    p.nTotal = At32(answer.body, 16);
-    p.nOffset = At32(answer.body, 20);
-    EXPECT_EQ(At32(answer.body, 24), answer.body.size() - kDictDataFixed);
+    p.nTotal = CallsAt32(answer.body, 16);
+    p.nOffset = CallsAt32(answer.body, 20);
+    EXPECT_EQ(CallsAt32(answer.body, 24), answer.body.size() - kDictDataFixed);
     p.data = answer.body.substr(kDictDataFixed);
     return p;
 }

@@ -25,9 +25,9 @@ using peer::InetClient;
 using peer::TradingAnswer;
 using peer::TradingClient;
 
-constexpr const char* kPacketKey = "trade pkt k13";
+constexpr const char* kTradingPacketKey = "trade pkt k13";
 
-uint32_t At32(const std::string& s, size_t nOffset) {
+uint32_t TradingAt32(const std::string& s, size_t nOffset) {
     return peer::Get32(reinterpret_cast<const uint8_t*>(s.data()) + nOffset);
 }
 
@@ -38,9 +38,9 @@ uint16_t At16(const std::string& s, size_t nOffset) {
 class TradingPeerTest : public testing::Test {
 protected:
     bool StartAndConnect(std::vector<std::string> options, int nListeners = 1) {
-        options.push_back(std::string("--packet-key=") + kPacketKey);
+        options.push_back(std::string("--packet-key=") + kTradingPacketKey);
         if (!m_peer.Start(options, nListeners)) return false;
-        m_client.Coder().SetPacketKey(kPacketKey);
+        m_client.Coder().SetPacketKey(kTradingPacketKey);
         return m_client.Connect(m_peer.Port());
     }
     TradingAnswer Call(uint16_t nCommand, const std::string& option, const std::string& body,
@@ -56,7 +56,7 @@ protected:
     std::string Deciphered(const TradingAnswer& answer) {
         std::string body = answer.body;
         peer::BodyCoder coder;
-        coder.SetPacketKey(kPacketKey);
+        coder.SetPacketKey(kTradingPacketKey);
         EXPECT_TRUE(coder.PacketDecryptUnits(&body));
         return body;
     }
@@ -94,20 +94,20 @@ TEST_F(TradingPeerTest, LoadProbesFollowTheSiteScript) {
         EXPECT_EQ(answer.header.nCommand, c.nAnswer);
         EXPECT_EQ(answer.header.bZlib, c.bZlib);
         ASSERT_EQ(answer.body.size(), c.nSize);
-        EXPECT_EQ(At32(answer.body, 0), 5u);
+        EXPECT_EQ(TradingAt32(answer.body, 0), 5u);
         if (c.nSize < 12) continue;
-        EXPECT_EQ(At32(answer.body, 4), 50u);
-        EXPECT_EQ(At32(answer.body, 8), c.nThird);
+        EXPECT_EQ(TradingAt32(answer.body, 4), 50u);
+        EXPECT_EQ(TradingAt32(answer.body, 8), c.nThird);
         if (c.nSize < 89) continue;
         if (c.nCommand == 3000 && c.nSize == 89) {
             EXPECT_STREQ(answer.body.c_str() + 50, "tunnel.example");
-            EXPECT_EQ(At32(answer.body, 82), 3u);
+            EXPECT_EQ(TradingAt32(answer.body, 82), 3u);
             EXPECT_EQ(answer.body.substr(86, 3), std::string("\x01\x00\x01", 3));
         }
         if (c.nSize < 93) continue;
         // Offset 105 of the answer: the back-end delay (3000) or the tunnel
         // report bit (3010).
-        EXPECT_EQ(At32(answer.body, 89), c.nCommand == 3000 ? 0xFFFFFFFFu : 1u);
+        EXPECT_EQ(TradingAt32(answer.body, 89), c.nCommand == 3000 ? 0xFFFFFFFFu : 1u);
     }
 }
 
@@ -119,11 +119,11 @@ struct ServerInfo {
 bool ReadServerInfo(const std::string& body, ServerInfo* p) {
     if (body.size() < kInfoAnswerFixed) return false;
     p->fixed = body.substr(0, kInfoAnswerFixed);
-    return At32(body, 40) == body.size() - kInfoAnswerFixed &&
+    return TradingAt32(body, 40) == body.size() - kInfoAnswerFixed &&
            peer::ParseTagArea(body.substr(kInfoAnswerFixed), &p->tags);
 }
 
-std::string InfoRequest(bool bShort) {
+std::string TradingInfoRequest(bool bShort) {
     std::string body(bShort ? kInfoShortRequest : kInfoRequestFixed, '\0');
     body[0] = 27;
     if (bShort) return body;
@@ -136,7 +136,7 @@ std::string InfoRequest(bool bShort) {
 TEST_F(TradingPeerTest, ServerInfoCarriesSignedKeyAndTags) {
     ASSERT_TRUE(StartAndConnect({"--caps=0x2040", "--scntr", "--session=0,2,10,0,1,1,5"}));
     for (bool bShort : {true, false}) {
-        TradingAnswer answer = Call(kServerInfoCommand, "", InfoRequest(bShort));
+        TradingAnswer answer = Call(kServerInfoCommand, "", TradingInfoRequest(bShort));
         EXPECT_EQ(answer.header.nCipher, 0);
         ServerInfo info;
         ASSERT_TRUE(ReadServerInfo(Deciphered(answer), &info));
@@ -148,7 +148,7 @@ TEST_F(TradingPeerTest, ServerInfoCarriesSignedKeyAndTags) {
         EXPECT_EQ(info.fixed[28], 1 | 2 | 4);
         EXPECT_EQ(info.fixed[29], 5);
         EXPECT_EQ(At16(info.fixed, 30), 0x2040);
-        EXPECT_EQ(At32(info.fixed, 36), kSessionValue);
+        EXPECT_EQ(TradingAt32(info.fixed, 36), kSessionValue);
         EXPECT_EQ(info.tags[3], "127.0.0.1," + std::to_string(m_peer.QueryPort()));
         EXPECT_EQ(info.tags[6], KeyedPeer::ServerKeys().PublicBlob());
         peer::KeyPair root = KeyedPeer::RootKeys();
@@ -165,11 +165,11 @@ TEST_F(TradingPeerTest, ServerInfoCarriesSignedKeyAndTags) {
         EXPECT_EQ(info.tags[4].size(), 2 * kRecordSize);
         EXPECT_EQ(info.tags[5].size(), kNameRecordSize);
         EXPECT_EQ(info.tags[48].size(), 18u);
-        EXPECT_EQ(At32(info.tags[33], 0), 936u);
+        EXPECT_EQ(TradingAt32(info.tags[33], 0), 936u);
         EXPECT_EQ(info.tags.count(28), 0u);
     }
     // A request whose tag area length does not match is refused with 4200.
-    std::string bad = InfoRequest(false);
+    std::string bad = TradingInfoRequest(false);
     bad[88] = 1;
     TradingAnswer refused = Call(kServerInfoCommand, "", bad);
     EXPECT_EQ(refused.header.nCommand, peer::kF14ErrorCommand);
@@ -180,11 +180,11 @@ TEST_F(TradingPeerTest, ServerInfoVariants) {
     for (const char* pszVariant : {"nosig", "badsig", "zip", "short40", "tagbeyond"}) {
         SCOPED_TRACE(pszVariant);
         TradingPeer peerProcess;
-        ASSERT_TRUE(peerProcess.Start(
-            {std::string("--info=") + pszVariant, std::string("--packet-key=") + kPacketKey}));
+        ASSERT_TRUE(peerProcess.Start({std::string("--info=") + pszVariant,
+                                       std::string("--packet-key=") + kTradingPacketKey}));
         TradingClient client;
         ASSERT_TRUE(client.Connect(peerProcess.Port()));
-        ASSERT_NE(client.Send(kServerInfoCommand, "", InfoRequest(true)), 0u);
+        ASSERT_NE(client.Send(kServerInfoCommand, "", TradingInfoRequest(true)), 0u);
         TradingAnswer answer;
         ASSERT_TRUE(client.Receive(&answer));
         std::string body = Deciphered(answer);
@@ -196,7 +196,7 @@ TEST_F(TradingPeerTest, ServerInfoVariants) {
         ServerInfo info;
         if (variant == "tagbeyond") {
             EXPECT_FALSE(ReadServerInfo(body, &info));
-            EXPECT_GT(At32(body, 40), body.size() - kInfoAnswerFixed);
+            EXPECT_GT(TradingAt32(body, 40), body.size() - kInfoAnswerFixed);
             continue;
         }
         ASSERT_TRUE(ReadServerInfo(body, &info));
@@ -231,7 +231,7 @@ std::string KeyRequest(const std::string& publicBlob, const std::string& sealed,
         peer::Put16(reinterpret_cast<uint8_t*>(body.data()) + 20,
                     static_cast<uint16_t>(publicBlob.size()));
         std::string key = publicBlob;
-        CBlowfish blowfish(kPacketKey, 13);
+        CBlowfish blowfish(kTradingPacketKey, 13);
         blowfish.Encrypt(key.data(), static_cast<int>(key.size() / 8 * 8));
         body.replace(22, key.size(), key);
     }
@@ -258,11 +258,11 @@ TEST_F(TradingPeerTest, KeyNegotiationKeysTheSessionCipher) {
         SCOPED_TRACE(c.nForm);
         TradingPeer peerProcess;
         std::vector<std::string> options = c.options;
-        options.push_back(std::string("--packet-key=") + kPacketKey);
+        options.push_back(std::string("--packet-key=") + kTradingPacketKey);
         options.push_back("--session=0,2,10,0,1,0,5");
         ASSERT_TRUE(peerProcess.Start(options));
         TradingClient client;
-        client.Coder().SetPacketKey(kPacketKey);
+        client.Coder().SetPacketKey(kTradingPacketKey);
         ASSERT_TRUE(client.Connect(peerProcess.Port()));
 
         std::string pub(kPkiPublicBlobArea, '\0'), pri(kPkiPrivateBlobArea, '\0');
@@ -288,7 +288,7 @@ TEST_F(TradingPeerTest, KeyNegotiationKeysTheSessionCipher) {
         ASSERT_TRUE(client.Receive(&answer));
         ASSERT_EQ(answer.header.nCommand, kKeyExchangeCommand);
         peer::BodyCoder coder;
-        coder.SetPacketKey(kPacketKey);
+        coder.SetPacketKey(kTradingPacketKey);
         std::string body = answer.body;
         ASSERT_TRUE(coder.PacketDecryptUnits(&body));
         const size_t nKey = At16(body, 0);
@@ -300,7 +300,7 @@ TEST_F(TradingPeerTest, KeyNegotiationKeysTheSessionCipher) {
                                   4096, reinterpret_cast<const BYTE*>(pri.data()));
         ASSERT_EQ(n, TSessionRender::GetKeyLength(10, 0));
         std::map<uint8_t, std::string> sections;
-        ASSERT_EQ(At32(body, kKeyAnswerSections), body.size() - kKeyAnswerSections - 4);
+        ASSERT_EQ(TradingAt32(body, kKeyAnswerSections), body.size() - kKeyAnswerSections - 4);
         ASSERT_TRUE(peer::ParseTagArea(body.substr(kKeyAnswerSections + 4), &sections));
         const bool bSecond = c.nForm == kKeyRequestExtended;
         // The login dictionaries in their binary form: type 0 as section 15
@@ -352,8 +352,8 @@ TEST_F(TradingPeerTest, KeyNegotiationRefusalsAndVariants) {
     for (const char* pszVariant : {"k600", "sbeyond"}) {
         SCOPED_TRACE(pszVariant);
         TradingPeer peerProcess;
-        ASSERT_TRUE(peerProcess.Start(
-            {std::string("--exchange=") + pszVariant, std::string("--packet-key=") + kPacketKey}));
+        ASSERT_TRUE(peerProcess.Start({std::string("--exchange=") + pszVariant,
+                                       std::string("--packet-key=") + kTradingPacketKey}));
         TradingClient client;
         ASSERT_TRUE(client.Connect(peerProcess.Port()));
         ASSERT_NE(client.Send(kKeyExchangeCommand, std::string(2, '\0'),
@@ -365,7 +365,7 @@ TEST_F(TradingPeerTest, KeyNegotiationRefusalsAndVariants) {
         if (std::string(pszVariant) == "k600") {
             EXPECT_EQ(At16(body, 0), 600);
         } else {
-            EXPECT_GT(At32(body, kKeyAnswerSections), body.size() - kKeyAnswerSections - 4);
+            EXPECT_GT(TradingAt32(body, kKeyAnswerSections), body.size() - kKeyAnswerSections - 4);
         }
     }
 }
@@ -379,7 +379,7 @@ TEST_F(TradingPeerTest, HeartBeatErrorsAndAddressQuery) {
     error = Call(4100, "", "command");
     ASSERT_EQ(error.header.nCommand, peer::kF14ErrorCommand);
     // The code at packet offset 32 and the text at 38.
-    EXPECT_EQ(static_cast<int32_t>(At32(error.body, 16)), kUnknownCode);
+    EXPECT_EQ(static_cast<int32_t>(TradingAt32(error.body, 16)), kUnknownCode);
     EXPECT_STREQ(error.body.c_str() + 22, "unknown command");
 
     InetClient query;
@@ -409,13 +409,13 @@ TEST_F(TradingPeerTest, HeartBeatErrorsAndAddressQuery) {
                 EXPECT_EQ(push.body.size(), kShortPush);
             } else if (nCommand == kNoticePush) {
                 ASSERT_EQ(push.body.size(), 48u);
-                EXPECT_EQ(At32(push.body, 13), 13u);
+                EXPECT_EQ(TradingAt32(push.body, 13), 13u);
                 EXPECT_EQ(At16(push.body, 33), 33u);
                 EXPECT_STREQ(push.body.c_str() + 35, kNoticeText);
             } else if (nCommand == kTaggedPush) {
                 std::map<uint8_t, std::string> tags;
-                EXPECT_EQ(At32(push.body, 0), 0u);
-                ASSERT_EQ(At32(push.body, 12), push.body.size() - 16);
+                EXPECT_EQ(TradingAt32(push.body, 0), 0u);
+                ASSERT_EQ(TradingAt32(push.body, 12), push.body.size() - 16);
                 ASSERT_TRUE(peer::ParseTagArea(push.body.substr(16), &tags));
                 EXPECT_STREQ(tags[0].c_str(), kTaggedText);
             }
@@ -463,8 +463,8 @@ TEST_F(TradingPeerTest, TlsListenerSpeaksTheSameProtocol) {
     peer::F14Answer a = peer::ReadF14Answer(reinterpret_cast<const uint8_t*>(answer.data()));
     EXPECT_EQ(a.nTransId, 9u);
     EXPECT_EQ(a.nCommand, kSiteLoadCommand);
-    EXPECT_EQ(At32(answer, 16), 3u);
-    EXPECT_EQ(At32(answer, 20), 30u);
+    EXPECT_EQ(TradingAt32(answer, 16), 3u);
+    EXPECT_EQ(TradingAt32(answer, 20), 30u);
     SSL_shutdown(pSsl);
     SSL_free(pSsl);
     SSL_CTX_free(pContext);

@@ -15,7 +15,7 @@ using usersvc::CloudStore;
 using usersvc::Fields;
 using usersvc::JValue;
 
-std::string Get(const Fields& row, const std::string& key) {
+std::string FieldOf(const Fields& row, const std::string& key) {
     for (const auto& [k, v] : row) {
         if (k == key) return v;
     }
@@ -145,19 +145,19 @@ TEST(CloudStoreSynch, DifferencesApplyToListsAndGroups) {
             ASSERT_EQ(a.nReturn, 0) << a.message;
             ASSERT_EQ(a.rows.size(), 1u);
             EXPECT_EQ(user, "u1");
-            const std::string id = Get(a.rows[0], "DataID");
-            EXPECT_EQ(Get(a.rows[0], "Version"), c.before.empty() ? "v1" : "v5");
+            const std::string id = FieldOf(a.rows[0], "DataID");
+            EXPECT_EQ(FieldOf(a.rows[0], "Version"), c.before.empty() ? "v1" : "v5");
             std::string plain;
             ASSERT_TRUE(CloudStore::PlainData(*store.Find("u1", id), &plain));
             // The answer carries the same data: the list text itself for the
             // own stocks, a JSON text otherwise (group records as Base64).
-            std::string answered = Get(a.rows[0], "Content");
+            std::string answered = FieldOf(a.rows[0], "Content");
             if (c.nType != 1) {
                 JValue v;
                 ASSERT_TRUE(usersvc::ParseJson(answered, &v));
                 answered = v.Get("Data")->Str();
             }
-            EXPECT_EQ(Get(a.rows[0], "StorageType"), "1");
+            EXPECT_EQ(FieldOf(a.rows[0], "StorageType"), "1");
             if (c.nType == 2) {
                 std::string codes;
                 for (const auto& g : usersvc::RecordsToGroups(plain))
@@ -220,15 +220,15 @@ TEST(CloudStoreCalls, UploadQueryAndDeleteKeepEachUserApart) {
     CloudAnswer a = upload("u1", "3", "AB", "", &push);
     ASSERT_EQ(a.nReturn, 0);
     EXPECT_EQ(a.columns, (std::vector<std::string>{"DataID", "Verson"}));
-    const std::string id = Get(a.rows[0], "DataID");
-    EXPECT_EQ(Get(a.rows[0], "Verson"), "v1");
+    const std::string id = FieldOf(a.rows[0], "DataID");
+    EXPECT_EQ(FieldOf(a.rows[0], "Verson"), "v1");
     EXPECT_NE(push.find("\"Title\":\"AB\""), std::string::npos);
     // The same title again, without its id: the same item, a new version.
     store.SetVersionField("Version");
     a = upload("u1", "3", "AB", "", &push);
-    EXPECT_EQ(Get(a.rows[0], "DataID"), id);
-    EXPECT_EQ(Get(a.rows[0], "Version"), "v2");
-    EXPECT_EQ(Get(a.rows[0], "Verson"), "(none)");
+    EXPECT_EQ(FieldOf(a.rows[0], "DataID"), id);
+    EXPECT_EQ(FieldOf(a.rows[0], "Version"), "v2");
+    EXPECT_EQ(FieldOf(a.rows[0], "Verson"), "(none)");
     upload("u1", "0", "MA_2", "", &push);
     upload("u2", "3", "AB", "", &push);
     EXPECT_EQ(store.Ids("u1").size(), 2u);
@@ -253,13 +253,14 @@ TEST(CloudStoreCalls, UploadQueryAndDeleteKeepEachUserApart) {
     for (const Query& q : queries) {
         CloudAnswer answer = store.Query(q.req);
         EXPECT_EQ(answer.nReturn, 0);
-        EXPECT_EQ(answer.rows.size(), q.nRows) << Get(q.req, "DataType") << Get(q.req, "Condition");
+        EXPECT_EQ(answer.rows.size(), q.nRows)
+            << FieldOf(q.req, "DataType") << FieldOf(q.req, "Condition");
     }
     CloudAnswer detail =
         store.Query({{"QIMID", "u1"}, {"DataID", id}, {"QueryType", "0"}, {"DataType", "3"}});
-    EXPECT_EQ(Get(detail.rows[0], "Content"), R"({"Data":"1A\r\n","FileName":"AB.blk"})");
-    EXPECT_EQ(Get(detail.rows[0], "CloudDate"), usersvc::DateText(86400 * 365));
-    EXPECT_EQ(Get(detail.rows[0], "Title"), "AB");
+    EXPECT_EQ(FieldOf(detail.rows[0], "Content"), R"({"Data":"1A\r\n","FileName":"AB.blk"})");
+    EXPECT_EQ(FieldOf(detail.rows[0], "CloudDate"), usersvc::DateText(86400 * 365));
+    EXPECT_EQ(FieldOf(detail.rows[0], "Title"), "AB");
     EXPECT_EQ(store.Query({{"QIMID", "u1"}, {"QueryType", "2"}}).nReturn, -1);
 
     push.clear();

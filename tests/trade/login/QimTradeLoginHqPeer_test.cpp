@@ -24,7 +24,7 @@ namespace {
 
 using namespace testbytes;
 
-class RecordingFace : public IQimTradeLoginFace {
+class PeerFace : public IQimTradeLoginFace {
 public:
     void SetTipsText(const std::string& s) override { tips.push_back(s); }
     void logoutsys() override { ++nLogout; }
@@ -133,7 +133,7 @@ protected:
     ScratchHome m_scratch;
     ScratchDir m_answers;
     std::unique_ptr<CustomSetting> m_custom;
-    RecordingFace m_face;
+    PeerFace m_face;
     std::unique_ptr<QimTradeLoginHq> m_hq;
 };
 
@@ -248,7 +248,7 @@ TEST_F(PeerStartTest, FilesAsOneTable) {
         m_hosts.reset();
         m_peer.Stop();
         m_loop.RunPending();
-        m_face = RecordingFace();
+        m_face = PeerFace();
     }
 }
 
@@ -315,7 +315,7 @@ TEST_F(PeerStartTest, MalformedAnswersAsOneTable) {
         m_hosts.reset();
         m_peer.Stop();
         m_loop.RunPending();
-        m_face = RecordingFace();
+        m_face = PeerFace();
     }
 }
 

@@ -140,7 +140,7 @@ private:
     std::vector<peer::ChannelRequest> m_requests;
 };
 
-class RecordingFace : public IQimTradeLoginFace {
+class ChannelFace : public IQimTradeLoginFace {
 public:
     void SetTipsText(const std::string& s) override { tips.push_back(s); }
     void logoutsys() override { ++nLogout; }
@@ -162,7 +162,7 @@ TEST_F(StartChannelTest, PagesAndFilesTravelFramedToTheEnd) {
     MakeHosts("<Cluster ID=\"100\"><Host ID=\"1\" Name=\"q\" Addr=\"127.0.0.1\" Port=\"" +
               std::to_string(listener.Port()) + "\"/></Cluster>");
     CustomSetting custom;
-    RecordingFace face;
+    ChannelFace face;
     auto hq = std::make_unique<QimTradeLoginHq>(nullptr, &face, m_hosts.get());
     hq->SetCustomSetting(&custom);
     hq->SetClientVersion("7.05");
@@ -259,7 +259,7 @@ TEST_F(StartChannelTest, ForcedUpdateAlertLeavesTheLogin) {
         "<Cluster ID=\"100\"><Host ID=\"1\" Name=\"q\" Addr=\"127.0.0.1\" "
         "Port=\"1\"/></Cluster>");
     CustomSetting custom;
-    RecordingFace face;
+    ChannelFace face;
     auto hq = std::make_unique<QimTradeLoginHq>(nullptr, &face, m_hosts.get());
     hq->SetCustomSetting(&custom);
     hq->SetClientVersion("7.05");

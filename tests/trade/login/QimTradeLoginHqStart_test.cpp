@@ -120,7 +120,7 @@ HqResultData Answer(const std::string& body) {
 }
 
 // A face that records what the quote login tells it.
-class RecordingFace : public IQimTradeLoginFace {
+class StartFace : public IQimTradeLoginFace {
 public:
     void SetTipsText(const std::string& s) override { tips.push_back(s); }
     void SetTradeButtonState(bool b) override { bTradeOn = b; }
@@ -191,7 +191,7 @@ protected:
     FakeMainLoop main;
     platform::IClock* m_pPrevClock = nullptr;
     std::unique_ptr<CustomSetting> custom;
-    RecordingFace face;
+    StartFace face;
     std::unique_ptr<QimTradeLoginHq> hq;
     std::vector<Sent> sent;
     bool bAccept = true;

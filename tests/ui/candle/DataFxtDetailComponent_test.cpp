@@ -13,7 +13,7 @@
 
 namespace {
 
-Analyse_Unit Bar(float o, float h, float l, float c, float vol, float amount) {
+Analyse_Unit DetailBar(float o, float h, float l, float c, float vol, float amount) {
     Analyse_Unit u;
     u.date = 20240305;
     u.openp = o;
@@ -53,7 +53,7 @@ TEST_F(FxtDetailTest, RowTexts) {
         size_t nRow;
         const char* pszWant;
     };
-    const Analyse_Unit plain = Bar(10, 10.5F, 9.5F, 10.2F, 12345600, 1e8F);
+    const Analyse_Unit plain = DetailBar(10, 10.5F, 9.5F, 10.2F, 12345600, 1e8F);
     const Case cases[] = {
         {"two decimals", plain, 10, 2, false, 0, 4, 1, "10.00"},
         {"three decimals", plain, 10, 3, false, 0, 4, 4, "10.200"},
@@ -61,9 +61,11 @@ TEST_F(FxtDetailTest, RowTexts) {
         {"stock volume in hands", plain, 10, 2, false, 0, 4, 5, "12.3万"},
         {"index volume", plain, 10, 2, true, 0, 4, 5, "1234.6万"},
         {"amount of one yi", plain, 10, 2, false, 0, 4, 6, "1.00亿"},
-        {"amount of 100 wan", Bar(10, 10, 10, 10, 0, 1e6F), 10, 2, false, 0, 4, 6, "100.00万"},
-        {"amount of 101 wan", Bar(10, 10, 10, 10, 0, 1010000), 10, 2, false, 0, 4, 6, "101.0万"},
-        {"volume 0", Bar(10, 10, 10, 10, 0, 0), 10, 2, false, 0, 4, 5, "0"},
+        {"amount of 100 wan", DetailBar(10, 10, 10, 10, 0, 1e6F), 10, 2, false, 0, 4, 6,
+         "100.00万"},
+        {"amount of 101 wan", DetailBar(10, 10, 10, 10, 0, 1010000), 10, 2, false, 0, 4, 6,
+         "101.0万"},
+        {"volume 0", DetailBar(10, 10, 10, 10, 0, 0), 10, 2, false, 0, 4, 5, "0"},
         {"capital 10 yi", plain, 10, 2, false, 100000, 4, 10, "10.00亿"},
         {"capital 100 yi", plain, 10, 2, false, 1000000, 4, 10, "100.0亿"},
         {"turnover", plain, 10, 2, false, 100000, 4, 9, "1.23%"},
@@ -119,7 +121,7 @@ TEST_F(FxtDetailTest, DrawnRowsAndColours) {
     EQimSinHqInfo info;
     info.xsflag = 2;
     box->setCurrInfo(info);
-    box->showDetail(Bar(10, 10.5F, 9.5F, 10.2F, 1000, 1e6F), Bar(10, 10, 10, 10, 0, 0));
+    box->showDetail(DetailBar(10, 10.5F, 9.5F, 10.2F, 1000, 1e6F), DetailBar(10, 10, 10, 10, 0, 0));
     tk::CDrawRecorder rec;
     box->DrawRect(rec, box->Bounds());
     std::vector<const tk::CDrawCall*> texts;

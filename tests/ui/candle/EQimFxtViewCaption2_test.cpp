@@ -22,14 +22,6 @@
 
 namespace {
 
-std::vector<Analyse_Unit> Days(int n, float fVol = 1000) {
-    return CaptionDays(n, fVol);
-}
-
-double W(const std::string& text, float fSize, bool bBold = false) {
-    return CaptionWidth(text, fSize, bBold);
-}
-
 double Right(const NSLabelEx& l) {
     return l.Frame().origin.x + l.Frame().size.width;
 }
@@ -96,7 +88,7 @@ protected:
 // --- Guards, described bar and where the prices come from --------------------------------
 
 TEST_F(FxtCaption2Test, GuardsAndTheDescribedBar) {
-    Hold(Days(10));
+    Hold(CaptionDays(10));
     // Captions off: the first layout's moving-average labels are emptied,
     // preMa10 and the title row are left alone.
     for (NSLabelEx* p : {view->preMa5.get(), view->pMA5.get(), view->pMA240.get(),
@@ -144,16 +136,16 @@ TEST_F(FxtCaption2Test, GuardsAndTheDescribedBar) {
         EXPECT_EQ(T(9)->text(), "600000");
         EXPECT_EQ(*T(8)->getTextColor(), C(Cfg().FULLFXT_NAMECOLOR));
         EXPECT_EQ(*T(9)->getTextColor(), C(Cfg().FULLFXT_CODECOLOR));
-        const double w = std::min(100.0, W("浦发银行", 17));
-        EXPECT_EQ(T(8)->Frame(),
-                  tk::CRect(5, 3, std::max(w, W("600000", 16) + 5), view->titleHeight + 5));
+        const double w = std::min(100.0, CaptionWidth("浦发银行", 17));
+        EXPECT_EQ(T(8)->Frame(), tk::CRect(5, 3, std::max(w, CaptionWidth("600000", 16) + 5),
+                                           view->titleHeight + 5));
         EXPECT_EQ(T(9)->Frame(), tk::CRect(5, 20, T(8)->Frame().size.width, 16));
     }
     view->m_bheriflag = false;
 }
 
 TEST_F(FxtCaption2Test, PricesFromTheLiveQuoteOrTheBars) {
-    std::vector<Analyse_Unit> bars = Days(3);
+    std::vector<Analyse_Unit> bars = CaptionDays(3);
     bars[1] = Bar(20240102, 10, 10.5F, 9.5F, 10);
     bars[2] = Bar(20240103, 10.2F, 10.4F, 9.6F, 9.8F);
     Hold(bars);
@@ -204,7 +196,7 @@ TEST_F(FxtCaption2Test, PricesFromTheLiveQuoteOrTheBars) {
 // --- Compact title row ----------------------------------------------------------------------
 
 TEST_F(FxtCaption2Test, CompactRowDateTipAndPlacement) {
-    std::vector<Analyse_Unit> bars = Days(3);
+    std::vector<Analyse_Unit> bars = CaptionDays(3);
     bars[1] = Bar(20240304, 10, 10.5F, 9.5F, 10);
     bars[2] = Bar(20240305, 10.2F, 10.4F, 9.6F, 9.8F);
     bars[2].time = 35100;
@@ -244,21 +236,22 @@ TEST_F(FxtCaption2Test, CompactRowDateTipAndPlacement) {
         EXPECT_EQ(view->lZaf->text(), c.change);
         EXPECT_EQ(*view->lZaf->getTextColor(), c.changeColour);
         const double y = view->zbRect.origin.y + view->zbRect.size.height + 1;
-        EXPECT_EQ(view->lDate->Frame(), tk::CRect(c.fDateX, y, W(c.date, 12), view->dateHeight));
-        EXPECT_DOUBLE_EQ(view->lZaf->Frame().origin.x, c.fDateX + W(c.date, 12) - 1);
+        EXPECT_EQ(view->lDate->Frame(),
+                  tk::CRect(c.fDateX, y, CaptionWidth(c.date, 12), view->dateHeight));
+        EXPECT_DOUBLE_EQ(view->lZaf->Frame().origin.x, c.fDateX + CaptionWidth(c.date, 12) - 1);
         EXPECT_DOUBLE_EQ(view->ViewWithTag(22)->Frame().size.width,
-                         W(c.date, 12) + W(c.change, 12) + 4);
+                         CaptionWidth(c.date, 12) + CaptionWidth(c.change, 12) + 4);
         // The price row: pairs of caption and value, 10 points apart.
         float x = static_cast<float>(c.fRowX);
         NSLabelEx* const values[] = {view->lOpen.get(), view->lHigh.get(), view->lLow.get(),
                                      view->lClose.get()};
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_FLOAT_EQ(static_cast<float>(T(i)->Frame().origin.x), x) << i;
-            x += static_cast<float>(W(T(i)->text(), 10));
+            x += static_cast<float>(CaptionWidth(T(i)->text(), 10));
             EXPECT_FLOAT_EQ(static_cast<float>(values[i]->Frame().origin.x), x) << i;
             EXPECT_EQ(values[i]->alignment(), 0);
             EXPECT_EQ(values[i]->font()->size, 10);
-            x += static_cast<float>(W(values[i]->text(), 10)) + 10;
+            x += static_cast<float>(CaptionWidth(values[i]->text(), 10)) + 10;
         }
     }
     // A previous close of 0 gives no change text.
@@ -291,8 +284,8 @@ TEST_F(FxtCaption2Test, LongNamesAreCutAndLongCodesShrink) {
         view->currInfo.gpcode = c.code;
         view->drawCaption2();
         const float fB = c.bBrkf ? 18 : 17, fA = c.bBrkf ? 18 : 16;
-        const double fName = std::min(100.0, W(c.name, fB));
-        const double w = std::min(100.0, std::max(W(c.code, fA) + 5, fName));
+        const double fName = std::min(100.0, CaptionWidth(c.name, fB));
+        const double w = std::min(100.0, std::max(CaptionWidth(c.code, fA) + 5, fName));
         EXPECT_EQ(T(8)->Frame(),
                   tk::CRect(c.bBrkf ? 10 : 5, 3, std::max(fName, w), view->titleHeight + 5));
         const double fsize = c.bBrkf ? 22 : 16;
@@ -300,15 +293,15 @@ TEST_F(FxtCaption2Test, LongNamesAreCutAndLongCodesShrink) {
         double fExpected = 8;
         const double fLimit = std::floor(T(8)->Frame().size.width) - 2;
         for (double s = 16; s >= 9; --s)
-            if (W(c.code, static_cast<float>(s)) <= fLimit) {
+            if (CaptionWidth(c.code, static_cast<float>(s)) <= fLimit) {
                 fExpected = s;
                 break;
             }
         EXPECT_EQ(T(9)->font()->size, c.bBrkf ? 18 : fExpected);
     }
     // The 100-point cut and the last resort are both reached above.
-    EXPECT_GT(W(cases[1].name, 17), 100);
-    EXPECT_GT(W(cases[2].code, 9), 98);
+    EXPECT_GT(CaptionWidth(cases[1].name, 17), 100);
+    EXPECT_GT(CaptionWidth(cases[2].code, 9), 98);
     view->m_bjyanalyseflag = true;
     view->drawCaption2();
     EXPECT_EQ(T(8)->text(), "");
@@ -337,7 +330,7 @@ TEST_F(FxtCaption2Test, Weekdays) {
 // --- Quote header -----------------------------------------------------------------------------
 
 TEST_F(FxtCaption2Test, HeaderPriceChangeAndValues) {
-    Hold(Days(5, 10000000));
+    Hold(CaptionDays(5, 10000000));
     view->m_bzsmode = true;
     view->m_gglb = "AGG";
     struct Case {
@@ -366,10 +359,10 @@ TEST_F(FxtCaption2Test, HeaderPriceChangeAndValues) {
             EXPECT_EQ(T(i)->getTextColor(), colour) << i;
         const tk::CRect nf = T(8)->Frame();
         const tk::CRect pf = T(10)->Frame();
-        EXPECT_EQ(pf, tk::CRect(nf.origin.x + nf.size.width + 16, 3, W(c.price, 39),
+        EXPECT_EQ(pf, tk::CRect(nf.origin.x + nf.size.width + 16, 3, CaptionWidth(c.price, 39),
                                 2 * view->titleHeight));
-        EXPECT_EQ(T(14)->Frame(),
-                  tk::CRect(pf.origin.x + pf.size.width + 5, 2, W(c.change, 15) + 5, 13));
+        EXPECT_EQ(T(14)->Frame(), tk::CRect(pf.origin.x + pf.size.width + 5, 2,
+                                            CaptionWidth(c.change, 15) + 5, 13));
         EXPECT_EQ(T(15)->Frame().origin.y, 18);
         EXPECT_EQ(T(16)->Frame(),
                   tk::CRect(pf.origin.x - 16, c.nFlag == 3 ? 19 : 20, 0, view->titleHeight));
@@ -400,7 +393,7 @@ TEST_F(FxtCaption2Test, HeaderPriceChangeAndValues) {
 }
 
 TEST_F(FxtCaption2Test, HeaderAmountVolumeAndTurnover) {
-    Hold(Days(5, 10000000));
+    Hold(CaptionDays(5, 10000000));
     view->m_bzsmode = true;
     struct Case {
         bool bIndex;
@@ -472,7 +465,7 @@ TEST_F(FxtCaption2Test, HeaderAmountVolumeAndTurnover) {
 }
 
 TEST_F(FxtCaption2Test, HeaderColumnsGiveWayRightToLeft) {
-    Hold(Days(5));
+    Hold(CaptionDays(5));
     view->m_bzsmode = true;
     view->currInfo.amount = 123456789.0F;
     view->currInfo.volume = 123456;
@@ -484,20 +477,24 @@ TEST_F(FxtCaption2Test, HeaderColumnsGiveWayRightToLeft) {
     EXPECT_DOUBLE_EQ(Right(*T(5)), R);
     EXPECT_EQ(T(18)->alignment(), 1);
     EXPECT_EQ(T(18)->font(), tk::SystemFont(10));
-    const double C1 = R - std::max(W(T(18)->text(), 10), W(T(5)->text(), 10));
+    const double C1 = R - std::max(CaptionWidth(T(18)->text(), 10), CaptionWidth(T(5)->text(), 10));
     EXPECT_DOUBLE_EQ(Right(*T(6)), C1);
     EXPECT_DOUBLE_EQ(Right(*T(4)), C1);
     EXPECT_DOUBLE_EQ(T(6)->Frame().origin.y, 2);
     EXPECT_DOUBLE_EQ(T(4)->Frame().origin.y, 18);
     EXPECT_DOUBLE_EQ(T(4)->Frame().size.height, 16);
-    const double C2 = C1 - std::max(W(T(6)->text(), 10), W(T(4)->text(), 10)) - 10;
+    const double C2 =
+        C1 - std::max(CaptionWidth(T(6)->text(), 10), CaptionWidth(T(4)->text(), 10)) - 10;
     EXPECT_DOUBLE_EQ(Right(*view->lHigh), C2);
     EXPECT_DOUBLE_EQ(Right(*view->lLow), C2);
-    const double C3 = C2 - std::max(W(view->lHigh->text(), 10), W(view->lLow->text(), 10));
+    const double C3 =
+        C2 - std::max(CaptionWidth(view->lHigh->text(), 10), CaptionWidth(view->lLow->text(), 10));
     EXPECT_DOUBLE_EQ(Right(*T(2)), C3);
-    const double C4 = C3 - std::max(W(T(1)->text(), 10), W(T(2)->text(), 10)) - 10;
+    const double C4 =
+        C3 - std::max(CaptionWidth(T(1)->text(), 10), CaptionWidth(T(2)->text(), 10)) - 10;
     EXPECT_DOUBLE_EQ(Right(*view->lClose), C4);
-    const double C5 = C4 - std::max(W(view->lClose->text(), 10), W(view->lOpen->text(), 10));
+    const double C5 = C4 - std::max(CaptionWidth(view->lClose->text(), 10),
+                                    CaptionWidth(view->lOpen->text(), 10));
     EXPECT_DOUBLE_EQ(Right(*T(0)), C5);
 
     // Narrower views: a column goes whole once its lower caption would
@@ -528,7 +525,7 @@ TEST_F(FxtCaption2Test, HeaderColumnsGiveWayRightToLeft) {
 }
 
 TEST_F(FxtCaption2Test, BrokerHeaderBadgesAndWideLayout) {
-    Hold(Days(5));
+    Hold(CaptionDays(5));
     view->m_bzsmode = true;
     view->m_bheriflag = true;
     custom->setBbrkfflag(1);
@@ -579,17 +576,20 @@ TEST_F(FxtCaption2Test, BrokerHeaderBadgesAndWideLayout) {
     EXPECT_DOUBLE_EQ(nf.size.height, 27);
     EXPECT_EQ(T(10)->font(), tk::BoldSystemFont(28));
     const tk::CRect pf = T(10)->Frame();
-    EXPECT_EQ(pf, tk::CRect(nf.origin.x + nf.size.width + 35, 3, W("10.20", 39) + 5, 33));
-    EXPECT_EQ(T(14)->Frame(), tk::CRect(pf.origin.x - 10, 33, W("+0.20", 14) + 5, 11));
+    EXPECT_EQ(pf,
+              tk::CRect(nf.origin.x + nf.size.width + 35, 3, CaptionWidth("10.20", 39) + 5, 33));
+    EXPECT_EQ(T(14)->Frame(), tk::CRect(pf.origin.x - 10, 33, CaptionWidth("+0.20", 14) + 5, 11));
     EXPECT_DOUBLE_EQ(T(15)->Frame().origin.x, Right(*T(14)) + 2);
     EXPECT_EQ(T(16)->Frame(), tk::CRect());
     EXPECT_EQ(T(6)->font(), tk::SystemFont(12));
     EXPECT_DOUBLE_EQ(T(4)->Frame().origin.y, 24);
     // 15 between the columns, 5 between captions and values.
-    const double C1 = 711 - std::max(W(T(18)->text(), 12), W(T(5)->text(), 12)) - 5;
+    const double C1 =
+        711 - std::max(CaptionWidth(T(18)->text(), 12), CaptionWidth(T(5)->text(), 12)) - 5;
     EXPECT_DOUBLE_EQ(Right(*T(6)), C1);
-    EXPECT_DOUBLE_EQ(Right(*view->lHigh),
-                     C1 - std::max(W(T(6)->text(), 12), W(T(4)->text(), 12)) - 15);
+    EXPECT_DOUBLE_EQ(
+        Right(*view->lHigh),
+        C1 - std::max(CaptionWidth(T(6)->text(), 12), CaptionWidth(T(4)->text(), 12)) - 15);
     view->m_bheriflag = false;
 }
 
@@ -598,7 +598,7 @@ TEST_F(FxtCaption2Test, BrokerHeaderBadgesAndWideLayout) {
 TEST_F(FxtCaption2Test, MovingAverageRow) {
     Pane(0, "MA");
     view->m_nvolzbindex = IndexOf("VOL");
-    Hold(Days(80));
+    Hold(CaptionDays(80));
     view->prezb->setAlpha(1);
     view->pMA10->setText("kept");
     view->drawCaption2();
@@ -616,7 +616,7 @@ TEST_F(FxtCaption2Test, MovingAverageRow) {
     EXPECT_EQ(Texts(view->mainzbs), plain);
     EXPECT_DOUBLE_EQ(view->mainzbs[0]->Frame().origin.x, Right(*view->mainzb) + 5);
     EXPECT_NEAR(view->mainzbs[1]->Frame().origin.x, Right(*view->mainzbs[0]) + 5, 1e-3);
-    EXPECT_DOUBLE_EQ(view->mainzbs[0]->Frame().size.width, W(plain[0], 12));
+    EXPECT_DOUBLE_EQ(view->mainzbs[0]->Frame().size.width, CaptionWidth(plain[0], 12));
     EXPECT_EQ(*view->mainzbs[1]->getTextColor(),
               *view->GetLineColor(view->m_tcalc->FindFormula(0, "MA"), 1, 0));
 
@@ -689,7 +689,7 @@ TEST_F(FxtCaption2Test, MovingAverageRow) {
 TEST_F(FxtCaption2Test, MainRowOfOtherIndicators) {
     view->m_nvolzbindex = IndexOf("VOL");
     Pane(0, "BOLL");
-    Hold(Days(80));
+    Hold(CaptionDays(80));
     view->drawCaption2();
     const tag_INDEXINFO* p = view->m_tcalc->FindFormula(0, "BOLL");
     ASSERT_NE(p, nullptr);
@@ -706,7 +706,7 @@ TEST_F(FxtCaption2Test, MainRowOfOtherIndicators) {
     // The volume indicator on top: volume units, whole, unnamed.
     Pane(0, "VOL");
     view->m_ReadNum = 0;
-    Hold(Days(80, 180000000));
+    Hold(CaptionDays(80, 180000000));
     view->drawCaption2();
     const std::vector<std::string> values = Texts(view->mainzbs);
     ASSERT_FALSE(values.empty());
@@ -723,7 +723,7 @@ TEST_F(FxtCaption2Test, VolumeAndIndicatorRowsByLayout) {
     Pane(0, "MA");
     Pane(1, "VOL");
     Pane(2, "MACD");
-    Hold(Days(60, 180000000));
+    Hold(CaptionDays(60, 180000000));
     const std::vector<zb_Unit> mid = view->m_ZbDataMid;
     const std::vector<zb_Unit> bot = view->m_ZbData;
     const tag_INDEXINFO* pVol = view->m_tcalc->FindFormula(0, "VOL");
@@ -855,7 +855,7 @@ TEST_F(FxtCaption2Test, PaneRowsInTheBrokerAndHorizontalLayouts) {
     Pane(0, "MA");
     Pane(1, "VOL");
     Pane(2, "MACD");
-    Hold(Days(60));
+    Hold(CaptionDays(60));
     // Broker layout: code names only, 80 wide, the triangle 5 points from
     // the volume header's right end.
     custom->setBbrkfflag(1);

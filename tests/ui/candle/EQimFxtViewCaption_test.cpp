@@ -24,18 +24,6 @@
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/widgets/EQimCrossView.h"
 
-namespace {
-
-std::vector<Analyse_Unit> Days(int n, float fVol = 1000) {
-    return CaptionDays(n, fVol);
-}
-
-double W(const std::string& text, float fSize) {
-    return CaptionWidth(text, fSize);
-}
-
-}  // namespace
-
 class FxtCaptionTest : public FxtCaptionFixture {
 protected:
     void SetUp() override {
@@ -133,7 +121,7 @@ TEST_F(FxtCaptionTest, LineHelpersAndMarketClasses) {
 // --- Set-up, title row and the hand-over ------------------------------------------------
 
 TEST_F(FxtCaptionTest, CaptionsOffAndNoBars) {
-    Hold(Days(30));
+    Hold(CaptionDays(30));
     view->lOpen->setText("kept");
     view->pMA5->setText("MA5 1.00");
     view->preMa240->setText("x");
@@ -152,7 +140,7 @@ TEST_F(FxtCaptionTest, CaptionsOffAndNoBars) {
     EXPECT_EQ(view->prezb->text(), "MACD(12,26,9)");
     EXPECT_EQ(view->prezb->textgs, "MACD");
     EXPECT_FLOAT_EQ(static_cast<float>(view->prezb->Frame().size.width),
-                    static_cast<float>(std::max(53.0, W("MACD(12,26,9)", 12)) + 2));
+                    static_cast<float>(std::max(53.0, CaptionWidth("MACD(12,26,9)", 12)) + 2));
     EXPECT_DOUBLE_EQ(view->prezb->Frame().origin.x, view->zbRect.origin.x + 5);
     // Neither number nor name: empty, 55 wide.
     view->m_nbotzbindex = 99999;
@@ -164,7 +152,7 @@ TEST_F(FxtCaptionTest, CaptionsOffAndNoBars) {
 }
 
 TEST_F(FxtCaptionTest, TitleRowColoursDatesAndChange) {
-    std::vector<Analyse_Unit> bars = Days(3);
+    std::vector<Analyse_Unit> bars = CaptionDays(3);
     bars[0] = Bar(20240115, 10, 10.5F, 9.5F, 10);
     bars[1] = Bar(20240116, 10.2F, 10.4F, 9.6F, 9.8F);  // opens above, closes below 10
     bars[2] = Bar(20240117, 9.8F, 9.9F, 9.7F, 9.8F);
@@ -212,7 +200,7 @@ TEST_F(FxtCaptionTest, TitleRowColoursDatesAndChange) {
         EXPECT_DOUBLE_EQ(view->lDate->Frame().origin.x, c.fDateX);
         EXPECT_DOUBLE_EQ(view->lDate->Frame().origin.y,
                          view->zbRect.origin.y + view->zbRect.size.height + 1);
-        EXPECT_DOUBLE_EQ(view->lDate->Frame().size.width, W(c.date, 12));
+        EXPECT_DOUBLE_EQ(view->lDate->Frame().size.width, CaptionWidth(c.date, 12));
         EXPECT_EQ(view->lDate->Alpha(), c.bCross ? 1 : 0);
         EXPECT_EQ(view->maxDate->AlphaValue(), c.bCross ? 0 : 1);
         EXPECT_EQ(view->ViewWithTag(22)->AlphaValue(), c.bCross ? 1 : 0);
@@ -230,7 +218,7 @@ TEST_F(FxtCaptionTest, TitleRowColoursDatesAndChange) {
 }
 
 TEST_F(FxtCaptionTest, HandOverToTheSecondLayout) {
-    Hold(Days(20));
+    Hold(CaptionDays(20));
     struct Case {
         int32_t nReadNum;
         bool bHeri, bCross, bVert, bDyna, bDrag;
@@ -268,7 +256,7 @@ TEST_F(FxtCaptionTest, HandOverToTheSecondLayout) {
 
 TEST_F(FxtCaptionTest, MovingAverageRowAndPlacement) {
     Pane(0, "MA");
-    Hold(Days(80));
+    Hold(CaptionDays(80));
     view->m_bqimvertmode = false;
     view->m_bdynaMode = false;
     cross->showFlag = false;
@@ -304,14 +292,15 @@ TEST_F(FxtCaptionTest, MovingAverageRowAndPlacement) {
     const double x0 = view->kLineRect.origin.x;
     EXPECT_DOUBLE_EQ(view->titleArray[0]->Frame().origin.x, x0);
     EXPECT_DOUBLE_EQ(view->lOpen->Frame().origin.x,
-                     x0 + static_cast<float>(W(view->titleArray[0]->text(), 10)));
+                     x0 + static_cast<float>(CaptionWidth(view->titleArray[0]->text(), 10)));
     EXPECT_NEAR(view->titleArray[1]->Frame().origin.x,
-                view->lOpen->Frame().origin.x + W(view->lOpen->text(), 10) + 10, 1e-3);
+                view->lOpen->Frame().origin.x + CaptionWidth(view->lOpen->text(), 10) + 10, 1e-3);
     EXPECT_DOUBLE_EQ(view->preMa5->Frame().origin.x, x0);
-    EXPECT_NEAR(view->pMA5->Frame().origin.x, x0 + W(view->preMa5->text(), 10) + 10, 1e-3);
+    EXPECT_NEAR(view->pMA5->Frame().origin.x, x0 + CaptionWidth(view->preMa5->text(), 10) + 10,
+                1e-3);
     EXPECT_NEAR(view->pMA60->Frame().origin.x,
-                view->pMA20->Frame().origin.x + W(view->pMA20->text(), 10) + 10, 1e-3);
-    EXPECT_DOUBLE_EQ(view->pMA60->Frame().size.width, W(view->pMA60->text(), 10));
+                view->pMA20->Frame().origin.x + CaptionWidth(view->pMA20->text(), 10) + 10, 1e-3);
+    EXPECT_DOUBLE_EQ(view->pMA60->Frame().size.width, CaptionWidth(view->pMA60->text(), 10));
 
     // A bar without a value of the second line shows 0.
     zb_Unit& last = view->m_ZbDataTop.back();
@@ -331,7 +320,7 @@ TEST_F(FxtCaptionTest, IndicatorAndVolumeRows) {
     view->m_nvolzbindex = IndexOf("VOL");
     view->m_bqimvertmode = false;
     view->m_bdynaMode = false;
-    Hold(Days(60, 180000000));
+    Hold(CaptionDays(60, 180000000));
     view->m_fvolunit = 1;
     view->m_MaxVol = 250000000;
     view->drawCaption();
@@ -348,7 +337,7 @@ TEST_F(FxtCaptionTest, IndicatorAndVolumeRows) {
     EXPECT_EQ(*view->zbs[1]->getTextColor(), *view->GetLineColor(pMacd, 1, 0));
     const tk::CRect nf = view->prezb->Frame();
     EXPECT_DOUBLE_EQ(view->zbs[0]->Frame().origin.x, nf.origin.x + nf.size.width + 5);
-    EXPECT_DOUBLE_EQ(view->zbs[0]->Frame().size.width, W(view->zbs[0]->text(), 12));
+    EXPECT_DOUBLE_EQ(view->zbs[0]->Frame().size.width, CaptionWidth(view->zbs[0]->text(), 12));
     EXPECT_EQ(view->prezb->Alpha(), 1);
 
     // The volume in units of 10^4 (largest volume 2.5 * 10^8), whole,
@@ -402,7 +391,7 @@ TEST_F(FxtCaptionTest, UserFormulaLinesAndRenumbering) {
     view->m_bdynaMode = false;
     view->m_nbotzbindex = nStick;
     view->m_zbcaptions[2] = "CAPSTK";
-    Hold(Days(30));
+    Hold(CaptionDays(30));
     view->drawCaption();
     const Analyse_Unit b = view->m_AnalyseData.back();
     EXPECT_EQ(view->prezb->text(), "CAPSTK");  // no parameters, no brackets
@@ -412,7 +401,7 @@ TEST_F(FxtCaptionTest, UserFormulaLinesAndRenumbering) {
     view->m_nbotzbindex = nSlope;
     view->m_zbcaptions[2] = "CAPSL";
     view->m_ReadNum = 0;
-    Hold(Days(30));
+    Hold(CaptionDays(30));
     ASSERT_EQ(view->m_ZbData.back().GetZbType(2), 20);
     view->drawCaption();
     EXPECT_EQ(Texts(view->zbs),
@@ -437,7 +426,7 @@ TEST_F(FxtCaptionTest, UserFormulaLinesAndRenumbering) {
 TEST_F(FxtCaptionTest, MainChartRowInTheVerticalLayout) {
     Pane(0, "MA");
     view->m_nvolzbindex = IndexOf("VOL");
-    Hold(Days(80));
+    Hold(CaptionDays(80));
     view->m_bqimvertmode = true;
     view->m_bdynaMode = false;
     view->pMA5->setText("MA5 1.00");
@@ -484,7 +473,7 @@ TEST_F(FxtCaptionTest, MainChartRowInTheVerticalLayout) {
     // The main chart showing the volume indicator: volume units.
     Pane(0, "VOL");
     view->m_ReadNum = 0;
-    Hold(Days(80, 180000000));
+    Hold(CaptionDays(80, 180000000));
     view->drawCaption();
     EXPECT_FALSE(Texts(view->mainzbs).empty());
     EXPECT_EQ(Texts(view->mainzbs), VolumeTexts(view->m_ZbDataTop.back(), view->fVolUnit));
@@ -493,7 +482,7 @@ TEST_F(FxtCaptionTest, MainChartRowInTheVerticalLayout) {
 // --- Quote header ------------------------------------------------------------------------
 
 TEST_F(FxtCaptionTest, QuoteHeaderShowsNoTextAndHidesNarrowColumns) {
-    std::vector<Analyse_Unit> bars = Days(3);
+    std::vector<Analyse_Unit> bars = CaptionDays(3);
     bars[2].closep = bars[1].closep + 1;
     Hold(bars);
     view->m_bqimvertmode = true;
@@ -531,7 +520,7 @@ TEST_F(FxtCaptionTest, QuoteHeaderShowsNoTextAndHidesNarrowColumns) {
 // --- Highest and lowest price -----------------------------------------------------------
 
 TEST_F(FxtCaptionTest, HighAndLowMarks) {
-    Hold(Days(40));
+    Hold(CaptionDays(40));
     view->m_bshowtopzbflag = false;
     NSLabelEx* pHigh = Mark(23);
     NSLabelEx* pLow = Mark(24);
@@ -629,7 +618,7 @@ TEST_F(FxtCaptionTest, SubPaneRowsInTheVerticalLayout) {
     info.setcode = 1;
     info.gpcode = "600000";
     v->m_DrawNum = 40;
-    v->showAnalyse(Days(40), info);
+    v->showAnalyse(CaptionDays(40), info);
     v->m_ReadNum = 40;
     v->m_LeftNum = 0;
     v->cursor = 39;
@@ -682,7 +671,7 @@ TEST_F(FxtCaptionTest, SubPaneRowsInTheVerticalLayout) {
 }
 
 TEST_F(FxtCaptionTest, CaptionFollowsTheCursorKeys) {
-    Hold(Days(30));
+    Hold(CaptionDays(30));
     view->m_bqimvertmode = false;
     view->m_bdynaMode = false;
     view->m_nLeftPos = 0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<Analyse_Unit> Days(int n) {
+std::vector<Analyse_Unit> ChipDays(int n) {
     std::vector<Analyse_Unit> bars;
     for (int i = 0; i < n; ++i) {
         const float f = 10 + static_cast<float>(i % 9) * 0.05F;
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(FxtChipTest, SourceFedWithTheChartsBarsAndWindow) {
-    Show(Days(500));
+    Show(ChipDays(500));
     view->m_DrawNum = 80;
     view->m_LeftNum = 400;
     QimChipSource& src = view->ChipHost().ChipSource();
@@ -72,7 +72,7 @@ TEST_F(FxtChipTest, SourceFedWithTheChartsBarsAndWindow) {
 }
 
 TEST_F(FxtChipTest, ChipViewInTheRightStripAndTheChartsAnswers) {
-    Show(Days(60));
+    Show(ChipDays(60));
     view->titleHeight = 13;
     view->EnableCmfb();
     ASSERT_TRUE(draw->m_chipview);
@@ -108,7 +108,7 @@ TEST_F(FxtChipTest, ChipViewInTheRightStripAndTheChartsAnswers) {
 }
 
 TEST_F(FxtChipTest, DrawingViewOutlivingTheChartForgetsIt) {
-    Show(Days(60));
+    Show(ChipDays(60));
     view->EnableCmfb();
     ASSERT_TRUE(draw->m_chipview);
     view->PreDealloc();

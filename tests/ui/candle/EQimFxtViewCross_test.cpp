@@ -29,7 +29,7 @@ public:
     int nHide = 0, nSingle = 0, nFetch = 0;
 };
 
-std::vector<Analyse_Unit> Days(int n) {
+std::vector<Analyse_Unit> CrossDays(int n) {
     std::vector<Analyse_Unit> bars;
     for (int i = 0; i < n; ++i)
         bars.push_back(FxtDrawTest::Bar(20240301 + i, 10, 10.5F, 9.5F, 10.2F));
@@ -53,7 +53,7 @@ protected:
         custom->setBbrkfflag(0);
         custom->setM_bfxtls_textflag(0);
         view->m_delegate = view->m_delegate2 = view->myDelegate = &container;
-        Show(Days(30));
+        Show(CrossDays(30));
         view->cursor = 12;
     }
     void TearDown() override {

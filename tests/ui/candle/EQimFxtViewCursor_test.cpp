@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<Analyse_Unit> Days(int n) {
+std::vector<Analyse_Unit> CursorDays(int n) {
     std::vector<Analyse_Unit> bars;
     for (int i = 0; i < n; ++i) {
         const float f = 10 + static_cast<float>(i % 7) * 0.1F;
@@ -22,7 +22,7 @@ std::vector<Analyse_Unit> Days(int n) {
 }
 
 // Records what the chart asks of its container.
-class RecordingContainer : public FxtDelegate {
+class CursorContainer : public FxtDelegate {
 public:
     void changeFXTPara() override { ++nBars; }
     void switchToZst() override { ++nZst; }
@@ -63,7 +63,7 @@ protected:
     }
     // n bars held, the window and the slot geometry set after the intake.
     void Hold(int n, int32_t nLeft, int32_t nDraw) {
-        Show(Days(n));
+        Show(CursorDays(n));
         view->m_LeftNum = nLeft;
         view->m_nLeftPos = nLeft;
         view->m_DrawNum = nDraw;
@@ -71,7 +71,7 @@ protected:
     }
 
     tk::TRef<EQimCrossView> cross;
-    RecordingContainer container;
+    CursorContainer container;
 };
 
 TEST_F(FxtCursorTest, StepsStayInTheWindow) {
@@ -274,7 +274,7 @@ TEST_F(FxtCursorTest, PeriodBarClicks) {
                           {4, 0, 0, 1, 2},  {5, 0, 0, 1, 3},  {6, 0, 0, 1, 4}, {7, 0, 0, 1, 5},
                           {8, 0, 0, 1, 6},  {9, 0, 0, 0, -1}};
     for (const Case& c : cases) {
-        container = RecordingContainer();
+        container = CursorContainer();
         view->periodIndex = 4;
         view->m_ReadNum = 100;
         view->m_bmachflag = true;
@@ -292,7 +292,7 @@ TEST_F(FxtCursorTest, PeriodBarClicks) {
         EXPECT_EQ(view->m_fstartx, -1);
     }
     // A click while another holds the guard changes nothing.
-    container = RecordingContainer();
+    container = CursorContainer();
     ASSERT_TRUE(custom->EnterBusy());
     view->OnClick(1, 8);
     EXPECT_EQ(view->periodIndex, 4);
@@ -305,7 +305,7 @@ TEST_F(FxtCursorTest, PeriodBarClicks) {
     custom->LeaveBusy();
     // In the vertical layout the intraday entries do nothing.
     view->setM_bqimvertmode(true);
-    container = RecordingContainer();
+    container = CursorContainer();
     view->OnClick(1, 0);
     view->OnClick(1, 1);
     EXPECT_EQ(container.nZst + container.nZst2 + container.nBars, 0);

@@ -26,7 +26,7 @@
 
 namespace {
 
-class Container : public FxtDelegate {
+class DelegatesContainer : public FxtDelegate {
 public:
     void changeFXTPara() override { ++nBars; }
     void switchToZst() override { ++nZst; }
@@ -80,7 +80,7 @@ protected:
                subs.begin();
     }
 
-    Container container;
+    DelegatesContainer container;
     std::optional<HeadlessWindow> window;
     int32_t nSavedSaveK = 0;
 };
@@ -98,7 +98,7 @@ TEST_F(FxtDelegatesTest, MiddlePeriodBarItemReachesTheView) {
     const tagEQIMCLRCFG& cfg = view->eGetData->Colorcfg();
     for (const auto& [nItem, nPeriod] : {std::pair{0, 7}, std::pair{1, 0}, std::pair{2, 1}}) {
         SCOPED_TRACE(nItem);
-        container = Container();
+        container = DelegatesContainer();
         view->periodIndex = 4;
         view->m_ReadNum = 100;
         view->m_DrawNum = 150;
@@ -146,7 +146,7 @@ TEST_F(FxtDelegatesTest, PlainPeriodBarItemsReachTheView) {
         {"周K", 5, 1, 0, 0}, {"15分", 1, 1, 0, 0}, {"分时", -1, 0, 1, 0}, {"五日", -1, 0, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        container = Container();
+        container = DelegatesContainer();
         view->periodIndex = 6;
         view->m_ReadNum = 100;
         view->m_DrawNum = 150;
@@ -195,7 +195,7 @@ TEST_F(FxtDelegatesTest, ClickCatcherHidesItselfAndRaisesTheShownControls) {
     view->m_alphaView->SetAlphaValue(1);
     view->AddSubview(view->m_alphaView.get());
     view->isOpened = true;
-    container = Container();
+    container = DelegatesContainer();
     Click(view->m_alphaView.get());
 
     EXPECT_EQ(view->m_alphaView->Frame(), tk::CRect());

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<Analyse_Unit> Days(int n) {
+std::vector<Analyse_Unit> DragDays(int n) {
     std::vector<Analyse_Unit> bars;
     for (int i = 0; i < n; ++i) {
         const float f = 10 + static_cast<float>(i % 5) * 0.1F;
@@ -73,7 +73,7 @@ protected:
     // n bars held, the window at nLeft with nDraw slots of 10 points.
     void Hold(int n, int32_t nLeft, int32_t nDraw) {
         view->m_ReadNum = 0;
-        Show(Days(n));
+        Show(DragDays(n));
         view->m_LeftNum = nLeft;
         view->m_nLeftPos = nLeft;
         view->m_DrawNum = nDraw;

@@ -23,7 +23,7 @@
 
 namespace {
 
-class RecordingContainer : public FxtDelegate {
+class LabelsContainer : public FxtDelegate {
 public:
     void changeFXTPara() override { ++nFetches; }
     void switchToHisZst(int32_t nDate) override { dates.push_back(nDate); }
@@ -87,7 +87,7 @@ protected:
         return static_cast<float>(view->kLineRect.origin.x + view->kLineRect.size.width);
     }
 
-    RecordingContainer container;
+    LabelsContainer container;
     std::vector<int32_t> saved;
 };
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-class CountingDelegate : public FxtDelegate {
+class GnCountingDelegate : public FxtDelegate {
 public:
     void OnFxtDoubleClick() override { ++nDouble; }
     int nDouble = 0;
@@ -229,7 +229,7 @@ TEST_F(FxtGnTest, ChipLabelImageFollowsTheChips) {
 
 TEST_F(FxtGnTest, ExitFullScreenAndColourScheme) {
     ShowStock();
-    CountingDelegate delegate;
+    GnCountingDelegate delegate;
     view->m_delegate = &delegate;
     auto cross = tk::MakeRef<EQimCrossView>(tk::CRect(0, 0, 800, 600), 20.0F, view->eGetData,
                                             ZstTestCore(), false);

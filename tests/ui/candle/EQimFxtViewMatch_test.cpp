@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<Analyse_Unit> Days(int n) {
+std::vector<Analyse_Unit> MatchDays(int n) {
     std::vector<Analyse_Unit> bars;
     for (int i = 0; i < n; ++i) {
         const float f = 10 + static_cast<float>(i % 9) * 0.1F;
@@ -33,7 +33,7 @@ class FxtMatchTest : public FxtDrawTest {
 protected:
     void Hold(int n, int32_t nLeft, int32_t nDraw) {
         view->m_ReadNum = 0;
-        Show(Days(n));
+        Show(MatchDays(n));
         view->m_LeftNum = nLeft;
         view->m_DrawNum = nDraw;
         view->kLineRect.origin.x = 0;
@@ -149,7 +149,7 @@ TEST_F(FxtMatchTest, TheContainerCentresOnThePageMessage) {
     EQimSinHqInfo info;
     info.setcode = 1;
     info.gpcode = "600000";
-    p->m_efxt->showAnalyse(Days(1000), info);
+    p->m_efxt->showAnalyse(MatchDays(1000), info);
     platform::CValue msg = platform::CValue::Dictionary();
     msg.Set("MSGTYPE", platform::CValue::Text("CENTERDATE"));
     msg.Set("DATE", platform::CValue::Integer(20000101 + 500));

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/ui/candle/FxtDrawFixture.h"
+#include "tests/ui/candle/ZbTypeScope.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
@@ -58,7 +60,7 @@ public:
     std::vector<std::string> types;
 };
 
-class Container : public FxtDelegate {
+class MouseContainer : public FxtDelegate {
 public:
     void switchToHisZst(int32_t nDate) override { his.push_back(nDate); }
     void switchToHisZst2(int32_t nDate, float fTop) override {
@@ -85,7 +87,7 @@ public:
     int nWheels = 0;
 };
 
-std::vector<Analyse_Unit> Days(int n) {
+std::vector<Analyse_Unit> MouseDays(int n) {
     std::vector<Analyse_Unit> bars;
     for (int i = 0; i < n; ++i) {
         const float f = 10 + static_cast<float>(i % 7) * 0.1F;
@@ -115,8 +117,11 @@ protected:
         view->m_delegate = view->m_delegate2 = view->myDelegate = &container;
         view->vcdelegate = &page;
         EQimZstView::LastWheelTime() = 0;
+        // A click into a pane switches its indicator and stores it.
+        zbTypes.emplace(pCore->GetZbxxInfo());
     }
     void TearDown() override {
+        zbTypes.reset();
         if (window) window->Close();
         tk::CNotificationCenter::Default().RemoveObserver(this);
         view->m_delegate = view->m_delegate2 = view->myDelegate = nullptr;
@@ -129,7 +134,7 @@ protected:
     // n bars, slot width 10 and body 6, the window from nLeft over nDraw
     // slots, the cross-hair window over the price pane, in a window.
     void Hold(int n, int32_t nLeft = 0, int32_t nDraw = 50) {
-        Show(Days(n));
+        Show(MouseDays(n));
         view->m_bdynaMode = true;
         view->m_LeftNum = nLeft;
         view->m_DrawNum = nDraw;
@@ -175,10 +180,11 @@ protected:
 
     tk::TRef<DragRecordingView> rec;
     tk::TRef<EQimCrossView> cross;
-    Container container;
+    MouseContainer container;
     MessagePage page;
     tk::TRef<ChartHolder> holder;
     tk::TRef<tk::CWindow> window;
+    std::optional<ZbTypeScope> zbTypes;
     tk::CHeadlessWindowHost* host = nullptr;
 };
 
@@ -382,7 +388,7 @@ TEST_F(FxtMouseTest, PressDragsAndReleaseFeedTheGesture) {
 
 TEST_F(FxtMouseTest, WindowStartsBeyondSixteenBitsStayPositive) {
     // 40,000 bars held (the older-bars road has no end).
-    Show(Days(40000));
+    Show(MouseDays(40000));
     view->m_bdynaMode = true;
     view->dPer = 10;
     view->m_dWidth = 6;

@@ -11,7 +11,7 @@
 
 namespace {
 
-Analyse_Unit Bar(int32_t nDate, float fLow, float fHigh, float fVol = 100) {
+Analyse_Unit RangeBar(int32_t nDate, float fLow, float fHigh, float fVol = 100) {
     Analyse_Unit u;
     u.date = nDate;
     u.openp = u.closep = (fLow + fHigh) / 2;
@@ -69,14 +69,14 @@ TEST_F(FxtRangesTest, PriceRangeAndScale) {
     };
     const Case cases[] = {
         {"R 0.08",
-         {Bar(1, 10.0F, 10.5F), Bar(2, 10.3F, 10.8F), Bar(3, 10.5F, 10.6F)},
+         {RangeBar(1, 10.0F, 10.5F), RangeBar(2, 10.3F, 10.8F), RangeBar(3, 10.5F, 10.6F)},
          10.8162F,
          9.985F},
         {"lowest low 0.005",
-         {Bar(1, 0.005F, 0.02F), Bar(2, 0.01F, 0.03F)},
+         {RangeBar(1, 0.005F, 0.02F), RangeBar(2, 0.01F, 0.03F)},
          0.03F * 1.0015F,
          0.005F * 0.9985F},
-        {"flat 8.00", {Bar(1, 8, 8), Bar(2, 8, 8)}, 8, 8},
+        {"flat 8.00", {RangeBar(1, 8, 8), RangeBar(2, 8, 8)}, 8, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +102,7 @@ TEST_F(FxtRangesTest, PriceRangeAndScale) {
     view->calIt();
     EXPECT_EQ(view->m_PricePerUnit, 0.0F);
     // High and low bar indices: the earliest of equal values.
-    Show({Bar(1, 9, 11), Bar(2, 8, 11), Bar(3, 8, 10)});
+    Show({RangeBar(1, 9, 11), RangeBar(2, 8, 11), RangeBar(3, 8, 10)});
     view->calIt();
     EXPECT_EQ(view->m_MaxIndex, 0);
     EXPECT_EQ(view->m_MinIndex, 1);
@@ -112,7 +112,7 @@ TEST_F(FxtRangesTest, PriceRangeAndScale) {
 // panes out again) keeps the price scale on the pane's new height.
 TEST_F(FxtRangesTest, TheScaleFollowsANewPaneHeight) {
     view->m_bqimvertmode = true;
-    Show({Bar(1, 10.0F, 10.5F), Bar(2, 10.3F, 10.8F)});
+    Show({RangeBar(1, 10.0F, 10.5F), RangeBar(2, 10.3F, 10.8F)});
     view->SetFrame(tk::CRect(0, 0, 800, 500));
     view->calIt();
     const float fSpan = view->m_MaxPrice - view->m_MinPrice;
@@ -125,7 +125,7 @@ TEST_F(FxtRangesTest, TheScaleFollowsANewPaneHeight) {
 }
 
 TEST_F(FxtRangesTest, IndicatorRanges) {
-    Show({Bar(1, 9, 11), Bar(2, 9, 11), Bar(3, 9, 11)});
+    Show({RangeBar(1, 9, 11), RangeBar(2, 9, 11), RangeBar(3, 9, 11)});
     view->calIt();
     struct Case {
         const char* name;
@@ -177,7 +177,7 @@ TEST_F(FxtRangesTest, UnitsAxesAndOverlayLookup) {
     for (Unit u : {Unit{5e7, 1000}, Unit{2e9, 1e4F}, Unit{1e13, 1e8F}, Unit{1e5, 10}, Unit{9, 1}})
         EXPECT_EQ(view->GetVolUnit(static_cast<float>(u.fVolume)), u.fUnit) << u.fVolume;
 
-    Show({Bar(1, 9, 11, 2.5e8F)});
+    Show({RangeBar(1, 9, 11, 2.5e8F)});
     view->calIt();
     EXPECT_EQ(view->GetVolAxis(false), "X1万");
     EXPECT_EQ(view->GetVolAxis(true), "25250");
@@ -187,8 +187,8 @@ TEST_F(FxtRangesTest, UnitsAxesAndOverlayLookup) {
     EXPECT_EQ(view->GetMainAxis(5, 10.125F), "10.1250");
     EXPECT_EQ(view->GetMainAxis(3, FxtInvalidValue()), "");
 
-    view->m_AnalyseData_LayZs = {Bar(20240101, 1, 2), Bar(20240102, 1, 2), Bar(20240103, 1, 2),
-                                 Bar(20240104, 1, 2)};
+    view->m_AnalyseData_LayZs = {RangeBar(20240101, 1, 2), RangeBar(20240102, 1, 2),
+                                 RangeBar(20240103, 1, 2), RangeBar(20240104, 1, 2)};
     EXPECT_EQ(view->GetZsUnit(20240102, 3), &view->m_AnalyseData_LayZs[1]);
     EXPECT_EQ(view->GetZsUnit(20240104, 1), &view->m_AnalyseData_LayZs[3]);
     EXPECT_EQ(view->GetZsUnit(20240104, 9), &view->m_AnalyseData_LayZs[3]);
@@ -201,7 +201,7 @@ TEST_F(FxtRangesTest, UnitsAxesAndOverlayLookup) {
 namespace {
 
 TEST_F(FxtRangesTest, IndicatorAxisTextsAndOrderings) {
-    Show({Bar(1, 9, 11)});
+    Show({RangeBar(1, 9, 11)});
     view->currInfo.dataPreMac = 2;
     view->m_nbotzbindex = IndexOf("OBV");
     view->m_MaxZb = 4e8F;

@@ -3,7 +3,10 @@
 // list steps, the refresh gate and the follow-up after parameter edits.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "formula/MainCalcInterface.h"
+#include "tests/ui/candle/ZbTypeScope.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "tests/ui/intraday/ZstIndicatorCalcFixture.h"
 #include "ui/candle/EQimFxtView.h"
@@ -33,8 +36,10 @@ protected:
         zbxx = pCore->GetZbxxInfo();
         ASSERT_TRUE(zbxx);
         oldFt = zbxx->GetFxtFtCyZb("BREED_SZSH").value_or("");
+        zbTypes.emplace(zbxx);
     }
     void TearDown() override {
+        zbTypes.reset();
         zbxx->SetFxtFtCyZb(oldFt, "BREED_SZSH");
         view = nullptr;
         Settings().setBbrkfflag(0);
@@ -50,6 +55,7 @@ protected:
     tk::TRef<EQimFxtView> view;
     std::shared_ptr<ZbxxInfo> zbxx;
     std::string oldFt;
+    std::optional<ZbTypeScope> zbTypes;
 };
 
 TEST_F(FxtRedrawTest, AdjustmentAndTheRedrawPass) {

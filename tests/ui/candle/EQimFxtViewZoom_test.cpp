@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<Analyse_Unit> Days(int n) {
+std::vector<Analyse_Unit> ZoomDays(int n) {
     std::vector<Analyse_Unit> bars;
     for (int i = 0; i < n; ++i) {
         const float f = 10 + static_cast<float>(i % 5) * 0.1F;
@@ -44,7 +44,7 @@ protected:
     void Hold(int n) {
         if (held != n) {
             view->m_ReadNum = 0;
-            Show(Days(n));
+            Show(ZoomDays(n));
             held = n;
         }
     }

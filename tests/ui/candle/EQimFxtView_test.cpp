@@ -19,7 +19,7 @@
 
 namespace {
 
-class CountingDelegate : public FxtDelegate {
+class ViewCountingDelegate : public FxtDelegate {
 public:
     void getMoreFXTData() override { ++nMore; }
     int nMore = 0;
@@ -322,7 +322,7 @@ TEST_F(FxtViewTest, SlotGeometry) {
 
 TEST_F(FxtViewTest, IntakeReplacesMergesOrIgnores) {
     tk::TRef<EQimFxtView> p = MakeFxt(false, "600000", 1);
-    CountingDelegate container;
+    ViewCountingDelegate container;
     CountingPage page;
     p->m_delegate = &container;
     p->vcdelegate = &page;
@@ -425,7 +425,7 @@ TEST_F(FxtViewTest, GateWhileTheCursorIsPlaced) {
 
 TEST_F(FxtViewTest, OlderBarsAndTheMoreDataRule) {
     tk::TRef<EQimFxtView> p = MakeFxt(false, "600000", 1);
-    CountingDelegate container;
+    ViewCountingDelegate container;
     p->m_delegate = &container;
     p->m_bdynaMode = true;
     p->m_PerReadNum = 240;

@@ -13,7 +13,7 @@
 namespace {
 
 template <class T>
-T At(const std::string& s, size_t n) {
+T AnswerAt(const std::string& s, size_t n) {
     T v{};
     std::memcpy(&v, s.data() + n, sizeof(v));
     return v;
@@ -31,15 +31,15 @@ TEST(FxtRequest, BytesAsTheWireTableLaysThemOut) {
     r.nVolFlag = 1;
     const std::string b = FxtRequestBody(r);
     ASSERT_EQ(b.size(), 48u);
-    EXPECT_EQ(At<uint16_t>(b, 0), 4654);
-    EXPECT_EQ(At<int16_t>(b, 2), 1);
+    EXPECT_EQ(AnswerAt<uint16_t>(b, 0), 4654);
+    EXPECT_EQ(AnswerAt<int16_t>(b, 2), 1);
     EXPECT_EQ(std::string(b.data() + 4, 6), "600000");
     EXPECT_EQ(b[10], '\0');
-    EXPECT_EQ(At<uint16_t>(b, 26), 4);
-    EXPECT_EQ(At<uint16_t>(b, 28), 1);
-    EXPECT_EQ(At<uint32_t>(b, 30), 0u);
-    EXPECT_EQ(At<uint16_t>(b, 34), 240);
-    EXPECT_EQ(At<uint16_t>(b, 36), 0);
+    EXPECT_EQ(AnswerAt<uint16_t>(b, 26), 4);
+    EXPECT_EQ(AnswerAt<uint16_t>(b, 28), 1);
+    EXPECT_EQ(AnswerAt<uint32_t>(b, 30), 0u);
+    EXPECT_EQ(AnswerAt<uint16_t>(b, 34), 240);
+    EXPECT_EQ(AnswerAt<uint16_t>(b, 36), 0);
     EXPECT_EQ(b[38], 1);
     EXPECT_EQ(b[39], 1);
     EXPECT_EQ(b[40], 1);
@@ -51,7 +51,7 @@ TEST(FxtRequest, BytesAsTheWireTableLaysThemOut) {
     const std::string c = FxtRequestBody(r);
     EXPECT_EQ(std::string(c.data() + 4, 21), std::string(21, '7'));
     EXPECT_EQ(c[25], '\0');
-    EXPECT_EQ(At<uint16_t>(c, 26), 4);
+    EXPECT_EQ(AnswerAt<uint16_t>(c, 26), 4);
 }
 
 TEST(FxtAnswerReader, AnswersAsTable) {

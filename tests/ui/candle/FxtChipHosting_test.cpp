@@ -22,13 +22,13 @@ using platform::CValue;
 
 namespace {
 
-size_t CountOf(const tk::CDrawRecorder& rec, const std::string& op) {
+size_t OpCount(const tk::CDrawRecorder& rec, const std::string& op) {
     return static_cast<size_t>(std::count_if(rec.Calls().begin(), rec.Calls().end(),
                                              [&](const tk::CDrawCall& c) { return c.op == op; }));
 }
 
 // Day bars around 10 whose lows step through seven cents.
-std::vector<Analyse_Unit> Days(int32_t n, int32_t nStep = 7) {
+std::vector<Analyse_Unit> HostingDays(int32_t n, int32_t nStep = 7) {
     std::vector<Analyse_Unit> bars;
     for (int32_t i = 0; i < n; ++i) {
         const float fLow = 9.8f + static_cast<float>(i % nStep) * 0.05f;
@@ -51,7 +51,7 @@ TEST_F(FxtChipHostingTest, ChipViewBesideThePricePaneShowsTheLastVisibleBar) {
     EXPECT_TRUE(ChipView() == nullptr || ChipView()->Alpha() == 0);
 
     fxt.InitWithGGInfos(ListOf(Secu(1, "600000", "PFYH")));
-    ShowBars(Days(250), "600000", 1);
+    ShowBars(HostingDays(250), "600000", 1);
     ChipsOn();
     EChipView* pChip = ChipView();
     ASSERT_NE(pChip, nullptr);
@@ -86,8 +86,8 @@ TEST_F(FxtChipHostingTest, ChipViewBesideThePricePaneShowsTheLastVisibleBar) {
     EXPECT_TRUE(Source().m_AnalyseData.empty());
     tk::CDrawRecorder rec;
     pChip->DrawChip1(rec);
-    EXPECT_EQ(0u, CountOf(rec, "MoveTo"));
-    EXPECT_EQ(0u, CountOf(rec, "DrawTextAtPoint"));
+    EXPECT_EQ(0u, OpCount(rec, "MoveTo"));
+    EXPECT_EQ(0u, OpCount(rec, "DrawTextAtPoint"));
 
     // Off again: the chip view hidden, the pane at its full width.
     c.OnCloseChip();
@@ -103,7 +103,7 @@ TEST_F(FxtChipHostingTest, ChipBarsThatCameWhileHiddenAreShownWithTheChart) {
     QimFxtView& fxt = MakeChart(900, 500);
     ChipsOn();
     fxt.SetAlpha(0);
-    const std::vector<Analyse_Unit> bars = Days(60, 5);
+    const std::vector<Analyse_Unit> bars = HostingDays(60, 5);
     ShowBars(bars, "600000", 1);
     EChipView* pChip = ChipView();
     ASSERT_NE(pChip, nullptr);
@@ -168,7 +168,7 @@ TEST_F(FxtChipHostingTest, TheContainersBarAnswerBecomesTheChipBars) {
     ShowChips();
     tk::CDrawRecorder rec;
     pChip->DrawChip1(rec);
-    EXPECT_EQ(0u, CountOf(rec, "MoveTo"));
+    EXPECT_EQ(0u, OpCount(rec, "MoveTo"));
 }
 
 // The chip records over quote_peer's day bars of a stock and an index, read

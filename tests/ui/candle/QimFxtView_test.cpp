@@ -23,7 +23,7 @@ using platform::CValue;
 namespace {
 
 template <class T>
-T At(const std::string& s, size_t n) {
+T BodyAt(const std::string& s, size_t n) {
     T v{};
     std::memcpy(&v, s.data() + n, sizeof(v));
     return v;
@@ -74,13 +74,13 @@ TEST_F(FxtContainerTest, RequestsAsTheJournalShowsThem) {
     peer::JournalEntry e = Request(1);
     const std::string& b = e.body;
     ASSERT_EQ(b.size(), 48u);
-    EXPECT_EQ(At<int16_t>(b, 2), 1);
+    EXPECT_EQ(BodyAt<int16_t>(b, 2), 1);
     EXPECT_EQ(std::string(b.data() + 4, 7), std::string("600000\0", 7));
-    EXPECT_EQ(At<uint16_t>(b, 26), 4);
-    EXPECT_EQ(At<uint16_t>(b, 28), 1);
-    EXPECT_EQ(At<uint32_t>(b, 30), 0u);
-    EXPECT_EQ(At<uint16_t>(b, 34), 240);
-    EXPECT_EQ(At<uint16_t>(b, 36), 0);
+    EXPECT_EQ(BodyAt<uint16_t>(b, 26), 4);
+    EXPECT_EQ(BodyAt<uint16_t>(b, 28), 1);
+    EXPECT_EQ(BodyAt<uint32_t>(b, 30), 0u);
+    EXPECT_EQ(BodyAt<uint16_t>(b, 34), 240);
+    EXPECT_EQ(BodyAt<uint16_t>(b, 36), 0);
     EXPECT_EQ(std::string(b.data() + 38, 4), std::string("\1\1\1\1", 4));
     EXPECT_EQ(ReqIndexOf(e), 4654);
     EXPECT_EQ(e.nListener, 0);
@@ -111,10 +111,10 @@ TEST_F(FxtContainerTest, RequestsAsTheJournalShowsThem) {
         v.m_ReadNum = 321;
         ASSERT_TRUE(c.bOlder ? p->SendOlderBars() : p->FetchFxtInfo());
         const peer::JournalEntry r = Request(++n);
-        EXPECT_EQ(At<uint16_t>(r.body, 26), c.nPeriod);
-        EXPECT_EQ(At<uint16_t>(r.body, 28), c.nMulSent);
-        EXPECT_EQ(At<uint16_t>(r.body, 34), c.nCountSent);
-        EXPECT_EQ(At<uint32_t>(r.body, 30), c.bOlder ? 321u : 0u);
+        EXPECT_EQ(BodyAt<uint16_t>(r.body, 26), c.nPeriod);
+        EXPECT_EQ(BodyAt<uint16_t>(r.body, 28), c.nMulSent);
+        EXPECT_EQ(BodyAt<uint16_t>(r.body, 34), c.nCountSent);
+        EXPECT_EQ(BodyAt<uint32_t>(r.body, 30), c.bOlder ? 321u : 0u);
         EXPECT_EQ(ReqIndexOf(r), (c.bOlder ? 14654 : 4654) + static_cast<int>(n) - 1);
     }
     p->m_efxt->m_bqimvertmode = false;
@@ -122,7 +122,7 @@ TEST_F(FxtContainerTest, RequestsAsTheJournalShowsThem) {
     // Market 71 with level 2 and brkf off goes out as 31.
     Core().setM_bGgl2hqflag(true);
     p->InitWithGGInfos(ListOf(Secu(71, "00700", "腾讯")));
-    EXPECT_EQ(At<int16_t>(Request(++n).body, 2), 31);
+    EXPECT_EQ(BodyAt<int16_t>(Request(++n).body, 2), 31);
     Core().setM_bGgl2hqflag(false);
 
     // An empty code sends nothing and leaves the sequence.

@@ -38,7 +38,7 @@ protected:
 TEST_F(CellTest, LayoutOfSixHundredPoints) {
     tk::TRef<QimSelFxtZbViewCell> c = Make(3, 1, 1);
     for (const tk::CSize& s : c->m_isize)
-        EXPECT_EQ(s, tk::CSize(16, 16));
+        EXPECT_EQ(s, (tk::CSize{16, 16}));
     // c = 190: slot 1 from 200; its delete icon at 210, its edit icon at
     // 2c - 16 = 364, both centred in the row.
     EXPECT_EQ(c->leftIcon[1]->Frame(), tk::CRect(210, (kH - 16) / 2, 16, 16));
@@ -115,7 +115,7 @@ TEST_F(CellTest, ClickDispatch) {
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.nTab) + " at " + std::to_string(k.x));
         tk::TRef<QimSelFxtZbViewCell> c = Make(3, k.nTab, k.nSection);
-        c->OnClick(tk::CPoint(k.x, kH / 2));
+        c->OnClick(tk::CPoint{k.x, kH / 2});
         EXPECT_EQ(Calls(), k.calls);
     }
 }
@@ -128,7 +128,7 @@ TEST_F(CellTest, BlankSlotsAndHeaders) {
     for (int32_t nTab = 0; nTab < 3; ++nTab) {
         tk::TRef<QimSelFxtZbViewCell> c = Make(2, nTab, 1);
         for (double x : {405.0, 418.0, 480.0, 500.0, 574.0, 585.0}) {
-            c->OnClick(tk::CPoint(x, kH / 2));
+            c->OnClick(tk::CPoint{x, kH / 2});
             const std::vector<std::string> calls = Calls();
             if (nTab == 1 && x < 496) {
                 EXPECT_EQ(calls, std::vector<std::string>{"OnDelYhzb -1"}) << x;
@@ -147,7 +147,7 @@ TEST_F(CellTest, BlankSlotsAndHeaders) {
     for (int32_t nTab = 0; nTab < 3; ++nTab) {
         header->SetImageInfo(nTab, 0);
         for (double x = 0; x <= 600; x += 7)
-            header->OnClick(tk::CPoint(x, kH / 2));
+            header->OnClick(tk::CPoint{x, kH / 2});
         header->OnLabel(0);
         header->OnLeft(0);
         header->OnRight(0);

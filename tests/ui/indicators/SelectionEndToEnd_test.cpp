@@ -47,7 +47,7 @@ protected:
                 if (row[i].name != name) continue;
                 tk::TRef<QimSelFxtZbViewCell> c = Cell(panel, r);
                 const tk::CRect f = c->label[i]->Frame();
-                panel.ClickRow(r, tk::CPoint(f.origin.x + f.size.width / 2, 5));
+                panel.ClickRow(r, tk::CPoint{f.origin.x + f.size.width / 2, 5});
                 return true;
             }
         }
@@ -72,7 +72,7 @@ TEST_F(SelectionTest, CandlestickSubPane) {
     EXPECT_FALSE(panel->m_bmainzbflag);
     EXPECT_FALSE(panel->m_bzstflag);
     EXPECT_EQ(panel->m_strbreedlb, kBreed);
-    EXPECT_EQ(panel->Frame().size, tk::CSize(800, 600));
+    EXPECT_EQ(panel->Frame().size, (tk::CSize{800, 600}));
     EXPECT_EQ(panel->SectionEntries(0).front().name, "MACD");
 
     ASSERT_TRUE(ClickName(*panel, "KDJ"));
@@ -87,7 +87,7 @@ TEST_F(SelectionTest, CandlestickSubPane) {
     panel = Shown(p->m_selfxtzbview.get());
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->m_bmainzbflag);
-    EXPECT_EQ(panel->Frame().size, tk::CSize(1024, 622));
+    EXPECT_EQ(panel->Frame().size, (tk::CSize{1024, 622}));
     QimWindowController::sharedInstance()->CloseWindow();
 }
 
@@ -142,7 +142,7 @@ TEST_F(SelectionTest, WaysOfShowing) {
         }
         EQimSelFxtZb* panel = Shown(pPanel);
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->Frame().size, tk::CSize(k.w, k.h));
+        EXPECT_EQ(panel->Frame().size, (tk::CSize{k.w, k.h}));
         EXPECT_EQ(panel->m_bmainzbflag, k.bMain);
         EXPECT_EQ(panel->m_bzstflag, k.bZst);
         EXPECT_EQ(panel->m_nzbindex, nRsi);

@@ -91,7 +91,7 @@ std::vector<DrawnText> PaintTexts(EQimZstView& view) {
 // Colours by their role in the caption.
 enum EColour { kName, kCode, kLabelName, kLabelNum, kUp, kDown, kFlat, kGraph, kPriceUp, kNone };
 
-struct Row {
+struct CaptionRow {
     const char* text;
     double x, y, w, h;
     double fSize;
@@ -147,7 +147,7 @@ protected:
 
     // Every row's text drawn once where the row says; no other caption
     // text drawn.
-    void ExpectTable(EQimZstView& v, const std::vector<Row>& rows) {
+    void ExpectTable(EQimZstView& v, const std::vector<CaptionRow>& rows) {
         std::vector<NSLabelEx*> labels = {v.lOpen.get(), v.lHigh.get(), v.lLow.get(),
                                           v.lClose.get()};
         for (const tk::TRef<NSLabelEx>& p : v.titleArray)
@@ -164,7 +164,7 @@ protected:
                 }
             }
         }
-        for (const Row& row : rows) {
+        for (const CaptionRow& row : rows) {
             SCOPED_TRACE(row.text);
             int nFound = 0;
             for (const DrawnText& d : drawn) {
@@ -185,7 +185,7 @@ protected:
         for (NSLabelEx* p : labels) {
             if (p->text().empty() || p->alpha() <= 0 || p->Frame().IsEmpty()) continue;
             bool bKnown = false;
-            for (const Row& row : rows)
+            for (const CaptionRow& row : rows)
                 bKnown = bKnown || p->text() == row.text;
             EXPECT_TRUE(bKnown) << "not in the table: " << p->text();
         }

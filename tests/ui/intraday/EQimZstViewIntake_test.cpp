@@ -14,7 +14,7 @@
 
 namespace {
 
-Minute_Unit Minute(int16_t nMinute, float fNow, float fAverage, uint32_t nVol) {
+Minute_Unit IntakeMinute(int16_t nMinute, float fNow, float fAverage, uint32_t nVol) {
     Minute_Unit m;
     m.minute = nMinute;
     m.now = fNow;
@@ -23,7 +23,7 @@ Minute_Unit Minute(int16_t nMinute, float fNow, float fAverage, uint32_t nVol) {
     return m;
 }
 
-EQimSinHqInfo Quote(int32_t nSetcode, const std::string& code, float fClose) {
+EQimSinHqInfo IntakeQuote(int32_t nSetcode, const std::string& code, float fClose) {
     EQimSinHqInfo q;
     q.setcode = nSetcode;
     q.gpcode = code;
@@ -187,19 +187,19 @@ TEST_F(ZstIntake, BarsOfTheVerticalLayout) {
 TEST_F(ZstIntake, ModeAndMarketRules) {
     GiveValueLabels(*view);
     // No quote: nothing at all, minutes or not.
-    view->showMinute({Minute(570, 10, 10, 1)}, nullptr);
+    view->showMinute({IntakeMinute(570, 10, 10, 1)}, nullptr);
     EXPECT_FALSE(view->dataFlag);
     EXPECT_TRUE(view->m_MinuteData.empty());
 
     // A live answer while a past day is shown changes nothing.
     view->m_bhisflag = true;
-    const EQimSinHqInfo shanghai = Quote(1, "600000", 10);
-    view->showMinute({Minute(570, 10, 10, 1)}, &shanghai);
+    const EQimSinHqInfo shanghai = IntakeQuote(1, "600000", 10);
+    view->showMinute({IntakeMinute(570, 10, 10, 1)}, &shanghai);
     EXPECT_FALSE(view->currInfo.has_value());
     EXPECT_TRUE(view->m_MinuteData.empty());
     view->m_bhisflag = false;
     // And a history answer while the live day is shown.
-    view->showHisMinute({Minute(570, 10, 10, 1)}, &shanghai, 20261211);
+    view->showHisMinute({IntakeMinute(570, 10, 10, 1)}, &shanghai, 20261211);
     EXPECT_EQ(view->ndate, 0);
     EXPECT_TRUE(view->m_MinuteData.empty());
 
@@ -207,14 +207,14 @@ TEST_F(ZstIntake, ModeAndMarketRules) {
     view->showMinute({}, &shanghai);
     EXPECT_TRUE(view->dataFlag);
     EXPECT_FALSE(view->m_bjhjjoverflag);
-    view->showMinute({Minute(570, 10, 10, 1)}, &shanghai);
+    view->showMinute({IntakeMinute(570, 10, 10, 1)}, &shanghai);
     EXPECT_TRUE(view->m_bjhjjoverflag);
     view->showMinute({}, &shanghai);
     EXPECT_TRUE(view->m_MinuteData.empty());
     EXPECT_TRUE(view->m_bjhjjoverflag);
 
     // Market 44 is shown as market 1; the raw copy keeps 44.
-    const EQimSinHqInfo m44 = Quote(44, "900901", 10);
+    const EQimSinHqInfo m44 = IntakeQuote(44, "900901", 10);
     view->showMinute({}, &m44);
     EXPECT_EQ(view->currInfo->setcode, 1);
     EXPECT_EQ(view->rawcurrInfo->setcode, 44);
@@ -226,8 +226,9 @@ TEST_F(ZstIntake, ModeAndMarketRules) {
         uint32_t nLastVol;
     };
     for (const VolCase& c : {VolCase{"USAAPL", 0}, VolCase{"U", 77}}) {
-        const EQimSinHqInfo q = Quote(70, c.pszCode, 10);
-        const std::vector<Minute_Unit> minutes = {Minute(570, 10, 10, 5), Minute(571, 10, 10, 77)};
+        const EQimSinHqInfo q = IntakeQuote(70, c.pszCode, 10);
+        const std::vector<Minute_Unit> minutes = {IntakeMinute(570, 10, 10, 5),
+                                                  IntakeMinute(571, 10, 10, 77)};
         view->showMinute(minutes, &q);
         EXPECT_EQ(view->m_MinuteData.front().nowvol, 5u) << c.pszCode;
         EXPECT_EQ(view->m_MinuteData.back().nowvol, c.nLastVol) << c.pszCode;
@@ -247,7 +248,7 @@ TEST_F(ZstIntake, ModeAndMarketRules) {
           WpCase{20, "", false, true}, WpCase{1, "GC", false, true}, WpCase{1, "AU", true, true},
           WpCase{12, "GC", true, false}, WpCase{12, "", true, false}}) {
         view->m_bhisflag = c.bHistory;
-        const EQimSinHqInfo q = Quote(c.nSetcode, c.pszCode, 10);
+        const EQimSinHqInfo q = IntakeQuote(c.nSetcode, c.pszCode, 10);
         if (c.bHistory)
             view->showHisMinute({}, &q, 20261211);
         else
@@ -259,9 +260,10 @@ TEST_F(ZstIntake, ModeAndMarketRules) {
 TEST_F(ZstIntake, HistoryDayRangeAndCaption) {
     GiveValueLabels(*view);
     view->m_bhisflag = true;
-    const EQimSinHqInfo q = Quote(0, "000001", 12.5F);
+    const EQimSinHqInfo q = IntakeQuote(0, "000001", 12.5F);
     // No minute above 0.001: the day keeps the start values.
-    view->showHisMinute({Minute(570, 0.001F, 0, 1), Minute(571, 0, 0, 2)}, &q, 20261211);
+    view->showHisMinute({IntakeMinute(570, 0.001F, 0, 1), IntakeMinute(571, 0, 0, 2)}, &q,
+                        20261211);
     EXPECT_FLOAT_EQ(view->currInfo->maxP, 0);
     EXPECT_FLOAT_EQ(view->currInfo->minP, 999999);
 
@@ -292,12 +294,13 @@ TEST_F(ZstIntake, HistoryDayRangeAndCaption) {
         view->m_custom->setBbrkfflag(c.nBroker);
         EQimSinHqInfo quote = q;
         quote.zsflag = c.bIndex;
-        view->showHisMinute({Minute(570, 12.5F, 12.5F, 100), Minute(571, 12.6F, 12.5F, 9000)},
-                            &quote, 20261211);
+        view->showHisMinute(
+            {IntakeMinute(570, 12.5F, 12.5F, 100), IntakeMinute(571, 12.6F, 12.5F, 9000)}, &quote,
+            20261211);
         EXPECT_EQ(view->m_cjllabel->text(), c.pszCaption);
     }
     view->m_bqimvertmode_hisflag = false;
-    view->showHisMinute({Minute(570, 12.5F, 12.5F, 100)}, &q, 20261211);
+    view->showHisMinute({IntakeMinute(570, 12.5F, 12.5F, 100)}, &q, 20261211);
     EXPECT_EQ(view->m_cjllabel->text(), "");
 }
 
@@ -319,10 +322,10 @@ TEST_F(ZstIntake, IndustryCaption) {
         view = MakeView(params);
         GiveValueLabels(*view);
         view->hyTitleArray = {"银行", "银行", "(null)"};
-        EQimSinHqInfo q = Quote(1, "600000", 10);
+        EQimSinHqInfo q = IntakeQuote(1, "600000", 10);
         q.zsflag = c.bIndex;
         q.J_hy = c.nHy;
-        view->showMinute({Minute(570, 10, 10, 1)}, &q);
+        view->showMinute({IntakeMinute(570, 10, 10, 1)}, &q);
         EXPECT_EQ(view->hyValue->alpha(), c.bShown ? 1.0F : 0.0F) << c.fWidth << " " << c.nHy;
         EXPECT_EQ(view->hyTitle->alpha(), c.bShown ? 1.0F : 0.0F) << c.fWidth << " " << c.nHy;
         EXPECT_EQ(view->hyValue->text(), c.pszText) << c.fWidth << " " << c.nHy;
@@ -332,20 +335,21 @@ TEST_F(ZstIntake, IndustryCaption) {
     GiveValueLabels(*view);
     view->hyTitleArray = {"银行"};
     view->m_bbrkfmode = false;
-    EQimSinHqInfo q = Quote(1, "600000", 10);
+    EQimSinHqInfo q = IntakeQuote(1, "600000", 10);
     q.J_hy = 1;
-    view->showMinute({Minute(570, 10, 10, 1)}, &q);
+    view->showMinute({IntakeMinute(570, 10, 10, 1)}, &q);
     EXPECT_EQ(view->hyValue->alpha(), 0.0F);
     view->m_bhisflag = true;
-    view->showHisMinute({Minute(570, 10, 10, 1)}, &q, 20261211);
+    view->showHisMinute({IntakeMinute(570, 10, 10, 1)}, &q, 20261211);
     EXPECT_EQ(view->hyValue->alpha(), 1.0F);
 }
 
 TEST_F(ZstIntake, OverlayIntakeAndTextHelpers) {
-    view->m_MinuteData_LayZs = {Minute(570, 3000, 3000, 1)};
+    view->m_MinuteData_LayZs = {IntakeMinute(570, 3000, 3000, 1)};
     // No quote: the raw copy goes, IsRightLay answers NO and the index
     // minutes stay.
-    view->showMinute_LayZs({Minute(570, 3100, 3100, 1), Minute(571, 3101, 3100, 1)}, nullptr);
+    view->showMinute_LayZs({IntakeMinute(570, 3100, 3100, 1), IntakeMinute(571, 3101, 3100, 1)},
+                           nullptr);
     EXPECT_FALSE(view->rawcurrInfo.has_value());
     ASSERT_EQ(view->m_MinuteData_LayZs.size(), 1u);
     EXPECT_FLOAT_EQ(view->m_MinuteData_LayZs[0].now, 3000);
@@ -414,13 +418,13 @@ TEST_F(ZstIntake, BadInputLeavesNoNonFiniteValue) {
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
     EQimSinHqInfo zero = EQimSinHqInfo::initWithInfo(EQimSinHqInfo());
-    EQimSinHqInfo nan = Quote(1, "600000", kNan);
+    EQimSinHqInfo nan = IntakeQuote(1, "600000", kNan);
     nan.maxP = kInf;
     nan.minP = -kInf;
     nan.volume = kNan;
     nan.fjj = kInf;
     nan.fztj = kNan;
-    EQimSinHqInfo inf = Quote(31, "00700", kInf);
+    EQimSinHqInfo inf = IntakeQuote(31, "00700", kInf);
     inf.nowP = -kInf;
     inf.ndelaymin = 15;
     struct Case {
@@ -429,19 +433,19 @@ TEST_F(ZstIntake, BadInputLeavesNoNonFiniteValue) {
         std::vector<Minute_Unit> minutes;
     };
     const Case cases[] = {
-        {"an empty series", Quote(1, "600000", 10), {}},
-        {"one minute", Quote(1, "600000", 10), {Minute(570, 10.1F, 10.1F, 5)}},
-        {"a quote of zeros", zero, {Minute(570, 10.1F, 10.1F, 5)}},
-        {"NaN and infinite quote prices and volume", nan, {Minute(570, 10, 10, 5)}},
-        {"infinite close of a delayed market", inf, {Minute(570, 10, 10, 5)}},
+        {"an empty series", IntakeQuote(1, "600000", 10), {}},
+        {"one minute", IntakeQuote(1, "600000", 10), {IntakeMinute(570, 10.1F, 10.1F, 5)}},
+        {"a quote of zeros", zero, {IntakeMinute(570, 10.1F, 10.1F, 5)}},
+        {"NaN and infinite quote prices and volume", nan, {IntakeMinute(570, 10, 10, 5)}},
+        {"infinite close of a delayed market", inf, {IntakeMinute(570, 10, 10, 5)}},
         {"NaN and infinite minute prices",
-         Quote(30, "AU2612", 480),
-         {Minute(1260, kNan, kInf, 5), Minute(1261, -kInf, kNan, UINT32_MAX),
-          Minute(1262, kInf, -kInf, 4000000000u)}},
+         IntakeQuote(30, "AU2612", 480),
+         {IntakeMinute(1260, kNan, kInf, 5), IntakeMinute(1261, -kInf, kNan, UINT32_MAX),
+          IntakeMinute(1262, kInf, -kInf, 4000000000u)}},
         {"minutes outside the session table",
-         Quote(1, "600000", 10),
-         {Minute(-5, 10, 10, 1), Minute(3000, 10.2F, 10.1F, 2), Minute(INT16_MIN, 9.9F, 10, 3),
-          Minute(INT16_MAX, 10, 10, 4)}},
+         IntakeQuote(1, "600000", 10),
+         {IntakeMinute(-5, 10, 10, 1), IntakeMinute(3000, 10.2F, 10.1F, 2),
+          IntakeMinute(INT16_MIN, 9.9F, 10, 3), IntakeMinute(INT16_MAX, 10, 10, 4)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);

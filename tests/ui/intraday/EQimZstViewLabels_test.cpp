@@ -102,8 +102,8 @@ Painted Paint(NSLabelEx& label) {
     return out;
 }
 
-void ExpectColour(const std::optional<tk::CColor>& actual,
-                  const std::optional<tk::CColor>& expected, const std::string& what) {
+void ExpectLabelColour(const std::optional<tk::CColor>& actual,
+                       const std::optional<tk::CColor>& expected, const std::string& what) {
     ASSERT_EQ(actual.has_value(), expected.has_value()) << what;
     if (!expected) return;
     constexpr double kTolerance = 1e-9;
@@ -159,13 +159,14 @@ TEST_F(ZstLabels, EveryLabelIsMadeOnceInItsOrderWithItsTagFontAndColour) {
     for (int nTag : kTimeTags) {
         NSLabelEx* p = Tagged(v, nTag);
         EXPECT_EQ(p->font()->size, 10) << nTag;
-        ExpectColour(p->getTextColor(), time, "time label " + std::to_string(nTag));
+        ExpectLabelColour(p->getTextColor(), time, "time label " + std::to_string(nTag));
     }
-    ExpectColour(v.CCLLabel->getTextColor(), Record(&tagEQIMCLRCFG::HQ_GRAPHCOLOR), "CCLLabel");
+    ExpectLabelColour(v.CCLLabel->getTextColor(), Record(&tagEQIMCLRCFG::HQ_GRAPHCOLOR),
+                      "CCLLabel");
     for (NSLabelEx* p : {v.aBaseP.get(), v.aMaxP.get(), v.aMinP.get(), v.aMaxZf.get(),
                          v.aMinZf.get(), v.afullTip.get(), v.aMaxV.get()}) {
         EXPECT_EQ(p->font()->size, 10);
-        ExpectColour(p->getTextColor(), time, "scale label");
+        ExpectLabelColour(p->getTextColor(), time, "scale label");
     }
     EXPECT_EQ(v.m_cjllabel->font()->size, 10);
 
@@ -199,15 +200,16 @@ TEST_F(ZstLabels, EveryLabelIsMadeOnceInItsOrderWithItsTagFontAndColour) {
         }
         EXPECT_TRUE(t.p->userInteractionEnabled());
         EXPECT_FALSE(t.p->HasBorder());
-        ExpectColour(t.p->getTextColor(), Scheme().GGHQ4_LabTxtColor(), "title text");
+        ExpectLabelColour(t.p->getTextColor(), Scheme().GGHQ4_LabTxtColor(), "title text");
     }
-    ExpectColour(v.m_zblabel->getBackgroundColor(), Scheme().GGHQ4_LabBackColor(), "title back");
-    ExpectColour(v.m_jhjjlabel->getBackgroundColor(),
-                 Scheme().GGHQ4_BidLabBackColor() ? Scheme().GGHQ4_BidLabBackColor()
-                                                  : Scheme().GGHQ4_LabBackColor(),
-                 "toggle back");
+    ExpectLabelColour(v.m_zblabel->getBackgroundColor(), Scheme().GGHQ4_LabBackColor(),
+                      "title back");
+    ExpectLabelColour(v.m_jhjjlabel->getBackgroundColor(),
+                      Scheme().GGHQ4_BidLabBackColor() ? Scheme().GGHQ4_BidLabBackColor()
+                                                       : Scheme().GGHQ4_LabBackColor(),
+                      "toggle back");
     EXPECT_EQ(v.m_zsnameLabel->font()->size, 11);
-    ExpectColour(v.m_zsnameLabel->getTextColor(), Scheme().PZDJSZ_ZstDjColor1(), "index name");
+    ExpectLabelColour(v.m_zsnameLabel->getTextColor(), Scheme().PZDJSZ_ZstDjColor1(), "index name");
     EXPECT_TRUE(v.m_zsnameLabel->userInteractionEnabled());
     // Both overlay labels start hidden; no markers without the broker
     // edition.
@@ -222,17 +224,18 @@ TEST_F(ZstLabels, LegendValuesTakeTheSixIndicatorColoursInTurn) {
          {&view->zb, &view->midzb, &view->f3zb, &view->f4zb, &view->f5zb, &view->topzb}) {
         for (size_t i = 0; i < 16; ++i) {
             NSLabelEx& label = *(*pValues)[i];
-            ExpectColour(label.getTextColor(), EQimGetData::GetNSColor(zbColours[i % 6]),
-                         "value " + std::to_string(i + 1));
+            ExpectLabelColour(label.getTextColor(), EQimGetData::GetNSColor(zbColours[i % 6]),
+                              "value " + std::to_string(i + 1));
             EXPECT_EQ(label.font()->size, 11);
             EXPECT_EQ(label.alignment(), 0);
             EXPECT_FALSE(label.userInteractionEnabled());
-            ExpectColour(label.getBackgroundColor(), tk::CColor::Clear(), "value back");
+            ExpectLabelColour(label.getBackgroundColor(), tk::CColor::Clear(), "value back");
         }
     }
     // Values 7 and 13 repeat value 1's colour, 16 takes entry 3.
-    ExpectColour(view->zb[6]->getTextColor(), view->zb[0]->getTextColor(), "value 7");
-    ExpectColour(view->zb[15]->getTextColor(), EQimGetData::GetNSColor(zbColours[3]), "value 16");
+    ExpectLabelColour(view->zb[6]->getTextColor(), view->zb[0]->getTextColor(), "value 7");
+    ExpectLabelColour(view->zb[15]->getTextColor(), EQimGetData::GetNSColor(zbColours[3]),
+                      "value 16");
 }
 
 struct StyleCase {
@@ -275,8 +278,8 @@ TEST_F(ZstLabels, ButtonStyleMarkersAndFontsFollowTheSettings) {
             EXPECT_EQ(p->HasBorder(), bButton);
             if (!bButton) continue;
             EXPECT_EQ(p->BorderWidth(), 1.0F);
-            ExpectColour(p->borderColor(), Scheme().GGHQ4_BtnFrameColor2(), "border");
-            ExpectColour(p->getBackgroundColor(), tk::CColor::Clear(), "button back");
+            ExpectLabelColour(p->borderColor(), Scheme().GGHQ4_BtnFrameColor2(), "border");
+            ExpectLabelColour(p->getBackgroundColor(), tk::CColor::Clear(), "button back");
         }
         // The two wide titles are centred only as buttons.
         EXPECT_EQ(v.m_zblabel->alignment(), bButton ? 2 : 0);
@@ -304,11 +307,15 @@ TEST_F(ZstLabels, ButtonStyleMarkersAndFontsFollowTheSettings) {
             EXPECT_EQ(v.m_topzblabel->text(), "均价");
             EXPECT_EQ(v.m_topzblabel->alignment(), 0);
             EXPECT_TRUE(v.m_topzblabel->userInteractionEnabled());
-            ExpectColour(v.m_topzblabel->getTextColor(), Scheme().GGKPanKou_VolumeColor(), "top");
-            ExpectColour(v.m_topzblabel->getBackgroundColor(), tk::CColor::Clear(), "top back");
+            ExpectLabelColour(v.m_topzblabel->getTextColor(), Scheme().GGKPanKou_VolumeColor(),
+                              "top");
+            ExpectLabelColour(v.m_topzblabel->getBackgroundColor(), tk::CColor::Clear(),
+                              "top back");
             EXPECT_FALSE(v.m_midzblabel->userInteractionEnabled());
-            ExpectColour(v.m_midzblabel->getTextColor(), Scheme().GGKPanKou_VolumeColor(), "mid");
-            ExpectColour(v.m_midzblabel->getBackgroundColor(), tk::CColor::Clear(), "mid back");
+            ExpectLabelColour(v.m_midzblabel->getTextColor(), Scheme().GGKPanKou_VolumeColor(),
+                              "mid");
+            ExpectLabelColour(v.m_midzblabel->getBackgroundColor(), tk::CColor::Clear(),
+                              "mid back");
         } else {
             EXPECT_NE(v.m_topzblabel->text(), "均价");
             EXPECT_TRUE(v.m_midzblabel->userInteractionEnabled());
@@ -451,16 +458,16 @@ TEST_F(ZstLabels, SchemeSwitchRecoloursEveryLabel) {
         for (const Expect& e : expects) {
             ASSERT_NE(e.p, nullptr) << e.what;
             const Painted p = Paint(*e.p);
-            ExpectColour(p.text, e.text, std::string(e.what) + " text");
-            if (e.back) ExpectColour(p.back, e.back, std::string(e.what) + " background");
+            ExpectLabelColour(p.text, e.text, std::string(e.what) + " text");
+            if (e.back) ExpectLabelColour(p.back, e.back, std::string(e.what) + " background");
         }
 
         // The base price, the hint, the legend values and the borders keep
         // their colours.
-        ExpectColour(Paint(*v.aBaseP).text, baseBefore.text, "aBaseP");
-        ExpectColour(Paint(*v.afullTip).text, tipBefore.text, "afullTip");
-        ExpectColour(Paint(*v.midzb[2]).text, legendBefore.text, "legend value");
-        ExpectColour(v.m_zblabel->borderColor(), frameBefore, "border");
+        ExpectLabelColour(Paint(*v.aBaseP).text, baseBefore.text, "aBaseP");
+        ExpectLabelColour(Paint(*v.afullTip).text, tipBefore.text, "afullTip");
+        ExpectLabelColour(Paint(*v.midzb[2]).text, legendBefore.text, "legend value");
+        ExpectLabelColour(v.m_zblabel->borderColor(), frameBefore, "border");
     }
 }
 
@@ -471,10 +478,10 @@ TEST_F(ZstLabels, WithoutAColourStoreRecordColoursStayUnset) {
                          view->zb[0].get(), view->m_cjllabel.get()})
         EXPECT_FALSE(p->getTextColor().has_value());
     // The scheme's colours are unaffected.
-    ExpectColour(view->m_zblabel->getTextColor(), Scheme().GGHQ4_LabTxtColor(), "title");
+    ExpectLabelColour(view->m_zblabel->getTextColor(), Scheme().GGHQ4_LabTxtColor(), "title");
     view->ReinitWithBackColor();
     EXPECT_FALSE(view->aMaxV->getTextColor().has_value());
-    ExpectColour(view->m_zsnameLabel->getTextColor(), Scheme().PZDJSZ_FxtDjColor1(), "name");
+    ExpectLabelColour(view->m_zsnameLabel->getTextColor(), Scheme().PZDJSZ_FxtDjColor1(), "name");
 }
 
 TEST_F(ZstLabels, VolumeCaptionFollowsTheWidthOfItsText) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kMapInf = std::numeric_limits<float>::infinity();
 
 // The standard layout with fixed metrics: the price pane (3, 16, 762, 200),
 // the volume pane (3, 216, 762, 100); previous close 10, prices 9 to 11,
@@ -266,7 +266,7 @@ TEST_F(ZstMapping, MinuteIndexToX) {
         {"right of the strip", fStep, true, 0, 24},
         {"strip: capped all the same", fStep, true, 240, 765},
         {"step not a number", kNaN, false, 10, 4},
-        {"infinite step: capped", kInf, false, 10, 765},
+        {"infinite step: capped", kMapInf, false, 10, 765},
     };
     view->mySecWidth = 10;
     view->m_fbaserate = 2;
@@ -341,14 +341,15 @@ TEST_F(ZstMapping, NoInfiniteOrNaNCoordinate) {
         {"zero ranges on the close", 10, 10, 10, 0, 0, 5, 5, 50, 35, true, false, 240},
         {"close outside the range", 12, 11, 9, 1000, 1000, 2000, 1000, 50, 35, false, false, 240},
         {"NaN scales", kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, 50, 35, false, false, 240},
-        {"infinite scales", kInf, kInf, -kInf, kInf, kInf, kInf, -kInf, 50, 35, false, false, 240},
+        {"infinite scales", kMapInf, kMapInf, -kMapInf, kMapInf, kMapInf, kMapInf, -kMapInf, 50, 35,
+         false, false, 240},
         {"panes of no height", 10, 11, 9, 1000, 1000, 2000, 1000, 0, 35, false, false, 240},
         {"NaN row height and blank", 10, 11, 9, 1000, 1000, 2000, 1000, kNaN, kNaN, true, false,
          240},
         {"multi-day, day length 0", 10, 11, 9, 1000, 1000, 2000, 1000, 50, 35, false, true, 0},
     };
     const std::vector<float> values = {
-        0, 10, -10, 1e30F, -1e30F, kNaN, kInf, -kInf, FmlInvalidValue()};
+        0, 10, -10, 1e30F, -1e30F, kNaN, kMapInf, -kMapInf, FmlInvalidValue()};
     for (const State& s : states) {
         SCOPED_TRACE(s.name);
         view->currInfo->closeP = s.fClose;

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kPaintInf = std::numeric_limits<float>::infinity();
 
-tk::CColor Colour(const _EQIMCOLORREF& c) {
+tk::CColor PaintColour(const _EQIMCOLORREF& c) {
     return EQimGetData::GetNSColor(c);
 }
 
@@ -90,7 +90,7 @@ TEST_F(ZstPaintTest, ShanghaiDayLinesAtChosenPoints) {
 
         // Price line: from the opening price at the strip's edge to minute 0
         // one point on, then every minute, the last at minute 240.
-        const auto price = LinesOf(list, Colour(c.HQ_NOWLINECOLOR));
+        const auto price = LinesOf(list, PaintColour(c.HQ_NOWLINECOLOR));
         ASSERT_FALSE(price.empty());
         const ZstPath& line = *price.front();
         ASSERT_EQ(line.points.size(), 242u);
@@ -105,7 +105,7 @@ TEST_F(ZstPaintTest, ShanghaiDayLinesAtChosenPoints) {
         EXPECT_LE(line.points.back().x, v.viewWidth - v.m_nrightblank);
 
         // Average line: minute 0 one point right of the edge, minute 240.
-        const auto average = LinesOf(list, Colour(c.HQ_JUNXIANCOLOR));
+        const auto average = LinesOf(list, PaintColour(c.HQ_JUNXIANCOLOR));
         ASSERT_FALSE(average.empty());
         const ZstPath& avg = *average.back();
         ASSERT_EQ(avg.points.size(), 241u);
@@ -133,7 +133,7 @@ TEST_F(ZstPaintTest, ShanghaiDayLinesAtChosenPoints) {
                         std::min(fBase, v.getYFromValue(static_cast<float>(m[240].nowvol), 0)));
         if (bBrkf) {
             // Minute 0 fell below the previous close: the fall colour.
-            const auto falls = StrokesOf(list, Colour(c.HQ_KNCOLOR2));
+            const auto falls = StrokesOf(list, PaintColour(c.HQ_KNCOLOR2));
             ASSERT_FALSE(falls.empty());
             EXPECT_FLOAT_EQ(static_cast<float>(falls.front()->points[0].x),
                             v.GetXFromMinuteIndex(0, bJhjj));
@@ -155,11 +155,11 @@ TEST_F(ZstPaintTest, GridWithoutAntialiasingLinesWithAndDashOfOneLength) {
     EXPECT_GE(nOff, 5u);  // frames, horizontal lines, separators, dash
     for (size_t i = nOff; i < list.paths.size(); ++i)
         EXPECT_TRUE(list.paths[i].state.bAntialias) << i;
-    EXPECT_EQ(list.paths[nOff].state.stroke, Colour(c.HQ_NOWLINECOLOR));
+    EXPECT_EQ(list.paths[nOff].state.stroke, PaintColour(c.HQ_NOWLINECOLOR));
     // The BrKf layout's middle line: one dash length of 3, at the grid's
     // alpha, which stays for the lines after it.
     std::vector<const ZstPath*> dashed;
-    for (const ZstPath* path : StrokesOf(list, Colour(c.GGK_AxisColor2))) {
+    for (const ZstPath* path : StrokesOf(list, PaintColour(c.GGK_AxisColor2))) {
         if (!path->state.dash.empty()) dashed.push_back(path);
     }
     ASSERT_EQ(dashed.size(), 1u);
@@ -168,7 +168,7 @@ TEST_F(ZstPaintTest, GridWithoutAntialiasingLinesWithAndDashOfOneLength) {
     const float fMid = pView->GetZtZbTop() + pView->GetZtZbHeight() / 2;
     EXPECT_FLOAT_EQ(static_cast<float>(dashed[0]->points[0].y), fMid);
     EXPECT_FALSE(dashed[0]->state.bAntialias);
-    for (const ZstPath* path : LinesOf(list, Colour(c.HQ_JUNXIANCOLOR))) {
+    for (const ZstPath* path : LinesOf(list, PaintColour(c.HQ_JUNXIANCOLOR))) {
         EXPECT_FLOAT_EQ(static_cast<float>(path->state.fAlpha), c.HQ_FXTHERIALPHA);
         EXPECT_TRUE(path->state.dash.empty());
     }
@@ -197,7 +197,7 @@ TEST_F(ZstPaintTest, LineWalkSkipsZeroAndStopsAtBadPoint) {
         v.m_MinuteData[50].now = 0;
         v.m_MinuteData[100].now = k.fBad;
         const ZstDrawList list = Paint(v);
-        const auto price = LinesOf(list, Colour(Colours(v).HQ_NOWLINECOLOR));
+        const auto price = LinesOf(list, PaintColour(Colours(v).HQ_NOWLINECOLOR));
         ASSERT_FALSE(price.empty());
         const ZstPath& line = *price.front();
         ASSERT_EQ(line.points.size(), k.nExpected);
@@ -208,7 +208,7 @@ TEST_F(ZstPaintTest, LineWalkSkipsZeroAndStopsAtBadPoint) {
             EXPECT_FLOAT_EQ(static_cast<float>(line.points.back().x),
                             v.GetXFromMinuteIndex(99, bJhjj));
         }
-        const auto average = LinesOf(list, Colour(Colours(v).HQ_JUNXIANCOLOR));
+        const auto average = LinesOf(list, PaintColour(Colours(v).HQ_JUNXIANCOLOR));
         ASSERT_FALSE(average.empty());
         EXPECT_EQ(average.back()->points.size(), 241u);
     }
@@ -227,7 +227,7 @@ TEST_F(ZstPaintTest, BackgroundOnlyEmptyDayAndClosingSteps) {
         const ZstDrawList list = ReadDrawList(recorder);
         EXPECT_TRUE(list.paths.empty());
         ASSERT_EQ(list.rects.size(), 1u);
-        EXPECT_EQ(list.rects[0].state.fill, Colour(Colours(*pView).HQ_BACKCOLOR));
+        EXPECT_EQ(list.rects[0].state.fill, PaintColour(Colours(*pView).HQ_BACKCOLOR));
         EXPECT_EQ(list.rects[0].r, tk::CRect(0, 0, pView->viewWidth, pView->viewHeight));
         container.bInBackground = false;
     }
@@ -319,7 +319,7 @@ TEST_F(ZstPaintTest, CallAuctionStripPriceLineAndBars) {
     ASSERT_GT(s, 1);
     const float xs[] = {L + s / 600, L + 301 * s / 600, L + s};
     const float prices[] = {9.98F, 10.02F, 10.01F};
-    const auto lines = LinesOf(list, Colour(c.HQ_NOWLINECOLOR));
+    const auto lines = LinesOf(list, PaintColour(c.HQ_NOWLINECOLOR));
     ASSERT_GE(lines.size(), 2u);
     const ZstPath& strip = *lines.front();
     ASSERT_EQ(strip.points.size(), 3u);
@@ -340,10 +340,10 @@ TEST_F(ZstPaintTest, CallAuctionStripPriceLineAndBars) {
         float x;
         tk::CColor colour;
     };
-    const Bar bars[] = {{xs[0], Colour(c.HQ_KPCOLOR)},
-                        {xs[1], Colour(c.HQ_KNCOLOR2)},
-                        {L + 401 * s / 600, Colour(c.HQ_LEVELCOLOR)},
-                        {xs[2], Colour(c.HQ_LEVELCOLOR)}};
+    const Bar bars[] = {{xs[0], PaintColour(c.HQ_KPCOLOR)},
+                        {xs[1], PaintColour(c.HQ_KNCOLOR2)},
+                        {L + 401 * s / 600, PaintColour(c.HQ_LEVELCOLOR)},
+                        {xs[2], PaintColour(c.HQ_LEVELCOLOR)}};
     for (const Bar& bar : bars) {
         int nFound = 0;
         for (const ZstPath* path : StrokesOf(list, bar.colour)) {
@@ -380,8 +380,8 @@ TEST_F(ZstPaintTest, LeadBarsLeaveOutLeadsThatAreNotFinite) {
     for (size_t i = 0; i < minutes.size(); ++i)
         minutes[i].lead = (i % 2 ? 1.0F : -1.0F) * static_cast<float>(i % 7);
     minutes[10].lead = 20;  // the largest finite lead
-    minutes[11].lead = kInf;
-    minutes[12].lead = -kInf;
+    minutes[11].lead = kPaintInf;
+    minutes[12].lead = -kPaintInf;
     minutes[13].lead = kNaN;
     v.showMinute2(minutes, &fixture.quote);
     const ZstDrawList list = Paint(v);
@@ -389,7 +389,7 @@ TEST_F(ZstPaintTest, LeadBarsLeaveOutLeadsThatAreNotFinite) {
     const float h0 = v.GetZbRect(0).size.height;
     const float ym = static_cast<float>(v.GetZbRect(0).origin.y) + h0 / 2;
     std::vector<ZstPath::Segment> bars;
-    for (const tk::CColor& colour : {Colour(c.HQ_KPCOLOR), Colour(c.HQ_KNCOLOR2)}) {
+    for (const tk::CColor& colour : {PaintColour(c.HQ_KPCOLOR), PaintColour(c.HQ_KNCOLOR2)}) {
         for (const ZstPath* path : StrokesOf(list, colour)) {
             if (path->state.fWidth != 0.5) continue;
             for (const ZstPath::Segment& seg : path->Segments())
@@ -438,7 +438,7 @@ TEST_F(ZstPaintTest, MultiDayDaysWithoutADayLengthInTheAnswer) {
         const ZstDrawList list = Paint(v);
         const float W = static_cast<float>(v.viewWidth) - v.m_nleftblank - v.m_nrightblank;
         EXPECT_FLOAT_EQ(v.m_pos, W / 1200);
-        const auto price = LinesOf(list, Colour(Colours(v).HQ_NOWLINECOLOR));
+        const auto price = LinesOf(list, PaintColour(Colours(v).HQ_NOWLINECOLOR));
         ASSERT_FALSE(price.empty());
         // 1200 minutes less the four day starts.
         EXPECT_EQ(price.front()->points.size(), 1196u);
@@ -475,12 +475,13 @@ TEST_F(ZstPaintTest, BadInputNeverReachesTheContextAsNaNOrInfinity) {
         {"all-zero quote", {minute(570, 10, 10, 100), minute(571, 10.1F, 10, 50)}, true, 0},
         {"NaN prices", {minute(570, kNaN, kNaN, 100), minute(571, kNaN, 10, 50)}, false, 0},
         {"infinite prices",
-         {minute(570, kInf, -kInf, 100), minute(571, -kInf, kInf, 50), minute(572, 10, 10, 1)},
+         {minute(570, kPaintInf, -kPaintInf, 100), minute(571, -kPaintInf, kPaintInf, 50),
+          minute(572, 10, 10, 1)},
          false,
          0},
         {"largest volumes", {minute(570, 10, 10, nMax), minute(571, 10, 10, nMax)}, false, 0},
         {"NaN volume scale", {minute(570, 10, 10, 100), minute(571, 10, 10, 50)}, false, kNaN},
-        {"infinite volume scale", {minute(570, 10, 10, 100)}, false, kInf},
+        {"infinite volume scale", {minute(570, 10, 10, 100)}, false, kPaintInf},
     };
     for (bool bBrkf : {false, true}) {
         for (const Case& k : cases) {
@@ -532,14 +533,14 @@ TEST_F(ZstPaintTest, HeadlessPixelsAtTheCloseLinePriceAndVolume) {
     auto distance = [](const tk::CColor& a, const tk::CColor& b) {
         return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
     };
-    const tk::CColor back = Colour(c.HQ_BACKCOLOR);
+    const tk::CColor back = PaintColour(c.HQ_BACKCOLOR);
 
     // The close line (the price pane's middle), where the day traded well
     // above the close: drawn without anti-aliasing, exactly the grid colour.
     const float fMid = v.GetZtZbTop() + v.GetZtZbHeight() / 2;
     const float xClose =
         (v.GetXFromMinuteIndex(234, bJhjj) + v.GetXFromMinuteIndex(235, bJhjj)) / 2;
-    EXPECT_LT(distance(host.PixelAt(xClose, std::floor(fMid) + 0.5), Colour(c.HQ_AXISCOLOR)),
+    EXPECT_LT(distance(host.PixelAt(xClose, std::floor(fMid) + 0.5), PaintColour(c.HQ_AXISCOLOR)),
               1.5 / 255);
 
     // A price point on a flat stretch and a volume bar centred in its pixel
@@ -551,7 +552,7 @@ TEST_F(ZstPaintTest, HeadlessPixelsAtTheCloseLinePriceAndVolume) {
     ASSERT_NE(iFlat, 0u);
     const float xPrice = v.GetXFromMinuteIndex(static_cast<int32_t>(iFlat), bJhjj);
     const float yPrice = v.getYFromValue(m[iFlat].now, 1);
-    const tk::CColor now = Colour(c.HQ_NOWLINECOLOR);
+    const tk::CColor now = PaintColour(c.HQ_NOWLINECOLOR);
     const tk::CColor atPrice = host.PixelAt(xPrice, std::floor(yPrice) + 0.5);
     EXPECT_LT(distance(atPrice, now), distance(atPrice, back));
 
@@ -567,7 +568,7 @@ TEST_F(ZstPaintTest, HeadlessPixelsAtTheCloseLinePriceAndVolume) {
     ASSERT_LT(fTop, fBase - 2);
     // Outside the BrKf layout the bars keep the average line's colour.
     const tk::CColor atBar = host.PixelAt(xBar, std::floor((fBase + fTop) / 2) + 0.5);
-    const tk::CColor bar = Colour(c.HQ_JUNXIANCOLOR);
+    const tk::CColor bar = PaintColour(c.HQ_JUNXIANCOLOR);
     EXPECT_LT(distance(atBar, bar), distance(atBar, back));
     pWindow->Close();
 }

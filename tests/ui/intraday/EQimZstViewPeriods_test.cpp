@@ -34,7 +34,7 @@ public:
     std::vector<std::string> calls;
 };
 
-EQimSinHqInfo Quote() {
+EQimSinHqInfo PeriodQuote() {
     EQimSinHqInfo info;
     info.setcode = 1;
     info.gpcode = "600000";
@@ -43,7 +43,7 @@ EQimSinHqInfo Quote() {
     return info;
 }
 
-std::vector<Minute_Unit> Minutes(size_t n) {
+std::vector<Minute_Unit> PeriodMinutes(size_t n) {
     std::vector<Minute_Unit> v(n);
     for (size_t i = 0; i < n; ++i) {
         v[i].minute = static_cast<int16_t>(570 + i % 240);
@@ -63,8 +63,8 @@ void ShowOneDay(EQimZstView& v) {
     ans.fClose[0] = 10;
     ans.jyminlen = 240;
     ans.num = 30;
-    const EQimSinHqInfo info = Quote();
-    v.show5Minute(Minutes(30), ans, &info);
+    const EQimSinHqInfo info = PeriodQuote();
+    v.show5Minute(PeriodMinutes(30), ans, &info);
 }
 
 class ZstPeriodsTest : public ZstBaselineTest {
@@ -115,8 +115,8 @@ protected:
 };
 
 TEST_F(ZstPeriodsTest, FiveDayModeEnteredAndLeft) {
-    const EQimSinHqInfo info = Quote();
-    view->showMinute(Minutes(10), &info);
+    const EQimSinHqInfo info = PeriodQuote();
+    view->showMinute(PeriodMinutes(10), &info);
     ASSERT_EQ(view->m_MinuteData.size(), 10u);
 
     // Into five days: cleared, laid out, reloaded.
@@ -272,7 +272,7 @@ TEST_F(ZstPeriodsTest, Level2OrderDetailsCarryTheMarketAsANumber) {
     Settings().setBggjjxwflag(1);
     view->m_bggl2flag = true;
     view->m_bqimvertmode = true;
-    view->currInfo = Quote();
+    view->currInfo = PeriodQuote();
     view->OnclickJhjj();
     ASSERT_EQ(page.messages.size(), 1u);
     EXPECT_EQ(page.messages[0].Get("ZQSETCODE").Kind(), platform::ValueKind::kInteger);

@@ -15,8 +15,8 @@
 
 namespace {
 
-Minute_Unit Minute(int16_t nMinute, float fNow, float fAverage, uint32_t nVol,
-                   int32_t nInstock = 0) {
+Minute_Unit ScaleMinute(int16_t nMinute, float fNow, float fAverage, uint32_t nVol,
+                        int32_t nInstock = 0) {
     Minute_Unit m;
     m.minute = nMinute;
     m.now = fNow;
@@ -26,7 +26,8 @@ Minute_Unit Minute(int16_t nMinute, float fNow, float fAverage, uint32_t nVol,
     return m;
 }
 
-EQimSinHqInfo Quote(int32_t nSetcode, float fClose, float fMax, float fMin, int32_t nDecimals = 2) {
+EQimSinHqInfo ScaleQuote(int32_t nSetcode, float fClose, float fMax, float fMin,
+                         int32_t nDecimals = 2) {
     EQimSinHqInfo q;
     q.setcode = nSetcode;
     q.gpcode = "600000";
@@ -84,52 +85,55 @@ TEST_F(ZstScales, PriceRangeOfTheQuoteAndTheMinutes) {
         {"limit prices bound the scale whatever the trades",
          [](EQimZstView& v) {
              v.m_custom->setM_nzst_cordsys(1);
-             EQimSinHqInfo q = Quote(1, 10.00F, 10.20F, 10.00F);
+             EQimSinHqInfo q = ScaleQuote(1, 10.00F, 10.20F, 10.00F);
              q.fztj = 11.00F;
              q.fdtj = 9.00F;
              v.currInfo = q;
-             v.m_MinuteData = {Minute(570, 10.00F, 10.00F, 100), Minute(571, 10.20F, 10.10F, 100)};
+             v.m_MinuteData = {ScaleMinute(570, 10.00F, 10.00F, 100),
+                               ScaleMinute(571, 10.20F, 10.10F, 100)};
          },
          11.00F, 9.00F},
         {"the limit setting without limit prices uses the day's prices",
          [](EQimZstView& v) {
              v.m_custom->setM_nzst_cordsys(1);
-             v.currInfo = Quote(1, 10.00F, 10.20F, 10.00F);
+             v.currInfo = ScaleQuote(1, 10.00F, 10.20F, 10.00F);
          },
          10.20F, 9.80F},
         {"a day traded between 10.00 and 10.20 is made symmetric about the close",
          [](EQimZstView& v) {
-             v.currInfo = Quote(1, 10.00F, 10.20F, 10.00F);
-             v.m_MinuteData = {Minute(570, 10.00F, 10.00F, 100), Minute(571, 10.20F, 10.10F, 100)};
+             v.currInfo = ScaleQuote(1, 10.00F, 10.20F, 10.00F);
+             v.m_MinuteData = {ScaleMinute(570, 10.00F, 10.00F, 100),
+                               ScaleMinute(571, 10.20F, 10.10F, 100)};
          },
          10.20F, 9.80F},
         {"an index of under 4 points spans two steps of 1 each side",
          [](EQimZstView& v) {
-             EQimSinHqInfo q = Quote(1, 3000.0F, 3001.0F, 3000.0F);
+             EQimSinHqInfo q = ScaleQuote(1, 3000.0F, 3001.0F, 3000.0F);
              q.zsflag = true;
              v.currInfo = q;
          },
          3002.0F, 2998.0F},
         {"a small index takes a hundredth of its high as the step",
          [](EQimZstView& v) {
-             EQimSinHqInfo q = Quote(1, 50.0F, 50.2F, 50.0F);
+             EQimSinHqInfo q = ScaleQuote(1, 50.0F, 50.2F, 50.0F);
              q.zsflag = true;
              v.currInfo = q;
          },
          50.0F + 2 * 0.502F, 50.0F - 2 * 0.502F},
         {"three decimals: a low below 0.00001 becomes 0.001",
-         [](EQimZstView& v) { v.currInfo = Quote(1, 0.010F, 0.020F, 0.0F, 3); }, 0.020F, 0.001F},
+         [](EQimZstView& v) { v.currInfo = ScaleQuote(1, 0.010F, 0.020F, 0.0F, 3); }, 0.020F,
+         0.001F},
         {"a flat day keeps half a percent each side",
          [](EQimZstView& v) {
              v.m_custom->setM_nzst_cordsys(1);
-             EQimSinHqInfo q = Quote(1, 10.00F, 0, 0);
+             EQimSinHqInfo q = ScaleQuote(1, 10.00F, 0, 0);
              q.fztj = 10.00F;
              q.fdtj = 10.00F;
              v.currInfo = q;
          },
          10.05F, 9.95F},
         {"no close and no price give no scale",
-         [](EQimZstView& v) { v.currInfo = Quote(1, 0, 0, 0); }, 0, 0},
+         [](EQimZstView& v) { v.currInfo = ScaleQuote(1, 0, 0, 0); }, 0, 0},
         {"no quote at all gives no scale", [](EQimZstView& v) { v.currInfo.reset(); }, 0, 0},
     };
     for (const Case& c : cases) {
@@ -144,13 +148,13 @@ TEST_F(ZstScales, PriceRangeOfTheQuoteAndTheMinutes) {
 }
 
 TEST_F(ZstScales, AverageRepairsAndVolumeScales) {
-    view->currInfo = Quote(30, 10.00F, 10.10F, 9.90F);
+    view->currInfo = ScaleQuote(30, 10.00F, 10.10F, 9.90F);
     view->m_custom->setM_nzst_cordsys(0);
     view->m_MinuteData = {
-        Minute(570, 10.00F, 0.0F, 100, 5300),    // no average: the close
-        Minute(571, 10.05F, 200.0F, 300, 5200),  // 20 times the close: the previous average
-        Minute(572, 0.0F, 10.02F, 0, 4900),      // no price: the previous price; not traded
-        Minute(573, 9.95F, 10.01F, 1200, 5100),
+        ScaleMinute(570, 10.00F, 0.0F, 100, 5300),    // no average: the close
+        ScaleMinute(571, 10.05F, 200.0F, 300, 5200),  // 20 times the close: the previous average
+        ScaleMinute(572, 0.0F, 10.02F, 0, 4900),      // no price: the previous price; not traded
+        ScaleMinute(573, 9.95F, 10.01F, 1200, 5100),
     };
     view->calZB2();
     const std::vector<Minute_Unit>& m = view->m_MinuteData;
@@ -198,18 +202,20 @@ TEST_F(ZstScales, ScaleFieldsStayFiniteOnExtremeValues) {
         EQimSinHqInfo quote;
         std::vector<Minute_Unit> minutes;
     };
-    EQimSinHqInfo huge = Quote(1, 3e38F, 3e38F, 1e-30F);
+    EQimSinHqInfo huge = ScaleQuote(1, 3e38F, 3e38F, 1e-30F);
     huge.zsflag = true;
-    EQimSinHqInfo nan = Quote(10, NAN, INFINITY, -INFINITY);
+    EQimSinHqInfo nan = ScaleQuote(10, NAN, INFINITY, -INFINITY);
     nan.fztj = NAN;
     nan.buyP = {"nan"};
     const Case cases[] = {
         {"prices at the top of the float range",
          huge,
-         {Minute(570, 3e38F, 3e38F, UINT32_MAX, INT32_MAX), Minute(571, -3e38F, 1, 1, INT32_MIN)}},
+         {ScaleMinute(570, 3e38F, 3e38F, UINT32_MAX, INT32_MAX),
+          ScaleMinute(571, -3e38F, 1, 1, INT32_MIN)}},
         {"NaN and infinite quote and minute prices",
          nan,
-         {Minute(570, NAN, INFINITY, 10), Minute(571, -INFINITY, NAN, 20), Minute(-5, 1, 1, 1)}},
+         {ScaleMinute(570, NAN, INFINITY, 10), ScaleMinute(571, -INFINITY, NAN, 20),
+          ScaleMinute(-5, 1, 1, 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -230,8 +236,8 @@ TEST_F(ZstScales, ScaleFieldsStayFiniteOnExtremeValues) {
     GiveLabels();
     view->m_custom->setM_nzst_cordsys(0);
     view->m_bduorzst = true;
-    view->currInfo = Quote(1, 3e38F, 3e38F, 3e38F);
-    view->m_MinuteData = {Minute(570, 3e38F, 3e38F, 1)};
+    view->currInfo = ScaleQuote(1, 3e38F, 3e38F, 3e38F);
+    view->m_MinuteData = {ScaleMinute(570, 3e38F, 3e38F, 1)};
     view->calIt();
     EXPECT_EQ(view->aBaseP->text().find("inf"), std::string::npos) << view->aBaseP->text();
     EXPECT_FALSE(view->aBaseP->text().empty());
@@ -243,7 +249,7 @@ TEST_F(ZstScales, VolumeTextsAndTheFundTest) {
         const char* pszBreed;
         const char* pszText;
     };
-    view->currInfo = Quote(1, 10, 10, 10);
+    view->currInfo = ScaleQuote(1, 10, 10, 10);
     for (const VolCase& c : std::vector<VolCase>{{5000, "", "5000"},
                                                  {10000, "", "10000"},
                                                  {10001, "", "1.0万"},
@@ -273,7 +279,7 @@ TEST_F(ZstScales, VolumeTextsAndTheFundTest) {
              {16, 0, 12.3456F, -1, "12.35"},
              {5, 1000, 1, 2, ""},
          }) {
-        EQimSinHqInfo q = Quote(1, 10, 10, 10);
+        EQimSinHqInfo q = ScaleQuote(1, 10, 10, 10);
         q.volume = c.fVolume;
         q.fjj = c.fAverage;
         q.xsflag = c.nDecimals;
@@ -308,7 +314,7 @@ TEST_F(ZstScales, MarketTypeOfEveryMarketNumber) {
         return 102;
     };
     for (const std::string code : {"USAAPL", "00700", "U", ""}) {
-        EQimSinHqInfo q = Quote(70, 10, 10, 10);
+        EQimSinHqInfo q = ScaleQuote(70, 10, 10, 10);
         q.gpcode = code;
         view->currInfo = q;
         for (bool bWp : {false, true}) {
@@ -327,13 +333,13 @@ TEST_F(ZstScales, MarketTypeOfEveryMarketNumber) {
 TEST_F(ZstScales, AxisTextsFollowTheDecimalsAndTheMarketType) {
     GiveLabels();
     // An index of 1000 points or more shows whole prices.
-    EQimSinHqInfo index = Quote(1, 3000, 3050.4F, 2990);
+    EQimSinHqInfo index = ScaleQuote(1, 3000, 3050.4F, 2990);
     index.zsflag = true;
     view->currInfo = index;
     view->calIt();
     EXPECT_EQ(view->aMaxP->text(), "3050");
     EXPECT_EQ(view->aBaseP->text(), "3000");
-    index = Quote(1, 990, 999.9F, 985);
+    index = ScaleQuote(1, 990, 999.9F, 985);
     index.zsflag = true;
     view->currInfo = index;
     view->calIt();
@@ -354,8 +360,8 @@ TEST_F(ZstScales, AxisTextsFollowTheDecimalsAndTheMarketType) {
              {1, 272727273, "30000.0万", "15000.0万"},
              {74, 272727273, "3.0亿", "1.5亿"},
          }) {
-        view->currInfo = Quote(c.nSetcode, 10, 10.1F, 9.9F);
-        view->m_MinuteData = {Minute(570, 10, 10, c.nMinuteVol)};
+        view->currInfo = ScaleQuote(c.nSetcode, 10, 10.1F, 9.9F);
+        view->m_MinuteData = {ScaleMinute(570, 10, 10, c.nMinuteVol)};
         view->calIt();
         EXPECT_EQ(view->aMaxV->text(), c.pszMax) << c.nSetcode << " " << c.nMinuteVol;
         EXPECT_EQ(view->aMidV->text(), c.pszMid) << c.nSetcode << " " << c.nMinuteVol;
@@ -370,7 +376,7 @@ TEST_F(ZstScales, AxisTextsFollowTheDecimalsAndTheMarketType) {
     // A long top price widens it: "123456.80" is 9 narrow characters of 6.
     view->m_bnoaxisflag = false;
     view->m_MinuteData.clear();
-    view->currInfo = Quote(1, 123456.78F, 123456.78F, 123456.78F);
+    view->currInfo = ScaleQuote(1, 123456.78F, 123456.78F, 123456.78F);
     view->calIt();
     EXPECT_FLOAT_EQ(view->m_nrightblank, 9 * 6 + 5);
     EXPECT_FLOAT_EQ(view->perSecWidth, (800 - view->m_nleftblank - view->m_nrightblank) / 6);
@@ -395,8 +401,9 @@ TEST_F(ZstScales, CaptionsOfTheLastMinute) {
              {10.00F, 9, "10.00", "0.000%", colours.HQ_LEVELCOLOR},
              {10.10F, -7, "10.10", "1.000%", colours.HQ_KPCOLOR},
          }) {
-        view->currInfo = Quote(1, 10, 10.1F, 9.9F, c.nDecimals);
-        view->m_MinuteData = {Minute(570, 9.95F, 9.95F, 10), Minute(785, c.fNow, 10.0F, 150000)};
+        view->currInfo = ScaleQuote(1, 10, 10.1F, 9.9F, c.nDecimals);
+        view->m_MinuteData = {ScaleMinute(570, 9.95F, 9.95F, 10),
+                              ScaleMinute(785, c.fNow, 10.0F, 150000)};
         view->calIt();
         EXPECT_EQ(view->lNow->text(), c.pszNow);
         EXPECT_EQ(view->lZaf->text(), c.pszZaf);
@@ -406,15 +413,15 @@ TEST_F(ZstScales, CaptionsOfTheLastMinute) {
     }
 
     // A previous close of 0 shows no change rather than an infinite one.
-    view->currInfo = Quote(1, 0, 10.1F, 9.9F);
+    view->currInfo = ScaleQuote(1, 0, 10.1F, 9.9F);
     view->currInfo->nowP = 10;
     view->calIt();
     EXPECT_EQ(view->lZaf->text(), "");
     EXPECT_EQ(view->aMaxZf->text(), "");
 
     // Futures show the open interest.
-    view->currInfo = Quote(30, 480, 481, 479);
-    view->m_MinuteData = {Minute(1260, 480.5F, 480.2F, 99, 210000)};
+    view->currInfo = ScaleQuote(30, 480, 481, 479);
+    view->m_MinuteData = {ScaleMinute(1260, 480.5F, 480.2F, 99, 210000)};
     view->calIt();
     EXPECT_EQ(view->lVol->text(), "99");
     EXPECT_EQ(view->CCLLabel->text(), "持仓量 ");
@@ -435,7 +442,7 @@ TEST_F(ZstScales, CaptionsOfTheLastMinute) {
     // decimals, no previous close).
     view->m_bbrkfmode = false;
     view->currInfo.reset();
-    view->m_MinuteData = {Minute(570, 9.95F, 9.95F, 10)};
+    view->m_MinuteData = {ScaleMinute(570, 9.95F, 9.95F, 10)};
     view->calIt();
     EXPECT_EQ(view->lNow->text(), "10");
     EXPECT_EQ(view->lZaf->text(), "");

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kSlotAt1030 = 61;
 
-EQimSinHqInfo Quote(int32_t nMarket, const std::string& code) {
+EQimSinHqInfo UpdateQuote(int32_t nMarket, const std::string& code) {
     EQimSinHqInfo info;
     info.setcode = nMarket;
     info.gpcode = code;
@@ -30,7 +30,7 @@ EQimSinHqInfo Quote(int32_t nMarket, const std::string& code) {
     return info;
 }
 
-std::vector<Minute_Unit> Minutes(size_t n, uint32_t nVol = 100) {
+std::vector<Minute_Unit> UpdateMinutes(size_t n, uint32_t nVol = 100) {
     std::vector<Minute_Unit> v(n);
     for (size_t i = 0; i < n; ++i) {
         v[i].minute = static_cast<int16_t>(570 + i);
@@ -96,8 +96,8 @@ TEST_F(ZstUpdatesTest, TitleMessageShowsTheAfterHoursButton) {
     // Before the first quote nothing is taken.
     PostTitle("1", "688001", "1", "5");
     EXPECT_EQ(v->m_nksszt, 0);
-    const EQimSinHqInfo first = Quote(1, "688001");
-    v->showMinute(Minutes(10), &first);
+    const EQimSinHqInfo first = UpdateQuote(1, "688001");
+    v->showMinute(UpdateMinutes(10), &first);
 
     struct Step {
         const char* what;
@@ -129,13 +129,13 @@ TEST_F(ZstUpdatesTest, TitleMessageShowsTheAfterHoursButton) {
 TEST_F(ZstUpdatesTest, SnapshotForTheShownSecurityOnly) {
     tk::TRef<EQimZstView> v = MakeView({.zqdm = "600000", .nSetcode = 1});
     ZstSetCalcSnapshot(nullptr);
-    EQimSinHqInfo other = Quote(1, "600004");
+    EQimSinHqInfo other = UpdateQuote(1, "600004");
     PostSnapshot(other);
-    EQimSinHqInfo otherMarket = Quote(0, "600000");
+    EQimSinHqInfo otherMarket = UpdateQuote(0, "600000");
     PostSnapshot(otherMarket);
     EXPECT_EQ(Snapshot(), nullptr);
 
-    EQimSinHqInfo shown = Quote(1, "600000");
+    EQimSinHqInfo shown = UpdateQuote(1, "600000");
     shown.stocktype = -7;  // what the poster put there stays its own
     PostSnapshot(shown);
     const std::shared_ptr<const EQimSinHqInfo> p = Snapshot();
@@ -167,8 +167,9 @@ TEST_F(ZstUpdatesTest, LiveMinuteAppendsOrRewrites) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tk::TRef<EQimZstView> v = Shown(1, "600000", Minutes(c.nStored), Quote(1, "600000"));
-        EQimSinHqInfo live = Quote(1, "600000");
+        tk::TRef<EQimZstView> v =
+            Shown(1, "600000", UpdateMinutes(c.nStored), UpdateQuote(1, "600000"));
+        EQimSinHqInfo live = UpdateQuote(1, "600000");
         live.nowP = 10.77F;
         live.volume = 100.0F * (kSlotAt1030 - 1) + 1000;
         live.amount = live.volume * 100 * 10.5F;
@@ -214,9 +215,10 @@ TEST_F(ZstUpdatesTest, DelayedHongKongQuote) {
         SCOPED_TRACE(c.what);
         HkContainer hk;
         hk.bReal = c.bReal;
-        tk::TRef<EQimZstView> v = Shown(31, "00700", Minutes(c.nStored), Quote(31, "00700"));
+        tk::TRef<EQimZstView> v =
+            Shown(31, "00700", UpdateMinutes(c.nStored), UpdateQuote(31, "00700"));
         v->m_delegate = &hk;
-        EQimSinHqInfo live = Quote(31, "00700");
+        EQimSinHqInfo live = UpdateQuote(31, "00700");
         live.volume = 100.0F * static_cast<float>(c.nStored) + 50;
         PostSnapshot(live);
         EXPECT_EQ(v->m_MinuteData.size(), c.nAfter);
@@ -234,10 +236,10 @@ TEST_F(ZstUpdatesTest, DelayedHongKongQuote) {
 // Minute volumes of an index on market 0 are turnover / 100; two stored
 // minutes sum past 2^31 and the day's turnover is under the sum.
 TEST_F(ZstUpdatesTest, IndexMinuteSumsIn64Bits) {
-    std::vector<Minute_Unit> day = Minutes(kSlotAt1030, 0);
+    std::vector<Minute_Unit> day = UpdateMinutes(kSlotAt1030, 0);
     day[0].nowvol = 3000000000u;
     day[1].nowvol = 2000000000u;
-    EQimSinHqInfo index = Quote(0, "399001");
+    EQimSinHqInfo index = UpdateQuote(0, "399001");
     index.zsflag = true;
     tk::TRef<EQimZstView> v = Shown(0, "399001", day, index);
     EQimSinHqInfo live = index;
@@ -294,7 +296,7 @@ TEST_F(ZstUpdatesTest, ChangeFromAnIndexGivesTheStocksBreedAtOnce) {
 }
 
 TEST_F(ZstUpdatesTest, PendingUpdateAndTheEmptiedCaption) {
-    tk::TRef<EQimZstView> v = Shown(1, "600000", Minutes(20), Quote(1, "600000"));
+    tk::TRef<EQimZstView> v = Shown(1, "600000", UpdateMinutes(20), UpdateQuote(1, "600000"));
     v->drawZsCaption();
     ASSERT_FALSE(v->titleArray[10]->text().empty());
     tk::TRef<tk::CView> side = tk::MakeRef<tk::CView>();

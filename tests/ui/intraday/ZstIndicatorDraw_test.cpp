@@ -32,7 +32,7 @@
 
 namespace {
 
-tk::CColor Colour(const _EQIMCOLORREF& c) {
+tk::CColor DrawColour(const _EQIMCOLORREF& c) {
     return EQimGetData::GetNSColor(c);
 }
 
@@ -105,19 +105,23 @@ public:
           m_nRate(s.njhjjrate()),
           m_nK(s.nklinetype()),
           m_bNoYx(s.bnoyxztzb()),
-          m_bPlus(s.m_bzqhg_plustime()) {}
+          m_bPlus(s.m_bzqhg_plustime()),
+          m_bJhjjShow(s.bJhjj_showflag()),
+          m_bJhjjVert(s.bJhjj_gnflag_vert()) {}
     ~DrawSettings() {
         m_s.setNftnum_zst(m_nFt);
         m_s.setNjhjjrate(m_nRate);
         m_s.setNklinetype(m_nK);
         m_s.setBnoyxztzb(m_bNoYx);
         m_s.setM_bzqhg_plustime(m_bPlus);
+        m_s.setBJhjj_showflag(m_bJhjjShow);
+        m_s.setBJhjj_gnflag_vert(m_bJhjjVert);
     }
 
 private:
     CustomSetting& m_s;
     int32_t m_nFt, m_nRate, m_nK;
-    int8_t m_bNoYx, m_bPlus;
+    int8_t m_bNoYx, m_bPlus, m_bJhjjShow, m_bJhjjVert;
 };
 
 // Lines the logger writes while a case runs.
@@ -449,7 +453,7 @@ TEST_F(ZstDrawTest, UndrawableValuesGapSkipOrEnd) {
 
 TEST_F(ZstDrawTest, StickStylesAndDots) {
     const tagEQIMCLRCFG& c = Colours();
-    const tk::CColor up = Colour(c.HQ_KPCOLOR), down = Colour(c.HQ_KNCOLOR2);
+    const tk::CColor up = DrawColour(c.HQ_KPCOLOR), down = DrawColour(c.HQ_KNCOLOR2);
 
     // Volume sticks from the drawing bottom; the day's first minute rises;
     // minutes without volume draw none.
@@ -478,7 +482,7 @@ TEST_F(ZstDrawTest, StickStylesAndDots) {
         const std::vector<zb_Unit>& units = List(2);
         const ZstDrawList list = Draw(2);
         const float y0 = view->getZBYPos(1, 2, 0);
-        const auto axis = StrokesOf(list, Colour(c.HQ_AXISCOLOR));
+        const auto axis = StrokesOf(list, DrawColour(c.HQ_AXISCOLOR));
         ASSERT_EQ(axis.size(), 1u);
         EXPECT_FLOAT_EQ(static_cast<float>(axis[0]->points[0].y), y0);
         size_t nUp = 0, nDown = 0;
@@ -600,20 +604,21 @@ TEST_F(ZstDrawTest, CandlesInTheThreeStyles) {
             ASSERT_EQ(bar.points.size(), 6u);
             EXPECT_FLOAT_EQ(static_cast<float>(bar.points[3].x), X(0) - 1.5F);
             EXPECT_FLOAT_EQ(static_cast<float>(bar.points[5].x), X(0) + 1.5F);
-            EXPECT_EQ(bar.state.stroke, Colour(c.HQ_KPCOLOR));
-            EXPECT_EQ(list.paths[1].state.stroke, Colour(c.HQ_KNCOLOR2));
-            EXPECT_EQ(list.paths[2].state.stroke, Colour(c.HQ_LEVELCOLOR));
+            EXPECT_EQ(bar.state.stroke, DrawColour(c.HQ_KPCOLOR));
+            EXPECT_EQ(list.paths[1].state.stroke, DrawColour(c.HQ_KNCOLOR2));
+            EXPECT_EQ(list.paths[2].state.stroke, DrawColour(c.HQ_LEVELCOLOR));
             EXPECT_TRUE(list.rects.empty());
             continue;
         }
         // Candles: a body rectangle 0 wide for rising and falling minutes.
         ASSERT_GE(list.rects.size(), 2u);
         EXPECT_EQ(list.rects[0].r.Width(), 0);
-        EXPECT_EQ(list.rects[0].state.stroke, Colour(c.HQ_KPCOLOR));
-        EXPECT_EQ(list.rects[0].state.fill, Colour(nStyle == 0 ? c.HQ_KPCOLOR : c.HQ_BACKCOLOR));
-        EXPECT_EQ(list.rects[1].state.fill, Colour(c.HQ_KNCOLOR2));
+        EXPECT_EQ(list.rects[0].state.stroke, DrawColour(c.HQ_KPCOLOR));
+        EXPECT_EQ(list.rects[0].state.fill,
+                  DrawColour(nStyle == 0 ? c.HQ_KPCOLOR : c.HQ_BACKCOLOR));
+        EXPECT_EQ(list.rects[1].state.fill, DrawColour(c.HQ_KNCOLOR2));
         // The level candle: a zero-length stroke and the high-low line.
-        const auto level = StrokesOf(list, Colour(c.HQ_LEVELCOLOR));
+        const auto level = StrokesOf(list, DrawColour(c.HQ_LEVELCOLOR));
         ASSERT_GE(level.size(), 2u);
         EXPECT_EQ(level[0]->points[0].y, level[0]->points[1].y);
         EXPECT_FLOAT_EQ(static_cast<float>(level[0]->points[0].x), X(2));
@@ -940,8 +945,8 @@ TEST_F(ZstDrawTest, HeadlessPixelsOfSixPanesAgainstDirectCairo) {
     host.Render();
 
     const tagEQIMCLRCFG& c = Colours();
-    const tk::CColor back = Colour(c.HQ_BACKCOLOR);
-    const tk::CColor up = Colour(c.HQ_KPCOLOR), down = Colour(c.HQ_KNCOLOR2);
+    const tk::CColor back = DrawColour(c.HQ_BACKCOLOR);
+    const tk::CColor up = DrawColour(c.HQ_KPCOLOR), down = DrawColour(c.HQ_KNCOLOR2);
     CMainCalcInterface* pCalc = ZstTestCore()->GetTCalc();
     const tag_INDEXINFO* pMacd = pCalc->GetFormulaAt(0, v.m_nbotzbindex);
     const tag_INDEXINFO* pBoll = pCalc->GetFormulaAt(0, v.m_nf5zbindex);
@@ -1009,7 +1014,7 @@ TEST_F(ZstDrawTest, HeadlessPixelsOfSixPanesAgainstDirectCairo) {
         const float prev = j > 0 ? v.m_MinuteData[j - 1].now : 0;
         const tk::CColor col = j == 0 || now > prev ? up
                                : now < prev         ? down
-                                                    : Colour(c.HQ_LEVELCOLOR);
+                                                    : DrawColour(c.HQ_LEVELCOLOR);
         source(col);
         cairo_rectangle(cr, x, y, 0, fVolBottom - y);
         cairo_stroke(cr);
@@ -1118,7 +1123,7 @@ TEST_F(ZstDrawTest, PaletteColoursIconsMarksAndEmptyDays) {
     ASSERT_EQ(seven.paths.size(), 7u);
     const auto& palette = Colours().HQ_ZBCOLOR;
     for (size_t i = 0; i < 7; ++i)
-        EXPECT_EQ(seven.paths[i].state.stroke, Colour(palette[i % palette.size()])) << i;
+        EXPECT_EQ(seven.paths[i].state.stroke, DrawColour(palette[i % palette.size()])) << i;
     EXPECT_EQ(seven.paths[6].state.stroke, seven.paths[0].state.stroke);
 
     // Icons and buy/sell marks have a place and no drawing here.
@@ -1147,7 +1152,7 @@ TEST_F(ZstDrawTest, ColourSticksWithoutZeroLineAboveTheView) {
     view->titleHeight = -1000;
     ASSERT_LT(view->getZBYPos(1, 2, 0), 0);
     const ZstDrawList list = Draw(2);
-    EXPECT_TRUE(StrokesOf(list, Colour(Colours().HQ_AXISCOLOR)).empty());
+    EXPECT_TRUE(StrokesOf(list, DrawColour(Colours().HQ_AXISCOLOR)).empty());
     EXPECT_GT(list.paths.size(), 200u);
 }
 

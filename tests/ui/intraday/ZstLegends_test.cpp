@@ -352,7 +352,7 @@ std::vector<std::string> Texts(EQimZstView& v, int nPane) {
 }
 
 // The expected texts of the sixteen labels: the given ones, then empty.
-std::vector<std::string> Expect(std::vector<std::string> texts) {
+std::vector<std::string> ExpectLegend(std::vector<std::string> texts) {
     texts.resize(16);
     return texts;
 }
@@ -368,8 +368,8 @@ double Width12(const std::string& text) {
     return QimNSString::sizeWithMyFont(text, &font, 0).width;
 }
 
-void ExpectColour(const std::optional<tk::CColor>& actual,
-                  const std::optional<tk::CColor>& expected, const std::string& what) {
+void ExpectLegendColour(const std::optional<tk::CColor>& actual,
+                        const std::optional<tk::CColor>& expected, const std::string& what) {
     ASSERT_EQ(actual.has_value(), expected.has_value()) << what;
     if (!expected) return;
     EXPECT_EQ(actual->r, expected->r) << what;
@@ -427,7 +427,7 @@ using TextsFn = std::function<std::vector<std::string>(EQimZstView&)>;
 
 // The texts of a case that do not depend on the view.
 TextsFn Fixed(std::vector<std::string> texts) {
-    return [texts](EQimZstView&) { return Expect(texts); };
+    return [texts](EQimZstView&) { return ExpectLegend(texts); };
 }
 
 TEST_F(ZstPaneLegends, SubPaneKdjExample) {
@@ -436,19 +436,19 @@ TEST_F(ZstPaneLegends, SubPaneKdjExample) {
     view->m_ZbData = {Unit({81.257F, 77.5F, kMissing})};
     const std::optional<tk::CColor> before = view->zb[3]->getTextColor();
     view->ShowZbInfo(-1);
-    EXPECT_EQ(Texts(*view, 2), Expect({"K 81.26", "D 77.50", ""}));
+    EXPECT_EQ(Texts(*view, 2), ExpectLegend({"K 81.26", "D 77.50", ""}));
     const double w1 = Width12("K 81.26"), w2 = Width12("D 77.50");
     EXPECT_EQ(view->zb[0]->Frame(), tk::CRect(100, 100, w1, 15));
     EXPECT_EQ(view->zb[1]->Frame(), tk::CRect(100 + w1 + 5, 100, w2, 15));
     // A missing value: emptied, but placed (width 0) and coloured.
     EXPECT_EQ(view->zb[2]->Frame(), tk::CRect(100 + w1 + 5 + w2 + 5, 100, 0, 15));
     for (int k = 0; k < 3; ++k)
-        ExpectColour(view->zb[static_cast<size_t>(k)]->getTextColor(), view->GetLineColor(&kdj, k),
-                     "line " + std::to_string(k));
+        ExpectLegendColour(view->zb[static_cast<size_t>(k)]->getTextColor(),
+                           view->GetLineColor(&kdj, k), "line " + std::to_string(k));
     // Past the last line: emptied, frame and colour kept.
     for (size_t i = 3; i < 16; ++i)
         EXPECT_EQ(view->zb[i]->Frame(), kMarked) << i;
-    ExpectColour(view->zb[3]->getTextColor(), before, "label 4");
+    ExpectLegendColour(view->zb[3]->getTextColor(), before, "label 4");
 }
 
 TEST_F(ZstPaneLegends, SubPaneCases) {
@@ -493,7 +493,7 @@ TEST_F(ZstPaneLegends, SubPaneCases) {
          },
          2, 0,
          [](EQimZstView& v) {
-             return Expect(
+             return ExpectLegend(
                  {" " + v.formatVol(1520), " " + v.formatVol(152000), " " + v.formatVol(3.5e8F)});
          }},
         {"two decimals whatever the security",
@@ -584,9 +584,9 @@ TEST_F(ZstPaneLegends, SubPaneFromTheEngineRun) {
     const zb_Unit& u = view->m_ZbData.back();
     ASSERT_TRUE(FmlIsValid(u.GetValue(1)));
     view->ShowZbInfo(-1);
-    EXPECT_EQ(Texts(*view, 2),
-              Expect({"DIF " + Decimals(u.GetValue(1), 2), "DEA " + Decimals(u.GetValue(2), 2),
-                      "MACD " + Decimals(u.GetValue(3), 2)}));
+    EXPECT_EQ(Texts(*view, 2), ExpectLegend({"DIF " + Decimals(u.GetValue(1), 2),
+                                             "DEA " + Decimals(u.GetValue(2), 2),
+                                             "MACD " + Decimals(u.GetValue(3), 2)}));
     const zb_Unit& k0 = view->m_ZbDataf3.front();
     view->Showf3ZbInfo(0);
     std::vector<std::string> kdj;
@@ -596,7 +596,7 @@ TEST_F(ZstPaneLegends, SubPaneFromTheEngineRun) {
                                                                         : "J ") +
                                                        Decimals(k0.GetValue(n), 2)
                                                  : "");
-    EXPECT_EQ(Texts(*view, 3), Expect(kdj));
+    EXPECT_EQ(Texts(*view, 3), ExpectLegend(kdj));
 }
 
 TEST_F(ZstPaneLegends, VolumePaneCases) {
@@ -635,13 +635,13 @@ TEST_F(ZstPaneLegends, VolumePaneCases) {
          },
          nullptr, Fixed({})},
         {"volume: one value, the line name hidden", flags(false, false, false), "分时成交量",
-         [](EQimZstView& v) { return Expect({" " + v.formatVol(1520)}); }},
+         [](EQimZstView& v) { return ExpectLegend({" " + v.formatVol(1520)}); }},
         {"volume, average-price setting", flags(false, true, false), "现量",
-         [](EQimZstView& v) { return Expect({v.formatVol(1520)}); }, true},
+         [](EQimZstView& v) { return ExpectLegend({v.formatVol(1520)}); }, true},
         {"volume, broker layout", flags(false, false, true), "成交量",
          [](EQimZstView& v) {
-             return Expect({"量:" + v.GetJsHq(9) + "  现手:" + v.formatVol(1520) +
-                            "  均价:" + v.GetJsHq(16)});
+             return ExpectLegend({"量:" + v.GetJsHq(9) + "  现手:" + v.formatVol(1520) +
+                                  "  均价:" + v.GetJsHq(16)});
          },
          true},
         {"three-line indicator",
@@ -690,10 +690,10 @@ TEST_F(ZstPaneLegends, VolumePaneCases) {
         EXPECT_DOUBLE_EQ(view->midzb[0]->Frame().X(), t.X() + 5 + fAfter);
         const tag_INDEXINFO& r =
             FormulaNamed(*view, view->m_nmidzbindex == view->m_nvolzbindex ? "VOL" : "MACD");
-        ExpectColour(view->midzb[0]->getTextColor(),
-                     c.bVolumeColour ? view->m_ColourInfo->GGKPanKou_VolumeColor()
-                                     : view->GetLineColor(&r, 0),
-                     "colour");
+        ExpectLegendColour(view->midzb[0]->getTextColor(),
+                           c.bVolumeColour ? view->m_ColourInfo->GGKPanKou_VolumeColor()
+                                           : view->GetLineColor(&r, 0),
+                           "colour");
     }
 }
 
@@ -823,14 +823,14 @@ TEST_F(ZstPaneLegends, PricePaneCases) {
              Choose(v, 0, "VOL");
              v.m_ZbDataTop = {Unit({152000})};
          },
-         [](EQimZstView& v) { return Expect({" " + v.formatVol(152000)}); }},
+         [](EQimZstView& v) { return ExpectLegend({" " + v.formatVol(152000)}); }},
         {"no results", [](EQimZstView& v) { v.m_ZbDataTop.clear(); }, Fixed({})},
         {"no results, average-price setting",
          [](EQimZstView& v) {
              v.m_ZbDataTop.clear();
              v.m_custom->setM_bxcssxsflag(1);
          },
-         [](EQimZstView& v) { return Expect({v.GetJsHq(16)}); }},
+         [](EQimZstView& v) { return ExpectLegend({v.GetJsHq(16)}); }},
         {"no formula",
          [](EQimZstView& v) {
              Title(v, 0).textgs = "";
@@ -867,7 +867,7 @@ TEST_F(ZstPaneLegends, PricePaneAveragePriceWithoutResults) {
     // After the title's text, not its frame.
     const double fText = QimNSString::sizeWithMyFont("均价", &*view->m_topzblabel->font(), 0).width;
     EXPECT_EQ(first.Frame(), tk::CRect(40 + fText + 5, 100, Width12("10.05"), 15));
-    ExpectColour(first.getTextColor(), view->m_ColourInfo->GGKPanKou_VolumeColor(), "colour");
+    ExpectLegendColour(first.getTextColor(), view->m_ColourInfo->GGKPanKou_VolumeColor(), "colour");
 }
 
 TEST_F(ZstPaneLegends, PricePaneRightLimit) {

@@ -177,7 +177,7 @@ TEST_F(GgInfoTest, HeightMessages) {
 namespace {
 
 // A trade core with an ordinary and a credit client, either may be absent.
-class TwoClientCore : public IQimJyCoreV2 {
+class InfoClientCore : public IQimJyCoreV2 {
 public:
     bool bOrdinary = true, bCredit = true;
     QimJyClientInfo ordinary, credit;
@@ -187,7 +187,7 @@ public:
     }
 };
 
-class RecordingLogin : public IQimTradeLoginWindowController {
+class InfoLogin : public IQimTradeLoginWindowController {
 public:
     int nOffers = 0;
     void SetLoginMode(int32_t nMode) override { nOffers += nMode == 0 ? 1 : 0; }
@@ -196,8 +196,8 @@ public:
 }  // namespace
 
 TEST_F(GgInfoTest, QuickOrdersOpenTheOrderPageForTheActiveClient) {
-    TwoClientCore core;
-    RecordingLogin login;
+    InfoClientCore core;
+    InfoLogin login;
     SetQimJyCoreV2(&core);
     SetQimTradeLoginWindowController(&login);
     QimGgInfoComboController* p = ShowMode(1);

@@ -20,7 +20,7 @@ std::string Quotes(const std::string& tabs) {
     return "<Item ID=\"HQCOMBO\" Title=\"行情\" Template=\"Custom\">" + tabs + "</Item>";
 }
 
-std::string Tab(const std::string& title, const std::string& zones = "") {
+std::string QuoteTab(const std::string& title, const std::string& zones = "") {
     return "<Item ID=\"TPLAIN\" Template=\"Custom\" Title=\"" + title + "\" Zones=\"" + zones +
            "\"/>";
 }
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(HqComboTest, TabPageBesideAColumnOf350Points) {
-    Configure(Quotes(Tab("沪A") + Tab("深A")) + InfoItems());
+    Configure(Quotes(QuoteTab("沪A") + QuoteTab("深A")) + InfoItems());
     QimHqComboController* p = ShowQuotes();
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->View()->IsFlipped());
@@ -66,7 +66,7 @@ TEST_F(HqComboTest, ColumnModeFromTheModeItem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.items);
-        Configure(Quotes(Tab("沪A")) + c.items);
+        Configure(Quotes(QuoteTab("沪A")) + c.items);
         tk::TRef<QimMacBaseViewController> made = Make("HQCOMBO");
         made->View();
         auto* info =
@@ -77,7 +77,7 @@ TEST_F(HqComboTest, ColumnModeFromTheModeItem) {
 }
 
 TEST_F(HqComboTest, GgViewFromAListReachesTheColumnOnly) {
-    Configure(Quotes(Tab("list") + Tab("other")) + InfoItems());
+    Configure(Quotes(QuoteTab("list") + QuoteTab("other")) + InfoItems());
     QimHqComboController* p = ShowQuotes();
     auto* tab = dynamic_cast<QimTabViewController*>(p->m_tabvc());
     auto* list = dynamic_cast<TestPage*>(tab->m_curVC());
@@ -103,7 +103,7 @@ TEST_F(HqComboTest, GgViewFromAListReachesTheColumnOnly) {
 }
 
 TEST_F(HqComboTest, TitlesByMomentAndTheColumnsPosition) {
-    Configure(Quotes(Tab("沪A")) + InfoItems());
+    Configure(Quotes(QuoteTab("沪A")) + InfoItems());
     shell->setM_fGgtitlex(5);
     QimHqComboController* p = ShowQuotes();
     EXPECT_EQ(titles, (std::vector<std::string>{"|0|", "|2|0"}));
@@ -117,7 +117,7 @@ TEST_F(HqComboTest, TitlesByMomentAndTheColumnsPosition) {
 }
 
 TEST_F(HqComboTest, ZoneJumpSelectsTheTabOfTheZone) {
-    Configure(Quotes(Tab("沪A", "hs_sha") + Tab("深A", "hs_sza")) + InfoItems());
+    Configure(Quotes(QuoteTab("沪A", "hs_sha") + QuoteTab("深A", "hs_sza")) + InfoItems());
     ShowQuotes();
     auto* master = dynamic_cast<IQimMasterPage*>(page.get());
     ASSERT_NE(master, nullptr);

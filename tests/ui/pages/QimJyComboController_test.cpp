@@ -32,9 +32,9 @@ QimJyZjzhInfo Account(const char* pszNumber, const char* pszName, int32_t nCredi
 // ordinary accounts. The core's rules as the real one keeps them: the
 // active client of a kind is the first whose main account is of the kind,
 // display texts "<number>  <name>" with " (信用)" for credit.
-class TwoClientCore : public IQimJyCoreV2 {
+class JyClientCore : public IQimJyCoreV2 {
 public:
-    TwoClientCore() {
+    JyClientCore() {
         QimJyClientInfo a;
         a.mainzjzh = Account("Z1", "甲", 0);
         a.subzjzh = {Account("X1", "甲", 1)};
@@ -111,7 +111,7 @@ public:
     int nActivity = 0;
 };
 
-class RecordingLogin : public IQimTradeLoginWindowController {
+class JyLogin : public IQimTradeLoginWindowController {
 public:
     int nOffers = 0;
     void SetLoginMode(int32_t nMode) override { nOffers += nMode == 0 ? 1 : 0; }
@@ -170,7 +170,7 @@ protected:
 }  // namespace
 
 TEST_F(JyComboTest, AccountBoxListsTheAccountsOfItsKind) {
-    TwoClientCore core;
+    JyClientCore core;
     SetQimJyCoreV2(&core);
     struct Row {
         const char* id;
@@ -187,7 +187,7 @@ TEST_F(JyComboTest, AccountBoxListsTheAccountsOfItsKind) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.id) + (r.bSecondFirst ? " second" : ""));
-        core = TwoClientCore();
+        core = JyClientCore();
         if (r.bSecondFirst) {
             std::swap(core.clients[0], core.clients[1]);
             core.clients[0].curptzjzh = "Z2b";
@@ -224,7 +224,7 @@ TEST_F(JyComboTest, AccountBoxListsTheAccountsOfItsKind) {
 }
 
 TEST_F(JyComboTest, SwitchMakesTheAccountCurrentAndPostsTheLogin) {
-    TwoClientCore core;
+    JyClientCore core;
     SetQimJyCoreV2(&core);
     QimJyComboController* p = ShowPage("PTJYCOMBO");
     ASSERT_NE(p, nullptr);
@@ -268,7 +268,7 @@ TEST_F(JyComboTest, SwitchMakesTheAccountCurrentAndPostsTheLogin) {
 }
 
 TEST_F(JyComboTest, LogoutOfAllAndOfOneClient) {
-    TwoClientCore core;
+    JyClientCore core;
     SetQimJyCoreV2(&core);
     QimJyComboController* p = ShowPage("PTJYCOMBO");
     ASSERT_NE(p, nullptr);
@@ -309,7 +309,7 @@ TEST_F(JyComboTest, LockingCoversThePageAndUnlockingRestoresIt) {
     EXPECT_EQ(p->m_lockview(), nullptr);
     page->View()->RemoveFromSuperview();
 
-    TwoClientCore core;
+    JyClientCore core;
     SetQimJyCoreV2(&core);
     p = ShowPage("PTJYCOMBO");
     ASSERT_NE(p, nullptr);
@@ -342,7 +342,7 @@ TEST_F(JyComboTest, LockingCoversThePageAndUnlockingRestoresIt) {
 }
 
 TEST_F(JyComboTest, AppearanceNamesTheTradingAndOffersTheLogin) {
-    RecordingLogin login;
+    JyLogin login;
     SetQimTradeLoginWindowController(&login);
     std::vector<std::string> titles;
     tk::CNotificationCenter::Default().AddObserver(

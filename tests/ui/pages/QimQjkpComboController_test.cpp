@@ -19,7 +19,7 @@ namespace {
 
 using tk::CRect;
 
-constexpr double kW = 600, kH = 500;
+constexpr double kQjkpW = 600, kQjkpH = 500;
 
 std::string Cell(const std::string& title, const char* pszID = "TPLAIN") {
     return std::string("<Item ID=\"") + pszID + "\" Template=\"Custom\" Title=\"" + title + "\"/>";
@@ -39,7 +39,7 @@ class PanoramaTest : public PagesTest {
 protected:
     QimQjkpComboController* ShowPanorama(const std::string& item) {
         Configure(item);
-        page = Show("QJKPCOMBO", CRect(0, 0, kW, kH));
+        page = Show("QJKPCOMBO", CRect(0, 0, kQjkpW, kQjkpH));
         return dynamic_cast<QimQjkpComboController*>(page.get());
     }
     std::vector<CRect> Frames(QimQjkpComboController* p) {

@@ -15,7 +15,7 @@ namespace {
 
 using tk::CRect;
 
-std::string Child(const std::string& title, const std::string& param) {
+std::string ScrollChild(const std::string& title, const std::string& param) {
     return "<Item ID=\"TPLAIN\" Template=\"Custom\" Title=\"" + title + "\" RunParam=\"" + param +
            "\"/>";
 }
@@ -31,17 +31,19 @@ TEST_F(ScrollTest, ChildrenStackAtTheSumsOfTheHeightsBefore) {
     };
     const Case cases[] = {
         {"200, 0, 100",
-         {Child("a", "Height:200"), Child("b", "Height:0"), Child("c", "Height:100")},
+         {ScrollChild("a", "Height:200"), ScrollChild("b", "Height:0"),
+          ScrollChild("c", "Height:100")},
          {CRect(0, 0, 300, 200), CRect(0, 200, 300, 500), CRect(0, 700, 300, 100)},
          800},
         {"text, none, negative",
-         {Child("a", "Height:abc"), Child("b", "Width:30"), Child("c", "Height:-20")},
+         {ScrollChild("a", "Height:abc"), ScrollChild("b", "Width:30"),
+          ScrollChild("c", "Height:-20")},
          {CRect(0, 0, 300, 500), CRect(0, 500, 300, 500), CRect(0, 1000, 300, 500)},
          1500},
         {"a refused child is left out",
-         {Child("a", "Height:120"),
+         {ScrollChild("a", "Height:120"),
           "<Item ID=\"TNONE\" Template=\"Custom\" RunParam=\"Height:70\"/>",
-          Child("c", "Height:30")},
+          ScrollChild("c", "Height:30")},
          {CRect(0, 0, 300, 120), CRect(0, 120, 300, 30)},
          150},
         {"no children", {}, {}, 0},
@@ -69,8 +71,8 @@ TEST_F(ScrollTest, ChildrenStackAtTheSumsOfTheHeightsBefore) {
 }
 
 TEST_F(ScrollTest, TheColumnFollowsTheWidthAndScrollsWhenTaller) {
-    Configure("<Item ID=\"V\" Template=\"VScroll\">" + Child("a", "Height:300") +
-              Child("b", "Height:300") + "</Item>");
+    Configure("<Item ID=\"V\" Template=\"VScroll\">" + ScrollChild("a", "Height:300") +
+              ScrollChild("b", "Height:300") + "</Item>");
     tk::TRef<QimMacBaseViewController> page = Show("V", CRect(0, 0, 300, 400));
     auto& scroll = dynamic_cast<QimScrollViewController&>(*page);
     tk::CScrollView* view = scroll.m_scrollView();

@@ -23,9 +23,9 @@ namespace {
 using platform::CValue;
 using tk::CRect;
 
-constexpr double kW = 600, kH = 400;
+constexpr double kTabW = 600, kTabH = 400;
 
-std::string Tab(const std::string& runTag, const std::string& children) {
+std::string TabItem(const std::string& runTag, const std::string& children) {
     return "<Item ID=\"T\" Template=\"Tab\" RunTag=\"" + runTag + "\">" + children + "</Item>";
 }
 
@@ -39,8 +39,8 @@ const std::string kThree = Page("TSTOCK", "甲") + Page("TSTOCK", "乙") + Page(
 class TabTest : public PagesTest {
 protected:
     QimTabViewController* ShowTab(const std::string& runTag, const std::string& children) {
-        Configure(Tab(runTag, children));
-        page = Show("T", CRect(0, 0, kW, kH));
+        Configure(TabItem(runTag, children));
+        page = Show("T", CRect(0, 0, kTabW, kTabH));
         return dynamic_cast<QimTabViewController*>(page.get());
     }
     // Clicks the bar's segment.
@@ -67,8 +67,8 @@ TEST_F(TabTest, TabsAreBuiltOnceAndPagesMadeOnTheirFirstSelection) {
     EXPECT_TRUE(tab->m_VCArr()[0] && !tab->m_VCArr()[1] && !tab->m_VCArr()[2]);
     EXPECT_EQ(LogOf("甲"), (std::vector<std::string>{"甲 make", "甲 appear"}));
     EXPECT_EQ(tab->m_curVC()->vcdelegate, tab);  // made on the first appearance
-    EXPECT_EQ(Placed(tab->m_curVC()), CRect(0, 22, kW, kH - 22));
-    EXPECT_EQ(FromTop(bar, tab->View()), CRect(0, 0, kW - 10, 22));
+    EXPECT_EQ(Placed(tab->m_curVC()), CRect(0, 22, kTabW, kTabH - 22));
+    EXPECT_EQ(FromTop(bar, tab->View()), CRect(0, 0, kTabW - 10, 22));
     // The bar's settings.
     const std::shared_ptr<ColourInfo> colours =
         QimCore::sharedInstanceios(shell.get())->GetColorInfo();
@@ -112,34 +112,49 @@ TEST_F(TabTest, BarAtTheBottomAndTheCreditStripByRunTag) {
         std::vector<std::string> query;  // what the strip's page was made with
     };
     const Case cases[] = {
-        {"bottom", false, 0, CRect(0, kH - 22, kW - 10, 22), CRect(0, 0, kW, kH - 22), {}},
+        {"bottom",
+         false,
+         0,
+         CRect(0, kTabH - 22, kTabW - 10, 22),
+         CRect(0, 0, kTabW, kTabH - 22),
+         {}},
         {",1,2,RZFZ",
          true,
          50,
-         CRect(0, 50, kW - 10, 22),
-         CRect(0, 72, kW, kH - 72),
+         CRect(0, 50, kTabW - 10, 22),
+         CRect(0, 72, kTabW, kTabH - 72),
          {"query runTag 2,233,1"}},
         {",1,3,FZGL",
          true,
          75,
-         CRect(0, 75, kW - 10, 22),
-         CRect(0, 97, kW, kH - 97),
+         CRect(0, 75, kTabW - 10, 22),
+         CRect(0, 97, kTabW, kTabH - 97),
          {"query runTag 2,235,1"}},
-        {",1,0", true, 25, CRect(0, 25, kW - 10, 22), CRect(0, 47, kW, kH - 47), {"query runTag "}},
+        {",1,0",
+         true,
+         25,
+         CRect(0, 25, kTabW - 10, 22),
+         CRect(0, 47, kTabW, kTabH - 47),
+         {"query runTag "}},
         {",1,-4,RQFZ",
          true,
          25,
-         CRect(0, 25, kW - 10, 22),
-         CRect(0, 47, kW, kH - 47),
+         CRect(0, 25, kTabW - 10, 22),
+         CRect(0, 47, kTabW, kTabH - 47),
          {"query runTag 2,234,1"}},
-        {",1", true, 0, CRect(0, 0, kW - 10, 22), CRect(0, 22, kW, kH - 22), {"query runTag "}},
-        {",256,2", false, 0, CRect(0, 0, kW - 10, 22), CRect(0, 22, kW, kH - 22), {}},
+        {",1",
+         true,
+         0,
+         CRect(0, 0, kTabW - 10, 22),
+         CRect(0, 22, kTabW, kTabH - 22),
+         {"query runTag "}},
+        {",256,2", false, 0, CRect(0, 0, kTabW - 10, 22), CRect(0, 22, kTabW, kTabH - 22), {}},
         // At the bottom with a strip: the page lies under the strip.
         {"bottom,1,2",
          true,
          50,
-         CRect(0, kH - 22, kW - 10, 22),
-         CRect(0, 0, kW, kH - 22),
+         CRect(0, kTabH - 22, kTabW - 10, 22),
+         CRect(0, 0, kTabW, kTabH - 22),
          {"query runTag "}},
     };
     for (const Case& c : cases) {
@@ -157,7 +172,7 @@ TEST_F(TabTest, BarAtTheBottomAndTheCreditStripByRunTag) {
         EXPECT_EQ(query, c.query);
         if (c.bStrip) {
             ASSERT_NE(tab->m_kzvc(), nullptr);
-            EXPECT_EQ(Placed(tab->m_kzvc()), CRect(0, 0, kW, c.fStrip));
+            EXPECT_EQ(Placed(tab->m_kzvc()), CRect(0, 0, kTabW, c.fStrip));
             EXPECT_EQ(tab->m_kzvc()->vcdelegate, tab);
         }
         page->View()->RemoveFromSuperview();
@@ -338,7 +353,7 @@ TEST_F(TabTest, PickedPositionSelectsTheMatchingSellTab) {
 }
 
 TEST_F(TabTest, FirstTabViewAndQueryPagesOfTheTradingForms) {
-    Configure(Tab("", Page("ComboJY_Query", "查") + Page("TPLAIN", "其")));
+    Configure(TabItem("", Page("ComboJY_Query", "查") + Page("TPLAIN", "其")));
     tk::TRef<QimMacBaseViewController> made = Make("T");
     auto* tab = dynamic_cast<QimTabViewController*>(made.get());
     EXPECT_EQ(tab->GetFirstTabView(), nullptr);  // no entries before the first appearance
@@ -358,7 +373,7 @@ TEST_F(TabTest, FundFlowTabChosenOnceByTheChangeFlag) {
         "<Item ID=\"a\" Type=\"HQMG\" Zones=\"bk_today\"/>"
         "<Item ID=\"b\" Type=\"ZXG\" Zones=\"bk_history\"/>"
         "<Item ID=\"c\" Type=\"HQMG\" Zones=\"bk_history\"/></Item>" +
-        Tab("", kThree));
+        TabItem("", kThree));
     tk::TRef<QimMacBaseViewController> made = Make("T");
     made->setM_bchangeggflag(true);
     window->ContentView()->AddSubview(made->View());
@@ -369,7 +384,7 @@ TEST_F(TabTest, FundFlowTabChosenOnceByTheChangeFlag) {
 }
 
 TEST_F(TabTest, RankingStyleClearsTheBarsColours) {
-    Configure(Tab("", kThree));
+    Configure(TabItem("", kThree));
     tk::TRef<QimMacBaseViewController> made = Make("T");
     made->setM_bzhsortflag(true);
     window->ContentView()->AddSubview(made->View());

@@ -37,7 +37,7 @@ protected:
     }
 };
 
-std::string Child(const std::string& param) {
+std::string LayoutChild(const std::string& param) {
     return "<Item ID=\"TPLAIN\" Template=\"Custom\" Title=\"c\" RunParam=\"" + param + "\"/>";
 }
 
@@ -53,61 +53,67 @@ TEST_F(SplitTest, ChildrenAndRunParametersAsOneTable) {
     const double w = kWidth, h = kHeight;
     const Case cases[] = {
         {"no child", "Vertical:1", {}, false, false, 0, 0},
-        {"one child", "Vertical:1", {Child("")}, false, false, 0, 0},
-        {"three children", "Vertical:1", {Child(""), Child(""), Child("")}, false, false, 0, 0},
-        {"no limits", "Vertical:1", {Child(""), Child("")}, true, true, 0, w - 1},
+        {"one child", "Vertical:1", {LayoutChild("")}, false, false, 0, 0},
+        {"three children",
+         "Vertical:1",
+         {LayoutChild(""), LayoutChild(""), LayoutChild("")},
+         false,
+         false,
+         0,
+         0},
+        {"no limits", "Vertical:1", {LayoutChild(""), LayoutChild("")}, true, true, 0, w - 1},
         {"minimum 1.5 reads 0.5",
          "Vertical:1",
-         {Child("ViewMinScale:1.5"), Child("")},
+         {LayoutChild("ViewMinScale:1.5"), LayoutChild("")},
          true,
          true,
          w / 2,
          w - 1},
         {"minimum -0.2 reads 0.5",
          "Vertical:1",
-         {Child("ViewMinScale:-0.2"), Child("")},
+         {LayoutChild("ViewMinScale:-0.2"), LayoutChild("")},
          true,
          true,
          w / 2,
          w - 1},
         {"maximum 1 stays 1",
          "Vertical:1",
-         {Child("ViewMaxScale:1"), Child("ViewMinScale:0.25")},
+         {LayoutChild("ViewMaxScale:1"), LayoutChild("ViewMinScale:0.25")},
          true,
          true,
          0,
          w * 0.75 - 1},
         {"three parts are no entry",
          "Vertical:1",
-         {Child("ViewMinScale:0.3:1"), Child("")},
+         {LayoutChild("ViewMinScale:0.3:1"), LayoutChild("")},
          true,
          true,
          0,
          w - 1},
         {"heights without Vertical",
          "",
-         {Child("ViewMinScale:0.2;ViewMaxScale:0.6"), Child("")},
+         {LayoutChild("ViewMinScale:0.2;ViewMaxScale:0.6"), LayoutChild("")},
          true,
          false,
          h * 0.2,
          h * 0.6},
         {"YES: side by side, heights limited",
          "Vertical:YES",
-         {Child("ViewMinScale:0.2;ViewMaxScale:0.6"), Child("")},
+         {LayoutChild("ViewMinScale:0.2;ViewMaxScale:0.6"), LayoutChild("")},
          true,
          true,
          0,
          w - 1},
         {"minimum above maximum keeps the minimum",
          "Vertical:1",
-         {Child("ViewMinScale:0.8;ViewMaxScale:0.2"), Child("")},
+         {LayoutChild("ViewMinScale:0.8;ViewMaxScale:0.2"), LayoutChild("")},
          true,
          true,
          w * 0.8,
          w * 0.8},
         {"a refused child",
          "Vertical:1",
-         {Child(""), "<Item ID=\"TNONE\" Template=\"Custom\" Title=\"x\"/>"},
+         {LayoutChild(""), "<Item ID=\"TNONE\" Template=\"Custom\" Title=\"x\"/>"},
          false,
          false,
          0,
@@ -148,7 +154,7 @@ TEST_F(SplitTest, ChildrenAndRunParametersAsOneTable) {
 
 TEST_F(SplitTest, LimitsFollowThePageSize) {
     Configure("<Item ID=\"S\" Template=\"ViewLayout\" RunParam=\"Vertical:1\">" +
-              Child("ViewMinScale:0.5") + Child("") + "</Item>");
+              LayoutChild("ViewMinScale:0.5") + LayoutChild("") + "</Item>");
     tk::TRef<QimMacBaseViewController> page = Show("S", CRect(0, 0, 400, 300));
     auto& split = dynamic_cast<QimViewLayoutViewController&>(*page);
     page->View()->SetFrame(CRect(0, 0, 600, 300));

@@ -132,21 +132,21 @@ TEST_F(ChipViewTest, DistributionBandsAndRatiosFollowTheRules) {
 TEST_F(ChipViewTest, OneRunsTheNewestWaitsAndStartsOnlyIfItStillFits) {
     Bars(Walk(200));
     const int32_t last = chart.src.GetCursor() - chart.src.m_LeftNum;
-    struct Row {
+    struct ChipRow {
         const char* name;
         std::vector<int32_t> waiting;  // requests made while one runs
         int32_t nCursor;               // the chart's cursor bar when it ends
         int32_t nPeriodAfter;          // and its period
         int32_t nCalcs;
     };
-    const std::vector<Row> rows = {
+    const std::vector<ChipRow> rows = {
         {"the newest of two waits and starts", {last, last - 10}, last - 10, 4, 2},
         {"a waiting one off the cursor is dropped", {last, last - 10}, last, 4, 1},
         {"a period change drops it", {last - 10}, last - 10, 5, 1},
         {"nothing waits", {}, last, 4, 1},
     };
     const int32_t left = chart.src.m_LeftNum;
-    for (const Row& r : rows) {
+    for (const ChipRow& r : rows) {
         SCOPED_TRACE(r.name);
         MakeView();
         chart.src.SetPeriod(4, 1);
@@ -269,12 +269,12 @@ std::vector<std::string> Texts(const tk::CDrawRecorder& rec) {
 
 // The rows a painting drew: (y, length, stroke colour) of every MoveTo at
 // x 0.5 followed by a LineTo on the same y.
-struct Row {
+struct ChipRow {
     double y, len;
     std::vector<double> colour;
 };
-std::vector<Row> Rows(const tk::CDrawRecorder& rec) {
-    std::vector<Row> rows;
+std::vector<ChipRow> ChipRows(const tk::CDrawRecorder& rec) {
+    std::vector<ChipRow> rows;
     std::vector<double> stroke;
     const auto& calls = rec.Calls();
     for (size_t i = 0; i + 1 < calls.size(); ++i) {
@@ -318,7 +318,7 @@ TEST_F(ChipViewTest, PriceToYAndThinning) {
             EXPECT_NEAR(range, step, 0.011f);
             tk::CDrawRecorder rec;
             view->DrawChip1(rec);
-            EXPECT_LE(Rows(rec).size(), 3u) << "one row from the loop, the largest and the average";
+            EXPECT_LE(ChipRows(rec).size(), 3u) << "one row from the loop, the largest and the average";
         }
     }
 }
@@ -333,7 +333,7 @@ TEST_F(ChipViewTest, ModeOnePaintsProfitAndLossRowsAndThePanel) {
     const auto zb1 = Rgba(Colours().CMFB_ZBColor1);
     const auto zb2 = Rgba(Colours().CMFB_ZBColor2);
     const auto mid = Rgba(Colours().CMFB_MiddleColor);
-    const std::vector<Row> rows = Rows(rec);
+    const std::vector<ChipRow> rows = ChipRows(rec);
     auto keys = view->ShownKeys(0);
     size_t nInRange = 0;
     for (int64_t k : *keys) {
@@ -344,7 +344,7 @@ TEST_F(ChipViewTest, ModeOnePaintsProfitAndLossRowsAndThePanel) {
     }
     EXPECT_EQ(nInRange, rows.size());
     size_t nMid = 0;
-    for (const Row& r : rows) {
+    for (const ChipRow& r : rows) {
         // Back from y to the price, then the colour rule.
         const double p =
             view->m_minprice_show +

@@ -29,8 +29,8 @@ namespace {
 // An answer body: mask (low, high) at 0 and 4, count at 24, one record of
 // market 26, code 28 (22), name 50 (44) and a 4-byte value per set bit
 // from 94 (the value of a bit not in vals is bit × 1.0f as a float).
-std::string Answer(uint64_t nMask, int16_t nCount, int16_t nMarket, const std::string& code,
-                   const std::string& gbName, const std::map<int, uint32_t>& vals) {
+std::string BaseInfoAnswer(uint64_t nMask, int16_t nCount, int16_t nMarket, const std::string& code,
+                           const std::string& gbName, const std::map<int, uint32_t>& vals) {
     std::string b(94, '\0');
     for (int i = 0; i < 8; ++i)
         b[i] = static_cast<char>(nMask >> (8 * i));
@@ -227,7 +227,7 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
         {19, 20261217},  {20, 93000},     {24, 300},   {28, 2},
         {30, 0x6},       {31, 7},         {43, 50100}, {46, F(12.0f)},
         {51, 20270101},  {52, 1510050},   {58, 3},     {34, 0}};
-    Deliver(*p, Answer(kMask, 1, 1, "600000", "\xC6\xD6\xB7\xA2", vals));
+    Deliver(*p, BaseInfoAnswer(kMask, 1, 1, "600000", "\xC6\xD6\xB7\xA2", vals));
     const EQimSinHqInfo& s = p->m_sinHqInfo;
     EXPECT_EQ(s.xsflag, 2);  // 7 is taken as 2
     EXPECT_EQ(s.dataPreMac, 2);
@@ -262,7 +262,7 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
 
     // A mask without bits 0 and 43: the close kept, the special type 0.
     const uint64_t nLess = kMask & ~1ull & ~(1ull << 43);
-    Deliver(*p, Answer(nLess, 1, 1, "600000", "", {{4, F(10.2f)}, {31, 2}, {19, 1}}));
+    Deliver(*p, BaseInfoAnswer(nLess, 1, 1, "600000", "", {{4, F(10.2f)}, {31, 2}, {19, 1}}));
     EXPECT_EQ(s.closeP, 10.0f);
     EXPECT_EQ(s.dspectype, 0u);
     EXPECT_EQ(s.nowP, 10.2f);
@@ -271,27 +271,28 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
 
     // Refused: another market, another code (which keeps its key in the
     // snapshot), a status of no answer, another request index.
-    Deliver(*p, Answer(kMask, 1, 0, "600000", "", {{4, F(1.0f)}}));
+    Deliver(*p, BaseInfoAnswer(kMask, 1, 0, "600000", "", {{4, F(1.0f)}}));
     EXPECT_EQ(s.nowP, 10.2f);
-    Deliver(*p, Answer(kMask, 1, 1, "600001", "", {{4, F(1.0f)}}));
+    Deliver(*p, BaseInfoAnswer(kMask, 1, 1, "600001", "", {{4, F(1.0f)}}));
     EXPECT_EQ(s.nowP, 10.2f);
     EXPECT_EQ(s.gpcode, std::optional<std::string>("600001"));
     for (int32_t nStat : {0, -1, -2}) {
         HqResultData r;
         r.resultStat = nStat;
-        r.resultData = Answer(kMask, 1, 1, "600000", "", {{4, F(1.0f)}});
+        r.resultData = BaseInfoAnswer(kMask, 1, 1, "600000", "", {{4, F(1.0f)}});
         p->OnReceiveData(4651, 4656, r);
     }
     HqResultData other;
     other.resultStat = 1;
-    other.resultData = Answer(kMask, 1, 1, "600000", "", {{4, F(1.0f)}});
+    other.resultData = BaseInfoAnswer(kMask, 1, 1, "600000", "", {{4, F(1.0f)}});
     p->OnReceiveData(4651, 4651, other);
     EXPECT_EQ(s.nowP, 10.2f);
     EXPECT_EQ(snaps.size(), 2u);
 
     // A short body: the values past its end read as zeros, nothing read
     // outside it.
-    const std::string full = Answer(kMask, 1, 1, "600000", "", {{0, F(9.0f)}, {4, F(9.5f)}});
+    const std::string full =
+        BaseInfoAnswer(kMask, 1, 1, "600000", "", {{0, F(9.0f)}, {4, F(9.5f)}});
     Deliver(*p, full.substr(0, 94 + 4 * 3));
     EXPECT_EQ(s.closeP, 9.0f);
     EXPECT_EQ(s.maxP, 2.0f);
@@ -302,7 +303,7 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
 
     // Count 0: the empty snapshot shown, nothing broadcast.
     const size_t nSnaps = snaps.size();
-    Deliver(*p, Answer(kMask, 0, 1, "600000", "", {}));
+    Deliver(*p, BaseInfoAnswer(kMask, 0, 1, "600000", "", {}));
     EXPECT_EQ(s.nowP, 0.0f);
     EXPECT_EQ(snaps.size(), nSnaps);
     EXPECT_EQ(p->m_ebaseInfo->LabelWithTag(0)->text(), "");
@@ -315,10 +316,10 @@ TEST_F(BaseInfoPageTest, Level2MarketAnswersAreTaken) {
     p->InitWithGGInfos(Security(71, "00700", "腾讯控股"));
     p->FetchBaseInfo();
     EXPECT_EQ(p->m_nsentsetcode, 31);
-    Deliver(*p, Answer(kMask, 1, 31, "00700", "", {{4, F(300.2f)}, {19, 1}, {31, 3}}));
+    Deliver(*p, BaseInfoAnswer(kMask, 1, 31, "00700", "", {{4, F(300.2f)}, {19, 1}, {31, 3}}));
     EXPECT_EQ(p->m_sinHqInfo.nowP, 300.2f);
     EXPECT_EQ(p->m_sinHqInfo.setcode, 71);
-    Deliver(*p, Answer(kMask, 1, 71, "00700", "", {{4, F(301.0f)}, {19, 1}, {31, 3}}));
+    Deliver(*p, BaseInfoAnswer(kMask, 1, 71, "00700", "", {{4, F(301.0f)}, {19, 1}, {31, 3}}));
     EXPECT_EQ(p->m_sinHqInfo.nowP, 301.0f);
 }
 
@@ -354,7 +355,7 @@ TEST_F(BaseInfoPageTest, TitleDictionary) {
     // A page that must not post the title from answers.
     p->setM_ntickflag(QimBaseInfoViewController::kNoTitleTick);
     const size_t n = titles.size();
-    Deliver(*p, Answer(kMask, 1, 1, "600002", "", {{4, F(1.0f)}, {31, 2}}));
+    Deliver(*p, BaseInfoAnswer(kMask, 1, 1, "600002", "", {{4, F(1.0f)}, {31, 2}}));
     EXPECT_EQ(titles.size(), n);
     EXPECT_EQ(snaps.size(), 1u);
 }

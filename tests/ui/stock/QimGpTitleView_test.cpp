@@ -20,8 +20,8 @@ using platform::CValue;
 namespace {
 
 // An answer as the hub builds it from a bid/ask snapshot: eleven entries.
-QimObjectDict Answer(const std::string& code, const std::string& name, const std::string& now,
-                     const std::string& close, const std::string& decimals) {
+QimObjectDict TitleAnswer(const std::string& code, const std::string& name, const std::string& now,
+                          const std::string& close, const std::string& decimals) {
     QimObjectDict d;
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"ZQCODE", code},
                                      {"ZQNAME", name},
@@ -76,8 +76,8 @@ TEST_F(TitleViewTest, QuoteTextAndColourFollowTheAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pszNow) + "/" + c.pszClose + "/" + c.pszDecimals);
-        ASSERT_TRUE(
-            pBar->ApplyAnswer(Answer("600000", "浦发银行", c.pszNow, c.pszClose, c.pszDecimals)));
+        ASSERT_TRUE(pBar->ApplyAnswer(
+            TitleAnswer("600000", "浦发银行", c.pszNow, c.pszClose, c.pszDecimals)));
         EXPECT_EQ(pBar->m_gghqlabel()->text(), c.pszText);
         EXPECT_EQ(pBar->m_gghqlabel()->getTextColor(), PriceColour(colours, c.nColourFlag));
     }
@@ -88,19 +88,19 @@ TEST_F(TitleViewTest, QuoteTextAndColourFollowTheAnswer) {
 TEST_F(TitleViewTest, RefusesShortAnswersAndAnotherSecuritysAnswer) {
     tk::TRef<QimGpTitleView> pBar = Make();
     pBar->InitWithGGInfos(Security(1, "600000", "浦发银行"));
-    ASSERT_TRUE(pBar->ApplyAnswer(Answer("600000", "浦发银行", "10.5", "10", "2")));
+    ASSERT_TRUE(pBar->ApplyAnswer(TitleAnswer("600000", "浦发银行", "10.5", "10", "2")));
     const std::string shown = pBar->m_gghqlabel()->text();
 
-    QimObjectDict shortAnswer = Answer("600000", "别名", "11", "10", "2");
+    QimObjectDict shortAnswer = TitleAnswer("600000", "别名", "11", "10", "2");
     while (shortAnswer.size() > QimGpTitleView::kLeastAnswerEntries - 1)
         shortAnswer.erase(shortAnswer.begin());
     EXPECT_FALSE(pBar->ApplyAnswer(shortAnswer));
     // A late answer for the security shown before.
-    EXPECT_FALSE(pBar->ApplyAnswer(Answer("000001", "平安银行", "11", "10", "2")));
+    EXPECT_FALSE(pBar->ApplyAnswer(TitleAnswer("000001", "平安银行", "11", "10", "2")));
     EXPECT_EQ(pBar->m_gghqlabel()->text(), shown);
     EXPECT_EQ(pBar->m_zqname(), "浦发银行");
     // The hub's answer callback applies it the same way.
-    pBar->OnHQMmpRecive(Answer("600000", "浦发", "9", "10", "2"), QimObject());
+    pBar->OnHQMmpRecive(TitleAnswer("600000", "浦发", "9", "10", "2"), QimObject());
     EXPECT_EQ(pBar->m_gginfolabel()->text(), "600000  浦发");
 
     pBar->cleanscreen();
@@ -112,7 +112,7 @@ TEST_F(TitleViewTest, RefusesShortAnswersAndAnotherSecuritysAnswer) {
 TEST_F(TitleViewTest, LayoutFollowsTheTitleMode) {
     tk::TRef<QimGpTitleView> pBar = Make(600, 40);
     pBar->InitWithGGInfos(Security(1, "600000", "浦"));
-    ASSERT_TRUE(pBar->ApplyAnswer(Answer("600000", "浦", "10.5", "10", "2")));
+    ASSERT_TRUE(pBar->ApplyAnswer(TitleAnswer("600000", "浦", "10.5", "10", "2")));
     // After an answer the quote starts at the title's width + 20, below
     // 200 for a short name; after the next layout at 200.
     const double x = pBar->m_gghqlabel()->Frame().X();
@@ -130,7 +130,7 @@ TEST_F(TitleViewTest, LayoutFollowsTheTitleMode) {
     pBar->SetFrame(tk::CRect(0, 0, 600, 20));
     EXPECT_TRUE(pBar->m_gginfolabel()->Frame().IsEmpty());
     EXPECT_EQ(pBar->m_gghqlabel()->Frame(), tk::CRect(5, 0, 595, 20));
-    ASSERT_TRUE(pBar->ApplyAnswer(Answer("600000", "浦", "10.5", "10", "2")));
+    ASSERT_TRUE(pBar->ApplyAnswer(TitleAnswer("600000", "浦", "10.5", "10", "2")));
     EXPECT_EQ(pBar->m_gginfolabel()->text(), "");
     EXPECT_EQ(pBar->m_gghqlabel()->Frame(), tk::CRect(5, 0, 595, 20));
     pBar->OnKeyGuy();

@@ -33,8 +33,8 @@ TickInfo Trade(int64_t nSecond, uint32_t nVol, float fPrice = 50) {
 }
 
 // A 4643 answer: market 0, code 2 (22), count 36, 18-byte trades from 38.
-std::string Answer(int16_t nMarket, const std::string& code, int16_t nCount,
-                   const std::vector<TickInfo>& trades) {
+std::string PhZstAnswer(int16_t nMarket, const std::string& code, int16_t nCount,
+                        const std::vector<TickInfo>& trades) {
     std::string b(38, '\0');
     std::memcpy(&b[0], &nMarket, 2);
     std::memcpy(&b[2], code.data(), std::min<size_t>(code.size(), 22));
@@ -128,31 +128,31 @@ TEST_F(KcbPhTest, MinuteSummary) {
 TEST_F(KcbPhTest, AnswerTakesOnlyWholeTrades) {
     tk::TRef<QimKcbPhZst> p = Make();
     const std::vector<TickInfo> two = {Trade(k1500 + 400, 3, 51.5f), Trade(k1500 + 460, 4, 52)};
-    p->OnPhZstReceive(Keyed(Answer(1, "688001", 2, two)));
+    p->OnPhZstReceive(Keyed(PhZstAnswer(1, "688001", 2, two)));
     EXPECT_EQ(p->m_ntickcount, 2);
     EXPECT_EQ(p->m_flastprice, 52.0f);
     // Announcing more than it holds: the missing ones are no trades.
-    p->OnPhZstReceive(Keyed(Answer(1, "688001", 40, two)));
+    p->OnPhZstReceive(Keyed(PhZstAnswer(1, "688001", 40, two)));
     EXPECT_EQ(p->m_ntickcount, 2);
-    std::string cut = Answer(1, "688001", 2, two);
+    std::string cut = PhZstAnswer(1, "688001", 2, two);
     cut.resize(cut.size() - 1);
     p->OnPhZstReceive(Keyed(cut));
     EXPECT_EQ(p->m_ntickcount, 1);
-    p->OnPhZstReceive(Keyed(Answer(1, "688001", -3, two)));
+    p->OnPhZstReceive(Keyed(PhZstAnswer(1, "688001", -3, two)));
     EXPECT_EQ(p->m_ntickcount, 0);
     // Refused: another code, another market, hidden; the summary stays.
-    p->OnPhZstReceive(Keyed(Answer(1, "688001", 2, two)));
-    p->OnPhZstReceive(Keyed(Answer(1, "688002", 1, {Trade(k1500 + 400, 1)})));
-    p->OnPhZstReceive(Keyed(Answer(0, "688001", 1, {Trade(k1500 + 400, 1)})));
+    p->OnPhZstReceive(Keyed(PhZstAnswer(1, "688001", 2, two)));
+    p->OnPhZstReceive(Keyed(PhZstAnswer(1, "688002", 1, {Trade(k1500 + 400, 1)})));
+    p->OnPhZstReceive(Keyed(PhZstAnswer(0, "688001", 1, {Trade(k1500 + 400, 1)})));
     for (size_t n : {0u, 1u, 20u})
-        p->OnPhZstReceive(Keyed(Answer(1, "688001", 2, two).substr(0, n)));
+        p->OnPhZstReceive(Keyed(PhZstAnswer(1, "688001", 2, two).substr(0, n)));
     EXPECT_EQ(p->m_ntickcount, 2);
     // The count cut off reads 0: an empty summary.
-    p->OnPhZstReceive(Keyed(Answer(1, "688001", 2, two).substr(0, 37)));
+    p->OnPhZstReceive(Keyed(PhZstAnswer(1, "688001", 2, two).substr(0, 37)));
     EXPECT_EQ(p->m_ntickcount, 0);
-    p->OnPhZstReceive(Keyed(Answer(1, "688001", 2, two)));
+    p->OnPhZstReceive(Keyed(PhZstAnswer(1, "688001", 2, two)));
     p->SetAlphaValue(0);
-    p->OnPhZstReceive(Keyed(Answer(1, "688001", 1, {Trade(k1500 + 400, 1)})));
+    p->OnPhZstReceive(Keyed(PhZstAnswer(1, "688001", 1, {Trade(k1500 + 400, 1)})));
     EXPECT_EQ(p->m_ntickcount, 2);
 }
 
@@ -198,7 +198,7 @@ TEST_F(KcbPhTest, DrawingBarsAxisAndTitle) {
 }
 
 TEST_F(KcbPhTest, MadeByTheMakerAndFetchingWhileShown) {
-    const std::string answer = Answer(1, "688001", 1, {Trade(k1500 + 400, 6)});
+    const std::string answer = PhZstAnswer(1, "688001", 1, {Trade(k1500 + 400, 6)});
     StartPeer("chan 4643 hex=" + Hex(answer) + "\n");
     InstallKcbPhPanelMaker();
     std::unique_ptr<IKcbPhPanel> panel = GetKcbPhPanelMaker()(&Hub());
@@ -233,8 +233,8 @@ TEST_F(KcbPhTest, MadeByTheMakerAndFetchingWhileShown) {
 }
 
 TEST_F(KcbPhTest, ReleasedWithTheTimerRunningAndARequestInFlight) {
-    StartPeer("chan 4643 delay=200 hex=" + Hex(Answer(1, "688001", 1, {Trade(k1500 + 400, 6)})) +
-              "\n");
+    StartPeer("chan 4643 delay=200 hex=" +
+              Hex(PhZstAnswer(1, "688001", 1, {Trade(k1500 + 400, 6)})) + "\n");
     EComm* pComm = hosts->GetHqHostComm();
     Hub();
     const size_t nBefore = pComm->areceiver()->Count();

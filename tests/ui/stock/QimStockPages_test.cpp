@@ -27,19 +27,6 @@ using platform::CValue;
 
 namespace {
 
-CValue Item(const std::string& templateName, const std::string& type, const std::string& itemID) {
-    QimItemInfo info;
-    info.setTemplateName(templateName);
-    info.setType(type);
-    info.setItemID(itemID);
-    return qimitem::ToValue(info);
-}
-
-// The candlestick library's container, as the program's start installs it.
-QimFxtView* Chart(const tk::TRef<IQimFxtView>& p) {
-    return dynamic_cast<QimFxtView*>(p.get());
-}
-
 // The index of the view among its superview's subviews (higher: in front).
 size_t Place(const tk::CView* pView) {
     const auto& subs = pView->Superview()->Subviews();
@@ -82,13 +69,13 @@ TEST_F(StockPagesTest, FactoryMakesEachStockPageByType) {
         const char* pszClass;
     };
     const Row rows[] = {
-        {Item("", "HQGG", "x"), QimGGViewController::kClassName},
-        {Item("", "FXTZH", "x"), QimFxtZhViewController::kClassName},
-        {Item("", "FSFX", "x"), QimFxZstViewController::kClassName},
-        {Item("Custom", "", "FSFX"), QimFxZstViewController::kClassName},
-        {Item("Custom", "", "FSFX2"), QimFxZstViewController::kClassName},
-        {Item("Custom", "", "HQGG"), QimGGViewController::kClassName},
-        {Item("Custom", "", "FXTZH"), QimFxtZhViewController::kClassName},
+        {PageItem("", "HQGG", "x"), QimGGViewController::kClassName},
+        {PageItem("", "FXTZH", "x"), QimFxtZhViewController::kClassName},
+        {PageItem("", "FSFX", "x"), QimFxZstViewController::kClassName},
+        {PageItem("Custom", "", "FSFX"), QimFxZstViewController::kClassName},
+        {PageItem("Custom", "", "FSFX2"), QimFxZstViewController::kClassName},
+        {PageItem("Custom", "", "HQGG"), QimGGViewController::kClassName},
+        {PageItem("Custom", "", "FXTZH"), QimFxtZhViewController::kClassName},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(qimitem::Text(row.item, qimitem::kType) + "/" +
@@ -102,9 +89,9 @@ TEST_F(StockPagesTest, FactoryMakesEachStockPageByType) {
         // Its charts are made with the view, the candlestick one the
         // container in mode 1 (the vertical layout, interactive).
         pPage->View();
-        ASSERT_NE(Chart(pPage->m_efxt), nullptr);
-        EXPECT_TRUE(Chart(pPage->m_efxt)->m_efxt->m_bqimvertmode);
-        EXPECT_TRUE(Chart(pPage->m_efxt)->m_efxt->m_bdynaMode);
+        ASSERT_NE(FxtChart(pPage->m_efxt), nullptr);
+        EXPECT_TRUE(FxtChart(pPage->m_efxt)->m_efxt->m_bqimvertmode);
+        EXPECT_TRUE(FxtChart(pPage->m_efxt)->m_efxt->m_bdynaMode);
     }
 }
 
@@ -115,21 +102,21 @@ TEST_F(StockPagesTest, SingleStockPageStacksTheChartsAndFeedsBoth) {
     ASSERT_TRUE(pPage->m_ezst && pPage->m_efxt);
     EXPECT_EQ(pPage->m_efxt->Frame(), tk::CRect(0, 0, 1000, 300));
     EXPECT_EQ(pPage->m_ezst->Frame(), tk::CRect(0, 310, 1000, 290));
-    EXPECT_TRUE(Chart(pPage->m_efxt)->m_bggflag);
+    EXPECT_TRUE(FxtChart(pPage->m_efxt)->m_bggflag);
     EXPECT_TRUE(pPage->m_ezst->m_bggflag);
 
     EXPECT_FALSE(pPage->m_binitflag);
     pPage->InitWithGGInfos(Security(1, "600000", "浦发银行"));
     EXPECT_TRUE(pPage->m_binitflag);
     EXPECT_EQ(pPage->m_ezst->m_zqdm, "600000");
-    EXPECT_EQ(Chart(pPage->m_efxt)->m_zqcode, "600000");
+    EXPECT_EQ(FxtChart(pPage->m_efxt)->m_zqcode, "600000");
 
     // The security reaches the chart view.
-    EXPECT_EQ(Chart(pPage->m_efxt)->m_efxt->m_zqdm, "600000");
+    EXPECT_EQ(FxtChart(pPage->m_efxt)->m_efxt->m_zqdm, "600000");
 
     // Shown: both refresh and the chart answers the hub's registry; hidden:
     // both stop and the registry key is withdrawn.
-    QimFxtView& chart = *Chart(pPage->m_efxt);
+    QimFxtView& chart = *FxtChart(pPage->m_efxt);
     QimObject entry;
     EXPECT_TRUE(pPage->m_ezst->TimerRunning());
     EXPECT_TRUE(chart.TimerRunning());
@@ -146,7 +133,7 @@ TEST_F(StockPagesTest, CandlestickPageIsItsChart) {
     pPage->m_bgggnflag = true;
     pPage->m_bdwkpflag = true;
     Show(*pPage, tk::CRect(0, 0, 500, 400));
-    QimFxtView* pChart = Chart(pPage->m_efxt);
+    QimFxtView* pChart = FxtChart(pPage->m_efxt);
     ASSERT_NE(pChart, nullptr);
     EXPECT_EQ(pPage->View(), pChart);
     EXPECT_FALSE(pChart->m_bggflag);
@@ -161,7 +148,7 @@ TEST_F(StockPagesTest, AnalysisPageSwitchesBetweenTheIntradayAndTheCandlestickCh
     tk::TRef<QimFxZstViewController> pPage = Analysis();
     ASSERT_TRUE(pPage->m_ezst && pPage->m_efxt && pPage->m_fxzsSeg && pPage->m_titleview);
     QimZstView& zst = *pPage->m_ezst;
-    QimFxtView& fxt = *Chart(pPage->m_efxt);
+    QimFxtView& fxt = *FxtChart(pPage->m_efxt);
     // The intraday chart is shown at first, in front.
     EXPECT_EQ(zst.AlphaValue(), 1);
     EXPECT_EQ(fxt.AlphaValue(), 0);
@@ -258,7 +245,7 @@ TEST_F(StockPagesTest, AnalysisPageMakesTheChartsItsPeriodsNeed) {
     // item is the day period.
     tk::TRef<QimFxZstViewController> pPage = Analysis({"分时", "日K"}, {0, 7});
     pPage->OnClick(1, 1);
-    EXPECT_EQ(Chart(pPage->m_efxt)->m_efxt->periodIndex, IQimFxtView::kPeriodDay);
+    EXPECT_EQ(FxtChart(pPage->m_efxt)->m_efxt->periodIndex, IQimFxtView::kPeriodDay);
     EXPECT_EQ(pPage->m_efxt->AlphaValue(), 1);
 
     // Candlestick periods alone: the intraday items find no chart.
@@ -266,11 +253,11 @@ TEST_F(StockPagesTest, AnalysisPageMakesTheChartsItsPeriodsNeed) {
     pFxtOnly->OnClick(1, 1);
     EXPECT_EQ(pFxtOnly->m_efxt->AlphaValue(), 0);
     pFxtOnly->OnClick(1, 0);
-    EXPECT_EQ(Chart(pFxtOnly->m_efxt)->m_efxt->periodIndex, IQimFxtView::kPeriodWeek);
+    EXPECT_EQ(FxtChart(pFxtOnly->m_efxt)->m_efxt->periodIndex, IQimFxtView::kPeriodWeek);
     pFxtOnly->HideFtflag(true);
     pFxtOnly->SwitchToHpMode();
-    EXPECT_TRUE(Chart(pFxtOnly->m_efxt)->m_efxt->m_bheriflag);
-    EXPECT_TRUE(Chart(pFxtOnly->m_efxt)->m_efxt->m_bhideftflag);
+    EXPECT_TRUE(FxtChart(pFxtOnly->m_efxt)->m_efxt->m_bheriflag);
+    EXPECT_TRUE(FxtChart(pFxtOnly->m_efxt)->m_efxt->m_bhideftflag);
 }
 
 // A program without the candlestick library: no maker, no container. Each
@@ -369,7 +356,7 @@ TEST_F(StockPagesTest, AnalysisPageLayout) {
     pPage->cleanscreen();
     EXPECT_EQ(pPage->m_titleview->m_zqcode(), "");
     EXPECT_EQ(pPage->m_ezst->m_zqdm, "");
-    EXPECT_TRUE(Chart(pPage->m_efxt)->m_cur_fxzst_secu.IsNull());
+    EXPECT_TRUE(FxtChart(pPage->m_efxt)->m_cur_fxzst_secu.IsNull());
     Hide(*pPage);
     EXPECT_FALSE(pPage->m_titleview->TimerRunning());
 
@@ -439,7 +426,7 @@ TEST_F(StockPagesTest, MultiStockModeKeepsTheChosenSecurity) {
     // The host's other securities leave the chosen one.
     pPage->InitWithGGInfos(Security(0, "000001"));
     EXPECT_EQ(zst.m_zqdm, "600036");
-    EXPECT_EQ(Chart(pPage->m_efxt)->m_zqcode, "600036");
+    EXPECT_EQ(FxtChart(pPage->m_efxt)->m_zqcode, "600036");
 }
 
 }  // namespace

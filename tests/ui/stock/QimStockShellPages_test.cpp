@@ -23,18 +23,6 @@ using platform::CValue;
 
 namespace {
 
-CValue Item(const std::string& templateName, const std::string& type, const std::string& itemID) {
-    QimItemInfo info;
-    info.setTemplateName(templateName);
-    info.setType(type);
-    info.setItemID(itemID);
-    return qimitem::ToValue(info);
-}
-
-QimFxtView* Chart(const tk::TRef<IQimFxtView>& p) {
-    return dynamic_cast<QimFxtView*>(p.get());
-}
-
 class ShellPagesTest : public StockTest {
 protected:
     void SetUp() override {
@@ -58,9 +46,9 @@ TEST_F(ShellPagesTest, FactoryMakesTheCandlestickAndCompanyPagesByType) {
         const char* pszClass;
     };
     const Row rows[] = {
-        {Item("Custom", "", "FXTHERI"), QimFxtViewController::kClassName},
-        {Item("", "FXT", "x"), QimFxtViewController::kClassName},
-        {Item("Custom", "", "F10"), QimF10ViewController::kClassName},
+        {PageItem("Custom", "", "FXTHERI"), QimFxtViewController::kClassName},
+        {PageItem("", "FXT", "x"), QimFxtViewController::kClassName},
+        {PageItem("Custom", "", "F10"), QimF10ViewController::kClassName},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(qimitem::Text(row.item, qimitem::kType) + "/" +
@@ -73,9 +61,9 @@ TEST_F(ShellPagesTest, FactoryMakesTheCandlestickAndCompanyPagesByType) {
         pPage->View();
         if (auto* pFxt = dynamic_cast<QimFxtViewController*>(pPage)) {
             // The container in mode 1, as the page's view.
-            ASSERT_NE(Chart(pFxt->m_efxt), nullptr);
+            ASSERT_NE(FxtChart(pFxt->m_efxt), nullptr);
             EXPECT_EQ(pPage->View(), pFxt->m_efxt.get());
-            EXPECT_TRUE(Chart(pFxt->m_efxt)->m_efxt->m_bqimvertmode);
+            EXPECT_TRUE(FxtChart(pFxt->m_efxt)->m_efxt->m_bqimvertmode);
         } else {
             auto* pF10 = dynamic_cast<QimF10ViewController*>(pPage);
             ASSERT_NE(pF10, nullptr);
@@ -99,8 +87,8 @@ TEST_F(ShellPagesTest, CandlestickStockFlagOnlyOutsideTheMultiModes) {
         p->m_bdwkpflag = c.bDwkp;
         p->m_bdgtlflag = c.bDgtl;
         p->View();
-        ASSERT_NE(Chart(p->m_efxt), nullptr);
-        EXPECT_EQ(Chart(p->m_efxt)->m_bggflag, c.bFlag);
+        ASSERT_NE(FxtChart(p->m_efxt), nullptr);
+        EXPECT_EQ(FxtChart(p->m_efxt)->m_bggflag, c.bFlag);
     }
 }
 

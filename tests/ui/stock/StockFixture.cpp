@@ -2,8 +2,11 @@
 
 #include "tests/ui/quote/PeerHosts.h"
 #include "tests/ui/shell/support/ShippedHome.h"
+#include "ui/candle/QimFxtView.h"
+#include "ui/config/QimItemInfo.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/stock/RegisterStockClasses.h"
 
 using platform::CValue;
@@ -37,6 +40,19 @@ CValue Security(int64_t nMarket, const std::string& code, const std::string& nam
     CValue a = CValue::Array();
     a.Append(d);
     return a;
+}
+
+CValue PageItem(const std::string& templateName, const std::string& type,
+                const std::string& itemID) {
+    QimItemInfo info;
+    info.setTemplateName(templateName);
+    info.setType(type);
+    info.setItemID(itemID);
+    return qimitem::ToValue(info);
+}
+
+QimFxtView* FxtChart(const tk::TRef<IQimFxtView>& p) {
+    return dynamic_cast<QimFxtView*>(p.get());
 }
 
 void StockTest::SetUp() {

@@ -28,6 +28,8 @@
 #include "ui/util/skin/QimSkinImages.h"
 
 class QimCore;
+class IQimFxtView;
+class QimFxtView;
 
 // The pages' shell: the channels of the host table, the main host's
 // markets.
@@ -59,6 +61,13 @@ public:
 
 // A one-element array of a security dictionary, as hosts hand it.
 platform::CValue Security(int64_t nMarket, const std::string& code, const std::string& name = "");
+
+// A page item of the layout with the template name, type and item ID.
+platform::CValue PageItem(const std::string& templateName, const std::string& type,
+                          const std::string& itemID);
+
+// The candlestick library's container, as the program's start installs it.
+QimFxtView* FxtChart(const tk::TRef<IQimFxtView>& p);
 
 class StockTest : public ::testing::Test {
 protected:

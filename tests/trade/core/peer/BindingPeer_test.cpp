@@ -11,7 +11,7 @@
 namespace {
 
 using tradecore_test::LastRequest;
-constexpr const char* kMarketDict = "trading_market_dict.xml";
+constexpr const char* kBindingMarketDict = "trading_market_dict.xml";
 constexpr const char* kBinding = "PUL.jyzh_bd";
 
 class BindingPeerTest : public ClientInfoPeerTest {
@@ -127,7 +127,7 @@ TEST_F(BindingPeerTest, BindingThroughTheUserServiceReachesTheCompletion) {
             ASSERT_EQ(functions.size(), nFunctions + 1);
             EXPECT_EQ(functions.back(), 5010);
             int nFunction = 0;
-            auto set = LastRequest(m_trading, &nFunction, kMarketDict);
+            auto set = LastRequest(m_trading, &nFunction, kBindingMarketDict);
             ASSERT_TRUE(set);
             EXPECT_EQ(set->Get(1227), client->TokenRequestJson());
         } else {

@@ -14,7 +14,7 @@
 namespace {
 
 using tradecore_test::LastRequest;
-constexpr const char* kMarketDict = "trading_market_dict.xml";
+constexpr const char* kClientMarketDict = "trading_market_dict.xml";
 
 // The demo login as the run command will set it: an account of its own and
 // a password with "&", "=" and "%", sent escaped; the answer's rows are the
@@ -90,10 +90,10 @@ TEST_F(ClientInfoPeerTest, SuitabilityCheckAnswers) {
         client->FetchFXCPflag(*core, m_bridge.get(), 0);
         int nFunction = 0;
         ASSERT_TRUE(RunUntil([&] {
-            auto set = LastRequest(m_trading, &nFunction, kMarketDict);
+            auto set = LastRequest(m_trading, &nFunction, kClientMarketDict);
             return set && nFunction == 140;
         }));
-        auto set = LastRequest(m_trading, &nFunction, kMarketDict);
+        auto set = LastRequest(m_trading, &nFunction, kClientMarketDict);
         ASSERT_TRUE(set);
         EXPECT_EQ(set->Get(1217),
                   "SDX.CHECK_RISK_ACCOUNT,SDX.CHECK_EFT_CERT,SDX.CHECK_RISK_PRODUCTCODE,SDX.CHECK_"
@@ -113,10 +113,10 @@ TEST_F(ClientInfoPeerTest, TokenRequestCarriesTheAccount) {
     client->tradeAccountBindToPUL(*core, m_bridge.get(), true, [&](bool) { bCompleted = true; });
     int nFunction = 0;
     ASSERT_TRUE(RunUntil([&] {
-        auto set = LastRequest(m_trading, &nFunction, kMarketDict);
+        auto set = LastRequest(m_trading, &nFunction, kClientMarketDict);
         return set && nFunction == 5010;
     }));
-    auto set = LastRequest(m_trading, &nFunction, kMarketDict);
+    auto set = LastRequest(m_trading, &nFunction, kClientMarketDict);
     ASSERT_TRUE(set);
     EXPECT_EQ(set->Get(1202), "SSO:applysso");
     EXPECT_EQ(set->Get(1228), "2");
@@ -148,7 +148,7 @@ TEST_F(ClientInfoPeerTest, MachineInformationSwitch) {
         const CValue answer = Send(1297, core->Create5XCommon3(m_nSession));
         EXPECT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
         int nFunction = 0;
-        auto set = LastRequest(m_trading, &nFunction, kMarketDict);
+        auto set = LastRequest(m_trading, &nFunction, kClientMarketDict);
         ASSERT_TRUE(set);
         EXPECT_EQ(nFunction, 1297);
         EXPECT_EQ(set->Get(c.wTagField), "verav");
