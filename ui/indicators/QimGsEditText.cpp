@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include <array>
 #include <climits>
 
 #include "base/clib/JsonEscape.h"
@@ -19,15 +18,6 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-
-// The bytes that can start something to escape in a script string.
-constexpr auto kEscapeStart = [] {
-    std::array<bool, 256> a{};
-    for (unsigned char c : {'\\', '\'', '\n', '\r', '<'})
-        a[c] = true;
-    a[0xE2] = true;
-    return a;
-}();
 
 bool IsAscii(std::string_view s) {
     for (unsigned char c : s)
@@ -90,63 +80,6 @@ std::string PercentEncodePath(std::string_view s) {
         }
     }
     return out;
-}
-
-bool IsScriptIdentifier(std::string_view s) {
-    if (s.empty()) return false;
-    bool bStart = true;
-    for (char c : s) {
-        if (c == '.') {
-            if (bStart) return false;
-            bStart = true;
-        } else if (IsNameChar(c) && !(bStart && c >= '0' && c <= '9')) {
-            bStart = false;
-        } else {
-            return false;
-        }
-    }
-    return !bStart;
-}
-
-std::string EscapeSingleQuoted(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 16);
-    AppendSingleQuoted(out, s);
-    return out;
-}
-
-void AppendSingleQuoted(std::string& out, std::string_view s) {
-    size_t nRun = 0;  // start of the bytes copied as they are
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (!kEscapeStart[c]) continue;
-        const char* pszEscape = nullptr;
-        size_t nSkip = 1;
-        if (c == '\\') {
-            pszEscape = "\\\\";
-        } else if (c == '\'') {
-            pszEscape = "\\'";
-        } else if (c == '\n') {
-            pszEscape = "\\n";
-        } else if (c == '\r') {
-            pszEscape = "\\r";
-        } else if (c == '<') {
-            // "</script>" would end an inline script.
-            if (i + 1 < s.size() && s[i + 1] == '/') pszEscape = "<\\";
-        } else if (i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
-                    static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
-            // U+2028 and U+2029 end a line in a script string.
-            pszEscape = static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-            nSkip = 3;
-        }
-        if (pszEscape == nullptr) continue;
-        out.append(s.data() + nRun, i - nRun);
-        out.append(pszEscape);
-        i += nSkip - 1;
-        nRun = i + 1;
-    }
-    out.append(s.data() + nRun, s.size() - nRun);
 }
 
 void AppendJson(std::string& out, std::string_view s) {
