@@ -6,6 +6,7 @@
 
 #include "base/clib/JsonEscape.h"
 #include "platform/TextConv.h"
+#include "ui/quote/hub/QimPageScript.h"
 #include "ui/util/TextCodec.h"
 
 namespace qimgs {
@@ -39,15 +40,6 @@ size_t Gb18030CharBytes(const unsigned char* p, size_t nLeft) {
 }
 
 }  // namespace
-
-std::vector<std::string> Split(std::string_view s, std::string_view sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t pos; (pos = s.find(sep, start)) != std::string_view::npos; start = pos + sep.size())
-        out.emplace_back(s.substr(start, pos - start));
-    out.emplace_back(s.substr(start));
-    return out;
-}
 
 std::string PercentDecode(std::string_view s) {
     std::string out;
@@ -200,7 +192,7 @@ std::string ResultText(int nResult, const std::string& msg) {
 
 std::optional<std::string> RenameInList(const std::string& list, const std::string& oldname,
                                         const std::string& newname) {
-    std::vector<std::string> names = Split(list, ",");
+    std::vector<std::string> names = qimpage::SplitText(list, ",");
     bool bFound = false;
     for (std::string& name : names) {
         if (name == oldname) {

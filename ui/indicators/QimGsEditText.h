@@ -12,7 +12,6 @@
 
 namespace qimgs {
 
-std::vector<std::string> Split(std::string_view s, std::string_view sep);
 // "%XX" decoded (a "%" without two hex digits stays); "+" stays.
 std::string PercentDecode(std::string_view s);
 // A path as a URL path: everything but unreserved bytes and "/" encoded.

@@ -1,7 +1,6 @@
 #include "ui/web/QimWebCalls.h"
 
 #include <array>
-#include <cstdio>
 
 #include "ui/quote/hub/QimPageScript.h"
 
@@ -115,15 +114,6 @@ std::optional<std::string> WebAnswerScript(EWebAnswerForm eForm, const CWebAnswe
     return s;
 }
 
-std::vector<std::string> SplitText(std::string_view text, std::string_view sep) {
-    std::vector<std::string> out;
-    size_t nStart = 0;
-    for (size_t n; (n = text.find(sep, nStart)) != std::string_view::npos; nStart = n + sep.size())
-        out.emplace_back(text.substr(nStart, n - nStart));
-    out.emplace_back(text.substr(nStart));
-    return out;
-}
-
 std::string PercentEncodeQuery(std::string_view text) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -138,20 +128,4 @@ std::string PercentEncodeQuery(std::string_view text) {
         }
     }
     return out;
-}
-
-std::string ValueText(const platform::CValue& v) {
-    switch (v.Kind()) {
-        case platform::ValueKind::kText:
-            return v.AsText();
-        case platform::ValueKind::kInteger:
-            return std::to_string(v.AsInteger());
-        case platform::ValueKind::kReal: {
-            char sz[64];
-            std::snprintf(sz, sizeof sz, "%.15g", v.AsReal());
-            return sz;
-        }
-        default:
-            return std::string();
-    }
 }

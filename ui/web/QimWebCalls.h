@@ -25,9 +25,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "platform/Value.h"
 
 inline constexpr std::string_view kInternalPrefix = "http://qim.local/";
 
@@ -87,10 +84,5 @@ struct CWebAnswer {
 std::optional<std::string> WebAnswerScript(EWebAnswerForm eForm, const CWebAnswer& answer);
 
 // --- Texts of the call addresses ---------------------------------------------
-// The pieces between every separator (one piece for a text without one).
-std::vector<std::string> SplitText(std::string_view text, std::string_view sep);
 // Every byte outside the characters a URL query may hold written "%XX".
 std::string PercentEncodeQuery(std::string_view text);
-// The value as a text: texts as they are, integers and reals printed, ""
-// for anything else.
-std::string ValueText(const platform::CValue& v);

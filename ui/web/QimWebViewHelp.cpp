@@ -21,6 +21,8 @@
 #include "ui/widgets/QimSharedCore.h"
 
 using platform::CValue;
+using qimpage::SplitText;
+using qimpage::ValueText;
 
 namespace {
 

@@ -38,17 +38,10 @@ constexpr char kLoadLocalFile[] = "LoadLocalFile";
 
 // The fields after the first "js-frame:"; empty when there is none.
 std::vector<std::string> SplitFields(const std::string& url) {
-    std::vector<std::string> fields;
     const size_t nStart = url.find(kSchemeColon);
-    if (nStart == std::string::npos) return fields;
-    std::string_view rest = std::string_view(url).substr(nStart + kSchemeColon.size());
-    while (true) {
-        const size_t n = rest.find(kFieldSeparator);
-        fields.emplace_back(rest.substr(0, n));
-        if (n == std::string_view::npos) break;
-        rest.remove_prefix(n + kFieldSeparator.size());
-    }
-    return fields;
+    if (nStart == std::string::npos) return {};
+    return qimpage::SplitText(std::string_view(url).substr(nStart + kSchemeColon.size()),
+                              kFieldSeparator);
 }
 
 // The first object of the JSON array of the argument field; null when the
@@ -59,22 +52,8 @@ CValue ArgumentObject(const std::string& field) {
     return parsed.At(0);
 }
 
-// A text argument; pages may send numbers where texts are meant.
 std::string ArgText(const CValue& args, std::string_view key) {
-    const CValue& v = args.Get(key);
-    switch (v.Kind()) {
-        case platform::ValueKind::kText:
-            return v.AsText();
-        case platform::ValueKind::kInteger:
-            return std::to_string(v.AsInteger());
-        case platform::ValueKind::kReal: {
-            char sz[64];
-            std::snprintf(sz, sizeof(sz), "%g", v.AsReal());
-            return sz;
-        }
-        default:
-            return std::string();
-    }
+    return qimpage::ValueText(args.Get(key));
 }
 
 int64_t ArgInt(const CValue& args, std::string_view key) {

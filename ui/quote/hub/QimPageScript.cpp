@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <vector>
 
 #include "base/clib/PercentEscape.h"
@@ -29,6 +30,31 @@ bool IsBelow(const std::string& canonical, const std::string& root) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitText(std::string_view text, std::string_view sep) {
+    std::vector<std::string> out;
+    size_t nStart = 0;
+    for (size_t n; (n = text.find(sep, nStart)) != std::string_view::npos; nStart = n + sep.size())
+        out.emplace_back(text.substr(nStart, n - nStart));
+    out.emplace_back(text.substr(nStart));
+    return out;
+}
+
+std::string ValueText(const platform::CValue& v) {
+    switch (v.Kind()) {
+        case platform::ValueKind::kText:
+            return v.AsText();
+        case platform::ValueKind::kInteger:
+            return std::to_string(v.AsInteger());
+        case platform::ValueKind::kReal: {
+            char sz[64];
+            std::snprintf(sz, sizeof sz, "%.15g", v.AsReal());
+            return sz;
+        }
+        default:
+            return std::string();
+    }
+}
 
 std::string PercentDecoded(std::string_view text) {
     const std::string in(text);

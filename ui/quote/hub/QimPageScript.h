@@ -14,12 +14,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/Value.h"
 
 namespace tk {
 class CWebView;
 }
 
 namespace qimpage {
+
+// The pieces between every separator (one piece for a text without one);
+// a page call's address parts.
+std::vector<std::string> SplitText(std::string_view text, std::string_view sep);
+// An argument value as a text: texts as they are, integers and reals
+// printed (pages send numbers where texts are meant), "" for anything else.
+std::string ValueText(const platform::CValue& v);
 
 // "%XX" decoded ("+" and a "%" without two hex digits stay); the text ends
 // at a decoded zero byte.
