@@ -26,11 +26,6 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$';
-}
-
 // The bytes of the GB18030 character at p (1, 2 or 4; 1 for a broken one).
 size_t Gb18030CharBytes(const unsigned char* p, size_t nLeft) {
     if (p[0] < 0x81 || p[0] == 0xFF || nLeft < 2) return 1;
@@ -58,20 +53,7 @@ std::string PercentDecode(std::string_view s) {
 }
 
 std::string PercentEncodePath(std::string_view s) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (IsNameChar(static_cast<char>(c)) && c != '$') {
-            out.push_back(static_cast<char>(c));
-        } else if (c == '/' || c == '-' || c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
+    return qimpage::PercentEncoded(s, "_/-.~");
 }
 
 void AppendJson(std::string& out, std::string_view s) {

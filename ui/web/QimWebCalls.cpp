@@ -1,7 +1,5 @@
 #include "ui/web/QimWebCalls.h"
 
-#include <array>
-
 #include "ui/quote/hub/QimPageScript.h"
 
 namespace {
@@ -9,21 +7,6 @@ namespace {
 bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
-
-// The bytes a URL query keeps as they are: letters, digits and
-// "-._~!$&'()*+,;=:@/?".
-constexpr auto kQueryKeeps = [] {
-    std::array<bool, 256> a{};
-    for (int c = 'a'; c <= 'z'; ++c)
-        a[static_cast<size_t>(c)] = true;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        a[static_cast<size_t>(c)] = true;
-    for (int c = '0'; c <= '9'; ++c)
-        a[static_cast<size_t>(c)] = true;
-    for (unsigned char c : std::string_view("-._~!$&'()*+,;=:@/?"))
-        a[c] = true;
-    return a;
-}();
 
 // A script value (the JSON writer's text) made safe in a script: the two
 // line separators and "</" written as escapes, which JSON strings allow.
@@ -115,17 +98,6 @@ std::optional<std::string> WebAnswerScript(EWebAnswerForm eForm, const CWebAnswe
 }
 
 std::string PercentEncodeQuery(std::string_view text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (kQueryKeeps[c]) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
+    // The characters a URL query may hold besides letters and digits.
+    return qimpage::PercentEncoded(text, "-._~!$&'()*+,;=:@/?");
 }

@@ -56,6 +56,28 @@ std::string ValueText(const platform::CValue& v) {
     }
 }
 
+std::string PercentEncoded(std::string_view text, std::string_view kept) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::array<bool, 256> keep{};
+    for (int c = 0; c < 256; ++c)
+        keep[static_cast<size_t>(c)] =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    for (unsigned char c : kept)
+        keep[c] = true;
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (keep[c]) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
 std::string PercentDecoded(std::string_view text) {
     const std::string in(text);
     std::vector<char> buffer(in.size() + 1, '\0');

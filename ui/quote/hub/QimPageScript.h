@@ -31,6 +31,9 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view sep);
 // printed (pages send numbers where texts are meant), "" for anything else.
 std::string ValueText(const platform::CValue& v);
 
+// Letters, digits and the bytes of kept as they are, every other byte as
+// "%XX" (upper-case hex).
+std::string PercentEncoded(std::string_view text, std::string_view kept);
 // "%XX" decoded ("+" and a "%" without two hex digits stay); the text ends
 // at a decoded zero byte.
 std::string PercentDecoded(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/ScratchDir.h"
 #include "ui/quote/hub/QimPageScript.h"
@@ -54,6 +55,18 @@ TEST(QimPageScript, QuotedStringsKeepTheirValue) {
         EXPECT_EQ(qimpage::EscapeSingleQuoted(r.text), r.single) << r.text;
         EXPECT_EQ(qimpage::EscapeDoubleQuoted(r.text), r.dbl) << r.text;
     }
+}
+
+TEST(QimPageScript, PercentEscapesAndAddressParts) {
+    EXPECT_EQ(qimpage::PercentEncoded("a b/c?d=页&e", "/?=&"), "a%20b/c?d=%E9%A1%B5&e");
+    EXPECT_EQ(qimpage::PercentEncoded(std::string("\0%", 2), ""), "%00%25");
+    EXPECT_EQ(qimpage::PercentDecoded("a%20b%2fc%zz%4+"), "a b/c%zz%4+");
+    EXPECT_EQ(qimpage::SplitText("a;;b;;;;c", ";;"), (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(qimpage::SplitText("", ";;"), std::vector<std::string>{""});
+    EXPECT_EQ(qimpage::ValueText(platform::CValue::Integer(-7)), "-7");
+    EXPECT_EQ(qimpage::ValueText(platform::CValue::Real(2.5)), "2.5");
+    EXPECT_EQ(qimpage::ValueText(platform::CValue::Text("x")), "x");
+    EXPECT_EQ(qimpage::ValueText(platform::CValue::Dictionary()), "");
 }
 
 TEST(QimPageScript, FilesResolveOnlyInsideTheFolder) {
