@@ -14,6 +14,7 @@
 #include "ui/config/ZbxxInfo.h"
 #include "ui/indicators/QimGsEditText.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/quote/hub/QimPageScript.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/util/QimColorCfg.h"
 #include "ui/util/QimUtil.h"
@@ -188,12 +189,12 @@ tk::EWebPolicy EQimWebGsDetailController::DecidePolicyForNavigation(tk::CWebView
 }
 
 void EQimWebGsDetailController::Answer(const std::string& strFunction, const std::string& strText) {
-    if (!qimgs::IsScriptIdentifier(strFunction)) return;
+    if (!qimpage::IsCallableName(strFunction)) return;
     std::string strScript;
     strScript.reserve(strFunction.size() + strText.size() + strText.size() / 8 + 16);
     strScript += strFunction;
     strScript += "(\"\",\"\",\"\",'";
-    qimgs::AppendSingleQuoted(strScript, strText);
+    qimpage::AppendQuoted(strScript, strText, false);
     strScript += "')";
     if (m_webview) m_webview->EvaluateScript(strScript, nullptr);
     m_scripts.push_back(std::move(strScript));

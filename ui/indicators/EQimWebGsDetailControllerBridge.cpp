@@ -9,6 +9,7 @@
 #include "formula/MainCalcInterface.h"
 #include "ui/indicators/EQimWebGsDetailController.h"
 #include "ui/indicators/QimGsEditText.h"
+#include "ui/quote/hub/QimPageScript.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ bool EQimWebGsDetailController::urlCall(const std::string& strUrl) {
     if (strUrl.compare(0, std::strlen(kScheme), kScheme) != 0) return true;
     // Only our own editor pages may drive the engine and its file.
     if (!ShowsEditorPage()) return false;
-    const std::vector<std::string> parts = qimgs::Split(strUrl, ";;");
+    const std::vector<std::string> parts = qimpage::SplitText(strUrl, ";;");
     if (parts.size() < 5) return false;
     const std::string strHead = std::string(kScheme) + ":";
     const size_t nHead = parts[0].find(strHead);

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include <array>
 #include <climits>
 
 #include "base/clib/JsonEscape.h"
 #include "platform/TextConv.h"
+#include "ui/quote/hub/QimPageScript.h"
 #include "ui/util/TextCodec.h"
 
 namespace qimgs {
@@ -20,24 +20,10 @@ int HexValue(char c) {
     return -1;
 }
 
-// The bytes that can start something to escape in a script string.
-constexpr auto kEscapeStart = [] {
-    std::array<bool, 256> a{};
-    for (unsigned char c : {'\\', '\'', '\n', '\r', '<'})
-        a[c] = true;
-    a[0xE2] = true;
-    return a;
-}();
-
 bool IsAscii(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
     return true;
-}
-
-bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$';
 }
 
 // The bytes of the GB18030 character at p (1, 2 or 4; 1 for a broken one).
@@ -49,15 +35,6 @@ size_t Gb18030CharBytes(const unsigned char* p, size_t nLeft) {
 }
 
 }  // namespace
-
-std::vector<std::string> Split(std::string_view s, std::string_view sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t pos; (pos = s.find(sep, start)) != std::string_view::npos; start = pos + sep.size())
-        out.emplace_back(s.substr(start, pos - start));
-    out.emplace_back(s.substr(start));
-    return out;
-}
 
 std::string PercentDecode(std::string_view s) {
     std::string out;
@@ -76,77 +53,7 @@ std::string PercentDecode(std::string_view s) {
 }
 
 std::string PercentEncodePath(std::string_view s) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (IsNameChar(static_cast<char>(c)) && c != '$') {
-            out.push_back(static_cast<char>(c));
-        } else if (c == '/' || c == '-' || c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
-}
-
-bool IsScriptIdentifier(std::string_view s) {
-    if (s.empty()) return false;
-    bool bStart = true;
-    for (char c : s) {
-        if (c == '.') {
-            if (bStart) return false;
-            bStart = true;
-        } else if (IsNameChar(c) && !(bStart && c >= '0' && c <= '9')) {
-            bStart = false;
-        } else {
-            return false;
-        }
-    }
-    return !bStart;
-}
-
-std::string EscapeSingleQuoted(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 16);
-    AppendSingleQuoted(out, s);
-    return out;
-}
-
-void AppendSingleQuoted(std::string& out, std::string_view s) {
-    size_t nRun = 0;  // start of the bytes copied as they are
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (!kEscapeStart[c]) continue;
-        const char* pszEscape = nullptr;
-        size_t nSkip = 1;
-        if (c == '\\') {
-            pszEscape = "\\\\";
-        } else if (c == '\'') {
-            pszEscape = "\\'";
-        } else if (c == '\n') {
-            pszEscape = "\\n";
-        } else if (c == '\r') {
-            pszEscape = "\\r";
-        } else if (c == '<') {
-            // "</script>" would end an inline script.
-            if (i + 1 < s.size() && s[i + 1] == '/') pszEscape = "<\\";
-        } else if (i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
-                    static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
-            // U+2028 and U+2029 end a line in a script string.
-            pszEscape = static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-            nSkip = 3;
-        }
-        if (pszEscape == nullptr) continue;
-        out.append(s.data() + nRun, i - nRun);
-        out.append(pszEscape);
-        i += nSkip - 1;
-        nRun = i + 1;
-    }
-    out.append(s.data() + nRun, s.size() - nRun);
+    return qimpage::PercentEncoded(s, "_/-.~");
 }
 
 void AppendJson(std::string& out, std::string_view s) {
@@ -267,7 +174,7 @@ std::string ResultText(int nResult, const std::string& msg) {
 
 std::optional<std::string> RenameInList(const std::string& list, const std::string& oldname,
                                         const std::string& newname) {
-    std::vector<std::string> names = Split(list, ",");
+    std::vector<std::string> names = qimpage::SplitText(list, ",");
     bool bFound = false;
     for (std::string& name : names) {
         if (name == oldname) {

@@ -1,6 +1,7 @@
-// Text helpers of the formula editor's script bridge: address parts,
-// script and JSON escapes, GB18030 record fields and the page's markers
-// for line breaks and quotes.
+// Text helpers of the formula editor's script bridge: address parts, JSON
+// escapes, GB18030 record fields and the page's markers for line breaks and
+// quotes. The script checks and escapes are the shared ones of
+// ui/quote/hub/QimPageScript.h.
 #pragma once
 
 #include <cstddef>
@@ -11,17 +12,11 @@
 
 namespace qimgs {
 
-std::vector<std::string> Split(std::string_view s, std::string_view sep);
 // "%XX" decoded (a "%" without two hex digits stays); "+" stays.
 std::string PercentDecode(std::string_view s);
 // A path as a URL path: everything but unreserved bytes and "/" encoded.
 std::string PercentEncodePath(std::string_view s);
 
-// Letters, digits, "_" and "$", with single "." between such names.
-bool IsScriptIdentifier(std::string_view s);
-// The text as the inside of a single-quoted script string.
-std::string EscapeSingleQuoted(std::string_view s);
-void AppendSingleQuoted(std::string& out, std::string_view s);
 // The text appended as the inside of a JSON string.
 void AppendJson(std::string& out, std::string_view s);
 // A record field (GB18030, up to its zero or its width) appended as the

@@ -11,6 +11,7 @@
 
 #include "fuzz/ui/indicators/GsEditScene.h"
 #include "ui/indicators/QimGsEditText.h"
+#include "ui/quote/hub/QimPageScript.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void CheckAnswer(const std::string& s) {
     if (nOpen == std::string::npos || s.size() < nOpen + 13 ||
         s.compare(s.size() - 2, 2, "')") != 0)
         __builtin_trap();
-    if (!qimgs::IsScriptIdentifier(s.substr(0, nOpen))) __builtin_trap();
+    if (!qimpage::IsCallableName(s.substr(0, nOpen))) __builtin_trap();
     const std::string inner = s.substr(nOpen + 11, s.size() - nOpen - 13);
     bool bEscaped = false;
     for (size_t i = 0; i < inner.size(); ++i) {

@@ -14,6 +14,7 @@
 #include "ui/config/PositionInfo.h"
 #include "ui/indicators/EQimWebGsDetailController.h"
 #include "ui/indicators/QimGsEditText.h"
+#include "ui/quote/hub/QimPageScript.h"
 #include "ui/widgets/NSLabel.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::string Address(const std::string& json, const std::string& fn = "cb",
 }
 
 std::string Answer(const std::string& text, const std::string& fn = "cb") {
-    return fn + "(\"\",\"\",\"\",'" + qimgs::EscapeSingleQuoted(text) + "')";
+    return fn + "(\"\",\"\",\"\",'" + qimpage::EscapeSingleQuoted(text) + "')";
 }
 
 class FormulaEditorTest : public IndicatorTest {
@@ -340,11 +341,7 @@ TEST_F(FormulaEditorTest, StoredFieldsAndCounts) {
     EXPECT_NE(p->GetZbInfoJson().find("\"nParaNum\": 16,"), std::string::npos);
 }
 
-TEST(GsEditText, ScriptStringsAndIdentifiers) {
-    EXPECT_EQ(qimgs::EscapeSingleQuoted("a'b\\c\r\nd</script>"), "a\\'b\\\\c\\r\\nd<\\/script>");
-    EXPECT_TRUE(qimgs::IsScriptIdentifier("a.b_c$1"));
-    for (const char* bad : {"", ".a", "a.", "a b", "a(", "1a", "a.1b", "中"})
-        EXPECT_FALSE(qimgs::IsScriptIdentifier(bad)) << bad;
+TEST(GsEditText, RenamesInList) {
     EXPECT_EQ(qimgs::RenameInList("AAA,CCC,AAA", "AAA", "BBB").value_or(""), "BBB,CCC,BBB");
     EXPECT_FALSE(qimgs::RenameInList("AAAA,CCC", "AAA", "BBB"));
 }

@@ -5,9 +5,6 @@
 // An address holds fields separated by ";;": 0 the page's callback, 3 the
 // command, 4 a percent-escaped JSON array whose first object carries the
 // command's arguments.
-#include <limits.h>
-#include <stdlib.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +13,6 @@
 
 #include "SessionManager/bridge/BridgeText.h"
 #include "base/clib/LogFile.h"
-#include "base/clib/PercentEscape.h"
 #include "platform/TextConv.h"
 #include "platform/ThreadCheck.h"
 #include "platform/Value.h"
@@ -24,6 +20,7 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/QIMLastedReviewProtocol.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/quote/hub/QimPageScript.h"
 #include "ui/util/QimUtil.h"
 
 using platform::CValue;
@@ -41,50 +38,22 @@ constexpr char kLoadLocalFile[] = "LoadLocalFile";
 
 // The fields after the first "js-frame:"; empty when there is none.
 std::vector<std::string> SplitFields(const std::string& url) {
-    std::vector<std::string> fields;
     const size_t nStart = url.find(kSchemeColon);
-    if (nStart == std::string::npos) return fields;
-    std::string_view rest = std::string_view(url).substr(nStart + kSchemeColon.size());
-    while (true) {
-        const size_t n = rest.find(kFieldSeparator);
-        fields.emplace_back(rest.substr(0, n));
-        if (n == std::string_view::npos) break;
-        rest.remove_prefix(n + kFieldSeparator.size());
-    }
-    return fields;
-}
-
-std::string PercentDecoded(const std::string& text) {
-    std::vector<char> buffer(text.size() + 1, '\0');
-    if (clibUrlUnescape(text.c_str(), buffer.data(), static_cast<int>(buffer.size())) < 0)
-        return std::string();
-    return std::string(buffer.data());
+    if (nStart == std::string::npos) return {};
+    return qimpage::SplitText(std::string_view(url).substr(nStart + kSchemeColon.size()),
+                              kFieldSeparator);
 }
 
 // The first object of the JSON array of the argument field; null when the
 // field holds anything else.
 CValue ArgumentObject(const std::string& field) {
-    const CValue parsed = qim::bridge::JsonTextToValue(PercentDecoded(field));
+    const CValue parsed = qim::bridge::JsonTextToValue(qimpage::PercentDecoded(field));
     if (!parsed.IsArray() || parsed.Count() == 0 || !parsed.At(0).IsDictionary()) return CValue();
     return parsed.At(0);
 }
 
-// A text argument; pages may send numbers where texts are meant.
 std::string ArgText(const CValue& args, std::string_view key) {
-    const CValue& v = args.Get(key);
-    switch (v.Kind()) {
-        case platform::ValueKind::kText:
-            return v.AsText();
-        case platform::ValueKind::kInteger:
-            return std::to_string(v.AsInteger());
-        case platform::ValueKind::kReal: {
-            char sz[64];
-            std::snprintf(sz, sizeof(sz), "%g", v.AsReal());
-            return sz;
-        }
-        default:
-            return std::string();
-    }
+    return qimpage::ValueText(args.Get(key));
 }
 
 int64_t ArgInt(const CValue& args, std::string_view key) {
@@ -92,75 +61,6 @@ int64_t ArgInt(const CValue& args, std::string_view key) {
 }
 
 // --- LoadLocalFile ---------------------------------------------------------
-
-// A script identifier or a dotted chain of them (ASCII), so that the name
-// cannot carry script of its own.
-bool IsCallableName(std::string_view name) {
-    bool bStart = true;
-    for (char c : name) {
-        const bool bFirst =
-            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
-        const bool bDigit = c >= '0' && c <= '9';
-        if (c == '.') {
-            if (bStart) return false;
-            bStart = true;
-        } else if (bFirst || (bDigit && !bStart)) {
-            bStart = false;
-        } else {
-            return false;
-        }
-    }
-    return !bStart;
-}
-
-std::optional<std::string> Canonical(const std::string& path) {
-    char sz[PATH_MAX];
-    if (realpath(path.c_str(), sz) == nullptr) return std::nullopt;
-    return std::string(sz);
-}
-
-bool IsInside(const std::string& canonical, const std::string& root) {
-    return canonical.size() > root.size() && canonical.compare(0, root.size(), root) == 0 &&
-           canonical[root.size()] == '/';
-}
-
-// The path resolved inside the folder (canonical root): relative paths
-// from the folder, absolute ones only when they lie in it; ".." and links
-// that lead out are refused. A missing file inside the folder resolves (its
-// read fails later).
-std::optional<std::string> ResolveInFolder(const std::string& root, const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
-    for (size_t nStart = 0; nStart <= path.size();) {
-        const size_t nEnd = std::min(path.find('/', nStart), path.size());
-        if (path.compare(nStart, nEnd - nStart, "..") == 0 && nEnd - nStart == 2)
-            return std::nullopt;
-        nStart = nEnd + 1;
-    }
-    const std::string full = path[0] == '/' ? path : root + "/" + path;
-    if (std::optional<std::string> c = Canonical(full)) {
-        if (IsInside(*c, root)) return c;
-        return std::nullopt;
-    }
-    const size_t nSlash = full.find_last_of('/');
-    const std::optional<std::string> dir = Canonical(full.substr(0, nSlash));
-    if (!dir || (*dir != root && !IsInside(*dir, root))) return std::nullopt;
-    const std::string name = full.substr(nSlash + 1);
-    if (name.empty()) return std::nullopt;
-    return *dir + "/" + name;
-}
-
-// Whether the view shows a page of the program's own web folder.
-bool IsOwnPage(const tk::CWebView& view, const std::string& root) {
-    constexpr std::string_view kFileScheme = "file://";
-    std::string_view url = view.Url();
-    if (url.substr(0, kFileScheme.size()) != kFileScheme) return false;
-    url.remove_prefix(kFileScheme.size());
-    if (url.substr(0, 9) == "localhost") url.remove_prefix(9);
-    url = url.substr(0, url.find_first_of("?#"));
-    if (url.empty() || url[0] != '/') return false;
-    const std::optional<std::string> page = Canonical(PercentDecoded(std::string(url)));
-    return page && IsInside(*page, root);
-}
 
 std::string FileTextOrEmpty(const std::string& path) {
     const std::optional<std::string> bytes = qimcfg::ReadFileText(path);
@@ -182,15 +82,17 @@ void Refuse(const char* pszReason, const tk::CWebView* pView) {
 // only; the path and the text go in as string literals.
 void LoadLocalFile(tk::CWebView* pView, const std::string& callback, const std::string& path) {
     if (pView == nullptr) return Refuse("no view", pView);
-    const std::optional<std::string> root = Canonical(QimUtil::GetWebPath());
+    const std::optional<std::string> root = qimpage::Canonical(QimUtil::GetWebPath());
     if (!root) return Refuse("no web folder", pView);
-    if (!IsOwnPage(*pView, *root)) return Refuse("page outside the web folder", pView);
-    if (!IsCallableName(callback)) return Refuse("callback is no function name", pView);
-    const std::optional<std::string> file = ResolveInFolder(*root, path);
+    if (!qimpage::IsOwnPage(*pView, *root)) return Refuse("page outside the web folder", pView);
+    if (!qimpage::IsCallableName(callback)) return Refuse("callback is no function name", pView);
+    const std::optional<std::string> file = qimpage::ResolveInFolder(*root, path);
     if (!file) return Refuse("path outside the web folder", pView);
-    const std::string script =
-        callback + "(" + qim::bridge::ValueToJsonText(CValue::Text(path)) + ",\"\",\"\"," +
-        qim::bridge::ValueToJsonText(CValue::Text(FileTextOrEmpty(*file))) + ")";
+    std::string script = callback + "(\"";
+    qimpage::AppendQuoted(script, path, true);
+    script += "\",\"\",\"\",\"";
+    qimpage::AppendQuoted(script, FileTextOrEmpty(*file), true);
+    script += "\")";
     pView->EvaluateScript(script, nullptr);
 }
 

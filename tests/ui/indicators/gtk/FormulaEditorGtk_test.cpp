@@ -20,6 +20,7 @@
 #include "ui/indicators/EQimWebGsDetailController.h"
 #include "ui/indicators/QimGsEditText.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/quote/hub/QimPageScript.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/widgets/QimWindowController.h"
@@ -204,7 +205,7 @@ TEST_F(FormulaEditorGtkTest, OverviewShowsTheFormulaAndOpensTheEditingLevel) {
     EXPECT_EQ(Eval(pEdit, "document.getElementById('namemsg').className"), "msg bad");
     EXPECT_EQ(pEdit->m_scripts.back(),
               "onCheckName(\"\",\"\",\"\",'" +
-                  qimgs::EscapeSingleQuoted(qimgs::ResultText(0, kDigitsMsg)) + "')");
+                  qimpage::EscapeSingleQuoted(qimgs::ResultText(0, kDigitsMsg)) + "')");
     // A new formula's name, so that the name does not fail the compilation.
     Eval(pEdit, "document.getElementById('accode').value='GSNEW'; gsCompile(); 1");
     EXPECT_TRUE(TextArrives(pEdit, "msg", "编译成功")) << Text(pEdit, "msg");

@@ -1,0 +1,11 @@
+#include "ui/web/DSWebParam.h"
+
+platform::CValue DSWebParam::ToValue() const {
+    platform::CValue v = platform::CValue::Dictionary();
+    v.Set("formId", platform::CValue::Text(formId));
+    v.Set("funcId", platform::CValue::Text(funcId));
+    v.Set("callBackFun", platform::CValue::Text(callBackFun));
+    v.Set("ardName", platform::CValue::Text(ardName));
+    v.Set("argsAsString", platform::CValue::Text(argsAsString));
+    return v;
+}

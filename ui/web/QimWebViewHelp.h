@@ -1,0 +1,191 @@
+// QimWebViewHelp: the page-script bridge of one web page. The page's
+// controller hands every navigation address to urlCall first; the bridge
+// either consumes it (a call: false, the navigation is ignored) or lets the
+// web view load it (true). The address forms and the answer scripts are
+// QimWebCalls.h's.
+//
+// Calls are taken by class (EWebCallClass) from the page the web view
+// shows: navigation, page messages and the size call from any page, quote
+// and information data from the program's own and cached pages, accounts
+// and trading from own pages only. A refused call is handled as an
+// unrecognised one (its result, no answer) and logged with the page's
+// address without query or fragment.
+//
+// "WebCall" calls, in the order they are tested (exact names):
+//   qimOpenUrl                 pop-up page, or the refresh notifications  false
+//   qimJymxClickItem           page message "JYMXITEMCLICK"                false
+//   qimOpenPDF                 nothing                                     true
+//   qimOpenNativeModule … qimCloseLoginTrade (13 ids)  nothing            false
+//   qimEnumTradeAcc … qimGetTradeMarkInfo (7 ids)  the method "<id>:" on the
+//                              next pass of the run loop                   false
+//   qimOpenJyFunc              nothing                                     false
+//   qimXgslReq                 new-share counts (with "OpenParam")         false
+//   qimYhtLogin, qimYhtQuit    page message of the id                      false
+//   qimSetBadgeNum             page message with the number                false
+//   qimReFetchGDDM, qimWebKeyboardElves  nothing                           false
+//   qimSdxCheckUp              page message with the call and arguments    false
+//   qimWebSetCacheData … qimGetEncryptAcc (5 ids)  nothing                 false
+//   qimGetUIConfigInfo         the interface item, answered                false
+//   qimAddZXG … qimGotoAccountCenter (6 ids)  nothing                      false
+//   qimSetWebviewSize          nwebheight and page message "ResizeWeb"     true
+//   any other id               nothing                                     true
+//
+// Calls whose answers come later carry their identity (DSWebParam or
+// webinfo) with the request; the bridge keeps no state for them. The bridge
+// does not register with the quote channel.
+//
+// Ownership: reference counted (tk::MakeRef); the web view is held weakly
+// (an answer for a page gone reaches nothing); vcdelegate,
+// tradelogindelegate and the application delegate are not owned. The
+// delayed calls hold the bridge weakly and are dropped with it.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Value.h"
+#include "platform/ui/NotificationCenter.h"
+#include "platform/ui/RefObject.h"
+#include "ui/shell/sdk/QimVCProtocol.h"
+#include "ui/web/DSWebParam.h"
+#include "ui/web/QimWebCalls.h"
+#include "ui/web/QimWebView.h"
+#include "ui/web/webinfo.h"
+
+class CustomSetting;
+class EComm;
+class QIMCoreSDKDelegate;
+struct QimJyClientInfo;
+
+// The trade login page's side of a bridge; the bridge only keeps it.
+class QimWebViewHelpTradeLoginDelegate {
+public:
+    virtual ~QimWebViewHelpTradeLoginDelegate() = default;
+};
+
+class QimWebViewHelp : public tk::CRefObject, public QimVCProtocol {
+public:
+    static constexpr const char* kRefreshAll = "MSG_HQ_REFMYGZ";
+    static constexpr const char* kRefreshFollowed = "MSG_HQ_REFMYGZ_GZ";
+    static constexpr const char* kRefreshCancelled = "MSG_HQ_REFMYGZ_CANCEL";
+    static constexpr int32_t kDefaultWebHeight = 480;
+
+    // The delegate is the program's service object (null: the running
+    // application's); the bridge observes the three refresh notifications.
+    explicit QimWebViewHelp(QIMCoreSDKDelegate* pAppDelegate = nullptr);
+    ~QimWebViewHelp() override;
+
+    // The navigation address as absolute text; true: load it, false: the
+    // bridge took it.
+    bool urlCall(const std::string& url);
+
+    // The page placeholders of the address replaced: "#HQIP#"/"#HQPORT#" by
+    // the quote session's host (else the first configured one of cluster
+    // "100"), "#AUTOSYNCFLAG#", "#HASLEVELTWO#"/"#USELEVELTWO#" ("1"/"0")
+    // and "#STATUSHEIGHT#" ("20").
+    static std::string modifyURL(const std::string& url, QIMCoreSDKDelegate* pDelegate);
+
+    // The refresh hooks: scripts in this page only once it has opened
+    // "xgmore.html".
+    void OnRefMyGz();
+    void OnRefMyGz_Gz(const tk::CNotification& n);
+    void OnRefMyGz_Cancel(const tk::CNotification& n);
+
+    // The trading accounts offered to pages: always "[]".
+    static std::string enumTradeAcc();
+    void qimEnumTradeAcc(const DSWebParam& param);
+    void qimIsTradeLocked(const DSWebParam&) {}
+    void qimGetRegTel(const DSWebParam&) {}
+    void qimGetZxgList(const DSWebParam&) {}
+    void qimGetPulQimID(const DSWebParam&) {}
+    void qimGetYhtZhInfo(const DSWebParam&) {}
+    void qimGetTradeMarkInfo(const DSWebParam&) {}
+
+    // The bridge takes no page messages.
+    void OnPushVC(const platform::CValue&) override {}
+    void OnPushVCHelp(const platform::CValue&) {}
+
+    // --- Calls carried on the sessions (bodies with the trading bridge) ----
+    static void handleCallUinfo(const std::string& name, int32_t nCallbackId,
+                                const std::string& frmId, const std::string& strfuncId,
+                                const std::string& callbackfun, const QimJyClientInfo* tcclient,
+                                QimWebView* webview, QIMCoreSDKDelegate* delegate,
+                                uint64_t nHosttpye);
+    void handleCall(const std::string& name, int32_t nCallbackId, const std::string& frmId,
+                    int32_t nFuncId, const platform::CValue& args, const std::string& callbackfunc,
+                    const std::string& strfuncid);
+    void handleQQCall(const std::string& name, int32_t nCallbackId, const std::string& frmId,
+                      const std::string& funcname, const platform::CValue& args,
+                      const std::string& callbackfunc, const std::string& strfuncid);
+    // A "CallTQL" bridge call with its (already line-break-replaced)
+    // argument text.
+    void CallTQL(const DSWebParam& param, const std::string& argText);
+    // qimXgslReq with the "Target" of its "OpenParam".
+    void GetXGNum(const DSWebParam& param, const std::string& target);
+    // The XML block of the page's security named by a legacy call.
+    void GetXmlBlock(const std::string& blockName, const std::string& callback);
+
+    // Runs the answer in the page; nothing when the callback is no
+    // callable name or the page has gone.
+    void Answer(EWebAnswerForm eForm, const CWebAnswer& answer);
+    // Where the page the web view shows comes from.
+    EWebPageOrigin PageOrigin() const;
+
+    // --- Properties ----------------------------------------------------------
+    int32_t nwebheight = kDefaultWebHeight;  // the page height last asked for
+    QimVCProtocol* vcdelegate = nullptr;     // the page's container; not owned
+    QimWebViewHelpTradeLoginDelegate* tradelogindelegate = nullptr;  // not owned
+    tk::TWeakRef<QimWebView> webview;
+    std::string pageurl;
+    std::string pageid;     // field 362 of trading requests
+    uint64_t hostType = 0;  // host type of the active trading client
+    std::string curcode;    // the page's current security
+    uint64_t cursetcode = 0;
+    std::string m_weburl;  // the page's address, base of relative links
+
+    QIMCoreSDKDelegate* m_appDelegate = nullptr;  // not owned
+    std::shared_ptr<CustomSetting> m_custom;
+    EComm* g_pHqComm = nullptr;  // not owned
+    // No registration with the channel's receiver is made.
+    int32_t nwindindex = -1;
+    // Once true for good: the page opened "xgmore.html".
+    bool m_bxgmore_baseviewflag = false;
+
+private:
+    struct CBridgeCall;
+    using CallFn = bool (QimWebViewHelp::*)(const CBridgeCall&);
+    struct CCallEntry {
+        std::string_view id;
+        EWebCallClass eClass;
+        CallFn fn;
+    };
+    static const CCallEntry kCallTable[];
+
+    bool OpenExternalLink(const std::string& url);
+    bool OpenSecurityLink(const std::string& url);
+    bool OpenPopUp(const std::string& url);
+    bool LegacyCall(const std::string& url);
+    bool BridgeCall(const std::string& url);
+    // Whether the page may make a call of the class; logs a refusal.
+    bool Allowed(EWebCallClass eClass, std::string_view what) const;
+    void PushPageMessage(const platform::CValue& msg);
+    // The method "<id>:" with the call's record on the next pass.
+    void Schedule(void (QimWebViewHelp::*pfn)(const DSWebParam&), const DSWebParam& param);
+    void RunScript(const std::string& script);
+
+    bool CallNothing(const CBridgeCall&) { return false; }
+    bool CallNothingLoad(const CBridgeCall&) { return true; }
+    bool CallOpenUrl(const CBridgeCall& call);
+    bool CallJymxClickItem(const CBridgeCall& call);
+    bool CallScheduled(const CBridgeCall& call);
+    bool CallXgslReq(const CBridgeCall& call);
+    bool CallYht(const CBridgeCall& call);
+    bool CallSetBadgeNum(const CBridgeCall& call);
+    bool CallSdxCheckUp(const CBridgeCall& call);
+    bool CallGetUIConfigInfo(const CBridgeCall& call);
+    bool CallSetWebviewSize(const CBridgeCall& call);
+};
