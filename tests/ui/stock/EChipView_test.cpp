@@ -318,7 +318,8 @@ TEST_F(ChipViewTest, PriceToYAndThinning) {
             EXPECT_NEAR(range, step, 0.011f);
             tk::CDrawRecorder rec;
             view->DrawChip1(rec);
-            EXPECT_LE(ChipRows(rec).size(), 3u) << "one row from the loop, the largest and the average";
+            EXPECT_LE(ChipRows(rec).size(), 3u)
+                << "one row from the loop, the largest and the average";
         }
     }
 }
