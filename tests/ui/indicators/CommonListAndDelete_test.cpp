@@ -69,16 +69,9 @@ TEST_F(CommonListAndDeleteTest, ADefaultIndicatorIsRefusedLaterWithTheFirstBreed
     auto p = MakePanel(false, false);
     p->OnClick(1, 1);
     const int32_t nCount = Engine()->GetFormulaCount(0);
-    const double fStart = loop.Clock().Now();
     p->OnDelYhzb(nUser);
     EXPECT_TRUE(shown.empty());  // not during the click
-    // Shown 0.021 s later: nothing at 0.02 s, the alert at 0.022 s.
-    bool bEarly = true;
-    loop.Loop().PerformAfterDelay(
-        0.02, nullptr, [&bEarly] { bEarly = tk::CApplication::Shared().KeyWindow() != nullptr; });
-    AnswerLater(0.022, tk::kKeyReturn);
-    loop.Loop().RunUntil([&] { return !shown.empty(); }, fStart + 5);
-    EXPECT_FALSE(bEarly);
+    EXPECT_TRUE(AlertComesAfterTheDelay());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(Has(shown[0], "DEFZB1已经设定为港股个股分析图主图缺省指标了,不能删除"));
     EXPECT_TRUE(Has(shown[0], "确定"));

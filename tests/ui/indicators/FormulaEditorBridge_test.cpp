@@ -128,15 +128,9 @@ TEST_F(FormulaEditorTest, OtherPagesCannotCall) {
 
 TEST_F(FormulaEditorTest, PageAlertsShowLaterWithLineBreaks) {
     auto p = Editor(-1);
-    const double fStart = loop.Clock().Now();
     ASSERT_TRUE(p->m_webview->ScriptAlert("名称不能为空<br>请重新输入<br>"));
     EXPECT_TRUE(shown.empty());
-    bool bEarly = true;
-    loop.Loop().PerformAfterDelay(
-        0.02, nullptr, [&bEarly] { bEarly = tk::CApplication::Shared().KeyWindow() != nullptr; });
-    AnswerLater(0.022, tk::kKeyReturn);
-    loop.Loop().RunUntil([&] { return !shown.empty(); }, fStart + 5);
-    EXPECT_FALSE(bEarly);
+    EXPECT_TRUE(AlertComesAfterTheDelay());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(Has(shown[0], "名称不能为空\n请重新输入\n"));
     EXPECT_TRUE(Has(shown[0], "提示"));

@@ -79,6 +79,20 @@ protected:
             tk::CHeadlessWindowHost::Of(p)->KeyDown(nKey, "");
         });
     }
+    // Runs the loop until an alert has shown (answered with Return, its
+    // texts in shown); false when one showed already at 0.02 s, before the
+    // 0.021 s the alerts wait.
+    bool AlertComesAfterTheDelay() {
+        const double fStart = loop.Clock().Now();
+        const size_t nShown = shown.size();
+        bool bEarly = true;
+        loop.Loop().PerformAfterDelay(0.02, nullptr, [&bEarly] {
+            bEarly = tk::CApplication::Shared().KeyWindow() != nullptr;
+        });
+        AnswerLater(0.022, tk::kKeyReturn);
+        loop.Loop().RunUntil([&] { return shown.size() > nShown; }, fStart + 5);
+        return !bEarly;
+    }
     std::vector<std::vector<std::string>> shown;
 
     static CMainCalcInterface* Engine() { return ZstTestCore()->GetTCalc(); }
