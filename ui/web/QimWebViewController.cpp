@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kOwnFolder = "webApp/app/";
 constexpr const char* kCodeMarker = "#CODE#";
 constexpr const char* kSetcodeMarker = "#SETCODE#";
-constexpr const char* kNoEncoding = "100";
+constexpr long kNoEncoding = 100;  // strencode: the address as it is
 constexpr const char* kPageAgentForm = " QimIOS/1.00 iPhoneSimulator";
 constexpr const char* kBrowserAgentForm = " Version/7.0 Safari/9537.53";
 constexpr const char* kGridClass = "SCGrid";
@@ -187,8 +187,8 @@ std::string QimWebViewController::PageAddress(int32_t nQsid, bool* pCompanyPage)
     const std::string& runTag = qimitem::Text(m_item, qimitem::kRunTag);
     const std::string sep = runTag.find('?') != std::string::npos ? "&" : "?";
     const std::string colour = m_custom ? m_custom->skin_foldername() : std::string();
-    const int64_t nRefresh =
-        m_custom ? static_cast<int64_t>(m_custom->nHQReflushTime()) * 1000 : int64_t{0};
+    // Unsigned: a setting out of all reason wraps instead of overflowing.
+    const uint64_t nRefresh = m_custom ? m_custom->nHQReflushTime() * 1000u : 0u;
     const std::string tail =
         "qsid=" + std::to_string(nQsid) + "&refresh=" + std::to_string(nRefresh);
     const std::string own = QimUtil::GetHomePath() + kOwnFolder + runTag + sep;
@@ -233,7 +233,7 @@ void QimWebViewController::LoadRequestWeb(int32_t n) {
     }
 
     const std::string& encode = qimitem::Text(m_item, "strencode");
-    const bool bPlain = encode.empty() || std::atoi(encode.c_str()) == std::atoi(kNoEncoding);
+    const bool bPlain = encode.empty() || std::strtol(encode.c_str(), nullptr, 10) == kNoEncoding;
     std::string url = bPlain ? address : PercentEncodeQuery(address);
     // A local path loads as a file address.
     if (!url.empty() && url[0] == '/') url = "file://" + url;

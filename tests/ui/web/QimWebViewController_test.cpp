@@ -182,6 +182,15 @@ TEST_F(WebPageTest, AddressOfEveryPageKind) {
          Item("JyURL", "新 b.html", "x", "100"),
          {},
          Own("新 b.html?color=white&qsid=12&refresh=5000")},
+        {"strencode read as a number",
+         Item("JyURL", "新 b.html", "x", "100 "),
+         {},
+         Own("新 b.html?color=white&qsid=12&refresh=5000")},
+        {"strencode beyond every integer",
+         Item("JyURL", "b%.html", "x", "99999999999999999999999"),
+         {},
+         "file://" + PercentEncodeQuery(m_strHome) +
+             "webApp/app/b%25.html?color=white&qsid=12&refresh=5000"},
         {"strencode other",
          Item("JyURL", "新 b%.html", "x", "1"),
          {},
@@ -403,6 +412,7 @@ TEST_F(WebPageTest, ScrollViewAndWheel) {
     news->View()->SetFrame(tk::CRect(0, 0, 800, 600));
     news->View()->LayoutIfNeeded();
     EXPECT_EQ(news->scrollView()->Frame(), tk::CRect(0, 0, 800, 570));
+    EXPECT_EQ(news->webView()->Frame().size, news->scrollView()->ContentView()->Bounds().size);
     EXPECT_FALSE(news->scrollView()->HasHorizontalScroller());
 
     // Wheel events count as user activity for the trading lock.
