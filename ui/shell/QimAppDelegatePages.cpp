@@ -15,6 +15,7 @@
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/stock/RegisterStockClasses.h"
+#include "ui/web/RegisterWebClasses.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     RegisterIntradayClasses();
     RegisterStockClasses();
     RegisterCandleClasses();
+    RegisterWebClasses();
     InstallFormulaPanelMaker();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());

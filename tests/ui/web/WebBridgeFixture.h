@@ -22,12 +22,20 @@
 #include "ui/web/QimWebViewHelp.h"
 
 // The service object: pop-ups, security switches, the interface
-// configuration and the exchange-market rule.
+// configuration, the exchange-market rule, the quote channels and the
+// cloud address.
 class RecordingSdk : public FakeSdkDelegate {
 public:
     std::vector<std::string> calls;
     FrameConfigInfo* pConfig = nullptr;
     bool bL2 = false;
+    EComm* pMainComm = nullptr;
+    EComm* pSecondComm = nullptr;
+    std::string cloud;
+
+    EComm* GetHqHostComm() override { return pMainComm; }
+    EComm* GetsfHqHostComm2() override { return pSecondComm; }
+    std::string m_strcloudTp() override { return cloud; }
 
     void PopDetailWebView(const platform::CValue& page) override {
         calls.push_back("popup " + qim::bridge::ValueToJsonText(page));
