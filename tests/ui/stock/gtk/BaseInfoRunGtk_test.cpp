@@ -389,13 +389,23 @@ TEST(BaseInfoRunGtk, PanelShowsThePeersPriceInItsColourFollowsItAndTheStarNote) 
     const double fPeriod = static_cast<double>(
         QimCore::sharedInstanceios(nullptr)->GetCustomSetting()->nGGReflushTime());
     size_t nMoved = 0;
-    std::vector<runtest::Clock::time_point> asked;
+    // Each new request reached the peer between two looks at the journal:
+    // the look before it and the one that saw it (a look may lag on a busy
+    // machine, so its time alone would shorten or stretch the gaps).
+    struct Seen {
+        runtest::Clock::time_point after, by;
+    };
+    std::vector<Seen> asked;
     size_t nAsked = PanelRequests(requests, codes.stock);
+    runtest::Clock::time_point lastLook = runtest::Clock::now();
     ASSERT_TRUE(WaitFor(
         [&] {
+            const runtest::Clock::time_point look = runtest::Clock::now();
             const size_t n = PanelRequests(requests, codes.stock);
-            if (n > nAsked) asked.push_back(runtest::Clock::now());
+            for (size_t k = nAsked; k < n; ++k)
+                asked.push_back({lastLook, look});
             nAsked = n;
+            lastLook = look;
             const std::vector<std::string> now = PanelAnswers(answers, codes.stock);
             for (size_t i = nFirst; i < now.size() && nMoved == 0; ++i)
                 if (std::abs(Snapshot(now[i]).nowP - shown.nowP) >= 0.005f) nMoved = i + 1;
@@ -411,9 +421,16 @@ TEST(BaseInfoRunGtk, PanelShowsThePeersPriceInItsColourFollowsItAndTheStarNote) 
     // price may since have walked back to the first one's.
     EXPECT_NEAR(std::strtod(match.Matched().priceText.c_str(), nullptr), newer.nowP, 0.005)
         << match.Matched().priceText;
+    auto seconds = [](runtest::Clock::duration d) {
+        return std::chrono::duration<double>(d).count();
+    };
     for (size_t i = 1; i < asked.size(); ++i) {
-        const double fGap = std::chrono::duration<double>(asked[i] - asked[i - 1]).count();
-        EXPECT_NEAR(fGap, fPeriod, 1.5) << "between the panel's requests " << i << " and " << i + 1;
+        // The gap lies between these two bounds; the period must fit.
+        const double fLeast = std::max(0.0, seconds(asked[i].after - asked[i - 1].by));
+        const double fMost = seconds(asked[i].by - asked[i - 1].after);
+        EXPECT_GE(fMost, fPeriod - 1.5) << "between the panel's requests " << i << " and " << i + 1;
+        EXPECT_LE(fLeast, fPeriod + 1.5)
+            << "between the panel's requests " << i << " and " << i + 1;
     }
     if (const char* pszShot = std::getenv("QIM_BASEINFO_RUN_SHOT"))
         runtest::WritePng(match.Shot(), pszShot);
