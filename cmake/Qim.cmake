@@ -11,12 +11,6 @@ if(QIM_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitize-ignore.txt)
-    # No dynamic-type check: the web engine's libraries call the standard
-    # library's inline code that our libraries export (the first copy
-    # loaded wins), and the check there takes their objects, whose type
-    # information it cannot see, for invalid ones.
-    add_compile_options(-fno-sanitize=vptr)
-    add_link_options(-fno-sanitize=vptr)
   endif()
   # Position-dependent executables: the sanitizers' data would otherwise need
   # millions of load-time relocations, paid at every start of a test, peer or
