@@ -409,8 +409,8 @@ TEST(BaseInfoRunGtk, PanelShowsThePeersPriceInItsColourFollowsItAndTheStarNote) 
             const std::vector<std::string> now = PanelAnswers(answers, codes.stock);
             for (size_t i = nFirst; i < now.size() && nMoved == 0; ++i)
                 if (std::abs(Snapshot(now[i]).nowP - shown.nowP) >= 0.005f) nMoved = i + 1;
-            // One period between two requests seen at least.
-            return nMoved > 0 && asked.size() >= 2;
+            // Two gaps between requests seen at least.
+            return nMoved > 0 && asked.size() >= 3;
         },
         90))
         << "the price stayed at " << firstPrice;
@@ -424,14 +424,18 @@ TEST(BaseInfoRunGtk, PanelShowsThePeersPriceInItsColourFollowsItAndTheStarNote) 
     auto seconds = [](runtest::Clock::duration d) {
         return std::chrono::duration<double>(d).count();
     };
+    // Each gap lies between two bounds. The timer never lets a gap run
+    // past the period, and its period shows in at least one gap (a request
+    // of another cause may fall between two of the timer's).
+    bool bPeriodSeen = false;
     for (size_t i = 1; i < asked.size(); ++i) {
-        // The gap lies between these two bounds; the period must fit.
         const double fLeast = std::max(0.0, seconds(asked[i].after - asked[i - 1].by));
         const double fMost = seconds(asked[i].by - asked[i - 1].after);
-        EXPECT_GE(fMost, fPeriod - 1.5) << "between the panel's requests " << i << " and " << i + 1;
         EXPECT_LE(fLeast, fPeriod + 1.5)
             << "between the panel's requests " << i << " and " << i + 1;
+        bPeriodSeen = bPeriodSeen || (fMost >= fPeriod - 1.5 && fLeast <= fPeriod + 1.5);
     }
+    EXPECT_TRUE(bPeriodSeen) << asked.size() << " requests, none " << fPeriod << " s apart";
     if (const char* pszShot = std::getenv("QIM_BASEINFO_RUN_SHOT"))
         runtest::WritePng(match.Shot(), pszShot);
 
