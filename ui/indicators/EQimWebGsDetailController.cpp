@@ -18,6 +18,7 @@
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/util/QimColorCfg.h"
 #include "ui/util/QimUtil.h"
+#include "ui/util/TextCodec.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/QimWindowController.h"
@@ -370,15 +371,8 @@ void EQimWebGsDetailController::GotoGsbj2() {
 }
 
 bool EQimWebGsDetailController::RunScriptAlert(tk::CWebView*, const std::string& strMessage) {
-    std::string text;
-    for (size_t i = 0; i < strMessage.size();) {
-        if (strMessage.compare(i, 4, "<br>") == 0) {
-            text += '\n';
-            i += 4;
-        } else {
-            text += strMessage[i++];
-        }
-    }
+    std::string text = strMessage;
+    ReplaceAll(text, "<br>", "\n");
     tk::CRunLoop::Main().PerformAfterDelay(kDelay, this, [this, text] { ShowScriptAlert(text); });
     return true;
 }

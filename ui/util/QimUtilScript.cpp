@@ -99,15 +99,6 @@ bool BeginsAny(std::string_view code, std::initializer_list<std::string_view> pr
     return false;
 }
 
-// Characters, not bytes: the codes are texts of the interface.
-size_t CharCount(std::string_view text) {
-    size_t n = 0;
-    for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    }
-    return n;
-}
-
 bool OutsideStockRange(const std::string& code) {
     int32_t nValue = ReadLeadingDecimal32(code.c_str());
     return nValue < 1000 || nValue > 989999;
@@ -289,7 +280,7 @@ uint8_t QimUtil::IsGgSetCode(int64_t nSetcode) {
 }
 
 uint8_t QimUtil::IsABGG(const std::optional<std::string>& code, int64_t nSetcode) {
-    if (!code || CharCount(*code) != 6) return 0;
+    if (!code || Utf8CharCount(*code) != 6) return 0;
     const std::string& c = *code;
     if (nSetcode == 0) {
         if (BeginsAny(c, {"15", "16", "17", "18", "39"})) return 0;
@@ -315,6 +306,6 @@ int64_t QimUtil::GetSetcode(const std::string& code, int64_t nSetcode) {
     if (Begins(code, "900")) return 1;
     if (Begins(code, "200")) return 0;
     if (Begins(code, "299")) return 43;
-    if (CharCount(code) == 5) return 71;
+    if (Utf8CharCount(code) == 5) return 71;
     return nSetcode;
 }

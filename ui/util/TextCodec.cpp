@@ -4,6 +4,13 @@ std::string UTF8ToGBK(std::string_view text) {
     return platform::Utf8ToGbkPrefix(text);
 }
 
+size_t Utf8CharCount(std::string_view text) {
+    size_t n = 0;
+    for (char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 std::string ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement) {
     if (pattern.empty()) return text;
     size_t nAt = text.find(pattern);

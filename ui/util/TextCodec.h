@@ -20,5 +20,8 @@ std::string UTF8ToGBK(std::string_view text);
 // empty pattern changes nothing.
 std::string ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement);
 
+// The characters of a UTF-8 text (bytes that do not continue a sequence).
+size_t Utf8CharCount(std::string_view text);
+
 // The bytes decoded with the encoding; none when they do not decode.
 std::optional<std::string> DecodeBytes(std::string_view bytes, platform::TextEncoding eEncoding);

@@ -40,14 +40,6 @@ CValue Text(std::string_view s) {
     return CValue::Text(s);
 }
 
-// The characters (UTF-8 code points) of the text.
-size_t CharCount(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // The text after key up to the next "&" (or the end); none without the key.
 std::optional<std::string> ValueAfter(const std::string& text, std::string_view key) {
     const size_t n = text.find(key);
@@ -224,7 +216,7 @@ bool QimWebViewHelp::OpenSecurityLink(const std::string& url) {
     if (code.empty()) return false;
     const bool bExchange = m_appDelegate != nullptr ? m_appDelegate->IsHsjSc(nMarket)
                                                     : static_cast<uint32_t>(nMarket) < 3;
-    if (bExchange && CharCount(code) != kExchangeCodeLength) return false;
+    if (bExchange && Utf8CharCount(code) != kExchangeCodeLength) return false;
     tk::CNotificationCenter::Default().Post("MSG_OPER_SYSTEM", nullptr,
                                             tk::CUserInfo{{"MSGTYPE", std::string("MSG_HISTORY")},
                                                           {"ZQCODE", code},
