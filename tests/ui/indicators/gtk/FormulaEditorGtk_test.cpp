@@ -93,6 +93,27 @@ protected:
         if (!RunUntil([&] { return Value(pEdit, "accode") == code; }, 60)) return nullptr;
         return pEdit;
     }
+    // Most of the web area's samples on screen in the colour.
+    bool PageShows(unsigned long nColour) {
+        int ox = 0, oy = 0;
+        if (!x.AreaOrigin(window.get(), &ox, &oy)) return false;
+        const CRect r = editor->m_webview->Frame();
+        const tk::CSize size = window->ContentSize();
+        return RunUntil(
+            [&] {
+                WaitPainted(window.get());
+                XServer::Shot shot;
+                const int top = oy + int(size.height - r.MaxY());
+                if (!x.Grab(ox + int(r.MinX()), top, int(r.Width()), int(r.Height()), &shot))
+                    return false;
+                int nSamples = 0, nHits = 0;
+                for (int py = 4; py < int(r.Height()) - 4; py += 16)
+                    for (int px = 4; px < int(r.Width()) - 4; px += 16, ++nSamples)
+                        if (shot.Pixel(px, py) == nColour) ++nHits;
+                return nHits * 2 > nSamples;
+            },
+            20);
+    }
     std::string Code(int32_t n) {
         const tag_INDEXINFO* p = Engine()->GetFormulaAt(0, n);
         return p ? qimgs::FieldText(p->acCode, sizeof p->acCode) : "";
@@ -162,6 +183,9 @@ TEST_F(FormulaEditorGtkTest, OverviewShowsTheFormulaAndOpensTheEditingLevel) {
               std::string::npos);
     ShowOverview(n);
     EXPECT_EQ(Eval(editor.get(), "document.body.className"), "black");
+    // And the page shows: the web area has the dark page's background
+    // (#1c1d21), not the white the view draws where no engine view lies.
+    EXPECT_TRUE(PageShows(0x1c1d21));
     EXPECT_EQ(Value(editor.get(), "acname"), qimgs::FieldText(pMacd->acName, sizeof pMacd->acName));
     EXPECT_EQ(Eval(editor.get(), "String(document.getElementById('paras').rows.length)"),
               std::to_string(int{pMacd->nParaNum}));
