@@ -135,6 +135,7 @@ void EQimWebGsDetailController::BuildView() {
         p->setAlpha(1);
         p->setText(pszText);
         p->setAlignment(tk::kAlignCenter);
+        p->setUserInteractionEnabled(true);
         p->initWithTarget(this, [fn](tk::CView*) { fn(); });
         AddSubview(p.get());
         return p;

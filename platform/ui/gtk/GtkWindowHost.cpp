@@ -661,7 +661,16 @@ void CGtkWindowHost::Draw(cairo_t* cr, int w, int h) {
     cairo_paint(cr);
     cairo_restore(cr);
     ++m_nDraws;
-    CWebView::UpdatePlacementsIn(m_pWindow);
+    // The engine views follow the layout from the loop, never inside a
+    // paint: a child GTK shows while the window paints is not yet allocated,
+    // is skipped, and then ignores its own requests to be drawn again.
+    if (!m_bPlacing) {
+        m_bPlacing = true;
+        CRunLoop::Main().PerformAfterDelay(0, this, [this] {
+            m_bPlacing = false;
+            CWebView::UpdatePlacementsIn(m_pWindow);
+        });
+    }
     // A view that changed something while it drew (a label's text set by a
     // paint pass) asks for a frame GTK does not give while it takes this
     // one; ask again once it is done, or the change waits for other input.

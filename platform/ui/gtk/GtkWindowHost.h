@@ -123,6 +123,7 @@ private:
     bool m_bAllDirty = true;
     bool m_bPopUp = false;
     int m_nDraws = 0;
+    bool m_bPlacing = false;  // the engine views' placement is posted
     unsigned m_nButtons = 0;  // mouse buttons held, as GDK masks
     double m_fPointerX = 0;   // where the pointer last was, in the drawing area
     double m_fPointerY = 0;

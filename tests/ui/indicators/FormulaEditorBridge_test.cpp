@@ -16,6 +16,7 @@
 #include "ui/indicators/QimGsEditText.h"
 #include "ui/quote/hub/QimPageScript.h"
 #include "ui/widgets/NSLabel.h"
+#include "ui/widgets/QimWindowController.h"
 
 namespace {
 
@@ -162,6 +163,27 @@ TEST_F(FormulaEditorTest, OverviewButtonsTakeTheSchemesLabelLook) {
     }
     EXPECT_EQ(p->m_gseditLabel->text(), "公式编辑");
     EXPECT_EQ(p->m_okLabel->Frame(), tk::CRect(150, 7, 100, 30));
+}
+
+// The two buttons act on a click: "公式编辑" asks the page for its formula,
+// "退 出" closes the editor's window and has the panel reload its list.
+TEST_F(FormulaEditorTest, OverviewButtonsActOnAClick) {
+    auto p = Editor(-1);
+    QimWindowController2* pRunner = QimWindowController2::sharedInstance();
+    pRunner->RunFeModal(p.get());
+    ASSERT_TRUE(pRunner->myWindow() && pRunner->myWindow()->IsVisible());
+    auto click = [&](NSLabel* pLabel) {
+        pLabel->MouseUp(tk::CEvent{});
+        loop.Loop().RunUntil([] { return false; },
+                             loop.Clock().Now() + QimClickable::kClickDelay + 0.01);
+    };
+    click(p->m_gseditLabel.get());
+    EXPECT_EQ(p->m_scripts, std::vector<std::string>{"setParam()"});
+    EXPECT_TRUE(pRunner->myWindow()->IsVisible());
+    panel.bReload = true;
+    click(p->m_okLabel.get());
+    EXPECT_FALSE(pRunner->myWindow()->IsVisible());
+    EXPECT_EQ(panel.reloads, std::vector<std::string>{"Reload 0"});
 }
 
 TEST_F(FormulaEditorTest, NameChecks) {

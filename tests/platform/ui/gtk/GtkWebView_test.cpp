@@ -166,6 +166,36 @@ TEST(GtkWebView, ThePageCoversExactlyItsViewWhenItShrinksAndGrows) {
     window->Close();
 }
 
+// A page that arrives after the window's last paint shows by itself: the
+// engine's view became visible inside a paint of the window (where the
+// toolkit places it), and a view shown there was left waiting for a frame
+// that nothing asked for until the window next changed.
+TEST(GtkWebView, APageShowsWithoutTheWindowPaintingAgain) {
+    XServer x;
+    ASSERT_TRUE(x.IsOpen());
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(0, 0, 400, 300), tk::kStyleTitled);
+    auto* web = AddNewSubview<tk::CWebView>(window->ContentView(), CRect(20, 20, 300, 200));
+    Policy policy;
+    web->SetFrameLoadDelegate(&policy);
+    window->MakeKeyAndOrderFront();
+    ASSERT_TRUE(WaitPainted(window));
+    web->LoadHtmlString("<html><body style='margin:0;background:#ff0000'></body></html>");
+    ASSERT_TRUE(RunUntil([&] { return policy.nFinished > 0 || !policy.failures.empty(); }, 60));
+    // No paint of the window asked for from here on.
+    GdkDisplay* d = gdk_display_get_default();
+    ::testing::AssertionResult result = ::testing::AssertionFailure();
+    RunUntil(
+        [&] {
+            XSync(gdk_x11_display_get_xdisplay(d), False);
+            result = RedExactlyOver(x, window, CRect(20, 20, 300, 200));
+            return bool(result);
+        },
+        20);
+    EXPECT_TRUE(result);
+    window->Close();
+}
+
 // The page's key order, which the engine loses when it draws without
 // compositing (as under GDK_DEBUG=gl-disable, which the tests set).
 constexpr const char* kObject = "({code:'600519', up:true, name:'贵州茅台', z:1, a:[1,{y:2,b:3}]})";
