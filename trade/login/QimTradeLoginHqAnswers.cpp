@@ -134,26 +134,6 @@ int32_t ReadCodeTable3(std::span<const uint8_t> body, std::vector<StockInfoKey>*
     return ReadAll(body, true, pOut);
 }
 
-FileInfoAnswer ReadFileInfo(std::span<const uint8_t> body) {
-    FileInfoAnswer a;
-    a.nLength = ReadI32(body, 4);
-    a.nDigestFlag = QimReadU8(body, 8);
-    for (size_t i = 9; i < body.size() && body[i] != 0; ++i)
-        a.strDigest.push_back(static_cast<char>(body[i]));
-    return a;
-}
-
-FilePartAnswer ReadFilePart(std::span<const uint8_t> body) {
-    FilePartAnswer a;
-    const int32_t nResult = ReadI32(body, 0);
-    const int32_t nLength = ReadI32(body, 4);
-    if (nResult != 1 || body.size() < 8 || nLength < 0) return a;
-    if (!QimRangeFits(body.size(), {8, static_cast<size_t>(nLength)})) return a;
-    a.bytes.assign(reinterpret_cast<const char*>(body.data()) + 8, static_cast<size_t>(nLength));
-    a.bOk = true;
-    return a;
-}
-
 std::vector<uint8_t> CodeTableReq2(int32_t nMarket, uint32_t nOffset, uint32_t nWant) {
     std::vector<uint8_t> out(15, 0);
     PutU16(out, 0, kFuncCodeTable);
@@ -168,25 +148,6 @@ std::vector<uint8_t> CodeTableReq3(uint32_t nOffset, uint16_t nWant) {
     PutU16(out, 0, kFuncSfCodeTable);
     PutU32(out, 2, nOffset);
     PutU16(out, 6, nWant);
-    return out;
-}
-
-std::vector<uint8_t> FileLenReq(const std::string& strFile) {
-    if (strFile.size() >= kFileNameField) return {};
-    std::vector<uint8_t> out(6 + kFileNameField, 0);
-    PutU16(out, 0, kFuncFileInfo);
-    memcpy(out.data() + 6, strFile.data(), strFile.size());
-    return out;
-}
-
-std::vector<uint8_t> FilePartReq(const std::string& strFile, uint32_t nPos, uint32_t nWant) {
-    if (strFile.size() >= kFileNameField) return {};
-    std::vector<uint8_t> out(14 + kFileNameField, 0);
-    PutU16(out, 0, kFuncFilePart);
-    PutU32(out, 2, 1);
-    PutU32(out, 6, nPos);
-    PutU32(out, 10, nWant);
-    memcpy(out.data() + 14, strFile.data(), strFile.size());
     return out;
 }
 
