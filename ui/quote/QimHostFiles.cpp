@@ -8,27 +8,10 @@
 #include "ui/quote/QimBytes.h"
 
 namespace qimhostfile {
-namespace {
-
-int32_t ReadI32(std::span<const uint8_t> data, size_t nAt) {
-    return static_cast<int32_t>(QimReadU32(data, nAt));
-}
-
-void PutU16(std::vector<uint8_t>& out, size_t nAt, uint16_t n) {
-    out[nAt] = static_cast<uint8_t>(n);
-    out[nAt + 1] = static_cast<uint8_t>(n >> 8);
-}
-
-void PutU32(std::vector<uint8_t>& out, size_t nAt, uint32_t n) {
-    for (int i = 0; i < 4; ++i)
-        out[nAt + i] = static_cast<uint8_t>(n >> (8 * i));
-}
-
-}  // namespace
 
 FileInfoAnswer ReadFileInfo(std::span<const uint8_t> body) {
     FileInfoAnswer a;
-    a.nLength = ReadI32(body, 4);
+    a.nLength = QimReadI32(body, 4);
     a.nDigestFlag = QimReadU8(body, 8);
     for (size_t i = 9; i < body.size() && body[i] != 0; ++i)
         a.strDigest.push_back(static_cast<char>(body[i]));
@@ -37,8 +20,8 @@ FileInfoAnswer ReadFileInfo(std::span<const uint8_t> body) {
 
 FilePartAnswer ReadFilePart(std::span<const uint8_t> body) {
     FilePartAnswer a;
-    const int32_t nResult = ReadI32(body, 0);
-    const int32_t nLength = ReadI32(body, 4);
+    const int32_t nResult = QimReadI32(body, 0);
+    const int32_t nLength = QimReadI32(body, 4);
     if (nResult != 1 || body.size() < 8 || nLength < 0) return a;
     if (!QimRangeFits(body.size(), {8, static_cast<size_t>(nLength)})) return a;
     a.bytes.assign(reinterpret_cast<const char*>(body.data()) + 8, static_cast<size_t>(nLength));
@@ -49,7 +32,7 @@ FilePartAnswer ReadFilePart(std::span<const uint8_t> body) {
 std::vector<uint8_t> FileLenReq(const std::string& strFile) {
     if (strFile.size() >= kFileNameField) return {};
     std::vector<uint8_t> out(6 + kFileNameField, 0);
-    PutU16(out, 0, kFuncFileInfo);
+    QimPutU16(out, 0, kFuncFileInfo);
     memcpy(out.data() + 6, strFile.data(), strFile.size());
     return out;
 }
@@ -57,10 +40,10 @@ std::vector<uint8_t> FileLenReq(const std::string& strFile) {
 std::vector<uint8_t> FilePartReq(const std::string& strFile, uint32_t nPos, uint32_t nWant) {
     if (strFile.size() >= kFileNameField) return {};
     std::vector<uint8_t> out(14 + kFileNameField, 0);
-    PutU16(out, 0, kFuncFilePart);
-    PutU32(out, 2, 1);
-    PutU32(out, 6, nPos);
-    PutU32(out, 10, nWant);
+    QimPutU16(out, 0, kFuncFilePart);
+    QimPutU32(out, 2, 1);
+    QimPutU32(out, 6, nPos);
+    QimPutU32(out, 10, nWant);
     memcpy(out.data() + 14, strFile.data(), strFile.size());
     return out;
 }
