@@ -50,9 +50,10 @@ std::string ReadPageText(const std::string& strPath) {
     return platform::IsValidUtf8(text) ? text : std::string();
 }
 
-// Each folder of the path below the home, private to the user; false when
-// one is missing afterwards.
+// Each folder of the path below the home (made first if need be), private
+// to the user; false when one is missing afterwards.
 bool MakeCacheFolder(const std::string& strHome) {
+    QimUtil::CreatePath(strHome);
     std::string path = strHome;
     for (const char* psz : {"webApp/", "webs/", "web_cache/"}) {
         path += psz;
