@@ -133,17 +133,6 @@ void BM_CompanyPage_Ours(benchmark::State& state) {
     scene.loop.RunPending();
 }
 
-// The channel's request: its 10-byte header and the body.
-std::string Framed(uint16_t nReq, const std::string& body) {
-    std::string r(10, '\0');
-    PutU16(&r, 1, 1);  // object index
-    PutU16(&r, 3, nReq);
-    r[5] = 1;
-    PutU16(&r, 6, static_cast<uint16_t>(body.size()));
-    PutU16(&r, 8, static_cast<uint16_t>(body.size()));
-    return r + body;
-}
-
 std::string InfoBody() {
     std::string r(106, '\0');
     PutU16(&r, 0, 4629);
@@ -166,7 +155,7 @@ void BM_CompanyPage_Ref(benchmark::State& state) {
     PlainSocket s = benchsupport::ConnectToPeer(scene.peer.Port("100.1"));
     std::vector<char> answer(benchsupport::kChannelAnswerHeader + 65536);
     const std::string path = scene.folder + "direct.htm";
-    const std::string info = Framed(1, InfoBody());
+    const std::string info = benchsupport::FramedRequest(1, InfoBody());
     auto ask = [&](const std::string& request) -> size_t {
         if (send(s.Fd(), request.data(), request.size(), MSG_NOSIGNAL) !=
             static_cast<ssize_t>(request.size()))
@@ -185,7 +174,8 @@ void BM_CompanyPage_Ref(benchmark::State& state) {
         file.reserve(nLength);
         while (file.size() < nLength) {
             const auto nAt = static_cast<uint32_t>(file.size());
-            const size_t n = ask(Framed(1, PartBody(nAt, std::min(nLength - nAt, kPartMax))));
+            const size_t n = ask(
+                benchsupport::FramedRequest(1, PartBody(nAt, std::min(nLength - nAt, kPartMax))));
             if (n <= benchsupport::kChannelAnswerHeader + 8) break;
             file.append(pBody + 8, n - benchsupport::kChannelAnswerHeader - 8);
         }
