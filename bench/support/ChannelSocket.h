@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/support/PlainSocket.h"
@@ -29,6 +30,22 @@ inline PlainSocket ConnectToPeer(unsigned short nPort) {
     int nOne = 1;
     setsockopt(s.Fd(), IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
     return s;
+}
+
+// A channel request as the channel frames it: the 10-byte header (object
+// index 1, the request index, the body's length twice) and the body.
+inline std::string FramedRequest(uint16_t nReq, const std::string& body) {
+    std::string r(10, '\0');
+    auto put16 = [&r](size_t nAt, uint16_t n) {
+        r[nAt] = static_cast<char>(n & 0xFF);
+        r[nAt + 1] = static_cast<char>(n >> 8);
+    };
+    put16(1, 1);
+    put16(3, nReq);
+    r[5] = 1;
+    put16(6, static_cast<uint16_t>(body.size()));
+    put16(8, static_cast<uint16_t>(body.size()));
+    return r + body;
 }
 
 // Reads one channel answer on a blocking socket into answer (at least

@@ -44,6 +44,7 @@
 #include "platform/WeakPtr.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/EComm.h"
+#include "ui/quote/QimHostFiles.h"
 #include "ui/quote/QimHqProbe.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/TradeSiteHq.h"
@@ -272,9 +273,8 @@ private:
     std::map<std::string, QuoteCluster> m_clusters;       // the page's cluster table
     platform::CValue m_dicServerConfig;                   // host settings
     tk::CRect m_rectlogin;
-    // Bytes still due and the buffer, per configuration file (index 1..5).
-    uint32_t m_nFileLeft[6] = {};
-    std::vector<uint8_t> m_fileData[6];
+    // The fetch of each configuration file (index 1..5).
+    qimhostfile::CHostFileFetch m_fileFetch[6];
     // Session start.
     bool SendStart(bool bExtended, bool bGated, int16_t nReqIndex,
                    const std::vector<uint8_t>& body);

@@ -13,20 +13,6 @@ using platform::CValue;
 namespace qimlogin {
 namespace {
 
-int32_t ReadI32(std::span<const uint8_t> data, size_t nAt) {
-    return static_cast<int32_t>(QimReadU32(data, nAt));
-}
-
-void PutU16(std::vector<uint8_t>& out, size_t nAt, uint16_t n) {
-    out[nAt] = static_cast<uint8_t>(n);
-    out[nAt + 1] = static_cast<uint8_t>(n >> 8);
-}
-
-void PutU32(std::vector<uint8_t>& out, size_t nAt, uint32_t n) {
-    for (int i = 0; i < 4; ++i)
-        out[nAt + i] = static_cast<uint8_t>(n >> (8 * i));
-}
-
 // A text field up to its first zero or its width, decoded as GB18030 into
 // *pOut; a field that does not decode, or does not lie within the data, is
 // kept empty rather than half-read.
@@ -49,15 +35,15 @@ constexpr size_t kSfKeyEntries = 17;
 BaseDataAnswer ReadBaseData(std::span<const uint8_t> body) {
     BaseDataAnswer a;
     a.nResult = QimReadU8(body, 0);
-    a.nError = ReadI32(body, 1);
+    a.nError = QimReadI32(body, 1);
     a.nMajor = QimReadI16(body, 5);
     a.nMinor = QimReadI16(body, 7);
     a.nForced = QimReadU8(body, 9);
-    a.nDate = ReadI32(body, 22);
-    a.nTime = ReadI32(body, 26);
+    a.nDate = QimReadI32(body, 22);
+    a.nTime = QimReadI32(body, 26);
     a.nDayFlag = static_cast<int8_t>(QimReadU8(body, 62));
-    a.nSzNum = ReadI32(body, 79);
-    a.nShNum = ReadI32(body, 83);
+    a.nSzNum = QimReadI32(body, 79);
+    a.nShNum = QimReadI32(body, 83);
     return a;
 }
 
@@ -86,7 +72,7 @@ void ReadRecord3(std::span<const uint8_t> body, size_t nAt, StockInfoKey* pKey) 
     pKey->AmoUnit = QimReadFloat(body, nAt + 44);
     pKey->IsNeedJustCJL = QimReadU8(body, nAt + 48);
     pKey->SubMarket = static_cast<int8_t>(QimReadU8(body, nAt + 49));
-    pKey->QHVol_BaseRate = ReadI32(body, nAt + 56);
+    pKey->QHVol_BaseRate = QimReadI32(body, nAt + 56);
     pKey->BondType = QimReadU32(body, nAt + 56);
     pKey->QHPrice_MinRate = QimReadI16(body, nAt + 60);
     pKey->QHPrice_UPDownRate = static_cast<int8_t>(QimReadU8(body, nAt + 62));
@@ -107,7 +93,7 @@ int32_t ReadAll(std::span<const uint8_t> body, bool bExtended, std::vector<Stock
 CCodeTableReader::CCodeTableReader(std::span<const uint8_t> body, bool bExtended)
     : m_body(body),
       m_bExtended(bExtended),
-      m_nCount(bExtended ? QimReadI16(body, 4) : ReadI32(body, 4)),
+      m_nCount(bExtended ? QimReadI16(body, 4) : QimReadI32(body, 4)),
       m_nRecords(0) {
     const size_t nHeader = bExtended ? kSfCodeHeader : kCodeHeader;
     const size_t nRecord = bExtended ? kSfCodeRecord : kCodeRecord;
@@ -134,59 +120,20 @@ int32_t ReadCodeTable3(std::span<const uint8_t> body, std::vector<StockInfoKey>*
     return ReadAll(body, true, pOut);
 }
 
-FileInfoAnswer ReadFileInfo(std::span<const uint8_t> body) {
-    FileInfoAnswer a;
-    a.nLength = ReadI32(body, 4);
-    a.nDigestFlag = QimReadU8(body, 8);
-    for (size_t i = 9; i < body.size() && body[i] != 0; ++i)
-        a.strDigest.push_back(static_cast<char>(body[i]));
-    return a;
-}
-
-FilePartAnswer ReadFilePart(std::span<const uint8_t> body) {
-    FilePartAnswer a;
-    const int32_t nResult = ReadI32(body, 0);
-    const int32_t nLength = ReadI32(body, 4);
-    if (nResult != 1 || body.size() < 8 || nLength < 0) return a;
-    if (!QimRangeFits(body.size(), {8, static_cast<size_t>(nLength)})) return a;
-    a.bytes.assign(reinterpret_cast<const char*>(body.data()) + 8, static_cast<size_t>(nLength));
-    a.bOk = true;
-    return a;
-}
-
 std::vector<uint8_t> CodeTableReq2(int32_t nMarket, uint32_t nOffset, uint32_t nWant) {
     std::vector<uint8_t> out(15, 0);
-    PutU16(out, 0, kFuncCodeTable);
+    QimPutU16(out, 0, kFuncCodeTable);
     out[2] = static_cast<uint8_t>(nMarket);
-    PutU32(out, 3, nOffset);
-    PutU32(out, 7, nWant);
+    QimPutU32(out, 3, nOffset);
+    QimPutU32(out, 7, nWant);
     return out;
 }
 
 std::vector<uint8_t> CodeTableReq3(uint32_t nOffset, uint16_t nWant) {
     std::vector<uint8_t> out(8, 0);
-    PutU16(out, 0, kFuncSfCodeTable);
-    PutU32(out, 2, nOffset);
-    PutU16(out, 6, nWant);
-    return out;
-}
-
-std::vector<uint8_t> FileLenReq(const std::string& strFile) {
-    if (strFile.size() >= kFileNameField) return {};
-    std::vector<uint8_t> out(6 + kFileNameField, 0);
-    PutU16(out, 0, kFuncFileInfo);
-    memcpy(out.data() + 6, strFile.data(), strFile.size());
-    return out;
-}
-
-std::vector<uint8_t> FilePartReq(const std::string& strFile, uint32_t nPos, uint32_t nWant) {
-    if (strFile.size() >= kFileNameField) return {};
-    std::vector<uint8_t> out(14 + kFileNameField, 0);
-    PutU16(out, 0, kFuncFilePart);
-    PutU32(out, 2, 1);
-    PutU32(out, 6, nPos);
-    PutU32(out, 10, nWant);
-    memcpy(out.data() + 14, strFile.data(), strFile.size());
+    QimPutU16(out, 0, kFuncSfCodeTable);
+    QimPutU32(out, 2, nOffset);
+    QimPutU16(out, 6, nWant);
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The request bodies and answer readers of the quote-host session start, as
 // functions over bytes: base data (4623), code tables (4682, 9205), file
-// information (4629) and file parts (4631). Every answer field goes through
+// information (4629) and file parts (4631, ui/quote/QimHostFiles.h). Every
+// answer field goes through
 // the bounded reads, so a short or hostile body gives zeros, a partial
 // record list or a failed part, never a read outside the body.
 //
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/Value.h"
+#include "ui/quote/QimHostFiles.h"
 #include "ui/quote/SegmentRecords.h"
 
 namespace qimlogin {
@@ -21,14 +23,12 @@ namespace qimlogin {
 constexpr int16_t kFuncBaseData = 4623;
 constexpr int16_t kFuncCodeTable = 4682;
 constexpr int16_t kFuncSfCodeTable = 9205;
-constexpr int16_t kFuncFileInfo = 4629;
-constexpr int16_t kFuncFilePart = 4631;
+using qimhostfile::kFuncFileInfo;
+using qimhostfile::kFuncFilePart;
 constexpr size_t kCodeRecord = 35;
 constexpr size_t kSfCodeRecord = 64;
-constexpr size_t kFileNameField = 100;
-constexpr uint32_t kFilePartMax = 30000;
-// A host file above this is not fetched: no file of the table comes near it.
-constexpr int64_t kFileLenMax = 64 * 1024 * 1024;
+using qimhostfile::kFileLenMax;
+using qimhostfile::kFilePartMax;
 
 struct BaseDataAnswer {
     uint8_t nResult = 0;  // 1 success
@@ -74,25 +74,16 @@ private:
 int32_t ReadCodeTable2(std::span<const uint8_t> body, std::vector<StockInfoKey>* pOut);
 int32_t ReadCodeTable3(std::span<const uint8_t> body, std::vector<StockInfoKey>* pOut);
 
-struct FileInfoAnswer {
-    int32_t nLength = 0;
-    uint8_t nDigestFlag = 0;
-    std::string strDigest;  // up to a zero byte or the body's end
-};
-FileInfoAnswer ReadFileInfo(std::span<const uint8_t> body);
-
-struct FilePartAnswer {
-    bool bOk = false;  // result 1 and a length that fits the body
-    std::string bytes;
-};
-FilePartAnswer ReadFilePart(std::span<const uint8_t> body);
+using qimhostfile::FileInfoAnswer;
+using qimhostfile::FilePartAnswer;
+using qimhostfile::ReadFileInfo;
+using qimhostfile::ReadFilePart;
 
 // Request bodies.
 std::vector<uint8_t> CodeTableReq2(int32_t nMarket, uint32_t nOffset, uint32_t nWant);
 std::vector<uint8_t> CodeTableReq3(uint32_t nOffset, uint16_t nWant);
-// Empty when the name does not fit its field (99 bytes and the zero).
-std::vector<uint8_t> FileLenReq(const std::string& strFile);
-std::vector<uint8_t> FilePartReq(const std::string& strFile, uint32_t nPos, uint32_t nWant);
+using qimhostfile::FileLenReq;
+using qimhostfile::FilePartReq;
 
 // A code-table entry as the settings' arrays hold it (a dictionary keyed by
 // the field names), and back.

@@ -1,12 +1,9 @@
 // The quote-host session start: base data, code tables, configuration files
 // and the end with the information session, on either channel.
-#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
@@ -26,6 +23,7 @@
 
 using platform::CValue;
 using namespace qimlogin;
+using qimhostfile::IsCurrentFile;
 
 namespace {
 
@@ -457,16 +455,13 @@ void QimTradeLoginHq::AskFileInfo(int32_t nIndex) {
 }
 
 void QimTradeLoginHq::AskFilePart(int32_t nIndex) {
-    const uint32_t nWant = std::min(m_nFileLeft[nIndex], kFilePartMax);
+    const qimhostfile::CHostFileFetch& fetch = m_fileFetch[nIndex];
     SendStart(nIndex == 1, true, static_cast<int16_t>(nIndex),
-              GetFileReq(kFiles[nIndex - 1].pszHost,
-                         static_cast<uint32_t>(m_fileData[nIndex].size()), nWant));
+              GetFileReq(kFiles[nIndex - 1].pszHost, fetch.Pos(), fetch.Want()));
 }
 
 void QimTradeLoginHq::FileDone(int32_t nIndex) {
-    m_fileData[nIndex].clear();
-    m_fileData[nIndex].shrink_to_fit();
-    m_nFileLeft[nIndex] = 0;
+    m_fileFetch[nIndex].Clear();
     if (nIndex >= 2 && nIndex <= 4) {
         AskFileInfo(nIndex + 1);
         return;
@@ -478,69 +473,44 @@ void QimTradeLoginHq::OnFileInfo(int32_t nReqId, const HqResultData& result) {
     if (nReqId < 1 || nReqId > 5) return;
     const FileInfoAnswer a = ReadFileInfo(Body(result));
     const std::string strLocal = QimUtil::GetHomePath() + kFiles[nReqId - 1].pszLocal;
-    bool bCurrent = a.nLength == 0;
-    if (!bCurrent && a.nLength > 0) {
-        struct stat st {};
-        if (stat(strLocal.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.nLength &&
-            std::ifstream(strLocal, std::ios::binary).good()) {
-            bCurrent = a.nDigestFlag == 0 || a.strDigest.empty() ||
-                       a.strDigest == qim::bridge::SessionMgrBridge::GetMd5Str(strLocal);
-        }
-    }
-    if (!bCurrent && (a.nLength < 0 || a.nLength > kFileLenMax)) {
-        XLOG(qim::mobile::XLOG_ERROR, 0, "quote login: host file %s has length %d, skipped",
-             kFiles[nReqId - 1].pszHost, a.nLength);
-        bCurrent = true;
-    }
-    if (bCurrent) {
+    if (a.nLength == 0 || IsCurrentFile(strLocal, a, &qim::bridge::SessionMgrBridge::GetMd5Str)) {
         FileDone(nReqId);
         return;
     }
-    m_nFileLeft[nReqId] = static_cast<uint32_t>(a.nLength);
-    m_fileData[nReqId].clear();
-    m_fileData[nReqId].reserve(static_cast<size_t>(a.nLength) + 1);
+    if (!m_fileFetch[nReqId].Start(a.nLength)) {
+        XLOG(qim::mobile::XLOG_ERROR, 0, "quote login: host file %s has length %d, skipped",
+             kFiles[nReqId - 1].pszHost, a.nLength);
+        FileDone(nReqId);
+        return;
+    }
     AskFilePart(nReqId);
 }
 
 void QimTradeLoginHq::OnFilePart(int32_t nReqId, const HqResultData& result) {
     if (nReqId < 1 || nReqId > 5) return;
-    const FilePartAnswer a = ReadFilePart(Body(result));
-    if (!a.bOk) {
-        XLOG(qim::mobile::XLOG_ERROR, 0, "quote login: part of %s failed, file skipped",
-             kFiles[nReqId - 1].pszHost);
-        FileDone(nReqId);
-        return;
-    }
-    if (a.bytes.size() > m_nFileLeft[nReqId]) {
-        // More than is due: the remainder would never reach 0.
-        m_fileData[nReqId].clear();
-        m_nFileLeft[nReqId] = 0;
-        FailStartUnknown();
-        return;
-    }
-    m_nFileLeft[nReqId] -= static_cast<uint32_t>(a.bytes.size());
-    m_fileData[nReqId].insert(m_fileData[nReqId].end(), a.bytes.begin(), a.bytes.end());
-    if (m_nFileLeft[nReqId] != 0) {
-        if (a.bytes.empty()) {
-            // A part that brings nothing would be asked forever.
-            m_fileData[nReqId].clear();
-            m_nFileLeft[nReqId] = 0;
+    qimhostfile::CHostFileFetch& fetch = m_fileFetch[nReqId];
+    switch (fetch.Take(Body(result))) {
+        case qimhostfile::CHostFileFetch::EStep::kFailed:
+            XLOG(qim::mobile::XLOG_ERROR, 0, "quote login: part of %s failed, file skipped",
+                 kFiles[nReqId - 1].pszHost);
+            FileDone(nReqId);
+            return;
+        case qimhostfile::CHostFileFetch::EStep::kMalformed:
             FailStartUnknown();
             return;
-        }
-        AskFilePart(nReqId);
-        return;
+        case qimhostfile::CHostFileFetch::EStep::kMore:
+            AskFilePart(nReqId);
+            return;
+        case qimhostfile::CHostFileFetch::EStep::kDone:
+            break;
     }
-    if (!m_fileData[nReqId].empty()) {
-        const std::string strLocal = QimUtil::GetHomePath() + kFiles[nReqId - 1].pszLocal;
-        const size_t nSlash = strLocal.rfind('/');
-        if (nSlash != std::string::npos) QimUtil::CreatePath(strLocal.substr(0, nSlash + 1));
-        CAtomicFile file;
-        if (!file.Create(strLocal.c_str(), 0644) ||
-            !file.Write(m_fileData[nReqId].data(), m_fileData[nReqId].size()) || !file.Commit())
-            XLOG(qim::mobile::XLOG_ERROR, 0, "quote login: %s could not be written",
-                 strLocal.c_str());
-    }
+    const std::string strLocal = QimUtil::GetHomePath() + kFiles[nReqId - 1].pszLocal;
+    const size_t nSlash = strLocal.rfind('/');
+    if (nSlash != std::string::npos) QimUtil::CreatePath(strLocal.substr(0, nSlash + 1));
+    CAtomicFile file;
+    if (!file.Create(strLocal.c_str(), 0644) ||
+        !file.Write(fetch.Data().data(), fetch.Data().size()) || !file.Commit())
+        XLOG(qim::mobile::XLOG_ERROR, 0, "quote login: %s could not be written", strLocal.c_str());
     FileDone(nReqId);
 }
 

@@ -68,6 +68,19 @@ inline uint32_t QimReadU32(std::span<const uint8_t> data, size_t nAt) {
     const uint8_t* b = data.data() + nAt;
     return b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
 }
+inline int32_t QimReadI32(std::span<const uint8_t> data, size_t nAt) {
+    return static_cast<int32_t>(QimReadU32(data, nAt));
+}
 inline float QimReadFloat(std::span<const uint8_t> data, size_t nAt) {
     return std::bit_cast<float>(QimReadU32(data, nAt));
+}
+
+// Little-endian fields written into a request body that already holds them.
+inline void QimPutU16(std::span<uint8_t> out, size_t nAt, uint16_t n) {
+    out[nAt] = static_cast<uint8_t>(n);
+    out[nAt + 1] = static_cast<uint8_t>(n >> 8);
+}
+inline void QimPutU32(std::span<uint8_t> out, size_t nAt, uint32_t n) {
+    for (size_t i = 0; i < 4; ++i)
+        out[nAt + i] = static_cast<uint8_t>(n >> (8 * i));
 }

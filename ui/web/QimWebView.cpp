@@ -18,3 +18,9 @@ void QimWebView::RunScript(const std::string& strScript) {
     }
     EvaluateScript(strScript, nullptr);
 }
+
+void QimWebView::LoadPageText(const std::string& strHtml, const std::string& strBaseUrl) {
+    TK_CHECK_MAIN_THREAD();
+    if (!HasEngine()) m_texts.push_back(strHtml);
+    LoadHtmlString(strHtml, strBaseUrl);
+}

@@ -4,7 +4,8 @@
 //
 // Answers of the page-script bridge run through RunScript. Without a web
 // engine (headless) they cannot run, and the view keeps their texts in
-// order instead, so that the bridge's answers can be read back.
+// order instead, so that the bridge's answers can be read back; so are the
+// texts of LoadPageText.
 //
 // Ownership: the gate is not owned. Main thread only.
 #pragma once
@@ -25,6 +26,11 @@ public:
 
     void ScrollWheel(const tk::CEvent& e) override;
 
+    // Loads the text as the page of the base address.
+    void LoadPageText(const std::string& strHtml, const std::string& strBaseUrl);
+    // The texts LoadPageText was given while the view had no engine.
+    const std::vector<std::string>& RecordedPageTexts() const { return m_texts; }
+
     // Evaluates the script in the page; its result is not used.
     void RunScript(const std::string& strScript);
     // The scripts RunScript was given while the view had no engine.
@@ -34,4 +40,5 @@ public:
 private:
     QimScrollWheelDelegate* m_pScrollGate = nullptr;  // not owned
     std::vector<std::string> m_scripts;
+    std::vector<std::string> m_texts;
 };

@@ -21,6 +21,13 @@
 // The web view stays hidden from the start of every load until the load
 // ends (finished or failed), so a half-drawn page never shows.
 //
+// The company page ("LocalURL3" item "ggcbl") is a file of the quote host
+// kept in the home's webApp/webs/web_cache/: the cached copy shows at once,
+// the file information (4629) is asked on the main quote channel, and a
+// file that is not current is fetched in parts (4631) on the channel the
+// answer came on, written whole and shown. Only codes of 1 to 22 letters,
+// digits, ".", "-" and "_" (no "..") name a page file.
+//
 // Registered with both quote channels' receivers for its whole life; the
 // registrations go with the page.
 //
@@ -38,6 +45,7 @@
 
 #include "platform/ui/controls/WebView.h"
 #include "ui/quote/AsyncRecver.h"
+#include "ui/quote/QimHostFiles.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
@@ -136,7 +144,25 @@ public:
     bool AllowsContextMenu(tk::CWebView*) override { return false; }
 
     // --- Company page (cached page file over the quote channel) -------------------
+    // Shows the cached copy, if any, and asks the main channel for the
+    // file's information when it is logged in.
     void GetCblHtml();
+    // Names for the current security: the host's file name, the cache
+    // file's name, its path below the home folder, "<code>.htm".
+    std::string GetCblFileName() const;
+    std::string GetCblFileName2() const;
+    std::string GetCblFileName3() const;
+    std::string GetCblFileName4() const;
+    // Whether a code may name a page file.
+    static bool IsPageFileCode(const std::string& code);
+    static std::vector<uint8_t> getFileLenReq(const std::string& strFile);
+    static std::vector<uint8_t> GetFileReq(const std::string& strFile, uint32_t nPos,
+                                           uint32_t nWant);
+    // Answers of either quote channel; the request index tells which (1
+    // the main one, 2 the second).
+    void OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) override;
+    // Shows the local file at strPath (nothing when there is none).
+    void ShowPageUrl(const std::string& strPath);
 
     // --- Parts, for the page's container and tests --------------------------------
     QimWebView* webView() const { return m_webView.get(); }
@@ -148,9 +174,10 @@ public:
     QimCore* m_qimcore = nullptr;                 // not owned
     std::shared_ptr<CustomSetting> m_custom;
     std::shared_ptr<ColourInfo> m_ColourInfo;
-    int32_t m_nscheme = -1;   // scheme the cached page was last shown in
-    uint32_t m_nfilelen = 0;  // bytes of the page file still to come
-    std::vector<uint8_t> m_pfileData;
+    int32_t m_nscheme = -1;  // scheme the cached page was last shown in
+    // Bytes of the page file still to come, and those come so far.
+    uint32_t m_nfilelen() const { return m_fetch.Left(); }
+    const std::vector<uint8_t>& m_pfileData() const { return m_fetch.Data(); }
     qim::bridge::SessionMgrBridge* m_SessionMgrPro = nullptr;  // not owned
     EComm* g_pHqComm = nullptr;                                // not owned
     int32_t nwindindex = 0;
@@ -169,10 +196,22 @@ private:
     void SetSecurity(const platform::CValue& info);
     void ReportSize();
     static void UpdateOperTime();
+    // The local path of the current security's page file; empty when its
+    // code names none.
+    std::string CblLocalPath() const;
+    // The next part of the fetch on the channel of nReqId; false when
+    // nothing was sent.
+    bool SendFilePart(int32_t nReqId);
+    void FileFetched();
 
     bool m_bHoriFlag = false;
     std::string m_strLastCblFile;
     tk::TRef<QimWebView> m_webView;
     tk::TRef<SkinScrollView> m_scroll;
     tk::TRef<QimWebViewHelp> m_webhelp;
+    // The page file being fetched: its host name and local path as they
+    // stood when the fetch started.
+    qimhostfile::CHostFileFetch m_fetch;
+    std::string m_strFetchName;
+    std::string m_strFetchPath;
 };

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ChannelSocket.h"
 #include "bench/support/DurableWrite.h"
 #include "bench/trade/login/BenchMainLoop.h"
 #include "tests/peers/common/QuoteLoginAnswers.h"
@@ -182,16 +183,7 @@ void BM_SessionStart_Ours(benchmark::State& state) {
     market.loop.RunPending();
 }
 
-// The anchor's requests: the channel's 10-byte header and the body.
-std::string Framed(uint16_t nReq, const std::string& body) {
-    std::string r(10, '\0');
-    PutU16(&r, 1, 1);  // object index
-    PutU16(&r, 3, nReq);
-    r[5] = 1;
-    PutU16(&r, 6, static_cast<uint16_t>(body.size()));
-    PutU16(&r, 8, static_cast<uint16_t>(body.size()));
-    return r + body;
-}
+using benchsupport::FramedRequest;
 
 std::string PageBody(uint8_t nMarket, uint32_t nOffset) {
     std::string r(15, '\0');
@@ -378,17 +370,17 @@ bool DirectStart(int nPort, const std::string& baseRequest, const std::string& f
     const uint32_t nCounts[2] = {bOk ? U32At(body, 79) : 0, bOk ? U32At(body, 83) : 0};
     for (uint8_t nMarket = 0; nMarket < 2 && bOk; ++nMarket) {
         for (uint32_t nAt = 0; nAt < nCounts[nMarket] && bOk; nAt += kPage)
-            bOk = Ask(fd, Framed(2 + nMarket, PageBody(nMarket, nAt)), &body);
+            bOk = Ask(fd, FramedRequest(2 + nMarket, PageBody(nMarket, nAt)), &body);
     }
     for (size_t i = 0; i < std::size(kFiles) && bOk; ++i) {
         const uint16_t nReq = static_cast<uint16_t>(2 + i);
-        bOk = Ask(fd, Framed(nReq, InfoBody(kFiles[i])), &body) && body.size() >= 8;
+        bOk = Ask(fd, FramedRequest(nReq, InfoBody(kFiles[i])), &body) && body.size() >= 8;
         const uint32_t nLength = bOk ? U32At(body, 4) : 0;
         std::string file;
         while (bOk && file.size() < nLength) {
             const uint32_t nAt = static_cast<uint32_t>(file.size());
             const uint32_t nWant = std::min(nLength - nAt, kPartMax);
-            bOk = Ask(fd, Framed(nReq, PartBody(kFiles[i], nAt, nWant)), &body) &&
+            bOk = Ask(fd, FramedRequest(nReq, PartBody(kFiles[i], nAt, nWant)), &body) &&
                   body.size() >= 8 && U32At(body, 4) == body.size() - 8 && body.size() > 8;
             if (bOk) file.append(body, 8);
         }
@@ -404,7 +396,7 @@ void DirectStarts(benchmark::State& state, bool bStore) {
     Market& market = TheMarket();
     const std::string folder = bStore ? market.home + "direct/" : std::string();
     if (bStore) mkdir(folder.c_str(), 0700);
-    const std::string baseRequest = Framed(
+    const std::string baseRequest = FramedRequest(
         1, peer::BaseDataRequestBody(
                "999", QimTradeLoginHq::ClientVersionNumber(QimTradeLoginHq::ClientVersionText())));
     size_t nFileBytes = 0;

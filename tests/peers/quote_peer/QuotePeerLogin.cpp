@@ -284,6 +284,8 @@ bool LoginScenario::Apply(const std::vector<std::string>& words, std::string* pE
             file.bPartLength = true;
             file.bPartLengthAdded = value[0] == '+';
             file.nPartLength = n;
+        } else if (key == "partover" && ParseLong(value, 0, kMaxPartBytes, &n)) {
+            file.nPartOver = static_cast<uint32_t>(n);
         } else {
             return bad("bad word " + words[i]);
         }
@@ -354,7 +356,8 @@ std::string LoginScenario::FilePart(const peer::FileRequest& r) {
     if (nPart == f.nPartError) return peer::BuildFilePartAnswer(0, "");
     std::string bytes;
     if (r.nOffset < f.contents.size())
-        bytes = f.contents.substr(r.nOffset, std::min(r.nWanted, kMaxPartBytes));
+        bytes = f.contents.substr(
+            r.nOffset, std::min<uint64_t>(uint64_t{r.nWanted} + f.nPartOver, kMaxPartBytes));
     int64_t nLength = peer::kCountOfRecords;
     if (f.bPartLength) {
         nLength =

@@ -25,7 +25,7 @@
 //        count field written as N whatever records follow, or no records
 //        and a count of 0 (a page adding nothing)
 //   file NAME [text=TEXT|hex=HEX|size=N] [length=N] [digest=lower|upper|none|
-//        nozero|TEXT] [flag=N] [parterror=K] [partlen=N|+N]
+//        nozero|TEXT] [flag=N] [parterror=K] [partlen=N|+N] [partover=N]
 //        a file of the host (NAME as the requests name it): its contents
 //        (size=N: N bytes 'a' + i mod 26), the length the information
 //        reports (default the contents' size; 0: the host has no such file),
@@ -35,7 +35,8 @@
 //        as N whatever the digest (default 0 for none, else 1), part K (from
 //        1) answered
 //        with result 0, every part's length field written as N or as the
-//        bytes carried plus N
+//        bytes carried plus N, every part carrying N bytes more than asked
+//        for (as far as the contents reach)
 //
 // Parts carry the wanted bytes from the asked offset, as far as the contents
 // reach, and pages the wanted records from the asked offset, as far as the
@@ -64,6 +65,7 @@ struct LoginFile {
     bool bPartLength = false;
     bool bPartLengthAdded = false;  // nPartLength is added to the bytes' size
     int64_t nPartLength = 0;
+    uint32_t nPartOver = 0;  // bytes beyond those asked for
 };
 
 struct PageFault {

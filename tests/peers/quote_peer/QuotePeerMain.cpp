@@ -26,7 +26,8 @@
 //                        answers the quote login, 4650 (with ten levels),
 //                        the lists 4651, 4652, 4657 and 4658
 //                        (QuotePeerLists.h) and the intraday functions
-//                        4653, 4670, 4669 and 4655 (QuotePeerMarketDay.h), its last
+//                        4653, 4670, 4669 and 4655 (QuotePeerMarketDay.h), the
+//                        company pages (QuotePeerCompanyPages.h), its last
 //                        prices move one step every second, and there is no
 //                        idle limit; without a cluster in the scenario, the
 //                        clusters are 100 (two channel hosts), 101 (one
@@ -176,6 +177,7 @@
 #include "tests/peers/common/InetSession.h"
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/X7Push.h"
+#include "tests/peers/quote_peer/QuotePeerCompanyPages.h"
 #include "tests/peers/quote_peer/QuotePeerFiles.h"
 #include "tests/peers/quote_peer/QuotePeerMarket.h"
 #include "tests/peers/quote_peer/QuotePeerMarketDay.h"
@@ -744,6 +746,8 @@ bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, int n
         *pWhy = "bad client version " + clientVersion;
         return false;
     }
+    for (std::string& line : CompanyPageLines(walk))
+        lines.push_back(std::move(line));
     if (g_scenario.Hosts().empty()) {
         for (const char* psz : {"cluster 100 hosts=2 channel", "cluster 101 channel", "cluster 200",
                                 "cluster 300", "cluster 500", "cluster 501"})
