@@ -123,9 +123,14 @@ std::string AnswerArray(const CValue& answer, bool bTrade, int32_t nFuncID) {
                     id = ix.GetFieldKeyAt(i, eEncoding).value_or("");
                 }
                 CValue d = CValue::Array();
-                d.Append(Text(bTrade ? Decimal(nFuncID) : id));
-                d.Append(Text(bTrade ? id : id));
-                d.Append(Text(bTrade ? BreaksAsHtml(info->Get("FieldName").AsText()) : id));
+                if (bTrade) {
+                    d.Append(Text(Decimal(nFuncID)));
+                    d.Append(Text(id));
+                    d.Append(Text(BreaksAsHtml(info->Get("FieldName").AsText())));
+                } else {
+                    d.Append(Text(BreaksAsHtml(id)));
+                    d.Append(Text(BreaksAsHtml(id)));
+                }
                 d.Append(Text(Decimal(info->Get("DataType").AsInteger())));
                 d.Append(Text(""));
                 d.Append(Text("0"));
