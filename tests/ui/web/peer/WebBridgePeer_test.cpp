@@ -15,6 +15,8 @@
 #include "platform/TextConv.h"
 #include "tests/SessionManager/bridge/TradingFixture.h"
 #include "tests/peers/common/QuoteTableAnswers.h"
+#include "tests/peers/quote_peer/QuotePeerMarket.h"
+#include "tests/peers/quote_peer/QuotePeerXmlBlocks.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
 #include "tests/trade/core/peer/PeerJournal.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
@@ -71,11 +73,13 @@ std::string Block(uint32_t nLength, const std::string& text, size_t nSize) {
 class WebBridgePeerTest : public BridgeTradingTest {
 protected:
     std::string ExtraClusters() override { return m_peer.ClusterElements(); }
+    virtual std::vector<std::string> QuoteOptions() { return {}; }
 
     void SetUp() override {
         BridgeTradingTest::SetUp();
-        ASSERT_TRUE(
-            m_peer.Start("cluster 100\ncluster 500\ncall WEB.fail error=7\n", {PacketKeyOption()}));
+        std::vector<std::string> options = QuoteOptions();
+        options.push_back(PacketKeyOption());
+        ASSERT_TRUE(m_peer.Start("cluster 100\ncluster 500\ncall WEB.fail error=7\n", options));
         StartTradingPeer({"--market"});
         ASSERT_TRUE(ConnectAndLogInTC(&m_nSession));
         for (int nType : {0, 9}) {
@@ -383,6 +387,43 @@ TEST_F(WebBridgePeerTest, XmlBlocksOfTheCurrentSecurity) {
         EXPECT_EQ(sent.back().body, QimWebViewHelp::XmlBlockRequest("600000", 1, "公司概况"));
         EXPECT_EQ(sent.back().body.size(), 49u);
     }
+}
+
+// quote_peer's market mode answers the blocks of its generated securities.
+class WebBridgeMarketPeerTest : public WebBridgePeerTest {
+protected:
+    std::vector<std::string> QuoteOptions() override { return {"--market"}; }
+};
+
+TEST_F(WebBridgeMarketPeerTest, XmlBlocksOfTheGeneratedMarket) {
+    const quotepeer::MarketWalk walk(quotepeer::MarketWalk::kDefaultSeed,
+                                     quotepeer::MarketWalk::kDefaultCount);
+    const peer::MarketSecurity& index = walk.Securities().front();
+    const peer::MarketSecurity* pStock = nullptr;
+    for (const peer::MarketSecurity& s : walk.Securities())
+        if (!s.bIndex && s.nMarket == 1) pStock = pStock != nullptr ? pStock : &s;
+    ASSERT_NE(pStock, nullptr);
+    auto block = [](const std::string& text) { return "onBlock(\"\",\"\",\"\",'" + text + "')"; };
+    struct Row {
+        const peer::MarketSecurity* pSecurity;
+        const char* pszBlock;
+        std::string script;
+    } rows[] = {
+        {pStock, "公司概况", block(quotepeer::XmlBlocks::Text(*pStock, "公司概况"))},
+        {pStock, "主营业务", block(quotepeer::XmlBlocks::Text(*pStock, "主营业务"))},
+        {pStock, "其他", block("")},
+        {&index, "公司概况", block(quotepeer::XmlBlocks::Text(index, "公司概况"))},
+        {&index, "主营业务", block("")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pSecurity->code + " " + r.pszBlock);
+        bridge->curcode = r.pSecurity->code;
+        bridge->cursetcode = static_cast<uint64_t>(r.pSecurity->nMarket);
+        EXPECT_FALSE(
+            bridge->urlCall(std::string("js-frame:onBlock;;0;;0;;") + r.pszBlock + ";;x;;x;;x"));
+        EXPECT_EQ(NextScript(), r.script);
+    }
+    EXPECT_NE(quotepeer::XmlBlocks::Text(*pStock, "公司概况"), "");
 }
 
 }  // namespace
