@@ -47,9 +47,35 @@ QimJyCoreV2* TradeCore() {
     return QimJyCoreV2::Installed();
 }
 
+// The text with every byte that starts no UTF-8 character as U+FFFD: the
+// JSON writer needs UTF-8, and a stray byte in an error text must not
+// break the page's array.
+std::string ValidUtf8(std::string text) {
+    if (platform::IsValidUtf8(text)) return text;
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t n = c < 0x80                ? 1
+                         : c >= 0xC2 && c < 0xE0 ? 2
+                         : c >= 0xE0 && c < 0xF0 ? 3
+                         : c >= 0xF0 && c < 0xF5 ? 4
+                                                 : 0;
+        if (n > 0 && i + n <= text.size() &&
+            platform::IsValidUtf8(std::string_view(text).substr(i, n))) {
+            out.append(text, i, n);
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Line breaks inside a value as the pages show them; done before the value
 // is written as JSON, so that the written text needs no editing.
 std::string BreaksAsHtml(std::string text) {
+    text = ValidUtf8(std::move(text));
     ReplaceAll(text, "\r\n", "<br>");
     ReplaceAll(text, "\r", "<br>");
     ReplaceAll(text, "\n", "<br>");
@@ -139,15 +165,16 @@ std::string AnswerArray(const CValue& answer, bool bTrade, int32_t nFuncID) {
                 ids.Append(Text(BreaksAsHtml(id)));
                 descriptions.Append(std::move(d));
             }
+            // Rows while the set has lines: an announced total beyond them
+            // adds none.
             const int64_t nTotal = ix.GetTotalReturn();
-            ix.MoveToFirst();
-            for (int64_t r = 0; r < nTotal; ++r) {
+            for (int64_t r = 0; r < nTotal && (r == 0 ? ix.MoveToFirst() : ix.MoveNext()) != 0;
+                 ++r) {
                 CValue row = CValue::Array();
                 for (int64_t i = 0; i < nFields; ++i)
                     row.Append(
                         Text(BreaksAsHtml(ix.GetItemValue3_st(i, 0, eEncoding).value_or(""))));
                 rows.Append(std::move(row));
-                ix.MoveNext();
             }
         }
         error = ix.GetErrInfo(eEncoding).value_or("");

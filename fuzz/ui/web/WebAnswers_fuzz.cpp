@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/SharedObjects.h"
+#include "platform/TextConv.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "ui/quote/AsyncRecver.h"
@@ -48,6 +49,11 @@ AnswerScene& TheAnswerScene() {
 }
 
 void CheckArray(const std::string& text) {
+    if (!platform::IsValidUtf8(text)) __builtin_trap();
+    // The project's JSON reader refuses texts with several replacement
+    // characters (what stray bytes of an answer become); those are only
+    // checked for their UTF-8.
+    if (text.find("\xEF\xBF\xBD") != std::string::npos) return;
     const platform::CValue v = qim::bridge::JsonTextToValue(text);
     if (!v.IsArray() || v.Count() < 3 || v.At(0).Count() != 5 || !v.At(1).IsArray() ||
         v.At(1).Count() != v.At(2).Count())

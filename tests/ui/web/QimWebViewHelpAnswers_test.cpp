@@ -67,6 +67,9 @@ TEST_F(WebAnswersTest, AnswerArrays) {
         {"named error", Error(-1, "E"), false, R"([["-1","E","0","",""],[],[]])"},
         {"error with a line break", Error(-3, "a\r\nb"), true,
          R"([["-3","a<br>b","0","",""],[],[]])"},
+        // A byte that starts no character cannot break the array.
+        {"error with a stray byte", Error(-1, "a\xff\xe4\xbd b"), true,
+         "[[\"-1\",\"a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD b\",\"0\",\"\",\"\"],[],[]]"},
         // Line breaks in values become "<br>"; a backslash and "n" stay.
         {"trading rows", trading, true,
          R"([["0","","3","",""],["F120","F121"],)"
@@ -81,6 +84,9 @@ TEST_F(WebAnswersTest, AnswerArrays) {
          R"([["name","name","1","","0","0",""],["note","note","1","","0","0",""]],)"
          R"(["a","1<br>2"],["b",""]])"},
         {"no data set", Data(CValue::Text("")), true, R"([["-1","","0","",""],[],[]])"},
+        // A total announced beyond the rows adds none.
+        {"total beyond the rows", Answer({{120, "账号"}}, {{"A1"}}, 0, "", 1000000), true,
+         R"([["0","","1","",""],["F120"],[["1122","F120","账号","0","","0","0",""]],["A1"]])"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.pszWhat);
