@@ -203,6 +203,14 @@ std::string TradeAnswerValue(const std::string& array, const std::string& formId
     return "'" + qimpage::EscapeSingleQuoted(PercentEncodeQuery(array)) + "'";
 }
 
+// The answer of a request that was not sent.
+CValue NotSent() {
+    CValue a = CValue::Dictionary();
+    a.Set("ERR_CODE", CValue::Integer(-1));
+    a.Set("ERR_INFO", Text("请求未能发送"));
+    return a;
+}
+
 std::string Base64Text(const std::string& bytes) {
     char* psz = Base64EncodeBuf(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     std::string out = psz != nullptr ? psz : "";
@@ -394,11 +402,14 @@ void QimWebViewHelp::handleCall(const std::string& name, int32_t nCallbackId,
     info.strfmid = frmId;
     info.strfuncids = strfuncid;
     tk::TRef<QimWebViewHelp> self(this);
-    pSession->TCJYCall5xHJob(static_cast<uint64_t>(nFuncId), text, client->sessionid,
-                             SessionCallParam::MakeCall([self, info](CValue* pAnswer, CValue*) {
-                                 self->OnReceiveTradeData(pAnswer != nullptr ? *pAnswer : CValue(),
-                                                          info);
-                             }));
+    const long nSent = pSession->TCJYCall5xHJob(
+        static_cast<uint64_t>(nFuncId), text, client->sessionid,
+        SessionCallParam::MakeCall([self, info](CValue* pAnswer, CValue*) {
+            self->OnReceiveTradeData(pAnswer != nullptr ? *pAnswer : CValue(), info);
+        }));
+    // A request the session does not take is answered as a failed one: the
+    // page always gets its array.
+    if (nSent <= 0) OnReceiveTradeData(NotSent(), info);
 }
 
 void QimWebViewHelp::handleQQCall(const std::string& name, int32_t nCallbackId,
@@ -430,11 +441,12 @@ void QimWebViewHelp::handleQQCall(const std::string& name, int32_t nCallbackId,
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     ReplaceAll(service, "qimqq", code);
     tk::TRef<QimWebViewHelp> self(this);
-    pSession->CallTQL(service, text, client->sessionid,
-                      SessionCallParam::MakeCall([self, info](CValue* pAnswer, CValue*) {
-                          self->OnReceiveTradeQQData(pAnswer != nullptr ? *pAnswer : CValue(),
-                                                     info);
-                      }));
+    const long nSent = pSession->CallTQL(
+        service, text, client->sessionid,
+        SessionCallParam::MakeCall([self, info](CValue* pAnswer, CValue*) {
+            self->OnReceiveTradeQQData(pAnswer != nullptr ? *pAnswer : CValue(), info);
+        }));
+    if (nSent <= 0) OnReceiveTradeQQData(NotSent(), info);
 }
 
 void QimWebViewHelp::OnReceiveTradeData(const CValue& answer, const webinfo& info) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/trade/core/AnswerWriter.h"
+#include "tests/ui/util/IXFixtures.h"
 #include "tests/ui/web/WebBridgeFixture.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "ui/quote/AsyncRecver.h"
@@ -365,6 +366,27 @@ TEST_F(WebAnswersTest, TqlOnTheTradingSessionIsAnAccountCall) {
         EXPECT_EQ(m_bridge->urlCall(trading), !bAccount);
         EXPECT_EQ(m_bridge->urlCall(information), !bQuote);
     }
+}
+
+TEST_F(WebAnswersTest, NamedServiceRequestAndArgumentTexts) {
+    const CValue args = qim::bridge::JsonTextToValue(
+        R"([{"name":"张三","n":12,"r":1.5,"o":{"k":[1,"a\nb"]},"":"dropped"},{"t":true,"z":null}])");
+    std::unique_ptr<IXCommon> ix = QimWebViewHelp::CreateForWebQQReq(0, args);
+    ASSERT_TRUE(ix);
+    ix->AddEOL();
+    ix->SetEOR();
+    const OptText text = ix->GetIXStr(platform::TextEncoding::kUtf8);
+    ASSERT_TRUE(text);
+    CReopened set(*text);
+    ASSERT_TRUE(set.bOpen);
+    EXPECT_EQ(set.Key("name"), "张三");
+    EXPECT_EQ(set.Key("n"), "12");
+    EXPECT_EQ(set.Key("r"), "1.5");
+    // Objects as JSON text without line breaks; a line break inside a value
+    // stays escaped.
+    EXPECT_EQ(set.Key("o"), R"({"k":[1,"a\u000ab"]})");
+    EXPECT_EQ(set.Key("t"), "1");
+    EXPECT_EQ(set.Key("z"), "");
 }
 
 }  // namespace

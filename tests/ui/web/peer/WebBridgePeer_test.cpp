@@ -254,6 +254,16 @@ TEST_F(WebBridgePeerTest, TradingCallsReachTheCentreAndTheirAnswersThePage) {
     EXPECT_EQ(failed.At(1).Count(), 0u);
     EXPECT_EQ(failed.At(2).Count(), 0u);
 
+    // A session the stack does not have takes nothing: the error array at
+    // once.
+    client->sessionid = 9999;
+    EXPECT_FALSE(bridge->urlCall(Trading(1122, R"([{"F1207":"P"}])")));
+    const CValue unsent = TradeArray(NextScript(), "cb(\"f1\",\"ids:1122\",\"0\",");
+    ASSERT_TRUE(unsent.IsArray());
+    EXPECT_EQ(unsent.At(0).At(0).AsText(), "-1");
+    EXPECT_EQ(unsent.At(0).At(1).AsText(), "请求未能发送");
+    client->sessionid = static_cast<int32_t>(m_nSession);
+
     // Other pages send nothing.
     const size_t nBefore = FunctionCalls();
     view->LoadUrl("http://qim.local/webApp/app/t/page.html");
