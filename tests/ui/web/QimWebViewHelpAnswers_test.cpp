@@ -182,16 +182,6 @@ TEST_F(WebAnswersTest, AnswerEntriesAndTheirEscapes) {
     }
 }
 
-// 30 bytes: the length at 23, the text from 27.
-std::string Block(uint32_t nLength, const std::string& text, size_t nSize = 30) {
-    std::string b(23, 'x');
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<char>(nLength >> (8 * i)));
-    b += text;
-    b.resize(nSize, '\0');
-    return b;
-}
-
 TEST_F(WebAnswersTest, XmlBlockRequestAndAnswers) {
     std::string expected(49, '\0');
     expected[0] = static_cast<char>(4632 & 0xFF);
@@ -217,15 +207,17 @@ TEST_F(WebAnswersTest, XmlBlockRequestAndAnswers) {
         std::string bytes;
         std::string script;
     } rows[] = {
-        {"length 3 of 30", Block(3, "abc"), "onBlock(\"\",\"\",\"\",'abc')"},
-        {"length 4 of 30", Block(4, "abc"), "onBlock(\"\",\"\",\"\",'')"},
-        {"length 0", Block(0, "abc"), "onBlock(\"\",\"\",\"\",'')"},
-        {"empty first text byte", Block(3, std::string("\0bc", 3)), "onBlock(\"\",\"\",\"\",'')"},
-        {"shorter than 27", Block(3, "", 26), "onBlock(\"\",\"\",\"\",'')"},
+        {"length 3 of 30", XmlBlockAnswer(3, "abc"), "onBlock(\"\",\"\",\"\",'abc')"},
+        {"length 4 of 30", XmlBlockAnswer(4, "abc"), "onBlock(\"\",\"\",\"\",'')"},
+        {"length 0", XmlBlockAnswer(0, "abc"), "onBlock(\"\",\"\",\"\",'')"},
+        {"empty first text byte", XmlBlockAnswer(3, std::string("\0bc", 3)),
+         "onBlock(\"\",\"\",\"\",'')"},
+        {"shorter than 27", XmlBlockAnswer(3, "", 26), "onBlock(\"\",\"\",\"\",'')"},
         {"no bytes", "", "onBlock(\"\",\"\",\"\",'')"},
-        {"GB18030 text", Block(static_cast<uint32_t>(gb.size()), gb, 27 + gb.size()),
+        {"GB18030 text", XmlBlockAnswer(static_cast<uint32_t>(gb.size()), gb, 27 + gb.size()),
          "onBlock(\"\",\"\",\"\",'上海浦东\\'<\\/script>')"},
-        {"length beyond every size", Block(0xFFFFFFFF, "abc"), "onBlock(\"\",\"\",\"\",'')"},
+        {"length beyond every size", XmlBlockAnswer(0xFFFFFFFF, "abc"),
+         "onBlock(\"\",\"\",\"\",'')"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.pszWhat);
@@ -233,7 +225,7 @@ TEST_F(WebAnswersTest, XmlBlockRequestAndAnswers) {
         EXPECT_EQ(Effects(), "script " + r.script + "\n");
     }
     param.callBackFun = "x.y;z";
-    m_bridge->OnHQXmlBlockRecive(Data(CValue::Bytes(Block(3, "abc"))), param);
+    m_bridge->OnHQXmlBlockRecive(Data(CValue::Bytes(XmlBlockAnswer(3, "abc"))), param);
     EXPECT_EQ(Effects(), "");
 }
 
@@ -248,7 +240,7 @@ TEST_F(WebAnswersTest, QuoteChannelEntryAndThePendingTable) {
     };
     HqResultData ok;
     ok.resultStat = 1;
-    ok.resultData = Block(3, "abc");
+    ok.resultData = XmlBlockAnswer(3, "abc");
     ok.receiveLen = static_cast<int32_t>(ok.resultData.size());
     HqResultData timedOut = ok;
     timedOut.resultStat = 0;

@@ -20,6 +20,7 @@
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
 #include "tests/trade/core/peer/PeerJournal.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "tests/ui/web/WebBridgeFixture.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "ui/util/QimUtil.h"
 #include "ui/web/QimWebViewHelp.h"
@@ -42,32 +43,6 @@ std::string Hex(const std::string& bytes) {
         out += kHex[c & 15];
     }
     return out;
-}
-
-// Every byte but letters and digits as "%XX", as pages send arguments.
-std::string Encoded(const std::string& text) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-// An XML block answer: the length at 23, the text from 27.
-std::string Block(uint32_t nLength, const std::string& text, size_t nSize) {
-    std::string b(23, 'x');
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<char>(nLength >> (8 * i)));
-    b += text;
-    b.resize(nSize, '\0');
-    return b;
 }
 
 class WebBridgePeerTest : public BridgeTradingTest {
@@ -378,14 +353,14 @@ TEST_F(WebBridgePeerTest, XmlBlocksOfTheCurrentSecurity) {
         std::string answer;
         std::string script;
     } rows[] = {
-        {"text", Block(static_cast<uint32_t>(gb.size()), gb, 27 + gb.size()),
+        {"text", XmlBlockAnswer(static_cast<uint32_t>(gb.size()), gb, 27 + gb.size()),
          "onBlock(\"\",\"\",\"\",'浦发银行成立于1992年。')"},
-        {"30 bytes, length 3", Block(3, "abc", 30), "onBlock(\"\",\"\",\"\",'abc')"},
-        {"30 bytes, length 4", Block(4, "abc", 30), "onBlock(\"\",\"\",\"\",'')"},
-        {"length 0", Block(0, "abc", 30), "onBlock(\"\",\"\",\"\",'')"},
-        {"empty first text byte", Block(3, std::string("\0bc", 3), 30),
+        {"30 bytes, length 3", XmlBlockAnswer(3, "abc", 30), "onBlock(\"\",\"\",\"\",'abc')"},
+        {"30 bytes, length 4", XmlBlockAnswer(4, "abc", 30), "onBlock(\"\",\"\",\"\",'')"},
+        {"length 0", XmlBlockAnswer(0, "abc", 30), "onBlock(\"\",\"\",\"\",'')"},
+        {"empty first text byte", XmlBlockAnswer(3, std::string("\0bc", 3), 30),
          "onBlock(\"\",\"\",\"\",'')"},
-        {"shorter than 27", Block(3, "", 26), "onBlock(\"\",\"\",\"\",'')"},
+        {"shorter than 27", XmlBlockAnswer(3, "", 26), "onBlock(\"\",\"\",\"\",'')"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.pszWhat);
