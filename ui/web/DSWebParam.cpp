@@ -9,3 +9,13 @@ platform::CValue DSWebParam::ToValue() const {
     v.Set("argsAsString", platform::CValue::Text(argsAsString));
     return v;
 }
+
+DSWebParam DSWebParam::FromValue(const platform::CValue& v) {
+    DSWebParam p;
+    p.formId = v.Get("formId").AsText();
+    p.funcId = v.Get("funcId").AsText();
+    p.callBackFun = v.Get("callBackFun").AsText();
+    p.ardName = v.Get("ardName").AsText();
+    p.argsAsString = v.Get("argsAsString").AsText();
+    return p;
+}

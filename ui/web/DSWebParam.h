@@ -22,4 +22,6 @@ public:
 
     // The record as a dictionary of its five texts (for page messages).
     platform::CValue ToValue() const;
+    // The record of such a dictionary (missing texts empty).
+    static DSWebParam FromValue(const platform::CValue& v);
 };

@@ -9,6 +9,7 @@
 #include "platform/ThreadCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RunLoop.h"
+#include "trade/core/QimJyCoreV2.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
@@ -61,6 +62,12 @@ CValue ObjectArgument(const CValue& v) {
 // The address without its query and fragment, which may carry tokens.
 std::string LoggedAddress(const std::string& url) {
     return url.substr(0, url.find_first_of("?#"));
+}
+
+// A "CallTQL" argument object naming the trading session.
+bool IsTradingSessionCall(const std::string& argText) {
+    const CValue args = qim::bridge::JsonTextToValue(argText);
+    return args.IsDictionary() && args.Get("SessionType").AsText() == "JYSession";
 }
 
 QIMCoreSDKDelegate* RunningAppDelegate() {
@@ -272,9 +279,11 @@ bool QimWebViewHelp::LegacyCall(const std::string& url) {
     const std::string& formId = parts[2];
     const std::string funcIds = qimpage::PercentDecoded(parts.back());
     if (function == "uinfo") {
-        // The active client comes with the trading bridge.
-        handleCallUinfo(name, nCallbackId, formId, function, callback, nullptr, webview.Get().get(),
-                        m_appDelegate, hostType);
+        QimJyCoreV2* pCore = QimJyCoreV2::Installed();
+        const QimTC50ClientInfoPtr client =
+            pCore != nullptr ? pCore->GetActiveClient(hostType) : nullptr;
+        handleCallUinfo(name, nCallbackId, formId, function, callback, client.get(),
+                        webview.Get().get(), m_appDelegate, hostType);
         return false;
     }
     const CValue args = qim::bridge::JsonTextToValue(qimpage::PercentDecoded(parts[4]));
@@ -302,7 +311,10 @@ bool QimWebViewHelp::BridgeCall(const std::string& url) {
     ReplaceAll(argText, "\n", "<br>");
     ReplaceAll(argText, "\t", "&nbsp;&nbsp;");
     if (type == "CallTQL") {
-        if (!Allowed(EWebCallClass::kQuoteData, type)) return true;
+        // A call on the trading session reaches the customer's account.
+        const EWebCallClass eClass =
+            IsTradingSessionCall(argText) ? EWebCallClass::kAccount : EWebCallClass::kQuoteData;
+        if (!Allowed(eClass, type)) return true;
         CallTQL(call.param, argText);
         return false;
     }

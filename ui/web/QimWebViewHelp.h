@@ -58,8 +58,10 @@
 
 class CustomSetting;
 class EComm;
+class IXCommon;
+class QimTC50ClientInfo;
+struct HqResultData;
 class QIMCoreSDKDelegate;
-struct QimJyClientInfo;
 
 // The trade login page's side of a bridge; the bridge only keeps it.
 class QimWebViewHelpTradeLoginDelegate {
@@ -109,12 +111,42 @@ public:
     void OnPushVC(const platform::CValue&) override {}
     void OnPushVCHelp(const platform::CValue&) {}
 
-    // --- Calls carried on the sessions (bodies with the trading bridge) ----
+    // --- Calls carried on the sessions ---------------------------------------
+    // "uinfo": the user-information object of the client (or of none),
+    // answered at once in the web view. Name and id are unused.
     static void handleCallUinfo(const std::string& name, int32_t nCallbackId,
                                 const std::string& frmId, const std::string& strfuncId,
-                                const std::string& callbackfun, const QimJyClientInfo* tcclient,
+                                const std::string& callbackfun, const QimTC50ClientInfo* tcclient,
                                 QimWebView* webview, QIMCoreSDKDelegate* delegate,
                                 uint64_t nHosttpye);
+    // The user-information object itself (the delegate's settings give
+    // "UseZLDH").
+    static platform::CValue UserInfoObject(const QimTC50ClientInfo* tcclient, uint64_t nHosttpye,
+                                           QIMCoreSDKDelegate* delegate);
+    // The trading request of a page: the trade core's standard request of
+    // the session, field 362 the page id when given, then every key of every
+    // dictionary of args as a field number ("F120" and "120" alike). With a
+    // password, every "passwordstr" inside a value is replaced by it before
+    // the field is set. Null without the trade core or the session's client.
+    static std::unique_ptr<IXCommon> Create5XForWebReq(uint64_t nSession,
+                                                       const platform::CValue& args,
+                                                       const std::string& pageid,
+                                                       const std::string* pPassword = nullptr);
+    static std::unique_ptr<IXCommon> Create5XForWebReqDict(uint64_t nSession,
+                                                           const platform::CValue& dict,
+                                                           const std::string& pageid,
+                                                           const std::string* pPassword = nullptr);
+    // A named service call's data set: every non-empty key as a field name.
+    static std::unique_ptr<IXCommon> CreateForWebQQReq(uint64_t nSession,
+                                                       const platform::CValue& args);
+    // An argument value as a field's text: numbers printed, texts as they
+    // are, arrays and objects as JSON text, anything else empty.
+    static std::string ArgumentText(const platform::CValue& v);
+    // The answer array text of a trading answer (function nFuncID) and of a
+    // named service answer.
+    static std::string GetWebAnsAsString(const platform::CValue& answer, int32_t nFuncID);
+    static std::string GetQQWebAnsAsString(const platform::CValue& answer);
+
     void handleCall(const std::string& name, int32_t nCallbackId, const std::string& frmId,
                     int32_t nFuncId, const platform::CValue& args, const std::string& callbackfunc,
                     const std::string& strfuncid);
@@ -128,6 +160,23 @@ public:
     void GetXGNum(const DSWebParam& param, const std::string& target);
     // The XML block of the page's security named by a legacy call.
     void GetXmlBlock(const std::string& blockName, const std::string& callback);
+    // The 49-byte request of a block of the security.
+    static std::string XmlBlockRequest(const std::string& code, uint64_t nSetcode,
+                                       const std::string& blockName);
+
+    // The answer entries (main thread), each with the call's own record.
+    void OnReceiveTradeData(const platform::CValue& answer, const webinfo& info);
+    void OnReceiveTradeQQData(const platform::CValue& answer, const webinfo& info);
+    void OnReceiveWebTQLData(const platform::CValue& answer, const DSWebParam& param);
+    void OnReceiveWebGetXGNum(const platform::CValue& answer, const DSWebParam& param);
+    void OnHQXmlBlockRecive(const platform::CValue& answer, const DSWebParam& param);
+    // The quote channel's answer entry. Nothing registers the bridge with
+    // the channel and nothing fills m_lsdatearr; it is kept for callers
+    // that do.
+    void OnReceiveData(int32_t nReqNo, int32_t nAssocId, const HqResultData& result);
+    // Pending quote-channel calls: "index_<n>" → {"index": n, "PARAM": record
+    // as DSWebParam::ToValue}.
+    platform::CValue m_lsdatearr = platform::CValue::Dictionary();
 
     // Runs the answer in the page; nothing when the callback is no
     // callable name or the page has gone.

@@ -27,7 +27,9 @@
 //                        the lists 4651, 4652, 4657 and 4658
 //                        (QuotePeerLists.h) and the intraday functions
 //                        4653, 4670, 4669 and 4655 (QuotePeerMarketDay.h), the
-//                        company pages (QuotePeerCompanyPages.h), its last
+//                        company pages (QuotePeerCompanyPages.h), the
+//                        XML blocks 4632 on the redirect road
+//                        (QuotePeerXmlBlocks.h), its last
 //                        prices move one step every second, and there is no
 //                        idle limit; without a cluster in the scenario, the
 //                        clusters are 100 (two channel hosts), 101 (one
@@ -183,6 +185,7 @@
 #include "tests/peers/quote_peer/QuotePeerMarketDay.h"
 #include "tests/peers/quote_peer/QuotePeerScript.h"
 #include "tests/peers/quote_peer/QuotePeerSubscribe.h"
+#include "tests/peers/quote_peer/QuotePeerXmlBlocks.h"
 
 namespace {
 
@@ -323,6 +326,14 @@ Rule Connection::CallAnswer(const std::string& name, const std::string& body) {
 Rule Connection::RedirectAnswer(uint16_t nFunction, int nTarget, const std::string& body) {
     Rule rule = g_scenario.FunctionRule(nFunction, nTarget);
     std::string answer;
+    // The market's XML blocks, unless the scenario names the function.
+    if (nFunction == quotepeer::XmlBlocks::kFunction &&
+        !g_scenario.HasOwnFunctionRule(nFunction, nTarget) &&
+        quotepeer::TheXmlBlocks().Answer(body, &answer)) {
+        rule.action = Rule::kBytes;
+        rule.bytes = answer;
+        return rule;
+    }
     if (rule.action == Rule::kFiles) {
         if (FileAnswer(nFunction, body, rule.bytes, rule.fault, &answer)) {
             rule.action = Rule::kBytes;
@@ -765,6 +776,7 @@ bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, int n
     for (const peer::MarketSecurity& s : walk.Securities())
         f10.emplace_back(s.nMarket, s.code);
     g_scenario.F10().SetMarket(std::move(f10));
+    quotepeer::TheXmlBlocks().SetMarket(walk.Securities());
     return true;
 }
 

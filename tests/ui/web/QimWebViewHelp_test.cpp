@@ -115,7 +115,9 @@ TEST_F(WebBridgeTest, AddressFormsAndCallTable) {
          "\"OpenType\":\"NetURL\",\"OpenWidth\":\"1024\",\"OpenHeight\":\"622\",\"PARAM2\":"
          "\"100\"}\n"},
         // Legacy calls are always taken.
-        {"legacy uinfo", "js-frame:Get_Ret;;1;;f;;uinfo;;%7B%7D;;cb;;ids", false, ""},
+        {"legacy uinfo", "js-frame:Get_Ret;;1;;f;;uinfo;;%7B%7D;;cb;;ids", false,
+         "script cb(\"f\",\"uinfo\",\"0\",'{\"qsid\":\"0\",\"UseFT\":\"0\",\"UseZLDH\":"
+         "\"0\",\"jylx\":\"0\"}')\n"},
         {"legacy trading", "js-frame:Get_Ret;;1;;f;;120;;%5B%7B%7D%5D;;cb;;ids", false, ""},
         {"legacy block", "js-frame:onBlock;;0;;0;;公司概况;;x;;x;;x", false, ""},
         {"legacy short", "js-frame:a;;b;;c", false, ""},
@@ -339,6 +341,9 @@ TEST_F(WebBridgeTest, CallsAreTakenByTheOriginOfThePage) {
         EXPECT_EQ(m_bridge->urlCall(configCall), !r.bQuoteData);
         EXPECT_EQ(Effects(), r.bQuoteData ? configAnswer : "");
         EXPECT_EQ(m_bridge->urlCall("qim-frame:CallTQL;;f;;WEB.echo;;%7B%7D;;cb"), !r.bQuoteData);
+        EXPECT_EQ(m_bridge->urlCall("qim-frame:CallTQL;;f;;WEB.echo;;" +
+                                    Encoded(R"({"SessionType":"JYSession"})") + ";;cb"),
+                  !r.bAccount);
         // Accounts and trading: own pages only.
         EXPECT_EQ(m_bridge->urlCall(enumCall), !r.bAccount);
         EXPECT_EQ(Effects(),

@@ -186,3 +186,14 @@ inline std::string WebCall(const std::string& id, const std::string& json,
                            const std::string& callback = "cb", const std::string& form = "f1") {
     return "qim-frame:WebCall;;" + form + ";;" + id + ";;" + Encoded(json) + ";;" + callback;
 }
+
+// An XML block answer: the text length at 23, the text from 27, the whole
+// cut or padded to nSize bytes.
+inline std::string XmlBlockAnswer(uint32_t nLength, const std::string& text, size_t nSize = 30) {
+    std::string b(23, 'x');
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<char>(nLength >> (8 * i)));
+    b += text;
+    b.resize(nSize, '\0');
+    return b;
+}
