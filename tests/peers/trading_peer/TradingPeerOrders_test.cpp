@@ -19,13 +19,14 @@
 #include "tests/peers/common/TradingClient.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
+#include "tests/peers/trading_peer/TradingPeerTestSets.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TradingPeer.h"
 
 namespace {
 
 using namespace tradingpeer;
-using Row = std::map<WORD, std::string>;
+using namespace tradingpeer_test;
 using Fields = std::vector<std::pair<WORD, std::string>>;
 
 const PeerDict& MarketDict() {
@@ -38,16 +39,10 @@ const PeerDict& MarketDict() {
 
 // A request data set of the function as a client writes it, with its NUL.
 std::string RequestData(WORD wFunction, const Fields& fields) {
-    std::vector<char> buffer(4096);
-    CIXCommon ix(MarketDict().pDict.get());
-    EXPECT_TRUE(
-        ix.CreateStructToNodeWrite(wFunction, buffer.data(), static_cast<DWORD>(buffer.size())));
-    EXPECT_TRUE(ix.InitBuffer());
+    std::vector<std::tuple<WORD, std::string, bool>> all;
     for (const auto& [id, value] : fields)
-        ix.SetItemValue(id, value.c_str(), false);
-    EXPECT_TRUE(ix.AddEOL());
-    EXPECT_TRUE(ix.SetEOR());
-    return std::string(buffer.data(), ix.GetDataLength()) + '\0';
+        all.emplace_back(id, value, false);
+    return RequestText(*MarketDict().pDict, wFunction, all);
 }
 
 struct Answer {
@@ -375,9 +370,7 @@ protected:
         std::string option(kFunctionOption, '\0');
         peer::Put16(reinterpret_cast<uint8_t*>(option.data()) + 2, nFunction);
         const std::string text = RequestData(nFunction, fields);
-        std::string body;
-        peer::Append32(&body, static_cast<uint32_t>(text.size()));
-        return m_pClient->Send(kFunctionCallCommand, option, body + text);
+        return m_pClient->Send(kFunctionCallCommand, option, WithLength(text));
     }
     // The next answer: its transaction, command, return code and rows.
     struct Got {
@@ -396,29 +389,16 @@ protected:
         const std::string& b = answer.body;
         if (got.nCommand == peer::kF14ErrorCommand) {
             if (b.size() > 22) {
-                got.nErrorCode = static_cast<int32_t>(
-                    peer::Get32(reinterpret_cast<const uint8_t*>(b.data()) + 16));
+                got.nErrorCode = static_cast<int32_t>(CallsAt32(b, 16));
                 got.errorText = b.c_str() + 22;
             }
             return got;
         }
         if (b.size() < 8) return got;
-        std::vector<char> text(b.begin() + 8, b.end());
-        CIXCommon ix(MarketDict().pDict.get());
-        if (!ix.CreateStructToNodeRead(static_cast<WORD>(nFunction + 1), text.data(),
-                                       static_cast<DWORD>(text.size() - 1))) {
-            return got;
-        }
-        char sz[256];
-        for (DWORD r = 1; r <= ix.GetRowCount(); ++r) {
-            EXPECT_TRUE(ix.MoveToLine(r));
-            Row row;
-            for (WORD w = 0; w < ix.GetFieldNum(); ++w) {
-                const WORD id = ix.GetFieldIDAt(w);
-                row[id] = ix.GetItemValueFromID(id, sz, sizeof(sz)) ? sz : "";
-            }
-            got.rows.push_back(row);
-        }
+        const ReadAnswer set =
+            ReadSet(*MarketDict().pDict, static_cast<WORD>(nFunction + 1), b.substr(4));
+        EXPECT_TRUE(set.bOpen);
+        got.rows = set.rows;
         return got;
     }
 
