@@ -57,7 +57,8 @@ void AnswerQuote(const DemoCentre& centre, RequestSet* pRequest, Rows* pRows) {
 
 void AnswerHoldings(const DemoCentre& centre, RequestSet* pRequest, Rows* pRows,
                     Summary* pSummary) {
-    const std::vector<const DemoPosition*> positions = centre.PositionsOf(pRequest->Get(121));
+    const std::vector<const DemoPosition*> positions =
+        centre.PositionsOf(centre.CreditOf(pRequest->Get(121), pRequest->Get(123)));
     std::string position = pRequest->Get(1207);
     if (!position.empty() && position[0] == 'P') position.erase(0, 1);
     const size_t nStart = static_cast<size_t>(std::max(0, std::atoi(position.c_str())));
@@ -78,7 +79,8 @@ void AnswerHoldings(const DemoCentre& centre, RequestSet* pRequest, Rows* pRows,
 void AnswerMaximum(const DemoCentre& centre, uint16_t nFunction, RequestSet* pRequest,
                    Rows* pRows) {
     const std::string code = pRequest->Get(140);
-    const std::string fund = pRequest->Get(121);
+    const std::string fund = pRequest->Get(121), holder = pRequest->Get(123);
+    const int nCredit = centre.CreditOf(fund, holder);
     const DemoCustomer& customer = centre.Customer();
     std::map<WORD, std::string> row = {{140, code}};
     if (nFunction == 110 && (!pRequest->Get(514).empty() || !pRequest->Get(244).empty())) {
@@ -87,14 +89,10 @@ void AnswerMaximum(const DemoCentre& centre, uint16_t nFunction, RequestSet* pRe
         const std::string counterpart = pRequest->Get(298);
         if (pRequest->Get(166) == "0") {
             if (counterpart.empty() || counterpart == customer.counterpart) {
-                n = DemoCentre::Sellable(centre.PositionsOf(customer.counterpart), code,
-                                         pRequest->Get(244));
+                n = DemoCentre::Sellable(centre.PositionsOf(0), code, pRequest->Get(244));
             }
         } else {
-            std::string credit;
-            for (const DemoFundAccount& f : customer.funds)
-                if (f.nCredit == 1) credit = f.account;
-            n = DemoCentre::Sellable(centre.PositionsOf(credit), code, pRequest->Get(123));
+            n = DemoCentre::Sellable(centre.PositionsOf(1), code, holder);
         }
         row[201] = std::to_string(n);
         pRows->push_back(std::move(row));
@@ -107,13 +105,13 @@ void AnswerMaximum(const DemoCentre& centre, uint16_t nFunction, RequestSet* pRe
         int64_t nPrice = PriceHundredths(pRequest->Get(949));
         if (nPrice <= 0 || std::atoi(pRequest->Get(166).c_str()) != 0)
             nPrice = DemoCentre::LimitUp(*s);
-        const int64_t nFunds = centre.FundOf(fund).nAvailable;
+        const int64_t nFunds = centre.FundOf(fund, nCredit).nAvailable;
         nBuy = DemoCentre::BuyMaximum(*s, nFunds, nPrice);
         nBuyShares = DemoCentre::BuyMaximum(*s, nFunds, nPrice, false);
     }
     const bool bSell = DemoCentre::IsSellFlag(nFlag);
     const int64_t nSellable =
-        bSell ? DemoCentre::Sellable(centre.PositionsOf(fund), code, pRequest->Get(123)) : 0;
+        bSell ? DemoCentre::Sellable(centre.PositionsOf(nCredit), code, holder) : 0;
     const int64_t nMax = bSell ? nSellable : nBuy;
     row[201] = std::to_string(nMax);
     if (nFunction == 110) row[961] = std::to_string(nBuy);
@@ -178,14 +176,23 @@ bool DemoCentre::IsSellFlag(int nFlag) {
     return false;
 }
 
-const DemoFundAccount& DemoCentre::FundOf(const std::string& account) const {
+int DemoCentre::CreditOf(const std::string& fundAccount, const std::string& holder) const {
+    for (const DemoHolder& h : m_customer.holders)
+        if (!holder.empty() && h.code == holder) return h.nCredit;
     for (const DemoFundAccount& f : m_customer.funds)
-        if (f.account == account) return f;
+        if (f.account == fundAccount) return f.nCredit;
+    return 0;
+}
+
+const DemoFundAccount& DemoCentre::FundOf(const std::string& account, int nCredit) const {
+    for (const DemoFundAccount& f : m_customer.funds)
+        if (f.account == account && f.nCredit == nCredit) return f;
+    for (const DemoFundAccount& f : m_customer.funds)
+        if (f.nCredit == nCredit && f.nCurrency == 0) return f;
     return m_customer.funds.front();
 }
 
-std::vector<const DemoPosition*> DemoCentre::PositionsOf(const std::string& fundAccount) const {
-    const int nCredit = FundOf(fundAccount).nCredit;
+std::vector<const DemoPosition*> DemoCentre::PositionsOf(int nCredit) const {
     std::vector<const DemoPosition*> out;
     for (const DemoPosition& p : m_customer.positions)
         if (p.nCredit == nCredit) out.push_back(&p);

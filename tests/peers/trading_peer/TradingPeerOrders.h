@@ -23,9 +23,13 @@
 //   4. 910 the best bid (last − 0.01), 930 the best ask (last + 0.01), each
 //      kept within the limits; 949 the last price; 946 the close.
 //
+// The account of a request: credit when field 123 names a credit holder,
+// or, without a holder of the customer in 123, when field 121 names the
+// credit fund account; ordinary otherwise. (The trading stack may put its
+// cached value in field 121, so the holder decides first.)
+//
 // 1114, holdings (paged "P", pages of 200 rows):
-//   1. The account: the fund account of field 121; a credit fund account
-//      gives the credit positions, any other (or none) the ordinary ones.
+//   1. The positions of the request's account.
 //   2. The page starts at the position of field 1207 ("P" or empty: the
 //      first row, "P<n>": row n); every page with rows names the next one,
 //      the page after the last row has none.
@@ -43,17 +47,17 @@
 //   2. Otherwise 130 is the buy/sell flag. Selling flags (1, 5, 6, 16, 68,
 //      73, 76, 103): 201 the sellable quantity of the code under the holder
 //      of field 123 (the first position of the code in the account when 123
-//      is empty), in the account of step 1 of 1114; 0 for none or a
-//      position frozen whole.
+//      is empty) among the positions of the request's account; 0 for none
+//      or a position frozen whole.
 //   3. Every other flag buys: the funds are the available funds (fen) of
-//      the fund account of field 121 (the first renminbi account of the
-//      same kind when 121 names none); the price is field 949, or the
-//      limit-up price when 166 names a market-order method (not 0) or the
-//      price is empty or not above 0; 201 the largest quantity whose cost
-//      (quantity × price, no fees) the funds cover, rounded down to the lot
-//      (100 shares; 10 hands or sheets for a bond), 0 for a code the market
-//      lacks. Field 301 (the funds the form shows) is not used: the book
-//      decides.
+//      the fund account of field 121 when it is one of the request's
+//      account, else of that account's renminbi fund account; the price is
+//      field 949 (to the hundredth), or the limit-up price when 166 names
+//      a market-order method (not 0) or the price is empty or not above 0;
+//      201 the largest quantity whose cost (quantity × price, no fees) the
+//      funds cover, rounded down to the lot (100 shares; 10 hands or
+//      sheets for a bond), 0 for a code the market lacks. Field 301 (the
+//      funds the form shows) is not used: the book decides.
 //   4. 961 (public offerings) carries the buying maximum of step 3 for
 //      every flag.
 //   5. 140 the code.
@@ -98,11 +102,13 @@ public:
     static std::string PriceText(const peer::MarketSecurity& s, int64_t nHundredths);
     static bool IsSellFlag(int nFlag);
 
-    // The fund account of field 121, or the first renminbi account of the
-    // ordinary kind when it names none.
-    const DemoFundAccount& FundOf(const std::string& account) const;
-    // The positions of the account of that fund account, in order.
-    std::vector<const DemoPosition*> PositionsOf(const std::string& fundAccount) const;
+    // 1 when the request's account (fields 121 and 123) is the credit one.
+    int CreditOf(const std::string& fundAccount, const std::string& holder) const;
+    // The fund account of that name in the account (credit flag), or the
+    // account's first renminbi one.
+    const DemoFundAccount& FundOf(const std::string& account, int nCredit) const;
+    // The positions of the account (credit flag), in order.
+    std::vector<const DemoPosition*> PositionsOf(int nCredit) const;
     // The sellable quantity of the code under the holder (the first
     // position of the code when holder is empty) among positions.
     static int64_t Sellable(const std::vector<const DemoPosition*>& positions,

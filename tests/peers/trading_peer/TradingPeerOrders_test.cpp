@@ -329,6 +329,11 @@ TEST(TradingPeerOrders, HoldingsComeInPagesOfTheAccount) {
     EXPECT_EQ(credit.rows.size(), nCredit);
     for (const Row& row : credit.rows)
         EXPECT_EQ(row.at(121), Account(c, 1).account);
+    // The holder decides before field 121, which may hold the trading
+    // stack's cached value.
+    const Answer byHolder = Ask(centre, 1114, {{121, "cache-121"}, {123, c.holders[3].code}});
+    EXPECT_EQ(byHolder.rows.size(), nCredit);
+    EXPECT_EQ(Ask(centre, 1114, {{121, "cache-121"}}).rows.size(), nOrdinary);
     const Answer tail = Ask(centre, 1114, {{1207, "P3"}});
     ASSERT_EQ(tail.rows.size(), nOrdinary - 3);
     EXPECT_EQ(tail.rows[0].at(140), first.rows[3].at(140));
