@@ -79,6 +79,8 @@ constexpr const char* kNestedFailText = "\xd2\xf8\xd0\xd0\xd0\xc5\xcf\xa2\xb4\xe
 constexpr int32_t kFailReturnCode = -7;  // --fail=ID:code
 constexpr int kFailReturnNo = -9;        // --fail=ID:number
 constexpr const char* kFailText = "function failed";
+constexpr int32_t kTimeOutCode = -100;     // --timeout=ID: the error answer's code
+constexpr const char* kTimeOutSign = "T";  // and its text
 constexpr uint32_t kDictInfoValue16 = 0x1616;
 constexpr uint32_t kDictInfoValue20 = 0x2020;
 constexpr const char* kServerText11 = "server text 11";

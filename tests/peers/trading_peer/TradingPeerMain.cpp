@@ -58,6 +58,20 @@
 //                        function ID answers with a negative return code,
 //                        a negative return number, or an error answer
 //                        (4200) of CODE with kFailText (repeatable)
+//   --late=ID:MS         the next call of function ID not yet delayed is
+//                        answered MS milliseconds after it came, while the
+//                        connection goes on serving (a later request
+//                        overtakes it; on the TLS listener the connection
+//                        waits); each option delays one call, in order
+//   --timeout=ID         function ID is answered with the centre's time-out:
+//                        the error answer (4200) of code -100 with the
+//                        text "T" (the pair "T"/-100)
+//   --norows=ID          function ID succeeds without rows
+//   --empty=ID:FIELD     field FIELD of every row of function ID is empty
+//   --echo-code=ID:CODE  field 140 of every row of function ID names CODE
+//                        (the last five repeatable; --late, --norows,
+//                        --empty and --echo-code act on every function,
+//                        --fail and --timeout before them)
 //
 // Login 3006 reads the request with the login dictionary of type 0 and checks
 // the account (protected fields deciphered with the IX protection key); 3007
@@ -84,6 +98,9 @@
 //                        the market dictionaries unless --dicts is given
 //   --market-account=ID,PASSWORD  the market mode's login (as --account)
 //   --market-risk=0|1|3|T   the suitability check's answer (default 1)
+//                        The market mode also answers the order-entry
+//                        functions 102, 1114, 110 and 1386
+//                        (TradingPeerOrders.h).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -96,10 +113,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/pki/Pki.h"
@@ -116,6 +137,7 @@
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
 #include "tests/peers/trading_peer/TradingPeerMix.h"
+#include "tests/peers/trading_peer/TradingPeerOrders.h"
 
 namespace {
 
@@ -173,9 +195,26 @@ struct Config {
     std::map<uint16_t, std::string> failures;  // function ID -> "code" or "number"
     uint8_t nErrorFlags = 0;                   // flags byte of 4200 answers
     bool bMarket = false;
-    DemoCustomer customer;  // of the market mode, made before serving
+    DemoCustomer customer;                // of the market mode, made before serving
+    std::unique_ptr<DemoCentre> pCentre;  // the same, with its market
     MarketOptions market;
+    std::set<uint16_t> timeouts;  // --timeout
+    RowScenario rowScenario;      // --norows, --empty, --echo-code
 };
+
+// --late: the delays still to come per function, in order.
+std::mutex g_lateLock;
+std::map<uint16_t, std::deque<int>> g_late;  // guarded by g_lateLock
+
+// The delay of this call of the function (0: none).
+int TakeLate(uint16_t nFunction) {
+    std::lock_guard<std::mutex> lock(g_lateLock);
+    auto it = g_late.find(nFunction);
+    if (it == g_late.end() || it->second.empty()) return 0;
+    const int nMs = it->second.front();
+    it->second.pop_front();
+    return nMs;
+}
 
 // The password the login accepts; function 106 changes it.
 std::mutex g_passwordLock;
@@ -274,6 +313,12 @@ public:
     Connection(Stream* pStream, int nListener) : m_pStream(pStream), m_nListener(nListener) {
         if (!g_config.packetKey.empty()) m_coder.SetPacketKey(g_config.packetKey);
     }
+    ~Connection() {
+        for (std::thread& t : m_late)
+            t.join();
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
     void Serve();
 
 private:
@@ -302,8 +347,12 @@ private:
 
     Stream* m_pStream;  // not owned
     int m_nListener;
-    peer::BodyCoder m_coder;
-    std::string m_uid;  // of the login on this connection
+    // The coder and the stream's writing, shared with the late answers'
+    // threads (an answer sends an error answer of its own when too large).
+    std::recursive_mutex m_sendLock;
+    peer::BodyCoder m_coder;          // guarded by m_sendLock
+    std::vector<std::thread> m_late;  // the late answers, joined at the end
+    std::string m_uid;                // of the login on this connection
     // The last answer of the 20-field call (1200), a function of its request
     // text alone: a client sending the same call again is not kept waiting
     // on the server writing the same 50 rows.
@@ -355,6 +404,7 @@ std::string Section(const std::string& text) {
 
 bool Connection::Send(const F14Request& request, uint16_t nCommand, const std::string& body,
                       bool bZlib, int nCipher) {
+    std::lock_guard<std::recursive_mutex> lock(m_sendLock);
     peer::F14Answer h;
     h.nTransId = request.nTransId;
     h.nCommand = nCommand;
@@ -372,6 +422,7 @@ bool Connection::Send(const F14Request& request, uint16_t nCommand, const std::s
 }
 
 bool Connection::SendPacketKeyed(const F14Request& request, const std::string& body) {
+    std::lock_guard<std::recursive_mutex> lock(m_sendLock);
     std::string coded = body;
     if (!m_coder.PacketEncryptUnits(&coded)) return false;
     peer::F14Answer h;
@@ -394,6 +445,7 @@ bool Connection::SendError(const F14Request& request, int32_t nCode, const std::
 }
 
 bool Connection::Reply(const F14Request& request, uint16_t nCommand, const std::string& body) {
+    std::lock_guard<std::recursive_mutex> lock(m_sendLock);
     int nCipher = 0;
     if ((request.nCipher == peer::kCipherSession && m_coder.HasSession()) ||
         (request.nCipher == peer::kCipherBlowfish && m_coder.HasPacketKey())) {
@@ -754,6 +806,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
                                                  pRequest, pRows, pSummary)) {
         return;
     }
+    if (g_config.pCentre != nullptr &&
+        AnswerOrderFunction(*g_config.pCentre, nFunction, pRequest, pRows, pSummary)) {
+        return;
+    }
     switch (nFunction) {
         case 112:
             pRows->push_back({{120, uid}, {1212, std::to_string(kBranchId)}, {121, kCacheValue}});
@@ -850,6 +906,7 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
         const auto nCode = static_cast<int32_t>(std::atoi(failure->second.c_str() + 6));
         return SendError(h, nCode, kFailText);
     }
+    if (g_config.timeouts.count(nFunction) != 0) return SendError(h, kTimeOutCode, kTimeOutSign);
     if (failure != g_config.failures.end() && failure->second == "code") {
         nReturnCode = kFailReturnCode;
     } else if (failure != g_config.failures.end()) {
@@ -858,6 +915,7 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
         summary.nTotal = 0;
     } else {
         AnswerFunction(nFunction, &request, &rows, &summary);
+        ApplyRowScenario(g_config.rowScenario, nFunction, &rows, &summary);
     }
     const std::string answerSet =
         AnswerSet(*pDict->pDict, static_cast<WORD>(nFunction + 1), request.PkgOpt(), rows, summary);
@@ -868,6 +926,19 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
     if (bRepeatable) {
         m_lastCallText = text;
         m_lastCallAnswer = answer;
+    }
+    if (const int nLateMs = TakeLate(nFunction); nLateMs > 0) {
+        // TLS allows no writing beside the reading thread: the connection
+        // waits.
+        if (m_pStream->IsTls()) {
+            peer::SleepMs(nLateMs);
+            return Reply(h, h.nCommand, answer);
+        }
+        m_late.emplace_back([this, h, answer, nLateMs] {
+            peer::SleepMs(nLateMs);
+            Reply(h, h.nCommand, answer);
+        });
+        return true;
     }
     return Reply(h, h.nCommand, answer);
 }
@@ -883,7 +954,11 @@ void Connection::Serve() {
             return;
         }
         std::string body;
-        bool bDecoded = m_coder.Decode(packed, h.bZlib ? peer::kZlib : 0, h.nCipher, h.nRaw, &body);
+        bool bDecoded = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_sendLock);
+            bDecoded = m_coder.Decode(packed, h.bZlib ? peer::kZlib : 0, h.nCipher, h.nRaw, &body);
+        }
         g_journal.Record(m_nListener,
                          std::string(reinterpret_cast<char*>(abHeader), sizeof(abHeader)), option,
                          bDecoded ? body : packed);
@@ -1107,6 +1182,27 @@ int main(int argc, char** argv) {
                 g_config.failures[static_cast<uint16_t>(std::atoi(value.c_str()))] =
                     value.substr(nColon + 1);
             }
+        } else if (key == "--late") {
+            const size_t nColon = value.find(':');
+            bOk = nColon != std::string::npos && std::atoi(value.c_str() + nColon + 1) > 0;
+            if (bOk) {
+                g_late[static_cast<uint16_t>(std::atoi(value.c_str()))].push_back(
+                    std::atoi(value.c_str() + nColon + 1));
+            }
+        } else if (key == "--timeout") {
+            g_config.timeouts.insert(static_cast<uint16_t>(std::atoi(value.c_str())));
+        } else if (key == "--norows") {
+            g_config.rowScenario.noRows.push_back(static_cast<uint16_t>(std::atoi(value.c_str())));
+        } else if (key == "--empty" || key == "--echo-code") {
+            const size_t nColon = value.find(':');
+            bOk = nColon != std::string::npos;
+            const auto nFunction = static_cast<uint16_t>(std::atoi(value.c_str()));
+            if (bOk && key == "--empty") {
+                g_config.rowScenario.empty.emplace(
+                    nFunction, static_cast<WORD>(std::atoi(value.c_str() + nColon + 1)));
+            } else if (bOk) {
+                g_config.rowScenario.echoCode[nFunction] = value.substr(nColon + 1);
+            }
         } else if (key == "--error-flags") {
             g_config.nErrorFlags = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
         } else if (key == "--market") {
@@ -1147,7 +1243,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (g_config.bMarket) {
-        g_config.customer = MakeDemoCustomer(nMarketSeed);
+        g_config.pCentre = std::make_unique<DemoCentre>(nMarketSeed);
+        g_config.customer = g_config.pCentre->Customer();
         if (!bDicts) {
             dicts = std::string(QIM_PEER_FIXTURES "/trading_market_dict.xml,") + QIM_PEER_FIXTURES
                     "/trading_market_login_dict.xml," QIM_PEER_FIXTURES "/trading_aux_dict.xml";

@@ -40,13 +40,15 @@ TEST(TradingPeerMarket, AccountsAndPositions) {
         EXPECT_LE(f.nAvailable, f.nBalance);
     }
     // Kinds 0 and 1 ordinary (one bound to the sub account, one with "0"),
-    // 0 and 1 of credit, 41, and the pair without 246.
+    // 0 and 1 of credit, 41, the pair without 246 and the second ordinary
+    // Shenzhen holder.
     struct Expected {
         int nKind, nCredit;
         std::string fund, bound;
     } expected[] = {{0, 0, c.funds[1].account, "1"},  {1, 0, "0", "1"},
                     {0, 1, c.funds[2].account, "1"},  {1, 1, c.funds[2].account, "1"},
-                    {41, 0, c.funds[0].account, "1"}, {0, 0, c.funds[0].account, ""}};
+                    {41, 0, c.funds[0].account, "1"}, {0, 0, c.funds[0].account, ""},
+                    {0, 0, c.funds[0].account, "1"}};
     ASSERT_EQ(c.holders.size(), std::size(expected));
     for (size_t i = 0; i < c.holders.size(); ++i) {
         SCOPED_TRACE(i);
@@ -56,11 +58,14 @@ TEST(TradingPeerMarket, AccountsAndPositions) {
         EXPECT_EQ(c.holders[i].bound, expected[i].bound);
     }
     EXPECT_EQ(c.holders[5].code, c.holders[0].code);
-    // A dozen different stocks of the market, none an index.
+    EXPECT_NE(c.holders[6].code, c.holders[0].code);
+    // A dozen different stocks of the market first, none an index (the
+    // positions of order entry follow them).
     const quotepeer::MarketWalk market(7, quotepeer::MarketWalk::kDefaultCount);
     std::set<std::string> codes;
-    ASSERT_EQ(c.positions.size(), 12u);
-    for (const DemoPosition& p : c.positions) {
+    ASSERT_GT(c.positions.size(), 12u);
+    for (size_t i = 0; i < 12; ++i) {
+        const DemoPosition& p = c.positions[i];
         bool bFound = false;
         for (const quotepeer::MarketSecurity& s : market.Securities()) {
             if (s.code == p.code && s.nMarket == p.nMarket) {
