@@ -14,6 +14,7 @@
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
+#include "trade/order/QimMacTradePluginPlus.h"
 #include "ui/stock/RegisterStockClasses.h"
 #include "ui/web/RegisterWebClasses.h"
 
@@ -119,6 +120,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     RegisterStockClasses();
     RegisterCandleClasses();
     RegisterWebClasses();
+    RegisterTradeOrderClasses();
     InstallFormulaPanelMaker();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());
