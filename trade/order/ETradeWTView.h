@@ -118,6 +118,10 @@ public:
     static constexpr int kPriceUnitTag = 100;
     // The grey of the read-only value fields.
     static constexpr double kGreyLevel = 0.854902;
+    // The lower edge of a 26-point control of row n (from 1 at the top) in a
+    // view H high, and of a 22-point one.
+    static constexpr double RowY(double H, int n) { return H - kRowPitch * n - 5; }
+    static constexpr double ValueY(double H, int n) { return H - kRowPitch * n - 3; }
 
     // Builds the whole form of the kind (initWithData:…): shared objects,
     // state, the ordinary rows at their construction frames, the sub-form of

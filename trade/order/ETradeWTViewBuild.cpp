@@ -45,14 +45,6 @@ tk::CColor BtnTxtColor() {
     return QimColorSet::sharedInstance().GetColor("GGBAR", "BtnTxtColor");
 }
 
-// y of a 26-point control of row n, and of a 22-point one.
-double RowY(double H, int n) {
-    return H - ETradeWTView::kRowPitch * n - 5;
-}
-double ValueY(double H, int n) {
-    return H - ETradeWTView::kRowPitch * n - 3;
-}
-
 void SetUpInput(CustonTextField& field, customTextFieldFormatter& formatter, int nTag) {
     field.SetTag(nTag);
     field.SetEditable(true);

@@ -16,13 +16,6 @@ constexpr int kMaxIndex = 5;
 constexpr double kLowestY = 5;
 constexpr double kTipWidth = 210;
 
-double RowY(double H, int n) {
-    return H - ETradeWTView::kRowPitch * n - 5;
-}
-double ValueY(double H, int n) {
-    return H - ETradeWTView::kRowPitch * n - 3;
-}
-
 tk::CColor Red() {
     return tk::CColor::Rgb(1, 0, 0);
 }

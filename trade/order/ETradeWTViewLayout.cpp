@@ -10,13 +10,6 @@ namespace {
 constexpr double kHalf = 0.5;
 constexpr double kInputMargin = 90;
 
-double RowY(double H, int n) {
-    return H - ETradeWTView::kRowPitch * n - 5;
-}
-double ValueY(double H, int n) {
-    return H - ETradeWTView::kRowPitch * n - 3;
-}
-
 void Place(tk::CView* pView, const tk::CView* pForm, const tk::CRect& frame) {
     if (pView != nullptr && pView->Superview() == pForm) pView->SetFrame(frame);
 }

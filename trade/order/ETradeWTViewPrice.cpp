@@ -16,13 +16,6 @@ constexpr int32_t kMaxDecimals = 10;
 constexpr int kPriceRow = 4;
 constexpr int kPriceCaptionIndex = 3;
 
-double RowY(double H, int n) {
-    return H - ETradeWTView::kRowPitch * n - 5;
-}
-double ValueY(double H, int n) {
-    return H - ETradeWTView::kRowPitch * n - 3;
-}
-
 void FillList(std::vector<std::string>& names, std::vector<std::string>& codes,
               std::initializer_list<EWtfsCode> list) {
     names.clear();

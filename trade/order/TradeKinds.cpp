@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "ui/config/ConfigValues.h"
@@ -149,4 +150,21 @@ std::string WtCreditOperationName(int32_t tradeTypes, int32_t nHzfx, std::string
         default:
             return "";
     }
+}
+
+int64_t WtPriceUnits(double fPrice, int32_t nDecimals) {
+    constexpr int32_t kMaxDecimals = 10;
+    // Beyond this a price is no price (the largest valid one is 999999.99).
+    constexpr double kLimit = 1e15;
+    if (!std::isfinite(fPrice)) return 0;
+    const double fScaled = fPrice * std::pow(10.0, std::clamp(nDecimals, 0, kMaxDecimals));
+    // Half away from zero; the float's error is far below half a unit.
+    const double fRounded = std::round(std::clamp(fScaled, -kLimit, kLimit));
+    return static_cast<int64_t>(fRounded);
+}
+
+int WtComparePrices(double a, double b, int32_t nDecimals) {
+    const int64_t na = WtPriceUnits(a, nDecimals);
+    const int64_t nb = WtPriceUnits(b, nDecimals);
+    return na < nb ? -1 : na > nb ? 1 : 0;
 }

@@ -117,6 +117,14 @@ bool WtIsSpecialView(int32_t tradeTypes);
 bool WtIsNoSjFace(int32_t tradeTypes, int32_t ntag, std::string_view qsjc);
 bool WtIsPcKcbMode(int32_t tradeTypes, std::string_view qsjc);
 bool WtIsHasBjfsCombo(int32_t tradeTypes);
+// A price as a whole number of its unit (10^-decimals), rounded half away
+// from zero, so that two prices compare as the exchange sees them: a typed
+// 10.11 is never above a limit of 10.11 held as 10.1099997. Decimals are
+// taken in 0..10; a value that is not finite counts as 0.
+int64_t WtPriceUnits(double fPrice, int32_t nDecimals);
+// -1, 0 or 1 as a is below, at or above b in whole units.
+int WtComparePrices(double a, double b, int32_t nDecimals);
+
 // The operation name the confirmation shows for a credit account (empty
 // for a kind with none); an ordinary account uses the direction word.
 std::string WtCreditOperationName(int32_t tradeTypes, int32_t nHzfx, std::string_view qsjc);

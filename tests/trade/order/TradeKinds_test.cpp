@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -95,4 +96,18 @@ TEST(TradeKinds, MethodNames) {
     EXPECT_EQ(WtfsName(EWtfsCode::kLimit), "限价委托");
     EXPECT_EQ(WtfsName(EWtfsCode::kAfterHours), "盘后定价委托");
     EXPECT_EQ(WtfsName(static_cast<EWtfsCode>(7)), "");
+}
+
+// Prices compare in whole units of the security's decimals: a float's
+// error never makes a typed price differ from the same limit.
+TEST(TradeKinds, PricesCompareInWholeUnits) {
+    EXPECT_EQ(WtComparePrices(10.11, static_cast<float>(10.11), 2), 0);
+    EXPECT_EQ(WtComparePrices(10.12, static_cast<float>(10.11), 2), 1);
+    EXPECT_EQ(WtComparePrices(static_cast<float>(10.105), 10.11, 3), -1);
+    EXPECT_EQ(WtPriceUnits(10.125, 2), 1013);
+    EXPECT_EQ(WtPriceUnits(-10.125, 2), -1013);
+    EXPECT_EQ(WtPriceUnits(999999.99, 2), 99999999);
+    EXPECT_EQ(WtPriceUnits(1.5, -3), 2);
+    EXPECT_EQ(WtPriceUnits(std::nan(""), 2), 0);
+    EXPECT_EQ(WtPriceUnits(1e300, 10), 1000000000000000);
 }
