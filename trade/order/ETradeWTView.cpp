@@ -2,6 +2,8 @@
 // life cycle this library does not yet give more to.
 #include "trade/order/ETradeWTView.h"
 
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/Window.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
 
@@ -90,9 +92,24 @@ void ETradeWTView::OnGpFxxy(const tk::CNotification&) {}
 void ETradeWTView::OnSdxRecv(const tk::CNotification&) {}
 
 void ETradeWTView::handleResult(int32_t nResult, int32_t nTag) {
-    (void)nResult;
-    (void)nTag;
     UpdateOperTime();
+    constexpr int32_t kDefaultButton = 1;
+    constexpr double kFocusDelay = 0.1;
+    if (nResult != kDefaultButton || nTag < 1 || nTag > 3) return;
+    // A form released before the delay gets no call.
+    tk::TWeakRef<ETradeWTView> weak(this);
+    tk::CRunLoop::Main().PerformAfterDelay(kFocusDelay, this, [weak, nTag] {
+        if (tk::TRef<ETradeWTView> p = weak.Get()) p->dealErrorFocus(nTag);
+    });
+}
+
+void ETradeWTView::dealErrorFocus(int32_t nTag) {
+    tk::CTextField* pField = nullptr;
+    if (nTag == 1 || nTag == 4) pField = gpcodeText.get();
+    if (nTag == 2) pField = gppriceText.get();
+    if (nTag == 3) pField = gpnumText.get();
+    if (pField == nullptr || pField->Superview() == nullptr) return;
+    if (tk::CWindow* pWindow = pField->Window()) pWindow->MakeFirstResponder(pField);
 }
 
 // --- Control actions ------------------------------------------------------------------

@@ -53,7 +53,7 @@
 // viewDidAppear, viewDidDisappear, cleanscreen               viewDidAppear, viewDidDisappear, cleanscreen
 // OnUserLogin, OnQuitJy:, SetZqInfo:                         OnUserLogin, OnQuitJy, SetZqInfo
 // OnRecvZqxx:, OnTradeRecv:, OnGpFxxy:, OnSdxRecv:           OnRecvZqxx, OnTradeRecv, OnGpFxxy, OnSdxRecv
-// handleResult:withResult:withTag:                           handleResult
+// handleResult:withResult:withTag:, dealErrorFocus:          handleResult, dealErrorFocus
 // OnClickGpName, priceChange, numChange, allNumClick         OnClickGpName, priceChange, numChange, allNumClick
 // doneButtonClick:                                           doneButtonClick
 // clang-format on
@@ -228,8 +228,13 @@ public:
     void OnTradeRecv(const tk::CNotification& n);
     void OnGpFxxy(const tk::CNotification& n);
     void OnSdxRecv(const tk::CNotification& n);
-    // A message box's result (1 default, 0 alternate, -1 other).
+    // A message box's result (1 default, 0 alternate, -1 other): records
+    // activity; tags 1 to 3 of the default button move the focus to the
+    // field at fault 0.1 s later.
     void handleResult(int32_t nResult, int32_t nTag);
+    // The focus to the field of a check's tag (1 and 4 code, 2 price, 3
+    // quantity) when it is in a window; other tags nothing.
+    void dealErrorFocus(int32_t nTag);
 
     // --- Control actions ------------------------------------------------------------
     void OnClickGpName();

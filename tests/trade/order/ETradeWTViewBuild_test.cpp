@@ -210,3 +210,37 @@ TEST_F(BuildTest, ObservationsEndWithTheForm) {
     }
     EXPECT_EQ(center.ObserverCount(), nBefore);
 }
+
+// A message box of a failed check moves the focus to its field 0.1 s after
+// it closed; a form released meanwhile gets no call.
+TEST_F(BuildTest, FocusAfterAMessageBoxWaitsATenthOfASecond) {
+    HeadlessScope headless;
+    HeadlessWindow window(tk::CRect(0, 0, 400, 400));
+    tk::TRef<ETradeWTView> form = Form(0, 0);
+    window->ContentView()->AddSubview(form.get());
+    struct Row {
+        int32_t result, tag;
+        tk::CView* pField;
+    };
+    const Row rows[] = {{1, 2, form->gppriceText.get()},
+                        {1, 3, form->gpnumText.get()},
+                        {1, 1, form->gpcodeText.get()},
+                        {0, 2, form->gpcodeText.get()},
+                        {1, 4, form->gpcodeText.get()}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.result) + "/" + std::to_string(row.tag));
+        form->handleResult(row.result, row.tag);
+        m_loop.Clock().Advance(0.05);
+        m_loop.Loop().RunPending();
+        m_loop.Clock().Advance(0.06);
+        m_loop.Loop().RunPending();
+        EXPECT_EQ(window->FirstResponder(), row.pField);
+    }
+    tk::TRef<ETradeWTView> gone = Form(0, 0);
+    window->ContentView()->AddSubview(gone.get());
+    gone->handleResult(1, 2);
+    gone->RemoveFromSuperview();
+    gone = nullptr;
+    m_loop.Clock().Advance(0.2);
+    m_loop.Loop().RunPending();
+}
