@@ -56,6 +56,14 @@
 // handleResult:withResult:withTag:, dealErrorFocus:          handleResult, dealErrorFocus
 // OnClickGpName, priceChange, numChange, allNumClick         OnClickGpName, priceChange, numChange, allNumClick
 // doneButtonClick:                                           doneButtonClick
+// GetRightSl:, IsRightZqdm:                                  GetRightSl, IsRightZqdm
+// OnCxSc, OnCxScRecv:Option:, OnQueryHq, OnRecvHqInfo:Option: OnCxSc, OnCxScRecv, OnQueryHq, OnRecvHqInfo
+// OnGfcx, OnRecvGfcx:Option:, OnGpMaxBuySell                 OnGfcx, OnRecvGfcx, OnGpMaxBuySell
+// OnQueryMaxBuySell:wtfs:bsflag:kyzj: (2, 3)                 OnQueryMaxBuySell (2, 3)
+// OnRecvMaxBuySell:Option: (2, 3), getMRMCFlag               OnRecvMaxBuySell (2, 3), getMRMCFlag
+// ResetGdmxInfo, AutoResetGd, GetGfGddm:zqdm:gddm:           ResetGdmxInfo, AutoResetGd, GetGfGddm
+// GetKmsl:zqdm:gddm:xwdm:zjzh:                               GetKmsl
+// OnUpdateSetCode:sureflag: (2, 3), GetSetCodeFromZhlb:      OnUpdateSetCode (2, 3), GetSetCodeFromZhlb
 // clang-format on
 #pragma once
 
@@ -216,6 +224,42 @@ public:
     int32_t GetScNoZS_FromCode(const std::string& code, int32_t setcode) const;
     std::string GetFeatureID() const;
     bool IsQsFeatureIDNULL() const;
+
+    // --- Input helpers ----------------------------------------------------------------
+    // The per-order quantity cap of broker BRKG (the argument for every
+    // other broker), never below 0.
+    int64_t GetRightSl(int64_t nSl) const;
+    // A code of exactly six characters.
+    static bool IsRightZqdm(const std::string& zqdm) { return zqdm.size() == 6; }
+
+    // --- Trading-centre requests and lookups ------------------------------------------
+    // Declared with the form's operation list; their bodies come with the
+    // request road. Receivers take the bridge's answer and the request's
+    // callback parameter.
+    void OnCxSc();
+    void OnCxScRecv(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnQueryHq();
+    void OnRecvHqInfo(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnGfcx();
+    void OnRecvGfcx(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnGpMaxBuySell();
+    void OnQueryMaxBuySell(const std::string& price, int32_t wtfs, int32_t bsflag, float kyzj);
+    void OnQueryMaxBuySell2(const std::string& price, int32_t wtfs, int32_t bsflag, float kyzj);
+    void OnQueryMaxBuySell3(const std::string& price, int32_t wtfs, int32_t bsflag, float kyzj);
+    void OnRecvMaxBuySell(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnRecvMaxBuySell2(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnRecvMaxBuySell3(platform::CValue* pAnswer, platform::CValue* pOption);
+    void getMRMCFlag();
+    void ResetGdmxInfo();
+    void AutoResetGd();
+    std::string GetGfGddm(const ParseRecv& parser, const std::string& zqdm,
+                          const std::string& gddm) const;
+    int64_t GetKmsl(const ParseRecv& parser, const std::string& zqdm, const std::string& gddm,
+                    const std::string& xwdm, const std::string& zjzh) const;
+    void OnUpdateSetCode(int32_t setcode, bool sureflag);
+    void OnUpdateSetCode2(int32_t setcode, bool sureflag);
+    void OnUpdateSetCode3(int32_t setcode, bool sureflag);
+    int32_t GetSetCodeFromZhlb(int32_t zhlb) const;
 
     // --- Life cycle, session binding, answers -------------------------------------
     void viewDidAppear();

@@ -265,3 +265,40 @@ TEST_F(PriceTest, ProtectionPricePushForTheFormsOwnSecurity) {
     form->UpdateBhxj(Bhxj("688001", "1", "13"));
     EXPECT_EQ(form->fkcbxj, 12.34F);
 }
+
+TEST_F(PriceTest, QuantityCapOfBrkg) {
+    enum EBoard { kMain, kStar, kGrowth };
+    struct Row {
+        const char* pszBroker;
+        EBoard board;
+        int32_t wtfs;
+        int32_t fzgsl;
+        int64_t nIn, nOut;
+    };
+    const Row rows[] = {
+        {"BRKG", kGrowth, 0, 100000, 400000, 300000},
+        {"BRKG", kGrowth, 10, 100000, 2000000, 1000000},
+        {"BRKG", kGrowth, 1, 100000, 400000, 150000},
+        {"BRKG", kStar, 0, 200000, 400000, 200000},
+        {"BRKG", kStar, 0, 0, 400000, 100000},
+        {"BRKG", kStar, 4, 100000, 400000, 50000},
+        {"BRKG", kStar, 10, 100000, 400000, 400000},
+        {"BRKG", kMain, 0, 100000, 1500000, 1000000},
+        {"BRKG", kMain, 0, 100000, -5, 0},
+        {"QIM", kGrowth, 0, 100000, 400000, 400000},
+        {"QIM", kGrowth, 0, 100000, -5, -5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.pszBroker) + " " + std::to_string(row.nIn));
+        Broker(row.pszBroker);
+        tk::TRef<ETradeWTView> form = Form(0, 0);
+        form->bkcbflag = row.board == kStar;
+        form->bcybflag = row.board == kGrowth;
+        form->m_nsjwtfsdm = row.wtfs;
+        form->m_fzgsl = row.fzgsl;
+        EXPECT_EQ(form->GetRightSl(row.nIn), row.nOut);
+    }
+    EXPECT_TRUE(ETradeWTView::IsRightZqdm("600000"));
+    EXPECT_FALSE(ETradeWTView::IsRightZqdm("60000"));
+    EXPECT_FALSE(ETradeWTView::IsRightZqdm("6000001"));
+}
