@@ -26,7 +26,13 @@
 // each group's operations live in the source file of the same concern
 // (ETradeWTView.cpp state and kinds, ETradeWTViewBuild.cpp construction,
 // ETradeWTViewLayout.cpp layout and appearance, ETradeWTViewPrice.cpp price
-// modes, ETradeWTViewDirection.cpp direction set-up).
+// modes, ETradeWTViewDirection.cpp direction set-up, ETradeWTViewInput.cpp
+// input helpers, ETradeWTViewPending.cpp the configuration file, code rules
+// and feature ids).
+//
+// Toolkit substitutes: a button's attributed title is its text colour with
+// centred alignment; the toolkit has no key-view chain, so the focus moves
+// between the code, price and quantity fields are the form's own.
 //
 // Threads: main thread only; answers and notifications arrive there.
 //
