@@ -309,3 +309,28 @@ TEST_F(DirectionTest, CaptionsAfterTheMarketRules) {
     transfer->dealTitleS();
     EXPECT_EQ(transfer->CaptionCount(), 0);
 }
+
+// Bond matched trades have no price-mode row: every row moves up one.
+TEST_F(DirectionTest, BondMatchedTradesWithoutThePriceModeRow) {
+    struct Row {
+        int32_t ntag, type;
+        int nMaxRow;
+        const char* pszPrice;
+        const char* pszMax;
+    };
+    const Row rows[] = {{60, 60, 5, "买入价格:", "最大可买:"},
+                        {61, 61, 4, "卖出价格:", "最大可卖:"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        tk::TRef<ETradeWTView> form = Shown(row.ntag, row.type);
+        EXPECT_EQ(form->bjfsCombobox->Superview(), nullptr);
+        EXPECT_EQ(form->gppriceText->Frame().origin.y, YRow(3));
+        EXPECT_EQ(Caption(*form, 566), row.pszPrice);
+        EXPECT_EQ(form->CaptionLabel(566)->Frame().origin.y, YRow(3));
+        EXPECT_EQ(form->maxbuysellLabel->Frame().origin.y, YValue(row.nMaxRow));
+        EXPECT_EQ(Caption(*form, 568), row.pszMax);
+        EXPECT_EQ(form->CaptionLabel(568)->Frame().origin.y, YRow(row.nMaxRow));
+        EXPECT_EQ(form->gpnumText->Frame().origin.y, YRow(row.nMaxRow + 1));
+        EXPECT_EQ(form->moneynumText->Superview() != nullptr, row.type == 60);
+    }
+}
