@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "trade/order/QimMacTradePluginPlus.h"
 #include "ui/candle/RegisterCandleClasses.h"
 #include "ui/indicators/EQimSelFxtZb.h"
 #include "ui/intraday/RegisterIntradayClasses.h"
@@ -14,7 +15,6 @@
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
-#include "trade/order/QimMacTradePluginPlus.h"
 #include "ui/stock/RegisterStockClasses.h"
 #include "ui/web/RegisterWebClasses.h"
 
