@@ -525,6 +525,7 @@ private:
     void UpdateOperTime();
 
     std::vector<tk::TRef<tk::CTextField>> m_captions;
+    std::vector<tk::CView*> m_placed;  // the controls the face being built placed
     customTextFieldFormatter m_codeFormatter;
     customTextFieldFormatter m_priceFormatter;
     customTextFieldFormatter m_numFormatter;

@@ -60,7 +60,10 @@ EWtBsFlag ETradeWTView::GetBsFlag() {
 }
 
 void ETradeWTView::PutOn(tk::CView* pView, tk::CView* pParent) {
-    if (pView != nullptr && pParent != nullptr) pParent->AddSubview(pView);
+    if (pView == nullptr || pParent == nullptr) return;
+    m_placed.push_back(pView);
+    // A control already where it belongs stays (same place, same order).
+    if (pView->Superview() != pParent) pParent->AddSubview(pView);
 }
 
 void ETradeWTView::ShowOnly(tk::CView* pSubForm) {
@@ -79,9 +82,9 @@ void ETradeWTView::dealBorS() {
         xjhkpriceText.get(),  xjhkpriceStepper.get(), gppriceText.get(),  priceStepper.get(),
         xjwtLabel.get(),      m_wcdbbl.get(),         yqxfLabel2.get(),   phktip2.get(),
         gpnumdwLabel3.get()};
-    for (tk::CView* p : moved) {
-        if (p != nullptr && p->Superview() != nullptr) p->RemoveFromSuperview();
-    }
+    // Every control the face places is taken off first; one that goes back
+    // to the same view is simply left there, the others leave at the end.
+    m_placed.clear();
     const tk::CColor sell = SellTxtColor(QimColorSet::sharedInstance());
     const double w = GetWtWidth();
     const double H = Frame().size.height;
@@ -91,6 +94,12 @@ void ETradeWTView::dealBorS() {
         PlaceSubFormKind(sell, w, H);
     } else {
         PlaceOrdinaryKind(sell, w, H);
+    }
+    for (tk::CView* p : moved) {
+        if (p == nullptr || p->Superview() == nullptr) continue;
+        if (std::find(m_placed.begin(), m_placed.end(), p) == m_placed.end()) {
+            p->RemoveFromSuperview();
+        }
     }
 }
 
