@@ -26,12 +26,25 @@ platform::CValue Bhxj(const std::string& code, const std::string& setcode,
     return msg;
 }
 
+enum EBoard { kMain, kStar, kGrowth };
+
 }  // namespace
 
-using PriceTest = OrderFormTest;
+class PriceTest : public OrderFormTest {
+protected:
+    // A form of the kind for the broker, its security on the board.
+    tk::TRef<ETradeWTView> BoardForm(const char* pszBroker, int32_t ntag, int32_t type,
+                                     int32_t host, bool bQuick, EBoard board, bool bZcz) {
+        Broker(pszBroker);
+        tk::TRef<ETradeWTView> form = Form(ntag, type, host, bQuick ? "QIM_SDMR" : "ComboJY_Buy2");
+        form->bkcbflag = board == kStar;
+        form->bcybflag = board == kGrowth;
+        form->m_bzczflag = bZcz;
+        return form;
+    }
+};
 
 TEST_F(PriceTest, MethodListsPerKindBoardAndBroker) {
-    enum EBoard { kMain, kStar, kGrowth };
     struct Row {
         const char* pszCase;
         int32_t ntag, type, host;
@@ -67,12 +80,8 @@ TEST_F(PriceTest, MethodListsPerKindBoardAndBroker) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pszCase);
-        Broker(row.pszBroker);
         tk::TRef<ETradeWTView> form =
-            Form(row.ntag, row.type, row.host, row.bQuick ? "QIM_SDMR" : "ComboJY_Buy2");
-        form->bkcbflag = row.board == kStar;
-        form->bcybflag = row.board == kGrowth;
-        form->m_bzczflag = row.bZcz;
+            BoardForm(row.pszBroker, row.ntag, row.type, row.host, row.bQuick, row.board, row.bZcz);
         form->m_setcode = row.board == kStar ? 0 : 1;
         form->ReinitSjwtfs();
         EXPECT_EQ(Joined(form->m_nszsjwtfsdm), row.pszSz);
@@ -84,7 +93,6 @@ TEST_F(PriceTest, MethodListsPerKindBoardAndBroker) {
 }
 
 TEST_F(PriceTest, AfterHoursPermission) {
-    enum EBoard { kMain, kStar, kGrowth };
     struct Row {
         const char* pszCase;
         int32_t ntag, type, host;
@@ -117,12 +125,8 @@ TEST_F(PriceTest, AfterHoursPermission) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pszCase);
-        Broker(row.pszBroker);
         tk::TRef<ETradeWTView> form =
-            Form(row.ntag, row.type, row.host, row.bQuick ? "QIM_SDMC" : "ComboJY_Buy2");
-        form->bkcbflag = row.board == kStar;
-        form->bcybflag = row.board == kGrowth;
-        form->m_bzczflag = row.bZcz;
+            BoardForm(row.pszBroker, row.ntag, row.type, row.host, row.bQuick, row.board, row.bZcz);
         EXPECT_EQ(form->IsPhBjShowFlag(), row.bShown);
     }
 }
@@ -267,7 +271,6 @@ TEST_F(PriceTest, ProtectionPricePushForTheFormsOwnSecurity) {
 }
 
 TEST_F(PriceTest, QuantityCapOfBrkg) {
-    enum EBoard { kMain, kStar, kGrowth };
     struct Row {
         const char* pszBroker;
         EBoard board;
@@ -290,10 +293,7 @@ TEST_F(PriceTest, QuantityCapOfBrkg) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.pszBroker) + " " + std::to_string(row.nIn));
-        Broker(row.pszBroker);
-        tk::TRef<ETradeWTView> form = Form(0, 0);
-        form->bkcbflag = row.board == kStar;
-        form->bcybflag = row.board == kGrowth;
+        tk::TRef<ETradeWTView> form = BoardForm(row.pszBroker, 0, 0, 0, false, row.board, false);
         form->m_nsjwtfsdm = row.wtfs;
         form->m_fzgsl = row.fzgsl;
         EXPECT_EQ(form->GetRightSl(row.nIn), row.nOut);
