@@ -11,6 +11,7 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
+#include "ui/shell/sdk/QimTradePage.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/util/skin/QimSizeSet.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr const char* kBaseClass = "QimBaseInfoViewController";
 constexpr const char* kMmpClass = "QimMmpViewController";
 constexpr const char* kTickClass = "QimTickViewController";
+// The quick-order panes are this wide.
+constexpr float kQuickOrderWidth = 310;
 
 // The page's view: flipped, the column laid out again when its size
 // changes. It names its page weakly (the page holds the view).
@@ -323,6 +326,12 @@ void QimGgInfoComboController::GenOrderView(bool bBuy, bool bCredit) {
     item.Set(qimitem::kRunTag, CValue::Text(pszRunTag));
     item.Set("menuFeatureID", CValue::Text(bBuy ? "LevinBuy" : "LevinSell"));
     pView = MakePage("QimTradeController", item);
+    // The order page builds its form at the pane's size when its view loads.
+    if (auto* pTrade = dynamic_cast<IQimTradePage*>(pView.get())) {
+        const double c = QimSizeSet::sharedInstance().GetSize("TradeComponent", "ConfirmHeight");
+        pTrade->setM_fwtwidth(kQuickOrderWidth);
+        pTrade->setM_fwtheight(static_cast<float>(7 * c + 110));
+    }
 }
 
 void QimGgInfoComboController::OnQuickOrder(const CValue& order, bool bBuy) {
@@ -348,12 +357,15 @@ void QimGgInfoComboController::OnQuickOrder(const CValue& order, bool bBuy) {
     GenOrderView(bBuy, bCredit);
     tk::TRef<QimMacBaseViewController> pView = bBuy ? m_pBuy : m_pSell;
     if (!pView) return;
+    // A pane made before may have served the other kind of account.
+    if (auto* pTrade = dynamic_cast<IQimTradePage*>(pView.get())) {
+        pTrade->UpdateHostType(bCredit ? 1 : 0);
+    }
     const double c = QimSizeSet::sharedInstance().GetSize("TradeComponent", "ConfirmHeight");
     const double fHeight = 7 * c + 110;
-    constexpr double kOrderWidth = 310;
     QimWindowController* pRunner = QimWindowController::sharedInstance();
     pRunner->SetWindowTitle(bBuy ? "闪电买入" : "闪电卖出");
-    pRunner->SetWindowFrame(tk::CRect(0, 0, kOrderWidth + 10, fHeight + (bBuy ? 5 : 20)));
+    pRunner->SetWindowFrame(tk::CRect(0, 0, kQuickOrderWidth + 10, fHeight + (bBuy ? 5 : 20)));
     pRunner->setM_delegate(this);
     pRunner->RunFeModal(pView->View());
     const bool bHsj = m_sdkdelegate != nullptr && m_sdkdelegate->IsHsjSc(m_nSetcode);

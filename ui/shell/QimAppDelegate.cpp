@@ -12,6 +12,7 @@
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/login/EUSysConfig.h"
 #include "trade/login/QimTradeLoginWindowController.h"
+#include "trade/order/QimMacTradePluginPlus.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
@@ -99,9 +100,10 @@ void QimAppDelegate::ApplicationDidFinishLaunching() {
     m_controllerProtocalCenter.clear();
     QimInstallSysConfigWindowController();
     // The first registration of a name wins, so this order decides between
-    // modules. The trade modules register here once they are installed.
+    // modules.
     QimMacCore_Init(this, platform::CValue());
     QimMacGG_Init(this, platform::CValue());
+    QimMacTradePluginPlus::QimMacTradePluginPlus_Init(this, platform::CValue());
     m_pSessionMgr = std::make_shared<SessionMgrBridge>();
     platform::TWeakPtr<QimAppDelegate> weak(this);
     tk::CRunLoop::Main().PerformAfterDelay(kUnZipDelay, this, [weak] {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "trade/order/QimMacTradePluginPlus.h"
 #include "ui/candle/RegisterCandleClasses.h"
 #include "ui/indicators/EQimSelFxtZb.h"
 #include "ui/intraday/RegisterIntradayClasses.h"
@@ -119,6 +120,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     RegisterStockClasses();
     RegisterCandleClasses();
     RegisterWebClasses();
+    RegisterTradeOrderClasses();
     InstallFormulaPanelMaker();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());

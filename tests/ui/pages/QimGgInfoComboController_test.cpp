@@ -12,6 +12,7 @@
 #include "tests/ui/pages/PagesFixture.h"
 #include "ui/pages/RegisterPagesClasses.h"
 #include "ui/shell/sdk/QimPageItem.h"
+#include "ui/shell/sdk/QimTradePage.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
 #include "ui/util/skin/QimSizeSet.h"
 #include "ui/widgets/QimWindowController.h"
@@ -21,6 +22,21 @@ namespace {
 
 using platform::CValue;
 using tk::CRect;
+
+// The order page's stand-in: what the composite asks of it through the
+// order page's interface.
+class TradeStandIn : public TestPage, public IQimTradePage {
+public:
+    explicit TradeStandIn(const QimPageInit& init) : TestPage(init) {}
+    void setM_fwtwidth(float f) override { fWidth = f; }
+    void setM_fwtheight(float f) override { fHeight = f; }
+    void UpdateHostType(int32_t n) override { hostTypes.push_back(n); }
+    void cleanscreen() override {}
+    void InitWithGGInfos(const CValue& arr) override { TestPage::InitWithGGInfos(arr); }
+    float fWidth = 0;
+    float fHeight = 0;
+    std::vector<int32_t> hostTypes;
+};
 
 class GgInfoTest : public PagesTest {
 protected:
@@ -33,7 +49,11 @@ protected:
         for (const char* pszClass : {"QimBaseInfoViewController", "QimMmpViewController",
                                      "QimTickViewController", "QimTradeController"}) {
             QimPageClassTable::Shared().RegisterClass(
-                pszClass, {}, [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+                pszClass, {},
+                [pszClass](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+                    if (std::string(pszClass) == "QimTradeController") {
+                        return tk::MakeRef<TradeStandIn>(init);
+                    }
                     return tk::MakeRef<TestPage>(init);
                 });
         }
@@ -242,6 +262,11 @@ TEST_F(GgInfoTest, QuickOrdersOpenTheOrderPageForTheActiveClient) {
             std::string(r.name) == "ACTION_SDMR" ? p->m_sdmrvc() : p->m_sdmcvc();
         ASSERT_NE(pOrder, nullptr);
         EXPECT_EQ(qimitem::Text(pOrder->GetItem(), qimitem::kRunTag), r.runTag);
+        auto* pTrade = dynamic_cast<TradeStandIn*>(pOrder);
+        ASSERT_NE(pTrade, nullptr);
+        EXPECT_EQ(pTrade->fWidth, 310.0F);
+        EXPECT_EQ(pTrade->fHeight, static_cast<float>(7 * c + 110));
+        EXPECT_EQ(pTrade->hostTypes.back(), std::string(r.host) == "1" ? 1 : 0);
         runner->CloseWindow();
     }
     // "-1" with no ordinary client takes the credit one.
@@ -251,6 +276,10 @@ TEST_F(GgInfoTest, QuickOrdersOpenTheOrderPageForTheActiveClient) {
     Advance(0);
     EXPECT_EQ(login.nOffers, 0);
     EXPECT_EQ(runner->myWindow()->Title(), "闪电买入");
+    // The buy pane made for the ordinary account is bound to the credit one.
+    auto* pBuy = dynamic_cast<TradeStandIn*>(p->m_sdmrvc());
+    ASSERT_NE(pBuy, nullptr);
+    EXPECT_EQ(pBuy->hostTypes, (std::vector<int32_t>{0, 1}));
     runner->CloseWindow();
     // Off screen nothing happens, not even the login offer.
     core.bCredit = false;

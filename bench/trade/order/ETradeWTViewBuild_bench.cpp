@@ -1,0 +1,134 @@
+// The buy form's construction and layout (the constructor and setFrame:)
+// against a direct loop making the same toolkit controls, with the same
+// frames, in a plain view and placing them again.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/SharedObjects.h"
+#include "platform/ui/FakeTextMeasurer.h"
+#include "platform/ui/TextMeasurer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Stepper.h"
+#include "platform/ui/controls/TextField.h"
+#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "trade/order/ETradeWTView.h"
+#include "ui/quote/hub/QimCore.h"
+
+namespace {
+
+enum class EKind { kView, kField, kCombo, kStepper, kButton };
+
+struct CControlSpec {
+    EKind kind;
+    tk::CRect frame;
+};
+
+// The run's hub over a scratch home, made once.
+struct World {
+    World() {
+        tk::SetTextMeasurer(&measurer);
+        char sz[] = "/tmp/qim-order-bench-XXXXXX";
+        if (mkdtemp(sz) == nullptr) std::abort();
+        const std::string root = std::string(sz) + "/";
+        for (const char* psz : {"home", "data", "config", "cache"}) {
+            mkdir((root + psz).c_str(), 0700);
+        }
+        setenv("HOME", (root + "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
+        shared = std::make_unique<platform::CSharedObjects>();
+        if (QimCore::sharedInstanceios(&sdk) == nullptr) std::abort();
+    }
+    tk::CFakeTextMeasurer measurer;
+    std::unique_ptr<platform::CSharedObjects> shared;
+    FakeSdkDelegate sdk;
+};
+
+World& TheWorld() {
+    static World* s_pWorld = new World;  // lives for the run
+    return *s_pWorld;
+}
+
+const tk::CRect kFrame(0, 0, 400, 400);
+
+tk::TRef<ETradeWTView> BuildForm() {
+    tk::TRef<ETradeWTView> form =
+        tk::MakeRef<ETradeWTView>(kFrame, &TheWorld().sdk, 0, 0, 0, "ComboJY_Buy2", 0);
+    form->SetFrame(kFrame);
+    return form;
+}
+
+// The kinds and frames of the built form's controls, in order.
+std::vector<CControlSpec> Specs() {
+    std::vector<CControlSpec> specs;
+    tk::TRef<ETradeWTView> form = BuildForm();
+    for (const tk::TRef<tk::CView>& p : form->Subviews()) {
+        EKind kind = EKind::kView;
+        if (dynamic_cast<tk::CComboBox*>(p.get()) != nullptr) {
+            kind = EKind::kCombo;
+        } else if (dynamic_cast<tk::CTextField*>(p.get()) != nullptr) {
+            kind = EKind::kField;
+        } else if (dynamic_cast<tk::CStepper*>(p.get()) != nullptr) {
+            kind = EKind::kStepper;
+        } else if (dynamic_cast<tk::CButton*>(p.get()) != nullptr) {
+            kind = EKind::kButton;
+        }
+        specs.push_back({kind, p->Frame()});
+    }
+    return specs;
+}
+
+void BM_FormBuild_Ours(benchmark::State& state) {
+    TheWorld();
+    for (auto _ : state) {
+        tk::TRef<ETradeWTView> form = BuildForm();
+        benchmark::DoNotOptimize(form.get());
+    }
+}
+BENCHMARK(BM_FormBuild_Ours);
+
+void BM_FormBuild_Ref(benchmark::State& state) {
+    TheWorld();
+    const std::vector<CControlSpec> specs = Specs();
+    for (auto _ : state) {
+        auto parent = tk::MakeRef<tk::CView>(kFrame);
+        std::vector<tk::TRef<tk::CView>> made;
+        made.reserve(specs.size());
+        for (const CControlSpec& spec : specs) {
+            tk::TRef<tk::CView> p;
+            switch (spec.kind) {
+                case EKind::kField:
+                    p = tk::MakeRef<tk::CTextField>(spec.frame);
+                    break;
+                case EKind::kCombo:
+                    p = tk::MakeRef<tk::CComboBox>(spec.frame);
+                    break;
+                case EKind::kStepper:
+                    p = tk::MakeRef<tk::CStepper>(spec.frame);
+                    break;
+                case EKind::kButton:
+                    p = tk::MakeRef<tk::CButton>(spec.frame);
+                    break;
+                case EKind::kView:
+                    p = tk::MakeRef<tk::CView>(spec.frame);
+                    break;
+            }
+            parent->AddSubview(p.get());
+            made.push_back(p);
+        }
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i]->SetFrame(specs[i].frame);
+        benchmark::DoNotOptimize(parent.get());
+    }
+}
+BENCHMARK(BM_FormBuild_Ref);
+
+}  // namespace

@@ -1,0 +1,533 @@
+// ETradeWTView: the order form of every trading page. One form serves one
+// kind of order for its whole life (ordinary buy and sell, the credit
+// kinds, IPO subscription, bond conversion and put-back, bond matched
+// trades, the repayment forms, collateral transfer, contract extension);
+// the kind is the four axes of TradeKinds.h, fixed at construction except
+// the host type, which the order page may replace before OnUserLogin.
+//
+// The form is an unflipped view (origin at the bottom left): row n of the
+// grid, counted from 1 at the top, has its 26-point controls at
+// y = H - 26n - 5 and its 22-point ones at y = H - 26n - 3. The caption
+// column starts at leftBlankWidth and is 70 wide; the inputs start at 70
+// and are GetWtWidth wide. Control tags: 1 holder, 2 price mode, 3 price,
+// 4 code, 5 quantity, 7 ordinary holder of the collateral transfer, 100 the
+// price unit, 564 + i the caption of row i + 1, 9989 to 9993 the order
+// buttons of the sub-forms.
+//
+// Ownership: the form owns every control and sub-form it makes and the
+// auxiliary records (saveDate, inputSave, tradeccf, the parsed answers).
+// The shared objects (the hub, the settings, the bridge, the trading
+// session, the quote channels) are only referred to; the three delegates
+// (vcdelegate, m_queryDelegate, m_dbpDelegate) are not owned and outlive
+// the form. The form's notification observations end with the form (its
+// page also withdraws them when it goes).
+//
+// The fields are grouped below by the part of the form that owns them;
+// each group's operations live in the source file of the same concern
+// (ETradeWTView.cpp state and kinds, ETradeWTViewBuild.cpp construction,
+// ETradeWTViewLayout.cpp layout and appearance, ETradeWTViewPrice.cpp price
+// modes, ETradeWTViewDirection.cpp direction set-up, ETradeWTViewInput.cpp
+// input helpers, ETradeWTViewPending.cpp the configuration file, code rules
+// and feature ids).
+//
+// Toolkit substitutes: a button's attributed title is its text colour with
+// centred alignment; the toolkit has no key-view chain, so the focus moves
+// between the code, price and quantity fields are the form's own.
+//
+// Threads: main thread only; answers and notifications arrive there.
+//
+// clang-format off
+// Selector                                                   Method
+// initWithData:sdk:WithTag:TradeType:hostype:itemID:zqsgflag:  constructor
+// IsRightTradeType, IsSpecialView, IsBuyGn, IsNoSjFace       IsRightTradeType, IsSpecialView, IsBuyGn, IsNoSjFace
+// IsPcKcbMode, IsHasBjfsCombo                                IsPcKcbMode, IsHasBjfsCombo
+// setFrame:                                                  SetFrame
+// GetWtWidth, dealBarView, changeScheme                      GetWtWidth, dealBarView, changeScheme
+// ProcessDarkMode, darkModeChanged:                          ProcessDarkMode, darkModeChanged
+// InitCtrlIndex: ... InitCtrlIndex4:                         InitCtrlIndex ... InitCtrlIndex4
+// IsHasJylxflag, IsBjsOrXsbFlag, MqhqHasKyzj                 IsHasJylxflag, IsBjsOrXsbFlag, MqhqHasKyzj
+// ReinitSjwtfs, IsPhBjShowFlag, OnSjFsChange                 ReinitSjwtfs, IsPhBjShowFlag, OnSjFsChange
+// ChangeWtPrice:, UpdateBhxj:, UpdateUnitPrice               ChangeWtPrice, UpdateBhxj, UpdateUnitPrice
+// GetBsFlag, dealBorS, dealTitleS                            GetBsFlag, dealBorS, dealTitleS
+// GenDbpHzView, GenXqhqView, GenXjhkView                     GenDbpHzView, GenXqhqView, GenXjhkView
+// GenXgsgView, GenHyzqView, GenQyZdhyBox:                    GenXgsgView, GenHyzqView, GenQyZdhyBox
+// GetServerTradeCCf, UpdateGzdwFromStrDw:setcode:            GetServerTradeCCf, UpdateGzdwFromStrDw
+// IsDigitDw:, UpdateSzzqxsflag, UpdateXsflag                 IsDigitDw, UpdateSzzqxsflag, UpdateXsflag
+// GetDomainFromCode:withsetcode:                             GetDomainFromCode
+// GetScNoZS_FromCode:withsetcode:                            GetScNoZS_FromCode
+// GetFeatureID, IsQsFeatureIDNULL                            GetFeatureID, IsQsFeatureIDNULL
+// viewDidAppear, viewDidDisappear, cleanscreen               viewDidAppear, viewDidDisappear, cleanscreen
+// OnUserLogin, OnQuitJy:, SetZqInfo:                         OnUserLogin, OnQuitJy, SetZqInfo
+// OnRecvZqxx:, OnTradeRecv:, OnGpFxxy:, OnSdxRecv:           OnRecvZqxx, OnTradeRecv, OnGpFxxy, OnSdxRecv
+// handleResult:withResult:withTag:, dealErrorFocus:          handleResult, dealErrorFocus
+// OnClickGpName, priceChange, numChange, allNumClick         OnClickGpName, priceChange, numChange, allNumClick
+// doneButtonClick:                                           doneButtonClick
+// GetRightSl:, IsRightZqdm:                                  GetRightSl, IsRightZqdm
+// OnCxSc, OnCxScRecv:Option:, OnQueryHq, OnRecvHqInfo:Option: OnCxSc, OnCxScRecv, OnQueryHq, OnRecvHqInfo
+// OnGfcx, OnRecvGfcx:Option:, OnGpMaxBuySell                 OnGfcx, OnRecvGfcx, OnGpMaxBuySell
+// OnQueryMaxBuySell:wtfs:bsflag:kyzj: (2, 3)                 OnQueryMaxBuySell (2, 3)
+// OnRecvMaxBuySell:Option: (2, 3), getMRMCFlag               OnRecvMaxBuySell (2, 3), getMRMCFlag
+// ResetGdmxInfo, AutoResetGd, GetGfGddm:zqdm:gddm:           ResetGdmxInfo, AutoResetGd, GetGfGddm
+// GetKmsl:zqdm:gddm:xwdm:zjzh:                               GetKmsl
+// OnUpdateSetCode:sureflag: (2, 3), GetSetCodeFromZhlb:      OnUpdateSetCode (2, 3), GetSetCodeFromZhlb
+// clang-format on
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/NotificationCenter.h"
+#include "platform/ui/RefObject.h"
+#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Stepper.h"
+#include "platform/ui/controls/TextField.h"
+#include "trade/core/JYInputSave.h"
+#include "trade/core/ParseRecv.h"
+#include "trade/core/QimTC50ClientInfo.h"
+#include "trade/core/TradePageRecords.h"
+#include "trade/core/Tradeccf.h"
+#include "trade/core/ZHInfo.h"
+#include "trade/order/TradeKinds.h"
+#include "trade/order/WtTradeDelegate.h"
+#include "ui/quote/AsyncRecver.h"
+#include "ui/shell/sdk/QimMacBaseViewController.h"
+#include "ui/shell/sdk/QimVCProtocol.h"
+#include "ui/widgets/CustonInputs.h"
+#include "ui/widgets/NSLabel.h"
+#include "ui/widgets/customTextFieldFormatter.h"
+#include "ui/widgets/getFocusDelegate.h"
+
+class CustomSetting;
+class EComm;
+class QIMCoreSDKDelegate;
+class QimColorSet;
+class QimCore;
+namespace qim::bridge {
+class SessionMgrBridge;
+}
+using qim::bridge::SessionMgrBridge;
+
+class ETradeWTView : public tk::CView,
+                     public QimVCProtocol,
+                     public getFocusDelegate,
+                     public tk::IComboBoxDataSource,
+                     public tk::IComboBoxDelegate,
+                     public tk::ITextFieldDelegate,
+                     public CAsyncRecvObject {
+public:
+    // The grid.
+    static constexpr double kRowPitch = 26;
+    static constexpr double kRowHeight = 26;
+    static constexpr double kValueHeight = 22;
+    static constexpr double kFieldX = 70;
+    static constexpr double kCaptionWidth = 70;
+    static constexpr double kUnitWidth = 20;
+    static constexpr int kCaptionTag = 564;
+    static constexpr int kPriceUnitTag = 100;
+    // The grey of the read-only value fields.
+    static constexpr double kGreyLevel = 0.854902;
+    // The lower edge of a 26-point control of row n (from 1 at the top) in a
+    // view H high, and of a 22-point one.
+    static constexpr double RowY(double H, int n) { return H - kRowPitch * n - 5; }
+    static constexpr double ValueY(double H, int n) { return H - kRowPitch * n - 3; }
+
+    // Builds the whole form of the kind (initWithData:…): shared objects,
+    // state, the ordinary rows at their construction frames, the sub-form of
+    // a special kind, the observers, the colour scheme. Shows nothing and
+    // sends nothing; without an active session of the host type the form is
+    // built all the same with an empty m_pclient. sdk is not owned.
+    ETradeWTView(const tk::CRect& data, QIMCoreSDKDelegate* sdk, int32_t WithTag, int32_t TradeType,
+                 int32_t hostype, const std::string& itemID, int32_t zqsgflag);
+    ~ETradeWTView() override;
+    ETradeWTView(const ETradeWTView&) = delete;
+    ETradeWTView& operator=(const ETradeWTView&) = delete;
+
+    bool IsFlipped() const override { return false; }
+
+    // --- Kinds ------------------------------------------------------------------
+    bool IsRightTradeType() const { return WtIsRightTradeType(tradeTypes); }
+    bool IsSpecialView() const { return WtIsSpecialView(tradeTypes); }
+    bool IsBuyGn() const { return WtIsBuyGn(ntag); }
+    bool IsNoSjFace() const;
+    bool IsPcKcbMode() const;
+    bool IsHasBjfsCombo() const { return WtIsHasBjfsCombo(tradeTypes); }
+    // The broker code of the settings ("" without settings).
+    std::string Qsjc() const;
+
+    // --- Layout and appearance --------------------------------------------------
+    // Sets the frame and lays the form out for its kind and direction.
+    void SetFrame(const tk::CRect& frame) override;
+    // The input width: the form's width (halved for the IPO variants that
+    // show two columns) less 90.
+    float GetWtWidth() const;
+    // Places the caption labels and the standard rows.
+    void dealBarView();
+    int32_t InitCtrlIndex(int32_t i) const;
+    int32_t InitCtrlIndex2(int32_t i) const;
+    int32_t InitCtrlIndex3(int32_t i) const;
+    int32_t InitCtrlIndex4(int32_t i) const;
+    bool IsHasJylxflag() const { return false; }
+    bool IsBjsOrXsbFlag() const { return false; }
+    // Whether a buy-to-return form shows the funds row (NO for BRKF, BRKC).
+    bool MqhqHasKyzj() const;
+    // Applies the colour scheme.
+    void changeScheme();
+    // The light or dark backgrounds of the inputs, by the toolkit's
+    // appearance alone.
+    void ProcessDarkMode();
+    void darkModeChanged(const tk::CNotification& n);
+    // The sell colour of the scheme: "TradeBar"/"SellTxtColor", else
+    // (70, 145, 247).
+    static tk::CColor SellTxtColor(const QimColorSet& colors);
+
+    // --- Price modes --------------------------------------------------------------
+    void ReinitSjwtfs();
+    bool IsPhBjShowFlag() const;
+    void OnSjFsChange();
+    void ChangeWtPrice(const std::string& price);
+    void UpdateBhxj(const platform::CValue& msg);
+    void UpdateUnitPrice() {}
+    // The names and codes of the list the combo shows (empty for a market
+    // other than 0 and 1).
+    const std::vector<std::string>& CurrentSjwtfsNames() const;
+    // The method code at the index of the list in use; 0 for an index
+    // outside the code list (the lists may differ in length).
+    int32_t SjwtfsCodeAt(int32_t nIndex) const;
+    // The price field is on the market face (xjwtLabel in its place).
+    bool IsMarketFace() const;
+    // The protection-price mode of the price row.
+    bool IsProtectionPriceMode() const;
+    // Chooses an entry of the combo's list (its selection handler's work
+    // up to the maximum-quantity query).
+    void SelectSjfs(int32_t nIndex);
+
+    // --- Direction set-up ---------------------------------------------------------
+    EWtBsFlag GetBsFlag();
+    void dealBorS();
+    void dealTitleS();
+
+    // --- Sub-form generators (their rows come with the sub-forms) -----------------
+    void GenDbpHzView();
+    void GenXqhqView();
+    int32_t GenXjhkView();
+    void GenXgsgView();
+    void GenHyzqView();
+    void GenQyZdhyBox(int32_t nRow);
+
+    // --- Trading-centre configuration and code rules ------------------------------
+    void GetServerTradeCCf();
+    int32_t UpdateGzdwFromStrDw(const std::string& dw, int32_t setcode);
+    bool IsDigitDw(const std::string& dw) const;
+    void UpdateSzzqxsflag();
+    void UpdateXsflag();
+    int32_t GetDomainFromCode(const std::string& code, int32_t setcode) const;
+    int32_t GetScNoZS_FromCode(const std::string& code, int32_t setcode) const;
+    std::string GetFeatureID() const;
+    bool IsQsFeatureIDNULL() const;
+
+    // --- Input helpers ----------------------------------------------------------------
+    // The per-order quantity cap of broker BRKG (the argument for every
+    // other broker), never below 0.
+    int64_t GetRightSl(int64_t nSl) const;
+    // A code of exactly six characters.
+    static bool IsRightZqdm(const std::string& zqdm) { return zqdm.size() == 6; }
+
+    // --- Trading-centre requests and lookups ------------------------------------------
+    // Declared with the form's operation list; their bodies come with the
+    // request road. Receivers take the bridge's answer and the request's
+    // callback parameter.
+    void OnCxSc();
+    void OnCxScRecv(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnQueryHq();
+    void OnRecvHqInfo(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnGfcx();
+    void OnRecvGfcx(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnGpMaxBuySell();
+    void OnQueryMaxBuySell(const std::string& price, int32_t wtfs, int32_t bsflag, float kyzj);
+    void OnQueryMaxBuySell2(const std::string& price, int32_t wtfs, int32_t bsflag, float kyzj);
+    void OnQueryMaxBuySell3(const std::string& price, int32_t wtfs, int32_t bsflag, float kyzj);
+    void OnRecvMaxBuySell(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnRecvMaxBuySell2(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnRecvMaxBuySell3(platform::CValue* pAnswer, platform::CValue* pOption);
+    void getMRMCFlag();
+    void ResetGdmxInfo();
+    void AutoResetGd();
+    std::string GetGfGddm(const ParseRecv& parser, const std::string& zqdm,
+                          const std::string& gddm) const;
+    int64_t GetKmsl(const ParseRecv& parser, const std::string& zqdm, const std::string& gddm,
+                    const std::string& xwdm, const std::string& zjzh) const;
+    void OnUpdateSetCode(int32_t setcode, bool sureflag);
+    void OnUpdateSetCode2(int32_t setcode, bool sureflag);
+    void OnUpdateSetCode3(int32_t setcode, bool sureflag);
+    int32_t GetSetCodeFromZhlb(int32_t zhlb) const;
+
+    // --- Life cycle, session binding, answers -------------------------------------
+    void viewDidAppear();
+    void viewDidDisappear();
+    void cleanscreen();
+    void OnUserLogin();
+    void OnQuitJy(const tk::CNotification& n);
+    void SetZqInfo(const platform::CValue& info);
+    void OnRecvZqxx(const tk::CNotification& n);
+    void OnTradeRecv(const tk::CNotification& n);
+    void OnGpFxxy(const tk::CNotification& n);
+    void OnSdxRecv(const tk::CNotification& n);
+    // A message box's result (1 default, 0 alternate, -1 other): records
+    // activity; tags 1 to 3 of the default button move the focus to the
+    // field at fault 0.1 s later.
+    void handleResult(int32_t nResult, int32_t nTag);
+    // The focus to the field of a check's tag (1 and 4 code, 2 price, 3
+    // quantity) when it is in a window; other tags nothing.
+    void dealErrorFocus(int32_t nTag);
+
+    // --- Control actions ------------------------------------------------------------
+    void OnClickGpName();
+    void priceChange();
+    void numChange();
+    void allNumClick();
+    void doneButtonClick();
+
+    // --- Protocols ------------------------------------------------------------------
+    void OnPushVC(const platform::CValue& msg) override;
+    void getFocus(int nTag) override;
+    void getEnter(int nTag) override;
+    void getPrev(int nTag) override;
+    void getEsc(int nTag) override;
+    void getKeyUp(const tk::CEvent& e) override;
+    int NumberOfItems(tk::CComboBox* pCombo) override;
+    std::string ObjectValueForItem(tk::CComboBox* pCombo, int nIndex) override;
+    void SelectionDidChange(tk::CComboBox* pCombo) override;
+
+    // --- Accessors --------------------------------------------------------------------
+    void setM_nhostype(int32_t n) { m_nhostype = n; }
+    void setVcdelegate(QimVCProtocol* p) { vcdelegate = p; }
+    void setM_queryDelegate(WtTradeDelegate* p) { m_queryDelegate = p; }
+    void setM_dbpDelegate(DbpTradeDelegate* p) { m_dbpDelegate = p; }
+    void setMenuFeatureID(const std::string& s) { menuFeatureID = s; }
+    void setM_pclient(QimTC50ClientInfoPtr p) { m_pclient = std::move(p); }
+    void setBkcbflag(bool b) { bkcbflag = b; }
+    void setBcybflag(bool b) { bcybflag = b; }
+    void setM_strzqdm(const std::string& s) { m_strzqdm = s; }
+    void setM_strzqmc(const std::string& s) { m_strzqmc = s; }
+    void setM_strjydw(const std::string& s) { m_strjydw = s; }
+    // The caption label of row i + 1 while it is on the form; null else.
+    tk::CTextField* CaptionLabel(int nTag) const;
+    // The number of caption labels made.
+    int32_t CaptionCount() const { return static_cast<int32_t>(m_captions.size()); }
+
+    // --- Kind (fixed at construction but the host type) ------------------------------
+    int32_t m_nhostype = 0;
+    int32_t tradeTypes = 0;
+    int32_t ntag = 0;
+    int32_t m_nzqsgflag = 0;
+    bool m_bsdmmgnflag = false;   // a quick-order form
+    bool m_bphbjshowflag = true;  // the after-hours method may be offered
+
+    // --- Shared objects (not owned) ----------------------------------------------------
+    QIMCoreSDKDelegate* m_sdkdelegate = nullptr;
+    QIMCoreSDKDelegate* m_appDelegate = nullptr;
+    QimCore* qimcore = nullptr;
+    std::shared_ptr<CustomSetting> m_custom;
+    SessionMgrBridge* m_SessionMgrPro = nullptr;
+    QimTC50ClientInfoPtr m_pclient;
+    EComm* g_pHqComm = nullptr;
+    int32_t nwindindex = -1;
+    EComm* g_psfHqComm = nullptr;
+    int32_t nsfwindindex = -1;
+
+    // --- Delegates (not owned) -----------------------------------------------------------
+    QimVCProtocol* vcdelegate = nullptr;
+    WtTradeDelegate* m_queryDelegate = nullptr;
+    DbpTradeDelegate* m_dbpDelegate = nullptr;
+
+    // --- Owned auxiliary records ----------------------------------------------------------
+    std::unique_ptr<DateSave> saveDate;
+    std::unique_ptr<InputSave> inputSave;
+    std::unique_ptr<Tradeccf> tradeccf;
+    platform::CValue m_dbpcachedict;
+    std::vector<std::string> DBPHZGDDMArray;
+    std::vector<std::string> DBPHZptgddmarr;
+    std::unique_ptr<ParseRecv> m_hscmparsers;
+    int32_t m_ncmindex = -1;
+    std::vector<std::string> titleLabelArray;
+
+    // --- Controls of the ordinary rows (owned) ---------------------------------------------
+    tk::TRef<CustonComboBox> gddmCombobox;
+    tk::TRef<CustonTextField> gpcodeText;
+    tk::TRef<NSLabel> gpnameLabel;
+    tk::TRef<CustonComboBox> bjfsCombobox;
+    tk::TRef<CustonTextField> gppriceText;
+    tk::TRef<tk::CStepper> priceStepper;
+    tk::TRef<tk::CTextField> priceUnitLabel;  // tag 100
+    tk::TRef<tk::CTextField> xjwtLabel;
+    tk::TRef<tk::CTextField> moneynumText;
+    tk::TRef<tk::CTextField> maxbuysellLabel;
+    tk::TRef<tk::CButton> allnumButton;
+    tk::TRef<CustonTextField> gpnumText;
+    tk::TRef<tk::CStepper> numStepper;
+    tk::TRef<tk::CTextField> gpnumdwLabel;
+    tk::TRef<tk::CTextField> gpnumdwLabel2;
+    tk::TRef<tk::CTextField> gpnumdwLabel3;  // BRKC sell to repay only
+    tk::TRef<tk::CTextField> yqxfLabel2;     // BRKC sell to repay only
+    tk::TRef<NSLabel> phktip2;               // BRKC sell to repay only
+    tk::TRef<tk::CButton> doneButton;        // none on a special view
+    tk::TRef<tk::CTextField> gztsLabel;
+    tk::TRef<NSLabel> m_wcdbbl;
+
+    // --- Sub-forms (owned; each only for its trade types) ------------------------------------
+    tk::TRef<tk::CView> DBPHZView;
+    tk::TRef<CustonComboBox> HZFXCombobox;
+    std::vector<std::string> HZFXArray;
+    tk::TRef<CustonComboBox> PTgddmCombobox;
+    int32_t m_nHZFX = 0;
+    tk::TRef<tk::CView> XJHKView;
+    tk::TRef<CustonTextField> xjhkpriceText;
+    tk::TRef<tk::CStepper> xjhkpriceStepper;
+    float xjhkpriceValue = 50;
+    tk::TRef<tk::CTextField> kyjeLabel;
+    tk::TRef<tk::CTextField> xhkeLabel;
+    tk::TRef<tk::CTextField> yqxfLabel;
+    tk::TRef<CustonComboBox> BZCombobox;
+    std::vector<std::string> BZArray;
+    tk::TRef<tk::CButton> xhkeAllMoneyButton;
+    tk::TRef<NSLabel> phktip;
+    tk::TRef<tk::CView> XQHQView;
+    tk::TRef<tk::CView> XGSGView;
+    tk::TRef<tk::CTextField> sgjgLabel, sgsxLabel, sgxxLabel, sgjgsxLabel;
+    tk::TRef<tk::CTextField> fxztLabel, fxrqLabel, ksrqLabel, zzrqLabel;
+    int32_t xgsgMSGS = 500;
+    tk::TRef<tk::CView> HYZQView;
+    tk::TRef<tk::CButton> qyzdhyBut;
+    tk::TRef<QimMacBaseViewController> m_xyzdhyVc;
+    bool m_bzdhyhkflag = false;
+    bool m_bzdhyviewflag = false;
+    std::string m_strwtbh_zdhy;
+    std::string m_strkcrq_zdhy;
+    float m_fxjhkViewHeight = 0;
+    float m_fxjhkViewWidth = 0;
+
+    // --- The security being entered ------------------------------------------------------------
+    std::string m_strzqdm;
+    std::string m_strzqmc;
+    int32_t m_setcode = 0;
+    int32_t m_nsuresetcode = 0;
+    int32_t m_nlastsetcode = 0;
+    int32_t m_xsflag = 2;
+    bool m_bsurexsflag = false;
+    std::string m_strjydw;
+    int32_t m_ngzdw = 0;
+    bool m_bolzq = false;
+    bool m_bolhg = false;
+    bool m_bzyrk = false;
+    bool m_bzyck = false;
+    bool bkcbflag = false;
+    bool bcybflag = false;
+    bool m_blastkcbflag = false;
+    bool bkzzflag = false;
+    bool bbjagflag = false;
+    bool bmainbzzflag = false;
+    bool m_bzczflag = false;
+    bool isGZNHG = false;
+    int32_t m_nksszt = 0;
+
+    // --- Quote and price rules of the security
+    // ------------------------------------------------------
+    float fztjg = 0;
+    float fdtjg = 0;
+    float fkcbxj = 0;
+    int32_t m_nkcbxjflag = 0;
+    float fzkts = 0;
+    int32_t m_fzdsl = 100;
+    int32_t m_fzgsl = 100000;
+    int32_t iVolSpinBuy = 100;
+    int32_t iVolSpinSell = 100;
+    float m_dPriceSpinBuy = 0.01F;
+    float m_dPriceSpinSell = 0.01F;
+    int32_t m_njglz_udunit = 10;
+    float m_fjglz_rate = 0.02F;
+    bool m_bkv_rangerate1 = false;
+    bool m_bkv_rangerate2 = false;
+    std::string m_strtip_jglz_buy;
+    std::string m_strtip_jglz_sell;
+    std::string m_strtip_jglz_buy_zczsj;
+    std::string m_strtip_jglz_sell_zczsj;
+    std::string m_strtip_jglz_tip;
+    std::string m_strtip_xntip;
+
+    // --- Quote method and order settings
+    // -----------------------------------------------------------------
+    int32_t m_nsjwtfsdm = 0;
+    int32_t m_nsjfsindex = 0;
+    bool m_bsjwtflag = false;
+    bool nlastsjwtflag = false;
+    std::vector<std::string> m_szsjwtfsmc;
+    std::vector<std::string> m_nszsjwtfsdm;
+    std::vector<std::string> m_shsjwtfsmc;
+    std::vector<std::string> m_nshsjwtfsdm;
+    int32_t wtfsOrder = 0;
+    int32_t m_strMRMCFlag = 0;
+
+    // --- The shareholder account
+    // ------------------------------------------------------------------------------
+    GDInfo m_gdmx;
+    bool m_buserselflag = false;
+
+    // --- Request memory and flow flags
+    // --------------------------------------------------------------------------
+    std::string lastzqdm;
+    std::string lastgddm;
+    std::string lastprice;
+    std::string lastkyzj;
+    std::string lastmaxzqdm;  // the code of the last maximum-quantity query
+    int32_t lastbsflag = -1;
+    bool m_bbusy = false;
+    bool m_bfirstqueryflag = false;
+    bool m_bprePriceflag = false;
+    bool m_bOnlyRunOne = true;
+    bool m_bhqbasejgflag = false;
+    bool m_bpopupflag = false;
+    tk::TRef<tk::CView> m_pwltpview;
+    std::string m_strmessagetitle;
+    std::string menuFeatureID;
+
+    // --- Layout values
+    // ---------------------------------------------------------------------------------------------
+    tk::CRect viewRect;
+    int32_t showType = 0;
+    float leftBlankWidth = 5;
+    float priceValue = 50;
+    float numValue = 50;
+
+private:
+    // Construction steps (ETradeWTViewBuild.cpp).
+    void MakeCaptions(double H);
+    void MakeOrdinaryRows(double H, double W);
+    void MakeSubForms();
+    void Observe();
+    tk::TRef<tk::CTextField> MakeUnitLabel(const tk::CRect& frame, const std::string& title);
+    tk::TRef<tk::CTextField> MakeValueField(const tk::CRect& frame);
+    tk::TRef<tk::CView> MakeSubFormPanel();
+
+    // Direction set-up steps (ETradeWTViewDirection.cpp).
+    void PlaceSubFormKind(const tk::CColor& sell, double w, double H);
+    void PlaceOrdinaryKind(const tk::CColor& sell, double w, double H);
+    void SetDirectionCaptions(const tk::CColor& sell, bool bFromMarket);
+    void PutOn(tk::CView* pView, tk::CView* pParent);
+    void ShowOnly(tk::CView* pSubForm);
+
+    // Activity for the trading idle lock.
+    void UpdateOperTime();
+
+    std::vector<tk::TRef<tk::CTextField>> m_captions;
+    std::vector<tk::CView*> m_placed;  // the controls the face being built placed
+    customTextFieldFormatter m_codeFormatter;
+    customTextFieldFormatter m_priceFormatter;
+    customTextFieldFormatter m_numFormatter;
+    std::vector<uint64_t> m_observerTokens;
+};
