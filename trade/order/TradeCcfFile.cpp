@@ -95,8 +95,7 @@ std::optional<std::string> TotalTextAt(std::string_view bytes, size_t nOffset) {
 
 }  // namespace
 
-std::string TradeCcfPath(const std::string& strHomePath, uint64_t qsid,
-                         std::string_view branchId) {
+std::string TradeCcfPath(const std::string& strHomePath, uint64_t qsid, std::string_view branchId) {
     // Printed as the trading stack prints them when it names its caches.
     char szName[96];
     std::snprintf(szName, sizeof(szName), "TcApi_Cache/%d-BRANCH-%08d-2.TCS",

@@ -53,8 +53,7 @@ struct TradeCcfValues {
 
 // The path of a session's file: home (with its final '/'), the broker id and
 // the branch id of the main fund account taken as an integer.
-std::string TradeCcfPath(const std::string& strHomePath, uint64_t qsid,
-                         std::string_view branchId);
+std::string TradeCcfPath(const std::string& strHomePath, uint64_t qsid, std::string_view branchId);
 
 // The file's text, as UTF-8: decoded from nOffset when that lies inside the
 // bytes and its text holds "[TOTAL]"; else from the first offset of 0 to 99

@@ -78,7 +78,8 @@ int32_t GetDomainFromCode(const std::vector<ScStrucInfoPtr>& rules, std::string_
     if (IsOneOf(kExactShanghai, code)) return kShanghai;
     if (IsOneOf(kExactShenzhen, code)) return kShenzhen;
     if (pRule != nullptr) return pRule->setcode;
-    if ((nSetcode == kShenzhen || nSetcode == kShanghai) && code.starts_with("120")) return nSetcode;
+    if ((nSetcode == kShenzhen || nSetcode == kShanghai) && code.starts_with("120"))
+        return nSetcode;
     if (StartsWithOneOf(kPrefixShanghai, code)) return kShanghai;
     if (StartsWithOneOf(kPrefixShenzhen, code)) return kShenzhen;
     return ByFirstCharacter(code);

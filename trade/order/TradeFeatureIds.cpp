@@ -59,8 +59,7 @@ std::string_view GetFeatureID(int32_t nTradeType, int32_t nTag, int32_t nHostTyp
 }
 
 bool IsQsFeatureIDNULL(std::string_view qsjc, int32_t nHostType, int32_t nTag) {
-    return qsjc == "BRKE" && nHostType == 0 &&
-           (nTag == 0 || nTag == 1 || nTag == 60 || nTag == 61);
+    return qsjc == "BRKE" && nHostType == 0 && (nTag == 0 || nTag == 1 || nTag == 60 || nTag == 61);
 }
 
 std::string FeatureIdWithPlatform(bool bPcKcbMode, std::string_view feature) {
