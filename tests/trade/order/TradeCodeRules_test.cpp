@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextConv.h"
+#include "tests/peers/quote_peer/QuotePeerMarket.h"
+#include "tests/support/ScratchDir.h"
+#include "trade/core/QimJyCoreV2.h"
+
 namespace {
 
 ScStrucInfoPtr Rule(int32_t nSetcode, const std::string& prefix, int32_t nZhlb) {
@@ -149,6 +154,28 @@ TEST(TradeCodeRules, AccountKinds) {
         EXPECT_EQ(GetScNoZS_FromCode(*c.pRules, c.pszCode, c.nGiven), c.nZhlb)
             << c.pszCode << " given " << c.nGiven;
     }
+}
+
+TEST(TradeCodeRules, ShippedRulesPlaceTheLocalMarket) {
+    std::string text;
+    std::vector<ScStrucInfoPtr> rules;
+    ASSERT_TRUE(
+        platform::DecodeText(ScratchDir::Read(QIM_SOURCE_ROOT "/resources/home/jycfg/scinfo2.ini"),
+                             platform::TextEncoding::kGb18030, &text));
+    ASSERT_TRUE(QimJyCoreV2::ParseSCinfo(text, &rules));
+    const quotepeer::MarketWalk market(quotepeer::MarketWalk::kDefaultSeed,
+                                       quotepeer::MarketWalk::kDefaultCount);
+    size_t nChecked = 0;
+    for (const quotepeer::MarketSecurity& s : market.Securities()) {
+        if (s.bIndex) continue;
+        SCOPED_TRACE(s.code);
+        EXPECT_EQ(GetDomainFromCode(rules, s.code, -1), s.nMarket);
+        EXPECT_EQ(GetDomainFromCode(rules, s.code, s.nMarket), s.nMarket);
+        EXPECT_EQ(GetScNoZS_FromCode(rules, s.code, s.nMarket),
+                  s.nMarket == 1 ? kZhlbShA : kZhlbSzA);
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 100u);
 }
 
 }  // namespace
