@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize < 2 || nSize > (1 << 16)) return 0;
     AnswerScene& scene = TheAnswerScene();
     const std::string rest(reinterpret_cast<const char*>(pData) + 2, nSize - 2);
-    const int64_t nCode = static_cast<int8_t>(pData[1]) % 4 == 0 ? 0 : static_cast<int8_t>(pData[1]);
+    const int64_t nCode =
+        static_cast<int8_t>(pData[1]) % 4 == 0 ? 0 : static_cast<int8_t>(pData[1]);
     platform::CValue answer = platform::CValue::Dictionary();
     answer.Set("ERR_CODE", platform::CValue::Integer(nCode));
     answer.Set("ERR_INFO", platform::CValue::Text(rest));
