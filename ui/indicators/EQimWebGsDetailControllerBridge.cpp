@@ -1,4 +1,6 @@
 // The script bridge of the formula editor: the pages' "qim-frame:" calls.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -202,6 +204,32 @@ void EQimWebGsDetailController::UpdateGsInfo(JsonNode* hArgs) {
     }
 }
 
+namespace {
+
+// "%.0f" of a parameter value: whole values (nearly all) straight from the
+// integer, the rest by printf's own rounding.
+void AppendWhole(std::string& s, float f) {
+    const double d = f;
+    if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+        char sz[24];
+        const auto r = std::to_chars(sz, sz + sizeof sz, static_cast<int64_t>(d));
+        // printf writes minus zero as "-0".
+        if (d == 0 && std::signbit(d)) s += '-';
+        s.append(sz, r.ptr);
+        return;
+    }
+    char sz[64];
+    const int n = std::snprintf(sz, sizeof sz, "%.0f", d);
+    if (n > 0) s.append(sz, std::min<size_t>(static_cast<size_t>(n), sizeof sz - 1));
+}
+
+void AppendInt(std::string& s, int n) {
+    char sz[16];
+    s.append(sz, std::to_chars(sz, sz + sizeof sz, n).ptr);
+}
+
+}  // namespace
+
 std::string EQimWebGsDetailController::GetZbInfoJson() const {
     const tag_INDEXINFO& r = m_gsinfo;
     const size_t nText = r.lpszDefTxt ? std::strlen(r.lpszDefTxt) : 0;
@@ -209,7 +237,7 @@ std::string EQimWebGsDetailController::GetZbInfoJson() const {
     std::string s;
     s.reserve(400 + (nText + nHelp) * 5 / 4);
     s += "{\"nIndexNo\": ";
-    s += std::to_string(r.nIndexNo);
+    AppendInt(s, r.nIndexNo);
     s += ",\"acCode\": \"";
     qimgs::AppendFieldJson(s, r.acCode, sizeof r.acCode, false);
     s += "\",\"acName\": \"";
@@ -221,20 +249,26 @@ std::string EQimWebGsDetailController::GetZbInfoJson() const {
     s += "\"lpszHelp\": \"";
     qimgs::AppendFieldJson(s, r.lpszHelp, nHelp, true);
     const int nPara = std::min<int>(r.nParaNum, kFmlMaxParams);
-    char sz[160];
-    std::snprintf(sz, sizeof sz,
-                  "\",\"nSet\": 0,\"nType\": 15,\"nParaNum\": %i,\"nLineNum\": %i,\"nDrawMode\": "
-                  "%i,\"nDelStatus\": 2,\"aPara\": [",
-                  nPara, std::min<int>(r.nLineNum, kFmlMaxLines), static_cast<int>(r.nDrawMode));
-    s += sz;
+    s += "\",\"nSet\": 0,\"nType\": 15,\"nParaNum\": ";
+    AppendInt(s, nPara);
+    s += ",\"nLineNum\": ";
+    AppendInt(s, std::min<int>(r.nLineNum, kFmlMaxLines));
+    s += ",\"nDrawMode\": ";
+    AppendInt(s, static_cast<int>(r.nDrawMode));
+    s += ",\"nDelStatus\": 2,\"aPara\": [";
     for (int i = 0; i < nPara; ++i) {
         const tag_ParaInfo& a = r.aPara[i];
         s += i ? ",{\"acParaName\":\"" : "{\"acParaName\":\"";
         qimgs::AppendFieldJson(s, a.acParaName, sizeof a.acParaName, false);
-        std::snprintf(sz, sizeof sz,
-                      "\",\"nMin\":%.0f,\"nMax\":%.0f,\"nStep\":%.0f,\"nDefault\":%.0f}",
-                      double{a.nMin}, double{a.nMax}, double{a.nStep}, double{a.nDefault});
-        s += sz;
+        s += "\",\"nMin\":";
+        AppendWhole(s, a.nMin);
+        s += ",\"nMax\":";
+        AppendWhole(s, a.nMax);
+        s += ",\"nStep\":";
+        AppendWhole(s, a.nStep);
+        s += ",\"nDefault\":";
+        AppendWhole(s, a.nDefault);
+        s += '}';
     }
     s += "]}";
     return s;

@@ -118,10 +118,29 @@ void StoreField(char* p, size_t nWidth, std::string_view utf8) {
     std::memcpy(p, gb.data(), n);
 }
 
+namespace {
+
+// The bytes AppendPageText may write otherwise than as they are.
+inline bool IsPageSpecial(unsigned char c, bool bJson) {
+    return c == '\r' || c == '\n' || c == '\'' || c == '"' || c == '/' ||
+           (bJson && (c == '\\' || c < 0x20));
+}
+
+}  // namespace
+
 void AppendPageText(std::string& out, std::string_view s, bool bJson) {
     static const char kHex[] = "0123456789abcdef";
     // One pass: no marker written can make a "/n" with its neighbours.
     for (size_t i = 0; i < s.size(); ++i) {
+        // Runs of ordinary bytes copied at once.
+        size_t j = i;
+        while (j < s.size() && !IsPageSpecial(static_cast<unsigned char>(s[j]), bJson))
+            ++j;
+        if (j > i) {
+            out.append(s.data() + i, j - i);
+            i = j;
+            if (i == s.size()) break;
+        }
         const auto c = static_cast<unsigned char>(s[i]);
         if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
             out += "<br>";

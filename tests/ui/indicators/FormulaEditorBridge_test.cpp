@@ -3,8 +3,10 @@
 // the engine, its file and the indicator configuration.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,44 @@ TEST_F(FormulaEditorTest, OverviewButtonsActOnAClick) {
     click(p->m_okLabel.get());
     EXPECT_FALSE(pRunner->myWindow()->IsVisible());
     EXPECT_EQ(panel.reloads, std::vector<std::string>{"Reload 0"});
+}
+
+// Parameter values go out as printf's "%.0f" writes them, the fast path
+// for whole values included (minus zero, halves rounded to even, values
+// beyond 32 bits).
+TEST_F(FormulaEditorTest, ParameterValuesAreWrittenAsPrintfWholeNumbers) {
+    auto p = Editor(-1);
+    tag_INDEXINFO* r = p->gsinfo();
+    const float values[] = {0.0F, -0.0F, 2.5F, 3.5F, -7.0F, 1.9F, 4294967296.0F, -1e16F, 1e30F};
+    constexpr int kPer = 4;
+    r->nParaNum = static_cast<int16_t>((std::size(values) + kPer - 1) / kPer);
+    for (size_t i = 0; i < std::size(values); ++i) {
+        tag_ParaInfo& a = r->aPara[i / kPer];
+        // Packed fields: set by name, never through a pointer.
+        switch (i % kPer) {
+            case 0:
+                a.nMin = values[i];
+                break;
+            case 1:
+                a.nMax = values[i];
+                break;
+            case 2:
+                a.nStep = values[i];
+                break;
+            default:
+                a.nDefault = values[i];
+                break;
+        }
+    }
+    for (int n = 0; n < r->nParaNum; ++n) {
+        const tag_ParaInfo& a = r->aPara[n];
+        char sz[256];
+        std::snprintf(sz, sizeof sz,
+                      "\"nMin\":%.0f,\"nMax\":%.0f,\"nStep\":%.0f,\"nDefault\":%.0f}",
+                      double{a.nMin}, double{a.nMax}, double{a.nStep}, double{a.nDefault});
+        SCOPED_TRACE(sz);
+        EXPECT_NE(p->GetZbInfoJson().find(sz), std::string::npos) << p->GetZbInfoJson();
+    }
 }
 
 TEST_F(FormulaEditorTest, NameChecks) {
