@@ -61,6 +61,9 @@ TEST_F(OrderQueriesPeerTest, CodeCheckTable) {
                              : c.nExpSetcode == -3 ? p->nMarket
                                                    : c.nExpSetcode;
         EXPECT_EQ(form->m_setcode, nExp);
+        // The one-shot maximum of a sell form runs unless the answer named
+        // another code.
+        EXPECT_EQ(form->m_bOnlyRunOne, std::string(c.name) == "another code");
     }
 }
 
@@ -260,6 +263,27 @@ TEST_F(OrderQueriesPeerTest, MaximumAnswerTable) {
         Barrier();
         EXPECT_EQ(form->maxbuysellLabel->StringValue(), c.expected);
     }
+}
+
+// BRKG caps a growth-board limit order's maximum at 300,000.
+TEST_F(OrderQueriesPeerTest, BrokerCapOnTheMaximum) {
+    StartForms({}, "BRKG");
+    const tradingpeer::DemoPosition* p = Position(1);
+    ASSERT_NE(p, nullptr);
+    const int64_t nMax = BuyMax(*p, 1);
+    ASSERT_GT(nMax, 300000);
+    tk::TRef<ETradeWTView> form = Form(0, 0);
+    Enter(*form, *p);
+    form->setBcybflag(true);
+    form->gppriceText->SetStringValue("0.01");
+    form->OnGpMaxBuySell();
+    Barrier();
+    EXPECT_EQ(form->maxbuysellLabel->StringValue(), "300000");
+    m_custom->setM_qsjc("QIM");
+    form->gppriceText->SetStringValue("0.010");
+    form->OnGpMaxBuySell();
+    Barrier();
+    EXPECT_EQ(form->maxbuysellLabel->StringValue(), std::to_string(nMax));
 }
 
 // The credit buy/sell flag by trade type, method and broker.
