@@ -41,7 +41,7 @@ protected:
     // The centre started with the options, the core installed with the
     // demo customer's holders.
     void StartForms(std::vector<std::string> options, const std::string& broker = "QIM") {
-        Start(std::move(options));
+        ASSERT_NO_FATAL_FAILURE(Start(std::move(options)));
         m_pShared = std::make_unique<platform::CSharedObjects>();
         QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
         ASSERT_NE(pHub, nullptr);

@@ -42,7 +42,7 @@ TEST_F(OrderQueriesPeerTest, CodeCheckTable) {
         SCOPED_TRACE(c.name);
         if (!bFirst) Restart();
         bFirst = false;
-        StartForms(c.options);
+        ASSERT_NO_FATAL_FAILURE(StartForms(c.options));
         const tradingpeer::DemoPosition* p = Position(1);
         ASSERT_NE(p, nullptr);
         const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);
@@ -99,7 +99,7 @@ TEST_F(OrderQueriesPeerTest, QuoteDefaultPriceTable) {
         SCOPED_TRACE(c.name);
         if (!bFirst) Restart();
         bFirst = false;
-        StartForms(c.options);
+        ASSERT_NO_FATAL_FAILURE(StartForms(c.options));
         const tradingpeer::DemoPosition* p = Position(1);
         ASSERT_NE(p, nullptr);
         const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);
@@ -125,7 +125,7 @@ TEST_F(OrderQueriesPeerTest, QuoteDefaultPriceTable) {
 
 // The maximum's decisions and answers against the peer, one session.
 TEST_F(OrderQueriesPeerTest, MaximumDecisionTable) {
-    StartForms({});
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
     const tradingpeer::DemoPosition* p = Position(1);
     const tradingpeer::DemoPosition* sz = Position(0);
     ASSERT_NE(p, nullptr);
@@ -200,7 +200,7 @@ TEST_F(OrderQueriesPeerTest, MaximumDecisionTable) {
 
 // The market order's price and the STAR request in the journal.
 TEST_F(OrderQueriesPeerTest, MaximumRequestsInTheJournal) {
-    StartForms({}, "BRKD");
+    ASSERT_NO_FATAL_FAILURE(StartForms({}, "BRKD"));
     const tradingpeer::DemoPosition* sz = Position(0);
     ASSERT_NE(sz, nullptr);
     tk::TRef<ETradeWTView> market = Form(0, 0);
@@ -250,7 +250,7 @@ TEST_F(OrderQueriesPeerTest, MaximumAnswerTable) {
         SCOPED_TRACE(c.name);
         if (!bFirst) Restart();
         bFirst = false;
-        StartForms(c.options, "BRKD");
+        ASSERT_NO_FATAL_FAILURE(StartForms(c.options, "BRKD"));
         const tradingpeer::DemoPosition* p = Position(1);
         ASSERT_NE(p, nullptr);
         tk::TRef<ETradeWTView> form = Form(c.bStar ? 1 : 0, c.bStar ? 1 : 0);
@@ -267,7 +267,7 @@ TEST_F(OrderQueriesPeerTest, MaximumAnswerTable) {
 
 // BRKG caps a growth-board limit order's maximum at 300,000.
 TEST_F(OrderQueriesPeerTest, BrokerCapOnTheMaximum) {
-    StartForms({}, "BRKG");
+    ASSERT_NO_FATAL_FAILURE(StartForms({}, "BRKG"));
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
     const int64_t nMax = BuyMax(*p, 1);
@@ -288,7 +288,7 @@ TEST_F(OrderQueriesPeerTest, BrokerCapOnTheMaximum) {
 
 // The credit buy/sell flag by trade type, method and broker.
 TEST_F(OrderQueriesPeerTest, CreditFlagTable) {
-    StartForms({});
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
     struct Case {
         int32_t ntag, type, host, wtfs;
         const char* broker;

@@ -61,7 +61,7 @@ protected:
 // Each request with its fields after the trade core's standard ones, field
 // 362 by its rule, and the answer reaching its receiver.
 TEST_F(OrderRequestsPeerTest, EachRequestCarriesItsFields) {
-    StartForms({});
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
     const std::string market = std::to_string(p->nMarket);
@@ -166,7 +166,7 @@ TEST_F(OrderRequestsPeerTest, EachRequestCarriesItsFields) {
 // decimals, the quote fills the price and asks for the maximum, the
 // holdings switch the holder before showing the quantity.
 TEST_F(OrderRequestsPeerTest, AnswersReachTheirReceivers) {
-    StartForms({});
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
     const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);
@@ -209,7 +209,7 @@ TEST_F(OrderRequestsPeerTest, AnswersReachTheirReceivers) {
 
 // No request without the form's session being the active one.
 TEST_F(OrderRequestsPeerTest, NoRequestWithoutTheActiveSession) {
-    StartForms({});
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
     const QimTC50ClientInfoPtr other = OtherClient();
@@ -234,7 +234,7 @@ TEST_F(OrderRequestsPeerTest, NoRequestWithoutTheActiveSession) {
 // An answer is dropped, with nothing changed, when it belongs to another
 // session, a logged-out one, another tag, code or market.
 TEST_F(OrderRequestsPeerTest, StaleAnswersChangeNothing) {
-    StartForms({});
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
     std::unique_ptr<IXCommon> ix =
@@ -281,7 +281,7 @@ TEST_F(OrderRequestsPeerTest, StaleAnswersChangeNothing) {
 // A time-out and an answer overtaken by a newer code change nothing; two
 // forms on one session each show their own answer.
 TEST_F(OrderRequestsPeerTest, TimeOutsAndOvertakenAnswers) {
-    StartForms({"--timeout=110"});
+    ASSERT_NO_FATAL_FAILURE(StartForms({"--timeout=110"}));
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
     tk::TRef<ETradeWTView> form = Form(0, 0);
@@ -295,7 +295,7 @@ TEST_F(OrderRequestsPeerTest, TimeOutsAndOvertakenAnswers) {
     EXPECT_EQ(form->AnswersPassed(), 0);
 
     Restart();
-    StartForms({"--late=110:400"});
+    ASSERT_NO_FATAL_FAILURE(StartForms({"--late=110:400"}));
     const tradingpeer::DemoPosition* q = Position(0);
     ASSERT_NE(q, nullptr);
     form = Form(0, 0);
@@ -330,7 +330,7 @@ TEST_F(OrderRequestsPeerTest, TimeOutsAndOvertakenAnswers) {
 // Neither password reaches the log or a file under the home, with the
 // requests sent through the bridge and the log on.
 TEST_F(OrderRequestsPeerTest, PasswordsStayOutOfTheLogAndTheHome) {
-    StartForms({});
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
     const std::string logPath = m_home.DataHome() + "order.log";
