@@ -194,7 +194,9 @@ void ETradeWTView::OnRecvGfcx(platform::CValue* pAnswer, platform::CValue* pOpti
     }
     if (tradeTypes == 24) return;
     std::string seat = saveDate ? saveDate->xwdm.value_or("") : std::string();
-    if (seat.empty()) seat = "0";
+    // A whole string moved in: GCC 12 warns falsely (-Wrestrict) on a
+    // literal assigned here in an optimised build.
+    if (seat.empty()) seat = std::string("0");
     const int64_t nKmsl =
         GetKmsl(*parsed, m_strzqdm, m_gdmx.gddm.value_or(""), seat, m_gdmx.zjzh.value_or(""));
     if (maxbuysellLabel) {

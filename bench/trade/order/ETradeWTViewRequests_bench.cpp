@@ -50,7 +50,7 @@ RequestWorld& World() {
     return *s_pWorld;
 }
 
-void BM_FormMaxRequest(benchmark::State& state) {
+void BM_MaxRequest_Ours(benchmark::State& state) {
     RequestWorld& w = World();
     const ETradeWTView::WtRequestRow& row = *ETradeWTView::RequestRow(5);
     for (auto _ : state) {
@@ -60,9 +60,9 @@ void BM_FormMaxRequest(benchmark::State& state) {
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(BM_FormMaxRequest);
+BENCHMARK(BM_MaxRequest_Ours);
 
-void BM_DirectMaxRequest(benchmark::State& state) {
+void BM_MaxRequest_Ref(benchmark::State& state) {
     RequestWorld& w = World();
     for (auto _ : state) {
         std::unique_ptr<IXCommon> ix = w.core->Create5XCommon5(kSession, 0, "A123456789", 1);
@@ -79,6 +79,6 @@ void BM_DirectMaxRequest(benchmark::State& state) {
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(BM_DirectMaxRequest);
+BENCHMARK(BM_MaxRequest_Ref);
 
 }  // namespace
