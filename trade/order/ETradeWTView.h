@@ -28,7 +28,9 @@
 // ETradeWTViewLayout.cpp layout and appearance, ETradeWTViewPrice.cpp price
 // modes, ETradeWTViewDirection.cpp direction set-up, ETradeWTViewInput.cpp
 // input helpers, ETradeWTViewPending.cpp the configuration file, code rules
-// and feature ids).
+// and feature ids, ETradeWTViewRequests.cpp the request road,
+// ETradeWTViewQueries.cpp the trading-centre lookups, ETradeWTViewMaxQty.cpp
+// the maximum quantity).
 //
 // Toolkit substitutes: a button's attributed title is its text colour with
 // centred alignment; the toolkit has no key-view chain, so the focus moves
@@ -75,6 +77,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,7 @@
 #include "ui/widgets/getFocusDelegate.h"
 
 class CustomSetting;
+class IXCommon;
 class EComm;
 class QIMCoreSDKDelegate;
 class QimColorSet;
@@ -239,9 +243,63 @@ public:
     static bool IsRightZqdm(const std::string& zqdm) { return zqdm.size() == 6; }
 
     // --- Trading-centre requests and lookups ------------------------------------------
-    // Declared with the form's operation list; their bodies come with the
-    // request road. Receivers take the bridge's answer and the request's
-    // callback parameter.
+    // Every request of the form is a row of one table: function, routing
+    // tag, receiver, how the trade core begins it, and what the callback
+    // parameter carries besides "INDEX" and "SESSIONID". The fields are the
+    // request operation's; SendRequest writes them in order, one writer call
+    // each, after the trade core's standard fields.
+    enum class EWtBegin { kPlain, kHolder };
+    using WtReceiver = void (ETradeWTView::*)(platform::CValue*, platform::CValue*);
+    struct WtRequestRow {
+        int32_t nTag = 0;
+        uint64_t nFunction = 0;
+        WtReceiver pReceiver = nullptr;
+        EWtBegin eBegin = EWtBegin::kPlain;
+        bool bCode = false;     // "ZQCODE" in the parameter, checked on the answer
+        bool bSetcode = false;  // "ZQSETCODE" as well
+    };
+    struct WtField {
+        int64_t nField = 0;
+        std::optional<std::string> value;
+    };
+    // The row of a routing tag (the request kinds this form sends); null
+    // for a tag of none.
+    static const WtRequestRow* RequestRow(int32_t nTag);
+    // The form has a session and it is the trade core's active one of the
+    // form's host type.
+    bool IsCurClient() const;
+    // A request begun with the session's standard fields; null when the
+    // trade core has no session with the form's id.
+    std::unique_ptr<IXCommon> CreateMMIx() const;
+    // Field 362: menuFeatureID (empty under IsQsFeatureIDNULL when
+    // bEmptyTest), else the platform joined to GetFeatureID.
+    std::string FeatureIdField(bool bEmptyTest) const;
+    // Sends one request of the row with the fields in order; false when
+    // nothing was sent (no active session, no session in the trade core).
+    // The field values are wiped before it returns.
+    bool SendRequest(const WtRequestRow& row, std::vector<WtField>& fields);
+    // The request text of the row with the fields (the trade core's begin,
+    // the fields, the end of the record); none without a session in the
+    // trade core. The field values are wiped.
+    std::optional<std::string> BuildRequestText(const WtRequestRow& row,
+                                                std::vector<WtField>& fields) const;
+    // The fields of the first maximum-quantity request, in order.
+    std::vector<WtField> MaxBuySellFields(const std::string& price, int32_t wtfs, int32_t bsflag,
+                                          double kyzj) const;
+    // The answer gate: the parsed answer when it belongs to this form's
+    // session, the row's tag, code and market and is no time-out; null
+    // otherwise (dropped silently).
+    std::shared_ptr<ParseRecv> PassAnswer(int32_t nTag, platform::CValue* pAnswer,
+                                          platform::CValue* pOption) const;
+    // Relays a parsed answer to the form itself under a "MSG_RECV_*" name
+    // ("RESULT", and "INDEX" for the order answers); other forms' observers
+    // filter it out by the object.
+    void RelayAnswer(const std::string& name, std::shared_ptr<ParseRecv> parsed,
+                     const platform::CValue* pOption);
+    // The requests sent and the answers the gate passed, for the closing
+    // figures.
+    int64_t RequestsSent() const { return m_nRequestsSent; }
+    int64_t AnswersPassed() const { return m_nAnswersPassed; }
     void OnCxSc();
     void OnCxScRecv(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnQueryHq();
@@ -249,15 +307,21 @@ public:
     void OnGfcx();
     void OnRecvGfcx(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnGpMaxBuySell();
-    void OnQueryMaxBuySell(const std::string& price, int32_t wtfs, int32_t bsflag, float kyzj);
-    void OnQueryMaxBuySell2(const std::string& price, int32_t wtfs, int32_t bsflag, float kyzj);
-    void OnQueryMaxBuySell3(const std::string& price, int32_t wtfs, int32_t bsflag, float kyzj);
+    // kyzj is the funds field's value, sent with three places by JyMoneyText.
+    void OnQueryMaxBuySell(const std::string& price, int32_t wtfs, int32_t bsflag, double kyzj);
+    void OnQueryMaxBuySell2(const std::string& price, int32_t wtfs, int32_t bsflag, double kyzj);
+    void OnQueryMaxBuySell3(const std::string& price, int32_t wtfs, int32_t bsflag, double kyzj);
     void OnRecvMaxBuySell(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnRecvMaxBuySell2(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnRecvMaxBuySell3(platform::CValue* pAnswer, platform::CValue* pOption);
+    // The order-method code of the price-mode box's title (0 when the box
+    // is not on the form or the title is in no list).
+    int32_t CurrentWtfsCode() const;
     void getMRMCFlag();
     void ResetGdmxInfo();
     void AutoResetGd();
+    // The holder accounts the form offers for its kind.
+    std::vector<GDInfoPtr> GetMMGdInfos() const;
     std::string GetGfGddm(const ParseRecv& parser, const std::string& zqdm,
                           const std::string& gddm) const;
     int64_t GetKmsl(const ParseRecv& parser, const std::string& zqdm, const std::string& gddm,
@@ -480,10 +544,12 @@ public:
 
     // --- Request memory and flow flags
     // --------------------------------------------------------------------------
-    std::string lastzqdm;
-    std::string lastgddm;
-    std::string lastprice;
-    std::string lastkyzj;
+    // The memory of the last maximum-quantity request (none until the
+    // first).
+    std::optional<std::string> lastzqdm;
+    std::optional<std::string> lastgddm;
+    std::optional<std::string> lastprice;
+    std::optional<std::string> lastkyzj;
     std::string lastmaxzqdm;  // the code of the last maximum-quantity query
     int32_t lastbsflag = -1;
     bool m_bbusy = false;
@@ -530,4 +596,16 @@ private:
     customTextFieldFormatter m_priceFormatter;
     customTextFieldFormatter m_numFormatter;
     std::vector<uint64_t> m_observerTokens;
+    int64_t m_nRequestsSent = 0;
+    mutable int64_t m_nAnswersPassed = 0;
+
+    // Maximum-quantity steps (ETradeWTViewMaxQty.cpp).
+    void RememberMaxQuery(int32_t nBsFlag);
+    bool SameMaxQueryWithHolder(int32_t nBsFlag) const;
+    bool MaxPriceRequired(bool bStar) const;
+    std::string MaxSentPrice(bool bStar, const std::string& price) const;
+    double FundsValue() const;
+    void ShowMaxAnswer(const ParseRecv& parsed, int64_t nField);
+    void FocusQuantity();
+    void FocusPrice();
 };

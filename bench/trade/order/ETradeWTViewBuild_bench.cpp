@@ -2,22 +2,17 @@
 // against a direct loop making the same toolkit controls, with the same
 // frames, in a plain view and placing them again.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/SharedObjects.h"
-#include "platform/ui/FakeTextMeasurer.h"
-#include "platform/ui/TextMeasurer.h"
+#include "bench/trade/order/OrderBenchWorld.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Stepper.h"
 #include "platform/ui/controls/TextField.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/order/ETradeWTView.h"
 #include "ui/quote/hub/QimCore.h"
 
@@ -30,31 +25,8 @@ struct CControlSpec {
     tk::CRect frame;
 };
 
-// The run's hub over a scratch home, made once.
-struct World {
-    World() {
-        tk::SetTextMeasurer(&measurer);
-        char sz[] = "/tmp/qim-order-bench-XXXXXX";
-        if (mkdtemp(sz) == nullptr) std::abort();
-        const std::string root = std::string(sz) + "/";
-        for (const char* psz : {"home", "data", "config", "cache"}) {
-            mkdir((root + psz).c_str(), 0700);
-        }
-        setenv("HOME", (root + "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (root + "cache").c_str(), 1);
-        shared = std::make_unique<platform::CSharedObjects>();
-        if (QimCore::sharedInstanceios(&sdk) == nullptr) std::abort();
-    }
-    tk::CFakeTextMeasurer measurer;
-    std::unique_ptr<platform::CSharedObjects> shared;
-    FakeSdkDelegate sdk;
-};
-
-World& TheWorld() {
-    static World* s_pWorld = new World;  // lives for the run
-    return *s_pWorld;
+OrderBenchWorld& TheWorld() {
+    return TheOrderBenchWorld();
 }
 
 const tk::CRect kFrame(0, 0, 400, 400);

@@ -1,0 +1,139 @@
+// An order form on a real bridge session logged in to trading_peer's demo
+// centre: the trade core installed with the demo account as its one
+// client (holders of the demo customer), the quote hub on a service object
+// that answers the shell's market rules, and the form made on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/SharedObjects.h"
+#include "tests/peers/trading_peer/TradingPeerOrders.h"
+#include "tests/trade/core/peer/ClientPeerFixture.h"
+#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "trade/order/ETradeWTView.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/quote/hub/QimCore.h"
+
+// The shell's market tests: Shanghai, Shenzhen and Beijing, and the first
+// two with the NEEQ market.
+class OrderPeerSdk : public FakeSdkDelegate {
+public:
+    bool IsHsjSc(int32_t n) override { return n == 0 || n == 1 || n == 2; }
+    bool IsHsSBSc(int32_t n) override { return n == 0 || n == 1 || n == 44; }
+};
+
+class OrderFormPeerTest : public ClientInfoPeerTest {
+protected:
+    static constexpr const char* kDict = "trading_market_dict.xml";
+
+    void TearDown() override {
+        m_forms.clear();
+        QimJyCoreV2::SetSharedInstance(nullptr);
+        m_custom.reset();
+        m_pShared.reset();
+        ClientInfoPeerTest::TearDown();
+    }
+
+    // The centre started with the options, the core installed with the
+    // demo customer's holders.
+    void StartForms(std::vector<std::string> options, const std::string& broker = "QIM") {
+        ASSERT_NO_FATAL_FAILURE(Start(std::move(options)));
+        m_pShared = std::make_unique<platform::CSharedObjects>();
+        QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
+        ASSERT_NE(pHub, nullptr);
+        m_custom = pHub->GetCustomSetting();
+        ASSERT_TRUE(m_custom);
+        m_custom->setM_qsjc(broker);
+        for (const tradingpeer::DemoHolder& h : customer.holders) {
+            auto gd = std::make_shared<GDInfo>();
+            gd->gddm = h.code;
+            gd->zhlb = h.nKind;
+            gd->zjzh = h.fund;
+            gd->xwdm = h.seat;
+            gd->xyjyflag = h.nCredit;
+            (h.nCredit != 0 ? client->xygdinfo : client->gdinfo)->push_back(gd);
+        }
+        QimJyCoreV2::SetSharedInstance(core.get());
+    }
+
+    tk::TRef<ETradeWTView> Form(int32_t ntag, int32_t type, int32_t host = 0) {
+        auto form = tk::MakeRef<ETradeWTView>(tk::CRect(0, 0, 310, 400), &m_sdk, ntag, type, host,
+                                              "ComboJY_Buy2", 0);
+        form->m_SessionMgrPro = m_bridge.get();
+        m_forms.push_back(form);
+        return form;
+    }
+
+    // The form set to a position's code and holder.
+    static void Enter(ETradeWTView& form, const tradingpeer::DemoPosition& p) {
+        form.setM_strzqdm(p.code);
+        form.gpcodeText->SetStringValue(p.code);
+        form.m_setcode = p.nMarket;
+        form.m_nsuresetcode = p.nMarket;
+        form.m_gdmx.gddm = p.holder;
+        form.m_gdmx.zjzh = p.fund;
+        form.m_gdmx.zhlb = p.nMarket;
+        form.inputSave->gddm = p.holder;
+        form.inputSave->accoutType = static_cast<int16_t>(p.nMarket);
+    }
+
+    // The last function call the peer received: its number and data set.
+    std::unique_ptr<tradingpeer::RequestSet> Last(int* pnFunction) {
+        return tradecore_test::LastRequest(m_trading, pnFunction, kDict);
+    }
+    // The last call of the function; null when none came.
+    std::unique_ptr<tradingpeer::RequestSet> LastOf(int nFunction) {
+        const std::vector<peer::JournalEntry> journal = m_trading.Journal();
+        for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+            if (it->Command() != tradingpeer::kFunctionCallCommand) continue;
+            if (it->option.size() < 4 || it->body.size() < 4) continue;
+            const auto* pOption = reinterpret_cast<const uint8_t*>(it->option.data());
+            if (pOption[1] != 0 || peer::Get16(pOption + 2) != nFunction) continue;
+            const size_t nLength = peer::Get32(reinterpret_cast<const uint8_t*>(it->body.data()));
+            return std::make_unique<tradingpeer::RequestSet>(
+                tradecore_test::PeerDictionary(kDict).pDict.get(), static_cast<WORD>(nFunction),
+                it->body.substr(4, std::min(nLength, it->body.size() - 4)));
+        }
+        return nullptr;
+    }
+    size_t Calls() {
+        size_t n = 0;
+        for (const peer::JournalEntry& e : m_trading.Journal())
+            n += e.Command() == tradingpeer::kFunctionCallCommand;
+        return n;
+    }
+
+    // A second logged-in client of the core on a session id of its own.
+    QimTC50ClientInfoPtr OtherClient() {
+        auto other = std::make_shared<QimTC50ClientInfo>();
+        other->sessionid = client->sessionid + 1000;
+        other->qsid = 998;
+        other->inputsave.account = "other";
+        ZHInfo main;
+        main.account = "other-funds";
+        other->setMainzjzh(main);
+        EXPECT_TRUE(core->AddClient(other));
+        return other;
+    }
+
+    // A position of the ordinary account, not frozen, with something to
+    // sell, in market 0 or 1 (by the filter).
+    const tradingpeer::DemoPosition* Position(int nMarket) const {
+        for (const tradingpeer::DemoPosition& p : customer.positions) {
+            if (p.nCredit == 0 && !p.bFrozen && p.nSellable > 0 && p.nMarket == nMarket &&
+                p.code.size() == 6 && p.code.rfind("688", 0) != 0 && p.code.rfind("30", 0) != 0)
+                return &p;
+        }
+        return nullptr;
+    }
+
+    const tradingpeer::DemoCentre centre{tradingpeer::kMarketDefaultSeed};
+    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    OrderPeerSdk m_sdk;
+    std::shared_ptr<CustomSetting> m_custom;
+    std::vector<tk::TRef<ETradeWTView>> m_forms;
+};
