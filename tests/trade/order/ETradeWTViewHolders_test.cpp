@@ -629,17 +629,42 @@ TEST_F(HolderFormTest, MarketChangeBoardFlagsAndPriceMethods) {
     }
     Broker("QIM");
     // The board flags follow the hub's breed of the code; the last STAR
-    // flag is kept.
-    tk::TRef<ETradeWTView> form = Form(0, 0);
-    form->setBkcbflag(true);
-    form->m_bolzq = true;
-    form->setM_strzqdm("600000");
-    form->OnUpdateSetCode2(1, true);
-    EXPECT_TRUE(form->m_blastkcbflag);
+    // flag is kept; a STAR or growth-board security is neither a bond nor
+    // a repurchase.
     QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
-    EXPECT_EQ(form->bkcbflag, pHub->GetBreedTypeStr3(1, std::string("600000")) == "KCB");
-    EXPECT_EQ(form->bcybflag, pHub->GetBreedTypeStr3(1, std::string("600000")) == "CYB");
-    EXPECT_EQ(form->bkzzflag, pHub->GetZqTypeStr4(1, std::string("600000")) == "KZZ");
+    struct Board {
+        const char* code;
+        int32_t setcode;
+        bool bKcb, bCyb, bKzz, bMain;
+    } boards[] = {{"600000", 1, false, false, false, true},
+                  {"688001", 1, true, false, false, false},
+                  {"300750", 0, false, true, false, false},
+                  {"123001", 0, false, false, true, false}};
+    for (const Board& b : boards) {
+        const char* code = b.code;
+        const int32_t setcode = b.setcode;
+        SCOPED_TRACE(code);
+        tk::TRef<ETradeWTView> form = Form(0, 0);
+        form->setBkcbflag(true);
+        form->setM_strzqdm(code);
+        form->OnUpdateSetCode2(setcode, true);
+        EXPECT_TRUE(form->m_blastkcbflag);
+        const std::string breed(pHub->GetBreedTypeStr3(static_cast<int16_t>(setcode), code));
+        const std::string type(pHub->GetZqTypeStr4(static_cast<int16_t>(setcode), code));
+        EXPECT_EQ(form->bkcbflag, breed == "KCB");
+        EXPECT_EQ(form->bcybflag, breed == "CYB");
+        EXPECT_EQ(form->bkzzflag, type == "KZZ");
+        EXPECT_EQ(form->bbjagflag, breed == "BZAG");
+        EXPECT_EQ(form->bmainbzzflag, breed == "AGG");
+        if (breed == "KCB" || breed == "CYB") {
+            EXPECT_FALSE(form->m_bolzq);
+            EXPECT_FALSE(form->m_bolhg);
+        }
+        EXPECT_EQ(form->bkcbflag, b.bKcb);
+        EXPECT_EQ(form->bcybflag, b.bCyb);
+        EXPECT_EQ(form->bkzzflag, b.bKzz);
+        EXPECT_EQ(form->bmainbzzflag, b.bMain);
+    }
 }
 
 TEST_F(HolderFormTest, SetCodeFromZhlb) {
