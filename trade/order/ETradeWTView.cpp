@@ -155,6 +155,7 @@ void ETradeWTView::getEsc(int) {
 void ETradeWTView::getKeyUp(const tk::CEvent&) {}
 
 int ETradeWTView::NumberOfItems(tk::CComboBox* pCombo) {
+    if (int nCount = 0; HolderComboCount(pCombo, &nCount)) return nCount;
     if (pCombo != nullptr && pCombo == bjfsCombobox.get()) {
         return static_cast<int>(CurrentSjwtfsNames().size());
     }
@@ -162,6 +163,7 @@ int ETradeWTView::NumberOfItems(tk::CComboBox* pCombo) {
 }
 
 std::string ETradeWTView::ObjectValueForItem(tk::CComboBox* pCombo, int nIndex) {
+    if (std::string text; HolderComboItem(pCombo, nIndex, &text)) return text;
     if (pCombo != nullptr && pCombo == bjfsCombobox.get()) {
         const std::vector<std::string>& names = CurrentSjwtfsNames();
         if (nIndex >= 0 && static_cast<size_t>(nIndex) < names.size()) {
@@ -173,6 +175,7 @@ std::string ETradeWTView::ObjectValueForItem(tk::CComboBox* pCombo, int nIndex) 
 
 void ETradeWTView::SelectionDidChange(tk::CComboBox* pCombo) {
     UpdateOperTime();
+    if (HolderComboSelected(pCombo)) return;
     if (pCombo != nullptr && pCombo == bjfsCombobox.get()) {
         SelectSjfs(pCombo->IndexOfSelectedItem());
     }

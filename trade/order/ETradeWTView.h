@@ -27,10 +27,11 @@
 // (ETradeWTView.cpp state and kinds, ETradeWTViewBuild.cpp construction,
 // ETradeWTViewLayout.cpp layout and appearance, ETradeWTViewPrice.cpp price
 // modes, ETradeWTViewDirection.cpp direction set-up, ETradeWTViewInput.cpp
-// input helpers, ETradeWTViewPending.cpp the configuration file, code rules
+// input helpers, ETradeWTViewConfig.cpp the configuration file, code rules
 // and feature ids, ETradeWTViewRequests.cpp the request road,
 // ETradeWTViewQueries.cpp the trading-centre lookups, ETradeWTViewMaxQty.cpp
-// the maximum quantity).
+// the maximum quantity, ETradeWTViewHolders.cpp the holder accounts and
+// their selectors, ETradeWTViewMarket.cpp the market change).
 //
 // Toolkit substitutes: a button's attributed title is its text colour with
 // centred alignment; the toolkit has no key-view chain, so the focus moves
@@ -69,7 +70,10 @@
 // OnGfcx, OnRecvGfcx:Option:, OnGpMaxBuySell                 OnGfcx, OnRecvGfcx, OnGpMaxBuySell
 // OnQueryMaxBuySell:wtfs:bsflag:kyzj: (2, 3)                 OnQueryMaxBuySell (2, 3)
 // OnRecvMaxBuySell:Option: (2, 3), getMRMCFlag               OnRecvMaxBuySell (2, 3), getMRMCFlag
+// OnQueryScInfo, UpdateMmp                                   OnQueryScInfo, UpdateMmp
+// GetMMGdInfos, GetGdDesc:, GetRealPtgdIndex:                GetMMGdInfos, GetGdDesc, GetRealPtgdIndex
 // ResetGdmxInfo, AutoResetGd, GetGfGddm:zqdm:gddm:           ResetGdmxInfo, AutoResetGd, GetGfGddm
+// AutoChangeGddm:withzqdm:withxyflag:withsetcode:            AutoChangeGddm
 // GetKmsl:zqdm:gddm:xwdm:zjzh:                               GetKmsl
 // OnUpdateSetCode:sureflag: (2, 3), GetSetCodeFromZhlb:      OnUpdateSetCode (2, 3), GetSetCodeFromZhlb
 // clang-format on
@@ -318,14 +322,28 @@ public:
     // is not on the form or the title is in no list).
     int32_t CurrentWtfsCode() const;
     void getMRMCFlag();
+    void OnQueryScInfo();
+    void UpdateMmp();
+
+    // --- Holder accounts (ETradeWTViewHolders.cpp) ----------------------------------
+    // The accounts the holder selector offers (null when none).
+    GDInfoList GetMMGdInfos() const;
+    std::string GetGdDesc(const GDInfo& gd) const;
     void ResetGdmxInfo();
     void AutoResetGd();
-    // The holder accounts the form offers for its kind.
-    std::vector<GDInfoPtr> GetMMGdInfos() const;
+    // The chosen holder account's code ("" without one).
+    std::string CurGddm() const { return m_gdmx ? m_gdmx->gddm.value_or("") : std::string(); }
+    GDInfoPtr AutoChangeGddm(const GDInfoPtr& gdmx, const std::string& zqdm, uint8_t xyflag,
+                             int32_t setcode) const;
+    // The holder under which the code can be sold ("" when none).
     std::string GetGfGddm(const ParseRecv& parser, const std::string& zqdm,
                           const std::string& gddm) const;
+    // The sellable quantity of the taken row (0 when none or not a number).
     int64_t GetKmsl(const ParseRecv& parser, const std::string& zqdm, const std::string& gddm,
                     const std::string& xwdm, const std::string& zjzh) const;
+    int32_t GetRealPtgdIndex(int32_t nIndex) const;
+
+    // --- The market change (ETradeWTViewMarket.cpp) ---------------------------------
     void OnUpdateSetCode(int32_t setcode, bool sureflag);
     void OnUpdateSetCode2(int32_t setcode, bool sureflag);
     void OnUpdateSetCode3(int32_t setcode, bool sureflag);
@@ -416,7 +434,7 @@ public:
     std::unique_ptr<Tradeccf> tradeccf;
     platform::CValue m_dbpcachedict;
     std::vector<std::string> DBPHZGDDMArray;
-    std::vector<std::string> DBPHZptgddmarr;
+    std::vector<platform::CValue> DBPHZptgddmarr;  // {"gddm", "xw", "zhlb"} texts
     std::unique_ptr<ParseRecv> m_hscmparsers;
     int32_t m_ncmindex = -1;
     std::vector<std::string> titleLabelArray;
@@ -539,7 +557,7 @@ public:
 
     // --- The shareholder account
     // ------------------------------------------------------------------------------
-    GDInfo m_gdmx;
+    GDInfoPtr m_gdmx;  // none: the form has no account
     bool m_buserselflag = false;
 
     // --- Request memory and flow flags
@@ -589,6 +607,12 @@ private:
 
     // Activity for the trading idle lock.
     void UpdateOperTime();
+
+    // The combos of the holder accounts, the transfer direction and the
+    // currency (ETradeWTViewHolders.cpp); false for another combo.
+    bool HolderComboCount(tk::CComboBox* pCombo, int* pCount);
+    bool HolderComboItem(tk::CComboBox* pCombo, int nIndex, std::string* pText);
+    bool HolderComboSelected(tk::CComboBox* pCombo);
 
     std::vector<tk::TRef<tk::CTextField>> m_captions;
     std::vector<tk::CView*> m_placed;  // the controls the face being built placed

@@ -78,7 +78,7 @@ std::string ETradeWTView::MaxSentPrice(bool bStar, const std::string& price) con
 void ETradeWTView::RememberMaxQuery(int32_t nBsFlag) {
     nlastsjwtflag = m_bsjwtflag;
     lastzqdm = gpcodeText ? gpcodeText->StringValue() : std::string();
-    lastgddm = m_gdmx.gddm;
+    lastgddm = m_gdmx ? m_gdmx->gddm : std::nullopt;
     lastprice = gppriceText ? gppriceText->StringValue() : std::string();
     lastkyzj = moneynumText ? moneynumText->StringValue() : std::string();
     lastbsflag = nBsFlag;
@@ -90,7 +90,7 @@ bool ETradeWTView::SameMaxQueryWithHolder(int32_t nBsFlag) const {
     const std::string code = gpcodeText ? gpcodeText->StringValue() : std::string();
     const std::string price = gppriceText ? gppriceText->StringValue() : std::string();
     return *lastzqdm == code && *lastprice == price && lastbsflag == nBsFlag &&
-           nlastsjwtflag == m_bsjwtflag && lastgddm == m_gdmx.gddm;
+           nlastsjwtflag == m_bsjwtflag && lastgddm == (m_gdmx ? m_gdmx->gddm : std::nullopt);
 }
 
 void ETradeWTView::OnGpMaxBuySell() {
@@ -170,7 +170,7 @@ void ETradeWTView::OnGpMaxBuySell() {
         RememberMaxQuery(F);
         return;
     }
-    if (!m_gdmx.gddm || m_gdmx.gddm->empty()) {
+    if (CurGddm().empty()) {
         if (maxbuysellLabel) maxbuysellLabel->SetStringValue("");
         RememberMaxQuery(0);
         return;

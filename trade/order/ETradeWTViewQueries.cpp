@@ -174,18 +174,19 @@ void ETradeWTView::OnRecvGfcx(platform::CValue* pAnswer, platform::CValue* pOpti
     const std::shared_ptr<ParseRecv> parsed = PassAnswer(kTagHoldings, pAnswer, pOption);
     if (!parsed) return;
     const std::string typed = gpcodeText ? gpcodeText->StringValue() : m_strzqdm;
-    const std::string holder = GetGfGddm(*parsed, typed, m_gdmx.gddm.value_or(""));
-    if (!holder.empty() && holder != m_gdmx.gddm.value_or("")) {
-        for (const GDInfoPtr& p : GetMMGdInfos()) {
+    const std::string holder = GetGfGddm(*parsed, typed, CurGddm());
+    const GDInfoList offered = holder.empty() || holder == CurGddm() ? nullptr : GetMMGdInfos();
+    if (offered) {
+        for (const GDInfoPtr& p : *offered) {
             if (p && p->gddm.value_or("") == holder) {
-                m_gdmx = *p;
+                m_gdmx = p;
                 ResetGdmxInfo();
                 break;
             }
         }
     }
     if (saveDate) {
-        const std::string seat = m_gdmx.xwdm.value_or("");
+        const std::string seat = m_gdmx ? m_gdmx->xwdm.value_or("") : std::string();
         if (!seat.empty()) {
             if (!m_buserselflag || saveDate->xwdm.value_or("").empty()) saveDate->xwdm = seat;
         } else if (!m_buserselflag) {
@@ -197,8 +198,8 @@ void ETradeWTView::OnRecvGfcx(platform::CValue* pAnswer, platform::CValue* pOpti
     // A whole string moved in: GCC 12 warns falsely (-Wrestrict) on a
     // literal assigned here in an optimised build.
     if (seat.empty()) seat = std::string("0");
-    const int64_t nKmsl =
-        GetKmsl(*parsed, m_strzqdm, m_gdmx.gddm.value_or(""), seat, m_gdmx.zjzh.value_or(""));
+    const int64_t nKmsl = GetKmsl(*parsed, m_strzqdm, CurGddm(), seat,
+                                  m_gdmx ? m_gdmx->zjzh.value_or("") : std::string());
     if (maxbuysellLabel) {
         char szText[32];
         std::snprintf(szText, sizeof szText, "%" PRId64, GetRightSl(nKmsl));

@@ -74,9 +74,11 @@ protected:
         form.gpcodeText->SetStringValue(p.code);
         form.m_setcode = p.nMarket;
         form.m_nsuresetcode = p.nMarket;
-        form.m_gdmx.gddm = p.holder;
-        form.m_gdmx.zjzh = p.fund;
-        form.m_gdmx.zhlb = p.nMarket;
+        auto gd = std::make_shared<GDInfo>();
+        gd->gddm = p.holder;
+        gd->zjzh = p.fund;
+        gd->zhlb = p.nMarket;
+        form.m_gdmx = gd;
         form.inputSave->gddm = p.holder;
         form.inputSave->accoutType = static_cast<int16_t>(p.nMarket);
     }

@@ -139,7 +139,8 @@ TEST_F(OrderQueriesPeerTest, MaximumDecisionTable) {
     buy->moneynumText->SetStringValue("1000.00");
     buy->OnGpMaxBuySell();
     buy->OnGpMaxBuySell();
-    buy->m_gdmx.gddm = std::string("other");
+    buy->m_gdmx = std::make_shared<GDInfo>(*buy->m_gdmx);
+    buy->m_gdmx->gddm = std::string("other");
     buy->OnGpMaxBuySell();
     EXPECT_EQ(buy->RequestsSent(), 1);
     buy->gppriceText->SetStringValue("10.01");
@@ -179,7 +180,8 @@ TEST_F(OrderQueriesPeerTest, MaximumDecisionTable) {
     sell->OnGpMaxBuySell();
     sell->OnGpMaxBuySell();
     EXPECT_EQ(sell->RequestsSent(), 1);
-    sell->m_gdmx.gddm = std::string("other");
+    sell->m_gdmx = std::make_shared<GDInfo>(*sell->m_gdmx);
+    sell->m_gdmx->gddm = std::string("other");
     sell->OnGpMaxBuySell();
     EXPECT_EQ(sell->RequestsSent(), 2);
     Barrier();

@@ -167,7 +167,9 @@ TEST_F(OrderRequestsPeerTest, EachRequestCarriesItsFields) {
 // holdings switch the holder before showing the quantity.
 TEST_F(OrderRequestsPeerTest, AnswersReachTheirReceivers) {
     ASSERT_NO_FATAL_FAILURE(StartForms({}));
-    const tradingpeer::DemoPosition* p = Position(1);
+    // A Shenzhen position: its holder is one the form offers (the demo
+    // Shanghai holder names no fund account of the session).
+    const tradingpeer::DemoPosition* p = Position(0);
     ASSERT_NE(p, nullptr);
     const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);
 
@@ -197,13 +199,15 @@ TEST_F(OrderRequestsPeerTest, AnswersReachTheirReceivers) {
     Enter(*sell, *p);
     for (const tradingpeer::DemoHolder& h : customer.holders) {
         if (h.nCredit == 0 && h.code != p->holder) {
-            sell->m_gdmx.gddm = h.code;
+            sell->m_gdmx = std::make_shared<GDInfo>(*sell->m_gdmx);
+            sell->m_gdmx->gddm = h.code;
             break;
         }
     }
     sell->OnGpMaxBuySell();
-    ASSERT_TRUE(AwaitLabel(*sell, std::to_string(p->nSellable)));
-    EXPECT_EQ(sell->m_gdmx.gddm.value_or(""), p->holder);
+    ASSERT_TRUE(AwaitLabel(*sell, std::to_string(p->nSellable)))
+        << sell->maxbuysellLabel->StringValue() << " under " << sell->CurGddm();
+    EXPECT_EQ(sell->CurGddm(), p->holder);
     EXPECT_EQ(sell->saveDate->xwdm.value_or(""), p->seat);
 }
 
