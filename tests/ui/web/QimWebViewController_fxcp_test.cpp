@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <map>
 
 #include "platform/ui/Application.h"
 #include "tests/ui/web/WebBridgeFixture.h"
 #include "trade/core/QimTC50ClientInfo.h"
+#include "ui/util/Base64Buf.h"
+#include "ui/util/IXCommon.h"
+#include "ui/util/TextCodec.h"
 #include "ui/web/LoginSDXWindowController.h"
 #include "ui/web/QimWebViewController_fxcp.h"
 
@@ -70,7 +72,7 @@ protected:
     tk::TRef<QimWebViewController_fxcp> m_page;
 };
 
-std::string Base64(const std::string& s) {
+std::string PageBase64(const std::string& s) {
     char* p = Base64EncodeBuf(reinterpret_cast<const unsigned char*>(s.data()), s.size());
     std::string out = p;
     free(p);
@@ -167,9 +169,10 @@ TEST_F(FxcpTest, CacheKeysLiveApartFromTheProgramsOwn) {
 TEST_F(FxcpTest, FilesInsideTheHomeFolder) {
     // Saved into a folder made on the way, read back as Base64.
     const std::string content = "{\"answers\":[1,2],\"level\":\"C2 稳健型\"}";
-    EXPECT_FALSE(m_page->urlCall(WebCall(
-        "qimSaveFile", R"({"LocalFile":"user/fxcp.json","Content":")" + Base64(content) + "\"}")));
-    EXPECT_EQ(AnswerText(), R"([[\"0\",\"\",\"1\",\"\",\"0\",\"\"],[\"\"],[],[\"\"]])");
+    EXPECT_FALSE(
+        m_page->urlCall(WebCall("qimSaveFile", R"({"LocalFile":"user/fxcp.json","Content":")" +
+                                                   PageBase64(content) + "\"}")));
+    EXPECT_EQ(AnswerText(), R"([["0","","1","","0",""],[""],[],[""]])");
     EXPECT_EQ(ScratchDir::Read(m_strHome + "user/fxcp.json"), content);
     m_page->urlCall(WebCall("qimGetFile", R"({"LocalFile":"user/fxcp.json"})"));
     const CValue read = qim::bridge::JsonTextToValue([&] {
@@ -179,26 +182,27 @@ TEST_F(FxcpTest, FilesInsideTheHomeFolder) {
     }());
     ASSERT_TRUE(read.IsArray());
     EXPECT_EQ(read.At(1).At(0).AsText(), "RESULT");
-    EXPECT_EQ(read.At(3).At(0).AsText(), Base64(content));
+    EXPECT_EQ(read.At(3).At(0).AsText(), PageBase64(content));
 
     // Names that leave the home: an unreadable file, a save that does not
     // happen (still answered as the page expects).
-    Put((m_home / "outside/secret.txt").string(), "secret");
+    Put((m_home / "outside/secret.txt"), "secret");
     std::error_code ec;
     std::filesystem::create_directory_symlink(m_home / "outside", m_strHome + "linkout", ec);
     ASSERT_FALSE(ec);
     for (const std::string& name :
-         {std::string("../outside/secret.txt"), (m_home / "outside/secret.txt").string(),
+         {std::string("../outside/secret.txt"), (m_home / "outside/secret.txt"),
           std::string("linkout/secret.txt"), std::string("user/../../outside/secret.txt")}) {
         m_page->urlCall(WebCall("qimGetFile", R"({"LocalFile":")" + name + "\"}"));
         EXPECT_NE(AnswerText().find("(null)"), std::string::npos) << name;
-        m_page->urlCall(WebCall(
-            "qimSaveFile", R"({"LocalFile":")" + name + R"(","Content":")" + Base64("x") + "\"}"));
+        m_page->urlCall(WebCall("qimSaveFile", R"({"LocalFile":")" + name + R"(","Content":")" +
+                                                   PageBase64("x") + "\"}"));
         EXPECT_EQ(Scripts().size(), 1u) << name;
-        EXPECT_EQ(ScratchDir::Read((m_home / "outside/secret.txt").string()), "secret") << name;
+        EXPECT_EQ(ScratchDir::Read((m_home / "outside/secret.txt")), "secret") << name;
     }
     m_page->urlCall(WebCall("qimSaveFile", R"({"LocalFile":"linkout/new/x","Content":"eA=="})"));
     EXPECT_FALSE(std::filesystem::exists(m_home / "outside/new"));
+    EXPECT_EQ(Scripts().size(), 1u);
     // Empty names or content: nothing, no answer.
     m_page->urlCall(WebCall("qimGetFile", R"({"LocalFile":""})"));
     m_page->urlCall(WebCall("qimSaveFile", R"({"LocalFile":"a.txt"})"));
@@ -226,17 +230,16 @@ TEST_F(FxcpTest, TransferAnswersUseTheirOwnRecord) {
     ok.Set("ERR_CODE", CValue::Integer(0));
     ok.Set("KEY_DATA", CValue::Text("stored as r/b"));
     m_page->OnDownload(ok, option);
-    EXPECT_EQ(AnswerText("onDl(\"dl\\\"\","),
-              R"([[\"0\",\"\",\"1\",\"\",\"0\",\"\"],[\"LOCALFILE\",\"REMOTEFILE\"],[],)"
-              R"([\"/home/x/a.pdf\",\"r/a.pdf\"]])");
+    EXPECT_EQ(
+        AnswerText("onDl(\"dl\\\"\","),
+        R"([["0","","1","","0",""],["LOCALFILE","REMOTEFILE"],[],["/home/x/a.pdf","r/a.pdf"]])");
     m_page->OnUpload(ok, option);
-    EXPECT_NE(AnswerText("onDl(").find(R"([\"/home/x/a.pdf\",\"stored as r/b\"])"),
-              std::string::npos);
+    EXPECT_NE(AnswerText("onDl(").find(R"(["/home/x/a.pdf","stored as r/b"])"), std::string::npos);
     CValue bad = CValue::Dictionary();
     bad.Set("ERR_CODE", CValue::Integer(-3));
     bad.Set("ERR_INFO", CValue::Text("no 'file'"));
     m_page->OnUpload(bad, option);
-    EXPECT_EQ(AnswerText("onDl("), R"([[-3,\"no \'file\'\",1,\"\",0,\"\"]])");
+    EXPECT_EQ(AnswerText("onDl("), R"([[-3,"no \'file\'",1,"",0,""]])");
     option.Append(CValue::Text("extra"));
     m_page->OnDownload(ok, option);
     EXPECT_TRUE(Scripts().empty());
@@ -253,14 +256,33 @@ TEST_F(FxcpTest, TradingRequestFields) {
     const CValue args = qim::bridge::JsonTextToValue(
         R"([{"F120":"page","F7":"seven","8":{"a":1},"x":"ignored"},{"F134":"p2"}])");
     // Without holder accounts: no 121, 123, 125; no 361 or 362.
-    std::unique_ptr<IXCommon> ix = m_page->Create5XForWebReq(args, "P1");
-    ASSERT_TRUE(ix);
-    ix->AddEOL();
-    ix->SetEOR();
-    const std::string text = ix->GetMobIXStr().value_or("");
+    const auto Request = [&](const CValue& a) {
+        std::unique_ptr<IXCommon> ix = m_page->Create5XForWebReq(a, "P1");
+        if (!ix) return std::string("<none>");
+        ix->AddEOL();
+        ix->SetEOR();
+        return ix->GetMobIXStr().value_or("");
+    };
+    const std::string text = Request(args);
     for (const char* absent : {"121", "123", "125", "361", "362"})
         EXPECT_EQ(text.find(std::string("&") + absent + "="), std::string::npos) << absent << text;
-    std::cout << text << "\n";
+    // The page's fields first; the standard ones replace 120 and 134.
+    EXPECT_EQ(text, "F120=A1&F7=seven&F8={\"a\":1}&F134=pw&F1235=verav&F110=32");
+    // With holder accounts: the first one, its fund account or the main one.
+    auto holders = std::make_shared<std::vector<GDInfoPtr>>();
+    for (const char* code : {"H1", "H2"}) {
+        auto gd = std::make_shared<GDInfo>();
+        gd->gddm = code;
+        gd->zhlb = 1;
+        holders->push_back(gd);
+    }
+    m_client->gdinfo = holders;
+    m_client->curptzjzh = "Z1";
+    EXPECT_EQ(Request(CValue::Array()),
+              "F120=A1&F134=pw&F123=H1&F125=1&F121=Z1&F1235=verav&F110=32");
+    // Without an account nothing is built.
+    m_page->setM_clientinfo(nullptr);
+    EXPECT_EQ(m_page->Create5XForWebReq(args, "P1"), nullptr);
 }
 
 // The window ---------------------------------------------------------------
@@ -278,6 +300,7 @@ protected:
         m_window = nullptr;
         FxcpTest::TearDown();
     }
+    FakeMeasurerScope m_measurer;
     tk::TRef<LoginSDXWindowController> m_window;
 };
 
