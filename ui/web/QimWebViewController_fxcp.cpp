@@ -57,6 +57,8 @@ std::string ValueAsText(const CValue& v) {
 // digits (anything else could add fields to the request text).
 std::optional<int64_t> FunctionNumber(const std::string& text) {
     if (text.empty() || text.size() > kMaxFunctionDigits) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
     int64_t n = 0;
     const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
@@ -283,10 +285,10 @@ void QimWebViewController_fxcp::CallTQL(const CCall& call) {
     if (!ix) return;
     ix->AddEOL();
     ix->SetEOR();
-    const ZHInfoPtr& main = m_client->mainzjzh();
-    const std::string branch = main ? main->branchId.value_or("") : std::string();
-    const std::string text = "FUNCTYPE=0&BranchID=" + branch + "&FuncID=" + call.param.funcId +
-                             "&" + ix->GetMobIXStr().value_or("") + "&";
+    // The trading stack takes the fields alone: the function goes with the
+    // call and the branch with the session (it refuses the named head
+    // "FUNCTYPE=0&BranchID=…&FuncID=…&" as unknown fields).
+    const std::string text = ix->GetMobIXStr().value_or("");
     tk::TRef<QimWebViewController_fxcp> self(this);
     const DSWebParam param = call.param;
     pBridge->TCJYCall5xHJob(
