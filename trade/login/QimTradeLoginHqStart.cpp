@@ -623,6 +623,8 @@ void QimTradeLoginHq::StartCp() {
     }
     LoginTPSer();
     m_bcpflag = true;
+    // One assessment at a time: an open window keeps its session.
+    if (m_sdxWindow && m_sdxWindow->Window()->IsVisible()) return;
     // The window answers the page (its vcdelegate) and ends the session
     // when it closes.
     m_sdxWindow = tk::MakeRef<LoginSDXWindowController>(

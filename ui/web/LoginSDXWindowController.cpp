@@ -22,9 +22,16 @@ LoginSDXWindowController::LoginSDXWindowController(std::shared_ptr<QimTC50Client
     initPara();
 }
 
+// A window still open when its opener goes takes its session with it.
 LoginSDXWindowController::~LoginSDXWindowController() {
-    if (IsWindowLoaded()) Window()->SetDelegate(nullptr);
     if (m_page) m_page->vcdelegate = nullptr;
+    if (!IsWindowLoaded()) return;
+    tk::CWindow* pWindow = Window();
+    pWindow->SetDelegate(nullptr);
+    if (sessionCode != tk::CModalSession()) {
+        tk::CApplication::Shared().EndModalSession(sessionCode);
+        pWindow->OrderOut();
+    }
 }
 
 void LoginSDXWindowController::initPara() {

@@ -609,6 +609,9 @@ TEST_F(StartTest, StartCpOpensTheAssessmentWindow) {
     ASSERT_NE(pSdx, nullptr);
     EXPECT_EQ(pSdx->Window()->Title(), "风险测评");
     EXPECT_EQ(tk::CApplication::Shared().ModalWindow(), pSdx->Window());
+    // A second call while the window is open keeps it.
+    hq->StartCp();
+    EXPECT_EQ(hq->sdxWindow(), pSdx);
     platform::CValue msg = platform::CValue::Dictionary();
     msg.Set("MSGTYPE", platform::CValue::Text("qimSDXCheckOK"));
     pSdx->OnPushVC(msg);
