@@ -18,6 +18,11 @@
 
 class CustomSetting;
 class QIMCoreSDKDelegate;
+class QimTC50ClientInfo;
+class QimVCProtocol;
+namespace tk {
+class CWindow;
+}
 
 enum EQimTipsAlign : int { kQimTipsAlignLeft = 0, kQimTipsAlignCenter = 1 };
 
@@ -54,6 +59,12 @@ public:
     virtual bool m_bmainlogin() const = 0;
     // The broker id chosen on the page.
     virtual uint64_t selectQsid() const = 0;
+    // The risk assessment's opener: the page that takes the window's end
+    // message, the account being logged in and the page's window (null:
+    // none).
+    virtual QimVCProtocol* SdxCheckOpener() { return nullptr; }
+    virtual std::shared_ptr<QimTC50ClientInfo> SdxCheckAccount() { return nullptr; }
+    virtual tk::CWindow* LoginWindow() { return nullptr; }
 };
 
 // The start-up face: logoutsys ends a start-up login by terminating the

@@ -138,6 +138,14 @@ std::string QimTradeLoginForm::BrokerCode() const {
     return m_custom ? m_custom->m_qsjc() : std::string();
 }
 
+std::shared_ptr<QimTC50ClientInfo> QimTradeLoginForm::SdxCheckAccount() {
+    return m_pLogin ? m_pLogin->m_clientinfo() : nullptr;
+}
+
+tk::CWindow* QimTradeLoginForm::LoginWindow() {
+    return View() ? View()->Window() : nullptr;
+}
+
 uint64_t QimTradeLoginForm::selectQsid() const {
     return m_pLogin ? m_pLogin->selectQsid : 0;
 }
@@ -840,6 +848,7 @@ void QimTradeLoginForm::logoutsys2() {
 }
 
 void QimTradeLoginForm::OnPushVC(const platform::CValue& msg) {
+    if (m_pHq) m_pHq->setM_bcpflag(false);
     if (m_pBridge) m_pBridge->TPSerQuit();
     const std::string type = msg.Get("MSGTYPE").AsText();
     if (type == "qimSDXCheckOK")

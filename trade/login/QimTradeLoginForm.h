@@ -167,6 +167,9 @@ public:
     void OnLoginPass() override;
     bool m_bmainlogin() const override { return bmainlogin; }
     uint64_t selectQsid() const override;
+    QimVCProtocol* SdxCheckOpener() override { return this; }
+    std::shared_ptr<QimTC50ClientInfo> SdxCheckAccount() override;
+    tk::CWindow* LoginWindow() override;
 
     // Shows the trading half's state: the busy indicator and login button,
     // the code, the emptied secret fields and the field to focus.

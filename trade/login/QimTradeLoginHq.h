@@ -48,6 +48,7 @@
 #include "ui/quote/QimHqProbe.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/TradeSiteHq.h"
+#include "ui/web/LoginSDXWindowController.h"
 
 class CustomSetting;
 class IQimTradeLoginFace;
@@ -202,6 +203,13 @@ public:
         TK_CHECK_MAIN_THREAD({});
         return m_bcpflag;
     }
+    // Every page message ends the assessment's wait.
+    void setM_bcpflag(bool b) {
+        TK_CHECK_MAIN_THREAD();
+        m_bcpflag = b;
+    }
+    // The assessment window StartCp opened (null: none).
+    LoginSDXWindowController* sdxWindow() const { return m_sdxWindow.get(); }
     bool alertFlag_() const {
         TK_CHECK_MAIN_THREAD({});
         return alertFlag;
@@ -267,6 +275,7 @@ private:
     bool m_initHQFlag = false;
     bool m_bSfHq = false;
     bool m_bcpflag = false;
+    tk::TRef<LoginSDXWindowController> m_sdxWindow;
     bool alertFlag = false;
     std::atomic<bool> m_bfindbesthq{false};
     std::shared_ptr<QimHqSearch> m_pSearch, m_pSfSearch;  // the last search of each kind

@@ -623,9 +623,16 @@ void QimTradeLoginHq::StartCp() {
     }
     LoginTPSer();
     m_bcpflag = true;
-    // No suitability window exists in this program: the check ends here.
-    XLOG(qim::mobile::XLOG_INFO, 0, "quote login: no suitability window, check ended");
-    m_bcpflag = false;
+    // One assessment at a time: an open window keeps its session.
+    if (m_sdxWindow && m_sdxWindow->Window()->IsVisible()) return;
+    // The window answers the page (its vcdelegate) and ends the session
+    // when it closes.
+    m_sdxWindow = tk::MakeRef<LoginSDXWindowController>(
+        m_pFace != nullptr ? m_pFace->SdxCheckAccount() : nullptr, m_pShell);
+    m_sdxWindow->vcdelegate = m_pFace != nullptr ? m_pFace->SdxCheckOpener() : nullptr;
+    tk::CWindow* pWindow = m_sdxWindow->Window();
+    if (m_pFace != nullptr) pWindow->SetParentWindow(m_pFace->LoginWindow());
+    m_sdxWindow->sessionCode = tk::CApplication::Shared().BeginModalSession(pWindow);
 }
 
 void QimTradeLoginHq::LoginTPSer() {

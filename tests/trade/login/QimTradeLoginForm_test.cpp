@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@
 #include "trade/login/QimTradeLoginWindowController.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/QimQuoteHosts.h"
+#include "ui/util/QimUtil.h"
+#include "ui/web/LoginSDXWindowController.h"
+#include "ui/web/QimWebViewController_fxcp.h"
 
 namespace {
 
@@ -609,6 +613,61 @@ protected:
     std::unique_ptr<QimTradeLoginWindowController> login;
     IQimTradeLoginWindowController* m_pOld = nullptr;
 };
+
+// StartCp on the login page: the assessment window opens over the login
+// window in a modal session with the page as its opener; the page's end of
+// the assessment completes the login, the customer's close leaves it.
+TEST_F(LoginWindowControllerTest, AssessmentWindowAnswersThePage) {
+    struct Quit : QimTradeLoginVCUIDelegate {
+        int nQuit = 0;
+        void OnLoginOK(int32_t) override {}
+        void OnLoginQuit() override { ++nQuit; }
+    } quit;
+    FakeMeasurerScope measurer;
+    std::error_code ec;
+    const std::string pageFolder = QimUtil::GetHomePath() + "webApp/app/sdx";
+    ASSERT_FALSE(QimUtil::GetHomePath().empty());
+    std::filesystem::create_directories(pageFolder, ec);
+    ASSERT_TRUE(ScratchDir::Write(pageFolder + "/fxcp.html", "<p>ours</p>"));
+    QimQuoteHosts hosts([] { return std::string(); }, [] { return platform::CValue(); });
+    QimQuoteHosts* pOldHosts = QimQuoteHosts::SetShared(&hosts);
+    MakeWindow();
+    tk::CWindow* pLoginWindow = login->window();
+    QimTradeLoginForm* pForm = login->LoginForm();
+    ASSERT_NE(pForm, nullptr);
+    pForm->uiDelegate = &quit;
+    QimTradeLoginHq* pHq = login->QuoteHalf();
+    ASSERT_NE(pHq, nullptr);
+    for (bool bPageEnds : {true, false}) {
+        SCOPED_TRACE(bPageEnds ? "page ends" : "customer closes");
+        pHq->StartCp();
+        LoginSDXWindowController* pSdx = pHq->sdxWindow();
+        ASSERT_NE(pSdx, nullptr);
+        EXPECT_EQ(pSdx->vcdelegate, static_cast<QimVCProtocol*>(pForm));
+        EXPECT_EQ(pSdx->Window()->ParentWindow(), pLoginWindow);
+        EXPECT_EQ(tk::CApplication::Shared().ModalWindow(), pSdx->Window());
+        EXPECT_TRUE(pHq->m_bcpflag_());
+        // While the check runs, the page's own leave does nothing.
+        pForm->logoutsys();
+        EXPECT_EQ(quit.nQuit, 0);
+        if (bPageEnds) {
+            EXPECT_FALSE(
+                pSdx->fxcpvc()->urlCall("qim-frame:WebCall;;f;;qimCloseMacDialog;;%7B%7D;;cb"));
+            EXPECT_EQ(quit.nQuit, 0);
+        } else {
+            pSdx->Window()->PerformClose();
+            ASSERT_NE(pSdx->closeQuestion(), nullptr);
+            pSdx->closeQuestion()->Finish(tk::kAlertSecondButtonReturn);
+            EXPECT_EQ(quit.nQuit, 1);
+        }
+        EXPECT_FALSE(pSdx->Window()->IsVisible());
+        EXPECT_FALSE(pHq->m_bcpflag_());
+        EXPECT_EQ(tk::CApplication::Shared().ModalWindow(), nullptr);
+    }
+    pForm->uiDelegate = nullptr;
+    login.reset();
+    QimQuoteHosts::SetShared(pOldHosts);
+}
 
 // The window: installed in the seam, made with its page on first use,
 // titled, closable, not resizable, 500 x 320; the page fills it.

@@ -120,7 +120,7 @@ TEST_F(LoginBridgeTest, EndOfStartConnectsTheInformationSessionAsGuest) {
 
 TEST_F(LoginBridgeTest, StartCpLogsInAsGuestOnClusterTwoHundred) {
     m_hq->StartCp();
-    EXPECT_FALSE(m_hq->m_bcpflag_());
+    EXPECT_TRUE(m_hq->m_bcpflag_());
     ASSERT_TRUE(RunUntil([&] { return !Checks(m_ser).empty(); }));
     ASSERT_EQ(Checks(m_ser).size(), 1u);
     ExpectGuestRow(Checks(m_ser)[0]);

@@ -16,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
@@ -599,9 +600,23 @@ TEST_F(StartTest, RetryDelaysOfTheServiceLogins) {
     }
 }
 
-TEST_F(StartTest, StartCpEndsItsCheck) {
+// StartCp opens the assessment window in a modal session; the check stays
+// on until the page hears how it ended.
+TEST_F(StartTest, StartCpOpensTheAssessmentWindow) {
     hq->StartCp();
-    EXPECT_FALSE(hq->m_bcpflag_());
+    EXPECT_TRUE(hq->m_bcpflag_());
+    LoginSDXWindowController* pSdx = hq->sdxWindow();
+    ASSERT_NE(pSdx, nullptr);
+    EXPECT_EQ(pSdx->Window()->Title(), "风险测评");
+    EXPECT_EQ(tk::CApplication::Shared().ModalWindow(), pSdx->Window());
+    // A second call while the window is open keeps it.
+    hq->StartCp();
+    EXPECT_EQ(hq->sdxWindow(), pSdx);
+    platform::CValue msg = platform::CValue::Dictionary();
+    msg.Set("MSGTYPE", platform::CValue::Text("qimSDXCheckOK"));
+    pSdx->OnPushVC(msg);
+    EXPECT_FALSE(pSdx->Window()->IsVisible());
+    EXPECT_EQ(tk::CApplication::Shared().ModalWindow(), nullptr);
 }
 
 // Malformed answers: each ends as the reading rules say, under ASan.

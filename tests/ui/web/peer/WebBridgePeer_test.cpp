@@ -7,6 +7,8 @@
 // which keeps the answer scripts it is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "tests/ui/web/WebBridgeFixture.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "ui/util/QimUtil.h"
+#include "ui/web/QimWebViewController_fxcp.h"
 #include "ui/web/QimWebViewHelp.h"
 
 namespace {
@@ -412,3 +415,51 @@ TEST_F(WebBridgeMarketPeerTest, XmlBlocksOfTheGeneratedMarket) {
 }
 
 }  // namespace
+
+// The assessment page's trading calls on the account's session: the page's
+// fields before the standard ones (120 the login account, no 361 or 362),
+// each answer to its own call's callback, and function texts that are no
+// short decimal number sending nothing.
+TEST_F(WebBridgePeerTest, AssessmentPageTradingCalls) {
+    const std::string folder = QimUtil::GetHomePath() + "webApp/app/sdx";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    ASSERT_TRUE(ScratchDir::Write(folder + "/fxcp.html", "<p>ours</p>"));
+    tk::TRef<QimWebViewController_fxcp> page = tk::MakeRef<QimWebViewController_fxcp>(
+        QimWebViewController_fxcp::kPagePath, client, &m_sdk);
+    page->View();
+    ASSERT_TRUE(page->ShowsOwnPage());
+    QimWebView* pView = page->webView();
+    const auto call = [](const std::string& func, const std::string& args, const std::string& cb) {
+        return "qim-frame:CallTQL;;f1;;" + func + ";;" + Encoded(args) + ";;" + cb;
+    };
+    const std::string args =
+        R"({"SessionType":"JYSession","JYParam":[{"F120":"page","F122":"x1"},{"F1207":"P"}]})";
+    const size_t nBefore = FunctionCalls();
+    EXPECT_FALSE(page->urlCall(call("1122", args, "first")));
+    EXPECT_FALSE(page->urlCall(call("1122", args, "second")));
+    ASSERT_TRUE(RunUntil([&] { return pView->RecordedScripts().size() >= 2; }));
+    std::vector<std::string> scripts = pView->RecordedScripts();
+    pView->ClearRecordedScripts();
+    std::sort(scripts.begin(), scripts.end());
+    for (const std::string& s : scripts)
+    EXPECT_EQ(scripts[0].rfind("first(\"f1\",\"1122\",\"0\",'[[\"0\"", 0), 0u) << scripts[0];
+    EXPECT_EQ(scripts[1].rfind("second(\"f1\",\"1122\",\"0\",'[[\"0\"", 0), 0u) << scripts[1];
+    EXPECT_EQ(page->m_webParam().callBackFun, "second");
+    int nFunction = 0;
+    std::unique_ptr<tradingpeer::RequestSet> set = LastTradingRequest(&nFunction);
+    ASSERT_TRUE(set && set->IsOpen());
+    EXPECT_EQ(nFunction, 1122);
+    // (120 is the session's own in the trading stack, as for the bridge.)
+    EXPECT_EQ(set->Get(122), "x1");
+    EXPECT_EQ(set->Get(361), "");
+    EXPECT_EQ(set->Get(362), "");
+    EXPECT_EQ(FunctionCalls(), nBefore + 2);
+    // Function texts that could add fields, or too long: nothing is sent.
+    for (const char* func : {"1122&120=x", "1234567890", "", "-5"})
+        EXPECT_FALSE(page->urlCall(call(func, args, "cb"))) << func;
+    EXPECT_FALSE(page->urlCall(call("1122", R"({"SessionType":"ZXSession"})", "cb")));
+    RunFor(0.5);
+    EXPECT_EQ(FunctionCalls(), nBefore + 2);
+    EXPECT_TRUE(pView->RecordedScripts().empty());
+}
