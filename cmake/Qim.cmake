@@ -100,15 +100,21 @@ function(qim_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qim_unity_build(name) — the library's files compiled in batches of eight, each
-# batch one translation unit: the headers they share are parsed once a batch,
-# not once a file (a library of 24 files under the sanitizers: 135 s of CPU
+# qim_unity_build(name [ALONE files...]) — the library's files compiled in batches of
+# eight, each batch one translation unit: the headers they share are parsed once a
+# batch, not once a file (a library of 24 files under the sanitizers: 135 s of CPU
 # down to 30 s). Names in anonymous namespaces must then differ between the
-# library's files; the libraries whose files keep them apart are marked.
+# library's files; ALONE names the files (relative to the folder) whose file-local
+# names clash with another file's, compiled one by one.
 option(QIM_UNITY "Compile the libraries marked for it in batches of files" ON)
 function(qim_unity_build name)
+  cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
   if(QIM_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    list(TRANSFORM ARG_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    if(ARG_ALONE)
+      set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
   endif()
 endfunction()
 
