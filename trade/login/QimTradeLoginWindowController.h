@@ -104,7 +104,6 @@ private:
     std::shared_ptr<CustomSetting> m_custom;
     bool m_bMainLogin = false;
     bool m_bloginflag = false;
-    bool m_bModal = false;  // the window runs modally (a later login)
     // Torn down from the last: the quote half (which talks to the page as
     // its face), the page, the window, then the trading half the page drives.
     std::unique_ptr<QimTradeLoginControllerV2> m_pLogin;

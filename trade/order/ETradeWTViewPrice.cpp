@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kMaxDecimals = 10;
 constexpr int kPriceRow = 4;
 constexpr int kPriceCaptionIndex = 3;
 
@@ -172,7 +171,7 @@ void ETradeWTView::OnSjFsChange() {
 void ETradeWTView::ChangeWtPrice(const std::string& price) {
     if (!gppriceText || !gppriceText->IsEnabled() || IsMarketFace()) return;
     const double fPrice = qimcfg::TextFloat(price);
-    const int nDecimals = std::clamp(m_xsflag, 0, kMaxDecimals);
+    const int nDecimals = std::clamp(m_xsflag, 0, wtkind::kMaxDecimals);
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", nDecimals, std::isfinite(fPrice) ? fPrice : 0.0);
     gppriceText->SetStringValue(text);

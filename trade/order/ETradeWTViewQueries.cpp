@@ -18,7 +18,6 @@ constexpr int32_t kTagHoldings = 6;
 constexpr int32_t kTagIpo = 24;
 constexpr int32_t kTagBuy = 0;
 constexpr int32_t kMarketNeeq = 44;
-constexpr int32_t kMaxDecimals = 10;
 constexpr double kTooSmall = 0.00001;
 
 // A decimal text's value; 0 for a text that is not a number.
@@ -37,7 +36,7 @@ bool TooSmall(const std::string& text) {
 int32_t DecimalsOf(const std::string& text) {
     const size_t nDot = text.find('.');
     if (nDot == std::string::npos || nDot + 1 >= text.size()) return -1;
-    return static_cast<int32_t>(std::min<size_t>(text.size() - nDot - 1, kMaxDecimals));
+    return static_cast<int32_t>(std::min<size_t>(text.size() - nDot - 1, wtkind::kMaxDecimals));
 }
 
 }  // namespace

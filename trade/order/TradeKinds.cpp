@@ -153,11 +153,10 @@ std::string WtCreditOperationName(int32_t tradeTypes, int32_t nHzfx, std::string
 }
 
 int64_t WtPriceUnits(double fPrice, int32_t nDecimals) {
-    constexpr int32_t kMaxDecimals = 10;
     // Beyond this a price is no price (the largest valid one is 999999.99).
     constexpr double kLimit = 1e15;
     if (!std::isfinite(fPrice)) return 0;
-    const double fScaled = fPrice * std::pow(10.0, std::clamp(nDecimals, 0, kMaxDecimals));
+    const double fScaled = fPrice * std::pow(10.0, std::clamp(nDecimals, 0, wtkind::kMaxDecimals));
     // Half away from zero; the float's error is far below half a unit.
     const double fRounded = std::round(std::clamp(fScaled, -kLimit, kLimit));
     return static_cast<int64_t>(fRounded);

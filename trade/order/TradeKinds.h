@@ -14,6 +14,9 @@
 
 namespace wtkind {
 
+// Most decimals a price of the form has.
+inline constexpr int32_t kMaxDecimals = 10;
+
 // Trade types (tradeTypes).
 inline constexpr int32_t kTypeBuy = 0;  // collateral buy on a credit account
 inline constexpr int32_t kTypeSell = 1;

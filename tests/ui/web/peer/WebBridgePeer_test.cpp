@@ -442,7 +442,6 @@ TEST_F(WebBridgePeerTest, AssessmentPageTradingCalls) {
     std::vector<std::string> scripts = pView->RecordedScripts();
     pView->ClearRecordedScripts();
     std::sort(scripts.begin(), scripts.end());
-    for (const std::string& s : scripts)
     EXPECT_EQ(scripts[0].rfind("first(\"f1\",\"1122\",\"0\",'[[\"0\"", 0), 0u) << scripts[0];
     EXPECT_EQ(scripts[1].rfind("second(\"f1\",\"1122\",\"0\",'[[\"0\"", 0), 0u) << scripts[1];
     EXPECT_EQ(page->m_webParam().callBackFun, "second");
