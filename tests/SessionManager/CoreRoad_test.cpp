@@ -80,7 +80,9 @@ TEST_F(CoreRoadTest, MainRoadOfAQuoteSession) {
     ASSERT_TRUE(WaitMsg(pSession, SMK_Connected));
     EXPECT_EQ(pSession->GetState(), SS_Logining);
     EXPECT_TRUE(pSession->IsConnected());
-    EXPECT_GT(m_notify.Calls(), 0);
+    // The session tells its notify after it has queued the message, so the
+    // message can be taken first.
+    EXPECT_TRUE(WaitUntil([&] { return m_notify.Calls() > 0; }));
 
     IJob* pLogin = NamedCall(pSession, "ACL:checkuser", "login", 2, 71);
     ASSERT_NE(pLogin, nullptr);
