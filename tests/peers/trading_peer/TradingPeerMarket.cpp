@@ -117,7 +117,7 @@ std::string MarketRulesText() {
     std::string text = "SC_NUM=" + std::to_string(kRules.size()) + "\r\n";
     for (size_t i = 0; i < kRules.size(); ++i) {
         const DemoRule& r = kRules[i];
-        char szKey[16];
+        char szKey[32];
         std::snprintf(szKey, sizeof(szKey), "SC_%04zu=", i + 1);
         text += szKey;
         text += std::to_string(r.nMarket) + "," + r.pszPrefix + "," + std::to_string(r.nType) +

@@ -65,7 +65,9 @@ TEST_F(BuildTest, EachKindGetsItsCaptionsRowsButtonAndSubForm) {
         tk::TRef<ETradeWTView> form = Form(0, row.type, 1);
         ASSERT_TRUE(form);
         EXPECT_EQ(form->CaptionCount(), row.nCaptions);
-        if (row.pszCode != nullptr) EXPECT_EQ(Captions(*form)[1], row.pszCode);
+        if (row.pszCode != nullptr) {
+            EXPECT_EQ(Captions(*form)[1], row.pszCode);
+        }
         EXPECT_EQ(form->gztsLabel->Tag(), 564 + row.nCaptions);
         EXPECT_TRUE(form->gztsLabel->IsHidden());
         EXPECT_EQ(form->gppriceText->Frame().origin.y, YRow(row.P));

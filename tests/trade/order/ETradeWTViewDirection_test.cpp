@@ -129,7 +129,9 @@ TEST_F(DirectionTest, BuyKindsWithoutFundsRow) {
         EXPECT_EQ(form->CaptionLabel(563 + nMax)->Frame().origin.y, YRow(nMax));
         EXPECT_EQ(Caption(*form, 563 + nMax), "最大可买:");
         EXPECT_EQ(Caption(*form, 564 + nMax), "买入数量:");
-        if (!row.bFunds) EXPECT_EQ(form->CaptionLabel(570), nullptr);
+        if (!row.bFunds) {
+            EXPECT_EQ(form->CaptionLabel(570), nullptr);
+        }
         // A credit account shows its ratio line under the order button.
         ASSERT_EQ(form->m_wcdbbl->Superview(), form.get());
         const double yDone = YRow(nMax + 1) - 32;
@@ -295,7 +297,9 @@ TEST_F(DirectionTest, CaptionsAfterTheMarketRules) {
         const bool bPlain = row.type == 40 || row.type == 41;
         const tk::CColor colour = bPlain ? tk::CColor::Black() : bBuy ? kRed : SellColour();
         EXPECT_EQ(form->doneButton->TextColor(), colour);
-        if (!bPlain) EXPECT_EQ(form->CaptionLabel(567)->TextColor(), colour);
+        if (!bPlain) {
+            EXPECT_EQ(form->CaptionLabel(567)->TextColor(), colour);
+        }
     }
     // Protection-price mode on a STAR buy.
     tk::TRef<ETradeWTView> form = Shown(0, 0);

@@ -382,7 +382,9 @@ TEST_F(HolderFormTest, HoldingsOfTheDemoCustomer) {
             bPair = true;
             EXPECT_EQ(form->GetGfGddm(*holdings, p.code, Sz().code), Sz2().code);
         }
-        if (p.bFrozen) EXPECT_NE(form->GetGfGddm(*holdings, p.code, p.holder), p.holder);
+        if (p.bFrozen) {
+            EXPECT_NE(form->GetGfGddm(*holdings, p.code, p.holder), p.holder);
+        }
     }
     EXPECT_TRUE(bPair);
 }
@@ -596,7 +598,9 @@ TEST_F(HolderFormTest, MarketChangeReadsTheMarketRule) {
         const int32_t g = probe->UpdateGzdwFromStrDw("", c.setcode);
         int32_t nUnit = 0;
         if (form->m_bolzq || bPledge) nUnit = g == 0 ? 2 : 1;
-        if (g >= 0) EXPECT_EQ(form->m_ngzdw, nUnit);
+        if (g >= 0) {
+            EXPECT_EQ(form->m_ngzdw, nUnit);
+        }
 
         // Settled decimals stay.
         form->m_xsflag = 7;

@@ -324,7 +324,9 @@ TEST_F(CompanyPageTest, FetchOverTheMainChannel) {
         EXPECT_EQ(Requests(4631, "rodadi/" + name), want);
         EXPECT_EQ(Cached(name), row.after);
         EXPECT_EQ(Shows(), row.nShows);
-        if (row.nShows > 0) EXPECT_EQ(page->webView()->Url(), "file://" + m_cache + name);
+        if (row.nShows > 0) {
+            EXPECT_EQ(page->webView()->Url(), "file://" + m_cache + name);
+        }
         EXPECT_EQ(page->m_nfilelen(), 0u);
     }
     // The folder the first write made is the user's alone, the file too.

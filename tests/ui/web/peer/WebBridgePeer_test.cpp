@@ -283,7 +283,9 @@ TEST_F(WebBridgePeerTest, TheStoredPasswordGoesInAsOneTypedValue) {
         EXPECT_NE(set->Get(120), "evil");
         EXPECT_EQ(script.find(kPassword), std::string::npos);
     }
-    if (szLog[0] != '\0') EXPECT_EQ(ScratchDir::Read(szLog).find(kPassword), std::string::npos);
+    if (szLog[0] != '\0') {
+        EXPECT_EQ(ScratchDir::Read(szLog).find(kPassword), std::string::npos);
+    }
 }
 
 TEST_F(WebBridgePeerTest, TqlCallsOnTheInformationSession) {
