@@ -50,7 +50,7 @@ const std::string& ParamText(const platform::CValue* pOption, std::string_view k
 bool IsTimeOutAnswer(const ParseRecv& parsed) {
     if (parsed.IsTimeOut()) return true;
     return !parsed.bsucflag && parsed.psErrorNum.value_or("") == "-100" &&
-           (parsed.psErrorSign.value_or("") == "T" || parsed.psErrorData.value_or("") == "T");
+           parsed.psErrorData.value_or("") == "T";
 }
 
 void Wipe(std::vector<ETradeWTView::WtField>& fields) {

@@ -13,6 +13,7 @@
 #include "ui/quote/hub/QimPageScript.h"
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/util/QimUtil.h"
+#include "ui/util/TextCodec.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/web/QimWebCalls.h"
 #include "ui/web/QimWebView.h"
@@ -41,12 +42,6 @@ constexpr const char* kWebHeight = "WEBHEIGHT";
 std::string& UserAgentValue() {
     static std::string s_agent;
     return s_agent;
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty()) return;
-    for (size_t n = text.find(from); n != std::string::npos; n = text.find(from, n + to.size()))
-        text.replace(n, from.size(), to);
 }
 
 // An integer given as a number or as its text (pages and messages send

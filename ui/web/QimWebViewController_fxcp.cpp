@@ -65,20 +65,10 @@ std::optional<int64_t> FunctionNumber(const std::string& text) {
     return n;
 }
 
-// A field id of an argument key ("F120" and "120").
-std::optional<int64_t> FieldId(std::string_view key) {
-    if (!key.empty() && key[0] == 'F') key.remove_prefix(1);
-    int64_t n = 0;
-    const auto [p, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
-    if (ec != std::errc() || p != key.data() + key.size() || n <= 0 || n > 0xFFFF)
-        return std::nullopt;
-    return n;
-}
-
 void PutFields(IXCommon& ix, const CValue& dict) {
     if (!dict.IsDictionary()) return;
     for (size_t i = 0; i < dict.Count(); ++i)
-        if (const std::optional<int64_t> nField = FieldId(dict.KeyAt(i)))
+        if (const std::optional<int64_t> nField = QimWebViewHelp::ArgumentField(dict.KeyAt(i)))
             ix.SetItemValue2(*nField, ValueAsText(dict.ValueAt(i)), 0);
 }
 

@@ -44,6 +44,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -142,6 +143,9 @@ public:
     // An argument value as a field's text: numbers printed, texts as they
     // are, arrays and objects as JSON text, anything else empty.
     static std::string ArgumentText(const platform::CValue& v);
+    // The field number an argument key names ("F120" and "120"); none for
+    // anything that names no field.
+    static std::optional<int64_t> ArgumentField(std::string_view key);
     // The answer array text of a trading answer (function nFuncID) and of a
     // named service answer.
     static std::string GetWebAnsAsString(const platform::CValue& answer, int32_t nFuncID);

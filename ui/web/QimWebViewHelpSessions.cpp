@@ -90,17 +90,6 @@ std::string_view Utf8Cut(std::string_view text, size_t n) {
     return text.substr(0, n);
 }
 
-// A field number of an argument key ("F120" and "120"); none for anything
-// that names no field.
-std::optional<int64_t> FieldNumber(std::string_view key) {
-    if (!key.empty() && key[0] == 'F') key.remove_prefix(1);
-    int64_t n = 0;
-    const auto [p, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
-    if (ec != std::errc() || p != key.data() + key.size() || n <= 0 || n > 0xFFFF)
-        return std::nullopt;
-    return n;
-}
-
 std::string WithPassword(std::string value, const std::string* pPassword) {
     if (pPassword != nullptr) ReplaceAll(value, kPasswordPlaceholder, *pPassword);
     return value;
@@ -109,7 +98,7 @@ std::string WithPassword(std::string value, const std::string* pPassword) {
 void SetFields(IXCommon& ix, const CValue& dict, const std::string* pPassword) {
     if (!dict.IsDictionary()) return;
     for (size_t i = 0; i < dict.Count(); ++i) {
-        const std::optional<int64_t> nField = FieldNumber(dict.KeyAt(i));
+        const std::optional<int64_t> nField = QimWebViewHelp::ArgumentField(dict.KeyAt(i));
         if (!nField) continue;
         ix.SetItemValue2(*nField,
                          WithPassword(QimWebViewHelp::ArgumentText(dict.ValueAt(i)), pPassword), 0);
@@ -287,6 +276,15 @@ void QimWebViewHelp::handleCallUinfo(const std::string&, int32_t, const std::str
 }
 
 // --- Request data sets ------------------------------------------------------
+
+std::optional<int64_t> QimWebViewHelp::ArgumentField(std::string_view key) {
+    if (!key.empty() && key[0] == 'F') key.remove_prefix(1);
+    int64_t n = 0;
+    const auto [p, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
+    if (ec != std::errc() || p != key.data() + key.size() || n <= 0 || n > 0xFFFF)
+        return std::nullopt;
+    return n;
+}
 
 std::string QimWebViewHelp::ArgumentText(const CValue& v) {
     switch (v.Kind()) {

@@ -20,7 +20,7 @@ namespace {
 
 enum class EKind { kView, kField, kCombo, kStepper, kButton };
 
-struct CControlSpec {
+struct CControlShape {
     EKind kind;
     tk::CRect frame;
 };
@@ -39,8 +39,8 @@ tk::TRef<ETradeWTView> BuildForm() {
 }
 
 // The kinds and frames of the built form's controls, in order.
-std::vector<CControlSpec> Specs() {
-    std::vector<CControlSpec> specs;
+std::vector<CControlShape> Shapes() {
+    std::vector<CControlShape> shapes;
     tk::TRef<ETradeWTView> form = BuildForm();
     for (const tk::TRef<tk::CView>& p : form->Subviews()) {
         EKind kind = EKind::kView;
@@ -53,9 +53,9 @@ std::vector<CControlSpec> Specs() {
         } else if (dynamic_cast<tk::CButton*>(p.get()) != nullptr) {
             kind = EKind::kButton;
         }
-        specs.push_back({kind, p->Frame()});
+        shapes.push_back({kind, p->Frame()});
     }
-    return specs;
+    return shapes;
 }
 
 void BM_FormBuild_Ours(benchmark::State& state) {
@@ -69,35 +69,35 @@ BENCHMARK(BM_FormBuild_Ours);
 
 void BM_FormBuild_Ref(benchmark::State& state) {
     TheWorld();
-    const std::vector<CControlSpec> specs = Specs();
+    const std::vector<CControlShape> shapes = Shapes();
     for (auto _ : state) {
         auto parent = tk::MakeRef<tk::CView>(kFrame);
         std::vector<tk::TRef<tk::CView>> made;
-        made.reserve(specs.size());
-        for (const CControlSpec& spec : specs) {
+        made.reserve(shapes.size());
+        for (const CControlShape& shape : shapes) {
             tk::TRef<tk::CView> p;
-            switch (spec.kind) {
+            switch (shape.kind) {
                 case EKind::kField:
-                    p = tk::MakeRef<tk::CTextField>(spec.frame);
+                    p = tk::MakeRef<tk::CTextField>(shape.frame);
                     break;
                 case EKind::kCombo:
-                    p = tk::MakeRef<tk::CComboBox>(spec.frame);
+                    p = tk::MakeRef<tk::CComboBox>(shape.frame);
                     break;
                 case EKind::kStepper:
-                    p = tk::MakeRef<tk::CStepper>(spec.frame);
+                    p = tk::MakeRef<tk::CStepper>(shape.frame);
                     break;
                 case EKind::kButton:
-                    p = tk::MakeRef<tk::CButton>(spec.frame);
+                    p = tk::MakeRef<tk::CButton>(shape.frame);
                     break;
                 case EKind::kView:
-                    p = tk::MakeRef<tk::CView>(spec.frame);
+                    p = tk::MakeRef<tk::CView>(shape.frame);
                     break;
             }
             parent->AddSubview(p.get());
             made.push_back(p);
         }
         for (size_t i = 0; i < made.size(); ++i)
-            made[i]->SetFrame(specs[i].frame);
+            made[i]->SetFrame(shapes[i].frame);
         benchmark::DoNotOptimize(parent.get());
     }
 }

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SharedObjects.h"
-#include "platform/ui/FakeTextMeasurer.h"
-#include "platform/ui/TextMeasurer.h"
+#include "bench/trade/order/OrderBenchWorld.h"
 #include "tests/ui/util/IXFixtures.h"
 #include "trade/core/ParseRecv.h"
 #include "trade/order/ETradeWTView.h"
@@ -22,8 +20,7 @@ constexpr int kQueries = 64;
 
 struct Holdings {
     Holdings() {
-        tk::SetTextMeasurer(&measurer);
-        shared = std::make_unique<platform::CSharedObjects>();
+        TheOrderBenchWorld();
         AnswerPlan plan;
         for (WORD w : {140, 123, 121, 173, 201})
             plan.fields.push_back({w, nullptr, "f"});
@@ -44,8 +41,6 @@ struct Holdings {
         form = tk::MakeRef<ETradeWTView>(tk::CRect(0, 0, 400, 400), nullptr, 1, 1, 0,
                                          "ComboJY_Sell2", 0);
     }
-    tk::CFakeTextMeasurer measurer;
-    std::unique_ptr<platform::CSharedObjects> shared;
     ParseRecv parsed;
     std::vector<std::string> codes, holders;
     tk::TRef<ETradeWTView> form;
