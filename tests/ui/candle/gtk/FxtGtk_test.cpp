@@ -488,16 +488,23 @@ TEST_F(FxtGtkTest, FortyBarsDraggedZoomedAndClickedOnTheScreen) {
     CustomSetting* pSet = pCore->GetCustomSetting().get();
     const int32_t nSavedStyle = pSet->nklinetype();
     const int32_t nSavedKeep = pSet->m_bsaveknumflag();
+    const uint64_t nSavedAuto = pSet->bautoRefHq();
     pSet->setNklinetype(0);
     pSet->setM_bsaveknumflag(0);
+    // A refresh answer puts the window back on the newest bars; on a loaded
+    // machine the five-second refresh would land between the drag and the
+    // check.
+    pSet->setBautoRefHq(0);
     struct Restore {
         CustomSetting* p;
         int32_t nStyle, nKeep;
+        uint64_t nAuto;
         ~Restore() {
             p->setNklinetype(nStyle);
             p->setM_bsaveknumflag(nKeep);
+            p->setBautoRefHq(nAuto);
         }
-    } restore{pSet, nSavedStyle, nSavedKeep};
+    } restore{pSet, nSavedStyle, nSavedKeep, nSavedAuto};
 
     window = tk::MakeRef<tk::CWindow>(tk::CRect(100, 100, kWidth, kHeight));
     container = tk::MakeRef<QimFxtView>(tk::CRect(0, 0, kWidth, kHeight), pCore, &m_host, true);
