@@ -17,10 +17,13 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,9 +130,48 @@ uint16_t U16(const std::string& s, size_t nAt) {
                                                                     << 8);
 }
 
+// A nested run (the login window's modal run) waits on the fake clock by
+// leaping to its next timer, so the bottom bar's two-second refresh would
+// carry the clock past a channel's eight-second time-out while the peer's
+// answer is still on its way. This waiter lets the fake clock keep the pace
+// of real time while a nested run waits.
+class RealPaceWaiter : public tk::IRunLoopWaiter {
+public:
+    explicit RealPaceWaiter(tk::CFakeClock* pClock) : m_pClock(pClock) {}
+    void Wait(double fDeadline) override {
+        const auto start = std::chrono::steady_clock::now();
+        const double fLeft = fDeadline - m_pClock->Now();
+        const double fWait = std::isfinite(fLeft) ? std::clamp(fLeft, 0.0, kSlice) : kSlice;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_wake.wait_for(lock, std::chrono::duration<double>(fWait), [&] { return m_bWoken; });
+            m_bWoken = false;
+        }
+        const double fSpent =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double fStep = std::isfinite(fLeft) ? std::min(fSpent, std::max(fLeft, 0.0)) : fSpent;
+        m_pClock->Advance(fStep);
+    }
+    void Wake() override {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_bWoken = true;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    static constexpr double kSlice = 0.01;
+    tk::CFakeClock* m_pClock;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_bWoken = false;
+};
+
 struct LoginWorld {
     ScratchHome home;
     FakeMainLoop loop;
+    RealPaceWaiter waiter{&loop.Clock()};
     HeadlessScope headless;
     tk::CRunLoopMainThread mainThread;
     platform::IMainThread* pOldMain = nullptr;
@@ -141,12 +183,14 @@ struct LoginWorld {
     LoginWorld() {
         pOldMain = platform::SetMainThread(&mainThread);
         pOldClock = platform::SetCurrentClock(&loop.Clock());
+        loop.Loop().SetWaiter(&waiter);
     }
     ~LoginWorld() {
         app.reset();
         loop.Loop().RunPending();
         SessionMgr::DestroyInstance();
         peer.Stop();
+        loop.Loop().SetWaiter(nullptr);
         platform::SetCurrentClock(pOldClock);
         platform::SetMainThread(pOldMain);
     }
@@ -438,8 +482,30 @@ TEST_F(StartupLoginTest, ExtendedMarketPromptRunsTheLoginWindowForTheExtendedLog
     EXPECT_EQ(App().GetsfHqHostComm(), App().psfHqComm());
     W().Tick(QimQuoteHosts::kPromptDelay / 2);
     EXPECT_TRUE(begun.empty()) << "the prompt before 0.5 s";
-    // The modal run ends with the extended start, within this tick.
+    // The modal run ends with the extended start, within this tick. A start
+    // that never ends would hold the run for good: a watchdog thread ends it
+    // after a minute and keeps what the window said.
+    std::mutex lock;
+    std::condition_variable cv;
+    bool bTicked = false;
+    std::string stuck;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> l(lock);
+        if (cv.wait_for(l, std::chrono::seconds(60), [&] { return bTicked; })) return;
+        tk::CRunLoop::Main().Post([&] {
+            stuck = "the modal run went on: " + Tips();
+            tk::CApplication::Shared().AbortModal();
+        });
+    });
     W().Tick(QimQuoteHosts::kPromptDelay / 2);
+    {
+        std::lock_guard<std::mutex> l(lock);
+        bTicked = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+    W().loop.Loop().RunPending();
+    ASSERT_EQ(stuck, "");
     ASSERT_EQ(begun.size(), 1u);
     EXPECT_TRUE(begun[0].bExtended);
     EXPECT_EQ(begun[0].nWinner, -2);
