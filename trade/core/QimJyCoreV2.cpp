@@ -94,7 +94,7 @@ QimJyCoreV2::QimJyCoreV2(Folders folders) : m_folders(std::move(folders)) {
 }
 
 QimJyCoreV2::~QimJyCoreV2() {
-    *m_pAlive = false;
+    ExpireWeakPtrs();
     if (m_pTimer) m_pTimer->Invalidate();
     for (uint64_t nToken : m_observers)
         tk::CNotificationCenter::Default().Remove(nToken);

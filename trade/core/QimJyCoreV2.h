@@ -66,6 +66,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/WeakPtr.h"
 #include "platform/Value.h"
 #include "trade/core/JYQSInfo.h"
 #include "trade/core/QimTC50ClientInfo.h"
@@ -106,7 +107,7 @@ public:
     void* vcdelegate = nullptr;  // never set
 };
 
-class QimJyCoreV2 : public IQimJyCoreV2 {
+class QimJyCoreV2 : public IQimJyCoreV2, public platform::CWeakTarget {
 public:
     // The folders the core reads and writes (empty: the program's own).
     struct Folders {
@@ -325,5 +326,4 @@ private:
     std::vector<uint64_t> m_observers;
     // The seam's records, rebuilt from the client list on each ask.
     std::vector<QimJyClientInfo> m_seamClients;
-    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -11,18 +11,18 @@
 #include "ui/config/CustomSetting.h"
 
 void QimJyCoreV2::ScheduleFirstRun() {
-    std::weak_ptr<bool> alive = m_pAlive;
+    const platform::TWeakPtr<QimJyCoreV2> alive(this);
     m_pTimer = tk::CRunLoop::Main().ScheduleTimer(1.0, false, [this, alive](tk::CTimer&) {
-        if (alive.lock()) OnTime();
+        if (alive.Get()) OnTime();
     });
 }
 
 void QimJyCoreV2::OnTime() {
     TK_CHECK_MAIN_THREAD();
     if (!m_bnewmacflag) return;
-    std::weak_ptr<bool> alive = m_pAlive;
+    const platform::TWeakPtr<QimJyCoreV2> alive(this);
     m_pTimer = tk::CRunLoop::Main().ScheduleTimer(5.0, false, [this, alive](tk::CTimer&) {
-        if (alive.lock()) OnTime();
+        if (alive.Get()) OnTime();
     });
     tk::CRunLoop& loop = tk::CRunLoop::Main();
     if (!m_clientinfos.empty()) {
