@@ -17,11 +17,11 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/SharedObjects.h"
+#include "platform/TextConv.h"
 #include "platform/ui/FakeTextMeasurer.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "platform/ui/TextMeasurer.h"
-#include "platform/TextConv.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "tests/ui/util/IXFixtures.h"
 #include "trade/core/QimJyCoreV2.h"
@@ -93,8 +93,8 @@ public:
     // A text of the answers' kind: digits, points, signs, letters, the
     // frozen mark and the separators of the answer's form.
     std::string Text() {
-        static const char* const kPieces[] = {"0", "1", "2", "3", "4", "5", "6", "7",
-                                              "8", "9", ".", "-", "+", "A", "Z", " ",
+        static const char* const kPieces[] = {"0",  "1", "2", "3", "4", "5", "6", "7",
+                                              "8",  "9", ".", "-", "+", "A", "Z", " ",
                                               "－", "|", "&", "=", "%", "e", "中"};
         const uint8_t nHead = Byte();
         // Now and then a long text.
@@ -112,15 +112,15 @@ private:
 };
 
 // The fields the receivers read, and a few they do not.
-constexpr uint16_t kFields[] = {140, 226, 227, 100, 125, 910, 930, 949, 946, 123,
-                                121, 173, 201, 211, 961, 1207, 120, 1};
+constexpr uint16_t kFields[] = {140, 226, 227, 100, 125, 910, 930,  949, 946,
+                                123, 121, 173, 201, 211, 961, 1207, 120, 1};
 
 // The form kinds: tag, trade type, host type.
 struct Kind {
     int32_t ntag, type, host;
 };
-constexpr Kind kKinds[] = {{0, 0, 0}, {1, 1, 0}, {0, 8, 0},  {1, 8, 0},   {2, 2, 1},
-                           {3, 3, 1}, {0, 5, 0}, {1, 6, 0},  {25, 25, 0}, {27, 27, 0},
+constexpr Kind kKinds[] = {{0, 0, 0},  {1, 1, 0},  {0, 8, 0},  {1, 8, 0},   {2, 2, 1},
+                           {3, 3, 1},  {0, 5, 0},  {1, 6, 0},  {25, 25, 0}, {27, 27, 0},
                            {0, 40, 0}, {1, 41, 0}, {0, 24, 0}, {1, 4, 1}};
 
 std::string Gbk(const std::string& utf8) {
@@ -169,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         answer.Set("ERR_INFO", platform::CValue::Text(in.Text()));
     } else {
         AnswerPlan plan;
-        const uint32_t nMask = uint32_t(in.Byte()) | uint32_t(in.Byte()) << 8 |
-                               uint32_t(in.Byte()) << 16;
+        const uint32_t nMask =
+            uint32_t(in.Byte()) | uint32_t(in.Byte()) << 8 | uint32_t(in.Byte()) << 16;
         for (size_t i = 0; i < std::size(kFields); ++i)
             if ((nMask >> i & 1) != 0) plan.fields.push_back({kFields[i], nullptr, "F"});
         const size_t nRows = in.Byte() % 8;

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DrawRecorder.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/DrawRecorder.h"
 #include "tests/trade/order/peer/OrderFormPeerFixture.h"
 #include "tests/ui/shell/support/ShippedHome.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "trade/order/QimMacTradePluginPlus.h"
 #include "trade/order/QimTradeController.h"
-#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
 // X11 last: its macros clash with names of the headers above.
@@ -153,6 +153,28 @@ protected:
             if (p.nCredit == 0 && !p.bFrozen && p.nSellable > 0 && p.nMarket == 1 &&
                 p.code.rfind("60", 0) == 0)
                 return &p;
+        }
+        return nullptr;
+    }
+
+    // A main-board position whose holder is one account of the customer
+    // with the position's fund account (the holdings the form reads for a
+    // sale are matched by holder and fund account).
+    const tradingpeer::DemoPosition* HeldUnderItsHolder() const {
+        for (const tradingpeer::DemoPosition& p : customer.positions) {
+            if (p.nCredit != 0 || p.bFrozen || p.nSellable <= 0 || p.code.size() != 6 ||
+                !(p.code.rfind("60", 0) == 0 || p.code.rfind("00", 0) == 0))
+                continue;
+            // The holder code names one account of the customer, with the
+            // position's fund account.
+            int nSame = 0;
+            bool bFund = false;
+            for (const tradingpeer::DemoHolder& h : customer.holders) {
+                if (h.code != p.holder) continue;
+                ++nSame;
+                bFund = h.fund == p.fund && h.nCredit == 0;
+            }
+            if (nSame == 1 && bFund) return &p;
         }
         return nullptr;
     }
@@ -287,10 +309,12 @@ protected:
             {"code", form.gpcodeText.get(), white},
             {"price", form.gppriceText.get(), white},
             {"quantity", form.gpnumText.get(), white},
-            {"funds", form.moneynumText.get(), grey},
             {"maximum", form.maxbuysellLabel.get(), grey},
         };
-        for (const Box& b : boxes) {
+        std::vector<Box> all(std::begin(boxes), std::end(boxes));
+        // A sale has no funds row.
+        if (form.ntag == 0) all.push_back({"funds", form.moneynumText.get(), grey});
+        for (const Box& b : all) {
             SCOPED_TRACE(b.pszName);
             ASSERT_NE(b.pView, nullptr);
             ASSERT_NE(b.pView->Superview(), nullptr);
@@ -334,17 +358,15 @@ TEST_F(OrderPageGtkTest, BuyPageOnTheScreen) {
     const int64_t nAsk = std::min(s.nLast + 1, tradingpeer::DemoCentre::LimitUp(s));
     EXPECT_EQ(pForm->m_nsuresetcode, 1);
     EXPECT_EQ(pForm->gppriceText->StringValue(), tradingpeer::DemoCentre::PriceText(s, nAsk));
-    EXPECT_EQ(pForm->maxbuysellLabel->StringValue(),
-              std::to_string(tradingpeer::DemoCentre::BuyMaximum(
-                  s, customer.funds[0].nAvailable, nAsk)));
+    EXPECT_EQ(
+        pForm->maxbuysellLabel->StringValue(),
+        std::to_string(tradingpeer::DemoCentre::BuyMaximum(s, customer.funds[0].nAvailable, nAsk)));
     ExpectOnScreen(*pForm, "买入价格:", 0xFF0000);  // red
 }
 
 TEST_F(OrderPageGtkTest, SellPageOnTheScreen) {
     ASSERT_NO_FATAL_FAILURE(StartForms({}));
-    // A Shenzhen holding: the demo customer's Shanghai holder names no fund
-    // account of the session, so its holdings are not the session's.
-    const tradingpeer::DemoPosition* p = Position(0);
+    const tradingpeer::DemoPosition* p = HeldUnderItsHolder();
     ASSERT_NE(p, nullptr);
     const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);
     ETradeWTView* pForm = ShowPage("ComboJY_Sell2", "1,1,0");
@@ -355,9 +377,10 @@ TEST_F(OrderPageGtkTest, SellPageOnTheScreen) {
     // The sale takes the bid; the maximum is the sellable quantity.
     const int64_t nBid = std::max(s.nLast - 1, tradingpeer::DemoCentre::LimitDown(s));
     EXPECT_EQ(pForm->gppriceText->StringValue(), tradingpeer::DemoCentre::PriceText(s, nBid));
-    EXPECT_EQ(pForm->maxbuysellLabel->StringValue(), std::to_string(p->nSellable));
-    ExpectOnScreen(*pForm, "卖出价格:",
-                   Rgb(ETradeWTView::SellTxtColor(QimColorSet::sharedInstance())));
+    EXPECT_EQ(pForm->maxbuysellLabel->StringValue(), std::to_string(p->nSellable))
+        << p->code << " under " << p->holder;
+    ExpectOnScreen(*pForm,
+                   "卖出价格:", Rgb(ETradeWTView::SellTxtColor(QimColorSet::sharedInstance())));
 }
 
 }  // namespace
