@@ -220,6 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             break;
     }
     scene.loop.RunPending();
+    // An answer of the form's own request that is neither an error nor a
+    // time-out passes the gate, whatever it holds.
+    if (nError % 16 == 0 && form->AnswersPassed() != 1) __builtin_trap();
 
     if (form->m_xsflag < 0 || form->m_xsflag > wtkind::kMaxDecimals) __builtin_trap();
     const std::string label = form->maxbuysellLabel->StringValue();

@@ -335,7 +335,9 @@ TEST_F(OrderRequestsPeerTest, TimeOutsAndOvertakenAnswers) {
 // changed under the same code: the answer is dropped with nothing changed,
 // and a maximum asked for afterwards is taken.
 TEST_F(OrderRequestsPeerTest, MaximumOfAnotherMarketDropped) {
-    ASSERT_NO_FATAL_FAILURE(StartForms({"--late=110:300"}));
+    // Both maxima answered late, in order: the second one's answer comes
+    // after the first one's.
+    ASSERT_NO_FATAL_FAILURE(StartForms({"--late=110:300", "--late=110:300"}));
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
     tk::TRef<ETradeWTView> form = Form(0, 0);
@@ -348,8 +350,7 @@ TEST_F(OrderRequestsPeerTest, MaximumOfAnotherMarketDropped) {
     const int32_t nOther = p->nMarket == 0 ? 1 : 0;
     form->m_setcode = nOther;
     form->m_nsuresetcode = nOther;
-    // A second form on the session asks after it; its answer comes after
-    // the first one's.
+    // A second form on the session asks after it.
     tk::TRef<ETradeWTView> probe = Form(0, 0);
     Enter(*probe, *p);
     probe->gppriceText->SetStringValue("10.00");
