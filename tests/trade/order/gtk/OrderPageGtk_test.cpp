@@ -183,8 +183,9 @@ protected:
     // code check and the quote; true once the price and the maximum came.
     bool TypeCode(ETradeWTView& form, const tradingpeer::DemoPosition& p) {
         EXPECT_TRUE(WaitPainted(window.get()));
-        // The code field has the focus as the page gives it on showing;
-        // the pointer over it gives the window the server's keys.
+        // The code field given the focus: a click there lands on the name
+        // label laid over it, whose action (bringing the field back) is
+        // still empty. The pointer over the window gives it the keys.
         window->MakeFirstResponder(form.gpcodeText.get());
         int ox = 0, oy = 0, cx = 0, cy = 0;
         if (!x.AreaOrigin(window.get(), &ox, &oy)) return false;
