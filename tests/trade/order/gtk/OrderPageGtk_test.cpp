@@ -325,12 +325,19 @@ protected:
             EXPECT_GE(CountColour(shot, a, b.colour) * 2, a.Count());
         }
 
-        // The price and the maximum on the screen as the headless drawing
-        // of the same window shows them (the caret may blink in a field).
+        // The typed code, the price and the maximum on the screen as the
+        // headless drawing of the same window shows them, text included
+        // (the caret may blink in a field).
         shelltest::CWindowImage image(window.get());
-        for (tk::CView* pView : {static_cast<tk::CView*>(form.gppriceText.get()),
-                                 static_cast<tk::CView*>(form.maxbuysellLabel.get())}) {
-            const Area a = AreaOf(pView);
+        for (const Box& b : all) {
+            if (b.pView == form.gpnumText.get() || b.pView == form.moneynumText.get()) continue;
+            SCOPED_TRACE(b.pszName);
+            const Area a = AreaOf(b.pView);
+            int nText = 0;
+            for (int py = a.y0; py < a.y1; ++py)
+                for (int px = a.x0; px < a.x1; ++px)
+                    nText += Distance(image.Pixel(px, py), b.colour) > 40;
+            EXPECT_GE(nText, 5) << "text drawn headless";
             EXPECT_LE(CountDiffering(shot, image, a) * 20, a.Count());
         }
     }
