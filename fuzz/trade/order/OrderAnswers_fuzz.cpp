@@ -9,7 +9,9 @@
 // nothing, what it held, or a whole number.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +58,9 @@ Scene& TheScene() {
         // A scratch home for whatever the hub and the core write.
         char szDir[] = "/tmp/qim_order_fuzz_XXXXXX";
         const char* pszDir = mkdtemp(szDir);
-        const std::string dir = pszDir != nullptr ? std::string(pszDir) + "/" : "/tmp/";
+        static std::string s_dir = pszDir != nullptr ? std::string(pszDir) + "/" : "/tmp/";
+        if (pszDir != nullptr) std::atexit([] { std::filesystem::remove_all(s_dir); });
+        const std::string& dir = s_dir;
         setenv("HOME", dir.c_str(), 1);
         setenv("XDG_DATA_HOME", (dir + "data").c_str(), 1);
         auto* p = new Scene;  // lives for the run
