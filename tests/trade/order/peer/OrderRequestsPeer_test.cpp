@@ -331,6 +331,99 @@ TEST_F(OrderRequestsPeerTest, TimeOutsAndOvertakenAnswers) {
     EXPECT_EQ(b->AnswersPassed(), 1);
 }
 
+// The maximum asked for one market, answered after the form's market
+// changed under the same code: the answer is dropped with nothing changed,
+// and a maximum asked for afterwards is taken.
+TEST_F(OrderRequestsPeerTest, MaximumOfAnotherMarketDropped) {
+    // Both maxima answered late, in order: the second one's answer comes
+    // after the first one's.
+    ASSERT_NO_FATAL_FAILURE(StartForms({"--late=110:300", "--late=110:300"}));
+    const tradingpeer::DemoPosition* p = Position(1);
+    ASSERT_NE(p, nullptr);
+    tk::TRef<ETradeWTView> form = Form(0, 0);
+    Enter(*form, *p);
+    form->maxbuysellLabel->SetStringValue("777");
+    form->gppriceText->SetStringValue("10.00");
+    form->OnGpMaxBuySell();
+    ASSERT_EQ(form->RequestsSent(), 1);
+    // The code is confirmed for the other market before the answer comes.
+    const int32_t nOther = p->nMarket == 0 ? 1 : 0;
+    form->m_setcode = nOther;
+    form->m_nsuresetcode = nOther;
+    // A second form on the session asks after it.
+    tk::TRef<ETradeWTView> probe = Form(0, 0);
+    Enter(*probe, *p);
+    probe->gppriceText->SetStringValue("10.00");
+    probe->OnGpMaxBuySell();
+    const std::string expected = std::to_string(BuyMax(*p, 1000));
+    ASSERT_TRUE(AwaitLabel(*probe, expected));
+    Barrier();
+    EXPECT_EQ(form->maxbuysellLabel->StringValue(), "777");
+    EXPECT_EQ(form->AnswersPassed(), 0);
+
+    // Back on the market it asked for, a new price's answer is taken.
+    form->m_setcode = p->nMarket;
+    form->m_nsuresetcode = p->nMarket;
+    form->gppriceText->SetStringValue("10.01");
+    form->OnGpMaxBuySell();
+    EXPECT_TRUE(AwaitLabel(*form, std::to_string(BuyMax(*p, 1001))));
+    EXPECT_EQ(form->AnswersPassed(), 1);
+}
+
+// Two forms on one session with different codes and markets run the code
+// check, the quote and the maximum at once: each ends with its own market,
+// decimals, price and maximum, and passes exactly the answers it asked for.
+TEST_F(OrderRequestsPeerTest, TwoFormsEachTakeTheirOwnAnswers) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    const tradingpeer::DemoPosition* p = Position(1);
+    const tradingpeer::DemoPosition* q = Position(0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(p->code, q->code);
+    tk::TRef<ETradeWTView> a = Form(0, 0);
+    tk::TRef<ETradeWTView> b = Form(0, 0);
+    for (auto [pForm, pPos] : {std::pair{a.get(), p}, std::pair{b.get(), q}}) {
+        Enter(*pForm, *pPos);
+        pForm->m_nsuresetcode = -1;
+        pForm->m_bsurexsflag = false;
+        pForm->m_xsflag = 4;
+        pForm->moneynumText->SetStringValue("50000.00");
+    }
+    // Interleaved, so that the answers cross.
+    a->OnCxSc();
+    b->OnCxSc();
+    a->OnQueryHq();
+    b->OnQueryHq();
+    auto settled = [&](ETradeWTView& f) {
+        return f.AnswersPassed() == f.RequestsSent() && !f.maxbuysellLabel->StringValue().empty();
+    };
+    // The code check's one-shot maximum may still be due after the first
+    // settling: settled again after a round trip.
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(RunUntil([&] { return settled(*a) && settled(*b); }))
+            << a->AnswersPassed() << "/" << a->RequestsSent() << " " << b->AnswersPassed() << "/"
+            << b->RequestsSent();
+        Barrier();
+    }
+    struct Expect {
+        ETradeWTView* pForm;
+        const tradingpeer::DemoPosition* pPos;
+    };
+    for (const Expect& e : {Expect{a.get(), p}, Expect{b.get(), q}}) {
+        SCOPED_TRACE(e.pPos->code);
+        const peer::MarketSecurity& s = *centre.Find(e.pPos->code, e.pPos->nMarket);
+        const int64_t nAsk = std::min(s.nLast + 1, tradingpeer::DemoCentre::LimitUp(s));
+        EXPECT_EQ(e.pForm->m_nsuresetcode, e.pPos->nMarket);
+        EXPECT_EQ(e.pForm->m_xsflag, tradingpeer::DemoCentre::Decimals(s));
+        EXPECT_EQ(e.pForm->gppriceText->StringValue(), tradingpeer::DemoCentre::PriceText(s, nAsk));
+        EXPECT_EQ(e.pForm->maxbuysellLabel->StringValue(), std::to_string(BuyMax(*e.pPos, nAsk)));
+        // Nothing of the other form's passed its gate, nothing of its own
+        // was lost.
+        EXPECT_EQ(e.pForm->AnswersPassed(), e.pForm->RequestsSent());
+    }
+    EXPECT_EQ(a->RequestsSent(), b->RequestsSent());
+}
+
 // Neither password reaches the log or a file under the home, with the
 // requests sent through the bridge and the log on.
 TEST_F(OrderRequestsPeerTest, PasswordsStayOutOfTheLogAndTheHome) {

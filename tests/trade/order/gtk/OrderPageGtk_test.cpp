@@ -1,0 +1,394 @@
+// The order page on a real display (Xvfb): made through the page class
+// table as a "ComboJY_Buy2" item (and a "ComboJY_Sell2" one) at 310 × 292
+// over the shipped skins, its form on a bridge session logged in to
+// trading_peer's demo centre, a Shanghai code typed into the code field
+// through the X server, then the code check and the quote. The server's
+// pixels are checked against what the headless recorder draws for the same
+// controls: the caption texts in their colours, the white input boxes, the
+// grey read-only boxes, the price the centre quoted and its maximum.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Appearance.h"
+#include "platform/ui/DrawRecorder.h"
+#include "tests/trade/order/peer/OrderFormPeerFixture.h"
+#include "tests/ui/shell/support/ShippedHome.h"
+#include "tests/ui/shell/support/WindowImage.h"
+#include "trade/order/QimMacTradePluginPlus.h"
+#include "trade/order/QimTradeController.h"
+#include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/shell/sdk/QimPageItem.h"
+#include "ui/util/QimUtil.h"
+#include "ui/util/skin/QimColorSet.h"
+// X11 last: its macros clash with names of the headers above.
+#include "tests/platform/ui/gtk/GtkTestSupport.h"
+
+namespace {
+
+using platform::CValue;
+using shelltest::Distance;
+using shelltest::Rgb;
+
+constexpr int kSameColour = 2;
+
+// The bridge fixture's loop waits inside the GLib context, as the
+// backend's own loop does, so that GTK draws and takes input while the
+// test waits for the centre's answers.
+class CGLibWaiter : public tk::IRunLoopWaiter {
+public:
+    void Wait(double fDeadline) override {
+        guint nTimer = 0;
+        bool bFired = false;
+        if (std::isfinite(fDeadline)) {
+            const double fWait = std::max(0.0, fDeadline - tk::CRunLoop::Main().Now());
+            nTimer = g_timeout_add_full(
+                G_PRIORITY_DEFAULT, guint(std::ceil(std::min(fWait, 86400.0) * 1000)),
+                [](gpointer p) {
+                    *static_cast<bool*>(p) = true;
+                    return gboolean(G_SOURCE_REMOVE);
+                },
+                &bFired, nullptr);
+        }
+        g_main_context_iteration(nullptr, TRUE);
+        if (nTimer && !bFired) g_source_remove(nTimer);
+    }
+    void Wake() override { g_main_context_wakeup(nullptr); }
+};
+
+// What the headless recorder draws for a view and those inside it.
+std::vector<tk::CDrawCall> Recorded(tk::CView* pView) {
+    tk::CDrawRecorder rec;
+    pView->DrawHierarchy(rec, pView->ConvertRectToView(pView->Bounds(), nullptr));
+    return rec.Calls();
+}
+
+// The colour of the first text the recorder drew with this text.
+std::optional<unsigned long> TextColour(tk::CView* pView, const std::string& text) {
+    for (const tk::CDrawCall& c : Recorded(pView)) {
+        if (c.op == "DrawText" && c.text == text && c.args.size() >= 12)
+            return Rgb(tk::CColor::Rgb(c.args[8], c.args[9], c.args[10], c.args[11]));
+    }
+    return std::nullopt;
+}
+
+// The fill colour of the first rectangle filled over the whole view.
+std::optional<unsigned long> BoxColour(tk::CView* pView) {
+    const tk::CRect b = pView->Bounds();
+    std::optional<tk::CColor> fill;
+    for (const tk::CDrawCall& c : Recorded(pView)) {
+        if (c.op == "SetFillColor" && c.args.size() == 4)
+            fill = tk::CColor::Rgb(c.args[0], c.args[1], c.args[2], c.args[3]);
+        if (c.op == "FillRect" && fill && c.args.size() == 4 && c.args[2] >= b.Width() - 1 &&
+            c.args[3] >= b.Height() - 1)
+            return Rgb(*fill);
+    }
+    return std::nullopt;
+}
+
+class OrderPageGtkTest : public OrderFormPeerTest {
+protected:
+    void SetUp() override {
+        std::string strError;
+        ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
+        OrderFormPeerTest::SetUp();
+        m_loop.SetWaiter(&m_waiter);
+        tk::SetDarkAppearance(false);
+        ASSERT_TRUE(x.IsOpen());
+        // The shipped resources and home (skins included) under the
+        // fixture's scratch home; the bridge's configuration is written
+        // over them when the centre starts.
+        namespace fs = std::filesystem;
+        const std::string resources = m_home / "resources/";
+        fs::create_directories(resources);
+        m_home.Set("QIM_RESOURCE_DIR", resources);
+        fs::copy(QIM_STAGED_RESOURCES, resources, fs::copy_options::recursive);
+        fs::create_directories(QimUtil::GetHomePath());
+        fs::copy(QIM_STAGED_HOME, QimUtil::GetHomePath(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        ASSERT_EQ(UseShippedSkins(0), 2u);
+        RegisterTradeOrderClasses();
+    }
+    void TearDown() override {
+        if (window) window->Close();
+        window = nullptr;
+        page = nullptr;
+        m_loop.RunPending();
+        QimPageClassTable::Shared().ResetForTests();
+        OrderFormPeerTest::TearDown();
+        m_loop.SetWaiter(nullptr);
+    }
+
+    // The order page of the item made through the page class table and
+    // shown in a window of its size.
+    ETradeWTView* ShowPage(const std::string& itemID, const std::string& runTag) {
+        CValue item = CValue::Dictionary();
+        item.Set(qimitem::kItemID, CValue::Text(itemID));
+        item.Set(qimitem::kRunTag, CValue::Text(runTag));
+        tk::TRef<QimMacBaseViewController> made = QimPageClassTable::Shared().Create(
+            "QimTradeController", QimPageInit{&m_sdk, item, CValue(), {}});
+        page = tk::TRef<QimTradeController>(dynamic_cast<QimTradeController*>(made.get()));
+        if (!page) return nullptr;
+        page->setM_fwtwidth(310);
+        page->setM_fwtheight(292);
+        window = tk::MakeRef<tk::CWindow>(tk::CRect(100, 100, 310, 292));
+        window->SetContentView(page->View());
+        ETradeWTView* pForm = page->m_wtview();
+        if (pForm == nullptr) return nullptr;
+        pForm->m_SessionMgrPro = m_bridge.get();
+        window->MakeKeyAndOrderFront();
+        return pForm;
+    }
+
+    // A Shanghai main-board stock the customer holds with something to
+    // sell, under an ordinary holder.
+    const tradingpeer::DemoPosition* ShanghaiStock() const {
+        for (const tradingpeer::DemoPosition& p : customer.positions) {
+            if (p.nCredit == 0 && !p.bFrozen && p.nSellable > 0 && p.nMarket == 1 &&
+                p.code.rfind("60", 0) == 0)
+                return &p;
+        }
+        return nullptr;
+    }
+
+    // A main-board position whose holder is one account of the customer
+    // with the position's fund account (the holdings the form reads for a
+    // sale are matched by holder and fund account).
+    const tradingpeer::DemoPosition* HeldUnderItsHolder() const {
+        for (const tradingpeer::DemoPosition& p : customer.positions) {
+            if (p.nCredit != 0 || p.bFrozen || p.nSellable <= 0 || p.code.size() != 6 ||
+                !(p.code.rfind("60", 0) == 0 || p.code.rfind("00", 0) == 0))
+                continue;
+            // The holder code names one account of the customer, with the
+            // position's fund account.
+            int nSame = 0;
+            bool bFund = false;
+            for (const tradingpeer::DemoHolder& h : customer.holders) {
+                if (h.code != p.holder) continue;
+                ++nSame;
+                bFund = h.fund == p.fund && h.nCredit == 0;
+            }
+            if (nSame == 1 && bFund) return &p;
+        }
+        return nullptr;
+    }
+
+    // The code typed into the code field through the X server, then the
+    // code check and the quote; true once the price and the maximum came.
+    bool TypeCode(ETradeWTView& form, const tradingpeer::DemoPosition& p) {
+        EXPECT_TRUE(WaitPainted(window.get()));
+        // The code field given the focus: a click there lands on the name
+        // label laid over it, whose action (bringing the field back) is
+        // still empty. The pointer over the window gives it the keys.
+        window->MakeFirstResponder(form.gpcodeText.get());
+        int ox = 0, oy = 0, cx = 0, cy = 0;
+        if (!x.AreaOrigin(window.get(), &ox, &oy)) return false;
+        shelltest::CentrePixel(form.gpcodeText.get(), &cx, &cy);
+        x.Move(ox + cx, oy + cy);
+        if (!RunUntil([&] { return window->FirstResponder() == form.gpcodeText.get(); })) {
+            ADD_FAILURE() << "the code field never took the focus";
+            return false;
+        }
+        for (char c : p.code) {
+            const char sz[2] = {c, '\0'};
+            x.Key(XStringToKeysym(sz));
+        }
+        XSync(x.XDisplay(), False);
+        if (!RunUntil([&] { return form.gpcodeText->StringValue() == p.code; })) {
+            ADD_FAILURE() << "typed: " << form.gpcodeText->StringValue();
+            return false;
+        }
+        // The entry of the code as the input steps hand it on.
+        form.setM_strzqdm(p.code);
+        form.m_nsuresetcode = -1;
+        form.m_setcode = 7;  // no market yet: the centre finds the code
+        form.moneynumText->SetStringValue("50000.00");
+        form.OnCxSc();
+        if (!RunUntil([&] { return form.AnswersPassed() >= 1; })) {
+            ADD_FAILURE() << "no code check answer; sent " << form.RequestsSent();
+            return false;
+        }
+        form.OnQueryHq();
+        const bool bDone = RunUntil([&] {
+            return !form.gppriceText->StringValue().empty() &&
+                   !form.maxbuysellLabel->StringValue().empty() &&
+                   form.AnswersPassed() == form.RequestsSent();
+        });
+        EXPECT_TRUE(bDone) << "price " << form.gppriceText->StringValue() << ", maximum "
+                           << form.maxbuysellLabel->StringValue() << ", answers "
+                           << form.AnswersPassed() << "/" << form.RequestsSent();
+        return bDone;
+    }
+
+    // The view's pixels on the screen.
+    struct Area {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int Count() const { return (x1 - x0) * (y1 - y0); }
+    };
+    static Area AreaOf(tk::CView* pView) {
+        Area a;
+        shelltest::PixelRect(pView, &a.x0, &a.y0, &a.x1, &a.y1);
+        return a;
+    }
+    // How many of the area's screen pixels are of the colour.
+    static int CountColour(const XServer::Shot& shot, const Area& a, unsigned long colour,
+                           int nTolerance = kSameColour) {
+        int n = 0;
+        for (int py = a.y0; py < a.y1; ++py)
+            for (int px = a.x0; px < a.x1; ++px)
+                n += Distance(shot.Pixel(px, py), colour) <= nTolerance;
+        return n;
+    }
+    // How many of the area's screen pixels differ from the headless image.
+    static int CountDiffering(const XServer::Shot& shot, const shelltest::CWindowImage& image,
+                              const Area& a) {
+        int n = 0;
+        for (int py = a.y0; py < a.y1; ++py)
+            for (int px = a.x0; px < a.x1; ++px)
+                n += Distance(shot.Pixel(px, py), image.Pixel(px, py)) > kSameColour;
+        return n;
+    }
+
+    // Checks the window on the screen: captions in their recorded colours
+    // (direction captions in dirColour), input boxes white, read-only ones
+    // grey, the price and the maximum as the headless drawing shows them.
+    void ExpectOnScreen(ETradeWTView& form, const std::string& dirCaption,
+                        unsigned long dirColour) {
+        ASSERT_TRUE(WaitPainted(window.get()));
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(x.AreaOrigin(window.get(), &ox, &oy));
+        XServer::Shot shot;
+        ASSERT_TRUE(x.Grab(ox, oy, 310, 292, &shot));
+        const unsigned long btnText =
+            Rgb(QimColorSet::sharedInstance().GetColor("GGBAR", "BtnTxtColor"));
+        const unsigned long back =
+            Rgb(QimColorSet::sharedInstance().GetColor("TradeBar", "BackColor"));
+        ASSERT_GT(Distance(btnText, back), 40) << "captions distinct from the background";
+
+        bool bDirectionSeen = false;
+        int nCaptions = 0;
+        for (int i = 0; i < form.CaptionCount(); ++i) {
+            tk::CTextField* pCaption = form.CaptionLabel(ETradeWTView::kCaptionTag + i);
+            if (pCaption == nullptr || pCaption->IsHidden() || pCaption->StringValue().empty())
+                continue;
+            const std::string text = pCaption->StringValue();
+            SCOPED_TRACE(text);
+            const std::optional<unsigned long> colour = TextColour(pCaption, text);
+            ASSERT_TRUE(colour) << "the recorder drew no text: " << [&] {
+                std::string calls;
+                for (const tk::CDrawCall& c : Recorded(pCaption))
+                    calls += c.ToString() + " ";
+                return calls;
+            }();
+            if (text == dirCaption) {
+                bDirectionSeen = true;
+                EXPECT_EQ(*colour, dirColour);
+            } else if (*colour != dirColour) {
+                EXPECT_EQ(*colour, btnText);
+            }
+            EXPECT_GE(CountColour(shot, AreaOf(pCaption), *colour, 16), 5)
+                << "text pixels of the caption's colour on the screen";
+            ++nCaptions;
+        }
+        EXPECT_TRUE(bDirectionSeen) << dirCaption;
+        EXPECT_GE(nCaptions, 4);
+
+        struct Box {
+            const char* pszName;
+            tk::CView* pView;
+            unsigned long colour;
+        };
+        const unsigned long white = 0xFFFFFF;
+        const unsigned long grey = Rgb(tk::CColor::White(ETradeWTView::kGreyLevel));
+        const Box boxes[] = {
+            {"code", form.gpcodeText.get(), white},
+            {"price", form.gppriceText.get(), white},
+            {"quantity", form.gpnumText.get(), white},
+            {"maximum", form.maxbuysellLabel.get(), grey},
+        };
+        std::vector<Box> all(std::begin(boxes), std::end(boxes));
+        // A sale has no funds row.
+        if (form.ntag == 0) all.push_back({"funds", form.moneynumText.get(), grey});
+        for (const Box& b : all) {
+            SCOPED_TRACE(b.pszName);
+            ASSERT_NE(b.pView, nullptr);
+            ASSERT_NE(b.pView->Superview(), nullptr);
+            EXPECT_EQ(BoxColour(b.pView), b.colour) << "the recorder's box";
+            const Area a = AreaOf(b.pView);
+            // The box's colour fills most of it; its text and caret the rest.
+            EXPECT_GE(CountColour(shot, a, b.colour) * 2, a.Count());
+        }
+
+        // The typed code, the price and the maximum on the screen as the
+        // headless drawing of the same window shows them, text included
+        // (the caret may blink in a field).
+        shelltest::CWindowImage image(window.get());
+        for (const Box& b : all) {
+            if (b.pView == form.gpnumText.get() || b.pView == form.moneynumText.get()) continue;
+            SCOPED_TRACE(b.pszName);
+            const Area a = AreaOf(b.pView);
+            int nText = 0;
+            for (int py = a.y0; py < a.y1; ++py)
+                for (int px = a.x0; px < a.x1; ++px)
+                    nText += Distance(image.Pixel(px, py), b.colour) > 40;
+            EXPECT_GE(nText, 5) << "text drawn headless";
+            EXPECT_LE(CountDiffering(shot, image, a) * 20, a.Count());
+        }
+    }
+
+    XServer x;
+    tk::TRef<tk::CWindow> window;
+    tk::TRef<QimTradeController> page;
+
+private:
+    CGLibWaiter m_waiter;
+};
+
+TEST_F(OrderPageGtkTest, BuyPageOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    const tradingpeer::DemoPosition* p = ShanghaiStock();
+    ASSERT_NE(p, nullptr);
+    const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);
+    ETradeWTView* pForm = ShowPage("ComboJY_Buy2", "0,0,0");
+    ASSERT_NE(pForm, nullptr);
+    ASSERT_EQ(pForm->m_pclient, client);
+    EXPECT_EQ(pForm->Frame().size.width, 310);
+    EXPECT_EQ(pForm->Frame().size.height, 292);
+    ASSERT_TRUE(TypeCode(*pForm, *p));
+
+    // The buy takes the ask; the maximum is what the centre's book allows.
+    const int64_t nAsk = std::min(s.nLast + 1, tradingpeer::DemoCentre::LimitUp(s));
+    EXPECT_EQ(pForm->m_nsuresetcode, 1);
+    EXPECT_EQ(pForm->gppriceText->StringValue(), tradingpeer::DemoCentre::PriceText(s, nAsk));
+    EXPECT_EQ(
+        pForm->maxbuysellLabel->StringValue(),
+        std::to_string(tradingpeer::DemoCentre::BuyMaximum(s, customer.funds[0].nAvailable, nAsk)));
+    ExpectOnScreen(*pForm, "买入价格:", 0xFF0000);  // red
+}
+
+TEST_F(OrderPageGtkTest, SellPageOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    const tradingpeer::DemoPosition* p = HeldUnderItsHolder();
+    ASSERT_NE(p, nullptr);
+    const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);
+    ETradeWTView* pForm = ShowPage("ComboJY_Sell2", "1,1,0");
+    ASSERT_NE(pForm, nullptr);
+    ASSERT_EQ(pForm->m_pclient, client);
+    ASSERT_TRUE(TypeCode(*pForm, *p));
+
+    // The sale takes the bid; the maximum is the sellable quantity.
+    const int64_t nBid = std::max(s.nLast - 1, tradingpeer::DemoCentre::LimitDown(s));
+    EXPECT_EQ(pForm->gppriceText->StringValue(), tradingpeer::DemoCentre::PriceText(s, nBid));
+    EXPECT_EQ(pForm->maxbuysellLabel->StringValue(), std::to_string(p->nSellable))
+        << p->code << " under " << p->holder;
+    ExpectOnScreen(*pForm,
+                   "卖出价格:", Rgb(ETradeWTView::SellTxtColor(QimColorSet::sharedInstance())));
+}
+
+}  // namespace
