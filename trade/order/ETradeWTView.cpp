@@ -8,9 +8,7 @@
 #include "ui/shell/sdk/QimTradeSeams.h"
 
 ETradeWTView::~ETradeWTView() {
-    tk::CNotificationCenter& center = tk::CNotificationCenter::Default();
-    for (uint64_t nToken : m_observerTokens)
-        center.Remove(nToken);
+    tk::CNotificationCenter::Default().RemoveObserver(this);
     // The controls may outlive the form in a view tree someone else holds:
     // none may call back into it or use its formatters.
     for (tk::CTextField* p : {static_cast<tk::CTextField*>(gpcodeText.get()),

@@ -590,11 +590,12 @@ public:
 
 private:
     // Construction steps (ETradeWTViewBuild.cpp).
-    void MakeCaptions(double H);
-    void MakeOrdinaryRows(double H, double W);
+    void MakeCaptions(double H, const tk::CColor& text);
+    void MakeOrdinaryRows(double H, double W, const tk::CColor& text);
     void MakeSubForms();
     void Observe();
-    tk::TRef<tk::CTextField> MakeUnitLabel(const tk::CRect& frame, const std::string& title);
+    tk::TRef<tk::CTextField> MakeUnitLabel(const tk::CRect& frame, const std::string& title,
+                                           const tk::CColor& text);
     tk::TRef<tk::CTextField> MakeValueField(const tk::CRect& frame);
     tk::TRef<tk::CView> MakeSubFormPanel();
 
@@ -619,7 +620,6 @@ private:
     customTextFieldFormatter m_codeFormatter;
     customTextFieldFormatter m_priceFormatter;
     customTextFieldFormatter m_numFormatter;
-    std::vector<uint64_t> m_observerTokens;
     int64_t m_nRequestsSent = 0;
     mutable int64_t m_nAnswersPassed = 0;
 

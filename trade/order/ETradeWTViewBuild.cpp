@@ -1,5 +1,6 @@
 // The order form's construction: shared objects, initial state, the
 // ordinary rows at their construction frames, the sub-forms, observers.
+#include <initializer_list>
 #include <string>
 
 #include "platform/ui/Appearance.h"
@@ -39,10 +40,6 @@ tk::CColor Grey() {
 
 tk::CColor Red() {
     return tk::CColor::Rgb(1, 0, 0);
-}
-
-tk::CColor BtnTxtColor() {
-    return QimColorSet::sharedInstance().GetColor("GGBAR", "BtnTxtColor");
 }
 
 void SetUpInput(CustonTextField& field, customTextFieldFormatter& formatter, int nTag) {
@@ -92,7 +89,9 @@ ETradeWTView::ETradeWTView(const tk::CRect& data, QIMCoreSDKDelegate* sdk, int32
     leftBlankWidth = showType == 0 ? 5 : 2;
     m_sdkdelegate = sdk;
     saveDate = std::make_unique<DateSave>();
-    SetBackgroundColor(QimColorSet::sharedInstance().GetColor("TradeBar", "BackColor"));
+    // The scheme's colours are read once for every control built below.
+    const QimColorSet& colors = QimColorSet::sharedInstance();
+    SetBackgroundColor(colors.GetColor("TradeBar", "BackColor"));
     const double W = GetWtWidth();
     inputSave = std::make_unique<InputSave>();
     tradeccf = std::make_unique<Tradeccf>();
@@ -100,23 +99,28 @@ ETradeWTView::ETradeWTView(const tk::CRect& data, QIMCoreSDKDelegate* sdk, int32
     m_bsdmmgnflag = itemID == "QIM_SDMR" || itemID == "QIM_SDMC";
     ReinitSjwtfs();
 
-    // Captions: the buy set for every kind (the direction set-up relabels).
-    const std::string code = tradeTypes == wtkind::kTypeKzzzg  ? "转股代码:"
-                             : tradeTypes == wtkind::kTypeZqhs ? "回售代码:"
-                             : !IsHasBjfsCombo()               ? "债券代码:"
-                                                               : "证券代码:";
+    // Captions: the buy set for every kind (the direction set-up relabels),
+    // each text made once in the list.
+    const char* code = tradeTypes == wtkind::kTypeKzzzg  ? "转股代码:"
+                       : tradeTypes == wtkind::kTypeZqhs ? "回售代码:"
+                       : !IsHasBjfsCombo()               ? "债券代码:"
+                                                         : "证券代码:";
+    auto captions = [this](std::initializer_list<const char*> texts) {
+        titleLabelArray.assign(texts.begin(), texts.end());
+    };
     if (Qsjc() == "BRKC" && tradeTypes == wtkind::kTypeMqhk) {
-        titleLabelArray = {"股东代码:", code,        "报价方式:", "需还款额", "逾期息费",
-                           "卖出价格:", "最大可卖:", "卖出数量:", ""};
+        captions({"股东代码:", code, "报价方式:", "需还款额", "逾期息费",
+                  "卖出价格:", "最大可卖:", "卖出数量:", ""});
     } else if (!IsHasBjfsCombo()) {
-        titleLabelArray = {"股东代码:", code, "买入价格:", "可用资金:", "最大可买:", "买入数量:"};
+        captions({"股东代码:", code, "买入价格:", "可用资金:", "最大可买:", "买入数量:"});
     } else {
-        titleLabelArray = {
-            "股东代码:", code, "报价方式:", "买入价格:", "可用资金:", "最大可买:", "买入数量:"};
+        captions(
+            {"股东代码:", code, "报价方式:", "买入价格:", "可用资金:", "最大可买:", "买入数量:"});
     }
     const double H = data.size.height;
-    MakeCaptions(H);
-    MakeOrdinaryRows(H, W);
+    const tk::CColor text = colors.GetColor("GGBAR", "BtnTxtColor");
+    MakeCaptions(H, text);
+    MakeOrdinaryRows(H, W, text);
 
     m_fxjhkViewHeight = static_cast<float>(data.size.height);
     m_fxjhkViewWidth = static_cast<float>(data.size.width);
@@ -125,9 +129,9 @@ ETradeWTView::ETradeWTView(const tk::CRect& data, QIMCoreSDKDelegate* sdk, int32
     Observe();
 }
 
-void ETradeWTView::MakeCaptions(double H) {
+void ETradeWTView::MakeCaptions(double H, const tk::CColor& text) {
     if (!IsRightTradeType()) return;
-    const tk::CColor text = BtnTxtColor();
+    m_captions.reserve(titleLabelArray.size());
     for (size_t i = 0; i < titleLabelArray.size(); ++i) {
         const int n = static_cast<int>(i);
         auto label = tk::MakeRef<tk::CTextField>(
@@ -145,13 +149,14 @@ void ETradeWTView::MakeCaptions(double H) {
 }
 
 tk::TRef<tk::CTextField> ETradeWTView::MakeUnitLabel(const tk::CRect& frame,
-                                                     const std::string& title) {
+                                                     const std::string& title,
+                                                     const tk::CColor& text) {
     auto label = tk::MakeRef<tk::CTextField>(frame);
     label->SetEditable(false);
     label->SetDrawsBackground(false);
     label->SetBordered(false);
     label->SetFont(tk::SystemFont(kCaptionFont));
-    label->SetTextColor(BtnTxtColor());
+    label->SetTextColor(text);
     label->SetStringValue(title);
     AddSubview(label.get());
     return label;
@@ -168,7 +173,7 @@ tk::TRef<tk::CTextField> ETradeWTView::MakeValueField(const tk::CRect& frame) {
     return field;
 }
 
-void ETradeWTView::MakeOrdinaryRows(double H, double W) {
+void ETradeWTView::MakeOrdinaryRows(double H, double W, const tk::CColor& text) {
     m_wcdbbl = tk::MakeRef<NSLabel>(tk::CRect());
     m_wcdbbl->setBackgroundColor(tk::CColor::Clear());
     m_wcdbbl->setTextColor(Red());
@@ -238,7 +243,7 @@ void ETradeWTView::MakeOrdinaryRows(double H, double W) {
     priceValue = static_cast<float>(kStepperStart);
 
     priceUnitLabel =
-        MakeUnitLabel(tk::CRect(kFieldX + W, RowY(H, P), kUnitWidth, kRowHeight), "元");
+        MakeUnitLabel(tk::CRect(kFieldX + W, RowY(H, P), kUnitWidth, kRowHeight), "元", text);
     priceUnitLabel->SetTag(kPriceUnitTag);
 
     xjwtLabel = MakeValueField(tk::CRect());
@@ -248,8 +253,8 @@ void ETradeWTView::MakeOrdinaryRows(double H, double W) {
     int M = P + 2;
     if (Qsjc() == "BRKC" && tradeTypes == wtkind::kTypeMqhk) {
         yqxfLabel2 = MakeValueField(tk::CRect(kFieldX, ValueY(H, P + 2), W, kValueHeight));
-        gpnumdwLabel3 =
-            MakeUnitLabel(tk::CRect(kFieldX + W, RowY(H, P + 2), kUnitWidth, kRowHeight), "元");
+        gpnumdwLabel3 = MakeUnitLabel(
+            tk::CRect(kFieldX + W, RowY(H, P + 2), kUnitWidth, kRowHeight), "元", text);
         phktip2 = tk::MakeRef<NSLabel>(
             tk::CRect(leftBlankWidth, RowY(H, P + 2), 90 + W - leftBlankWidth, 2 * kRowHeight));
         phktip2->setTextColor(Red());
@@ -270,7 +275,8 @@ void ETradeWTView::MakeOrdinaryRows(double H, double W) {
     allnumButton->SetBordered(true);
     allnumButton->SetAction([this](tk::CControl*) { allNumClick(); });
     AddSubview(allnumButton.get());
-    gpnumdwLabel = MakeUnitLabel(tk::CRect(kFieldX + W, RowY(H, M), kUnitWidth, kRowHeight), "股");
+    gpnumdwLabel =
+        MakeUnitLabel(tk::CRect(kFieldX + W, RowY(H, M), kUnitWidth, kRowHeight), "股", text);
 
     m_numFormatter.maxLength = kNumLength;
     gpnumText = tk::MakeRef<CustonTextField>(
@@ -286,7 +292,7 @@ void ETradeWTView::MakeOrdinaryRows(double H, double W) {
     AddSubview(numStepper.get());
     numValue = static_cast<float>(kStepperStart);
     gpnumdwLabel2 =
-        MakeUnitLabel(tk::CRect(kFieldX + W, RowY(H, M + 1), kUnitWidth, kRowHeight), "股");
+        MakeUnitLabel(tk::CRect(kFieldX + W, RowY(H, M + 1), kUnitWidth, kRowHeight), "股", text);
 
     if (!IsSpecialView()) {
         doneButton = tk::MakeRef<tk::CButton>(
@@ -359,20 +365,25 @@ void ETradeWTView::GenQyZdhyBox(int32_t nRow) {
 }
 
 void ETradeWTView::Observe() {
+    // Each handler holds the form alone, small enough to live inside its
+    // std::function; the registrations are ended by observer in the
+    // destructor, so no tokens are kept.
     tk::CNotificationCenter& center = tk::CNotificationCenter::Default();
-    auto add = [&](const char* pszName, const void* pObject,
-                   void (ETradeWTView::*fn)(const tk::CNotification&)) {
-        m_observerTokens.push_back(center.AddObserver(
-            this, pszName, pObject, [this, fn](const tk::CNotification& n) { (this->*fn)(n); }));
-    };
-    add(tk::kAppearanceChangedNotification, nullptr, &ETradeWTView::darkModeChanged);
+    static const std::string kAppearance = tk::kAppearanceChangedNotification;
+    static const std::string kZqxx = kMsgRecvZqxx;
+    static const std::string kTrade = kMsgRecvTrade;
+    static const std::string kGpfxxy = kMsgRecvGpfxxy;
+    static const std::string kSdx = kMsgRecvSdx;
+    static const std::string kQuit = qimnote::kLoginQuit;
+    center.AddObserver(this, kAppearance, nullptr,
+                       [this](const tk::CNotification& n) { darkModeChanged(n); });
     // The form relays its own parsed answers with itself as the object; a
     // relay of another form is not for it.
-    add(kMsgRecvZqxx, this, &ETradeWTView::OnRecvZqxx);
-    add(kMsgRecvTrade, this, &ETradeWTView::OnTradeRecv);
-    add(kMsgRecvGpfxxy, this, &ETradeWTView::OnGpFxxy);
-    add(kMsgRecvSdx, this, &ETradeWTView::OnSdxRecv);
+    center.AddObserver(this, kZqxx, this, [this](const tk::CNotification& n) { OnRecvZqxx(n); });
+    center.AddObserver(this, kTrade, this, [this](const tk::CNotification& n) { OnTradeRecv(n); });
+    center.AddObserver(this, kGpfxxy, this, [this](const tk::CNotification& n) { OnGpFxxy(n); });
+    center.AddObserver(this, kSdx, this, [this](const tk::CNotification& n) { OnSdxRecv(n); });
     changeScheme();
     ProcessDarkMode();
-    add(qimnote::kLoginQuit, nullptr, &ETradeWTView::OnQuitJy);
+    center.AddObserver(this, kQuit, nullptr, [this](const tk::CNotification& n) { OnQuitJy(n); });
 }

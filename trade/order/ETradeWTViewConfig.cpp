@@ -23,6 +23,8 @@ const std::vector<ScStrucInfoPtr>& MarketRules() {
 }  // namespace
 
 void ETradeWTView::GetServerTradeCCf() {
+    // The home folder is worked out only for a session whose file is unread.
+    if (m_pclient == nullptr || m_pclient->breadflag1) return;
     ::GetServerTradeCCf(m_pclient.get(), QimUtil::GetHomePath(), m_custom.get());
 }
 

@@ -2,6 +2,7 @@
 // on the form or in its sub-form, their rows, the captions and colours of
 // the direction, and the direction flag the requests carry.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform/ui/Window.h"
@@ -75,7 +76,7 @@ void ETradeWTView::ShowOnly(tk::CView* pSubForm) {
 
 void ETradeWTView::dealBorS() {
     if (gpnumdwLabel) gpnumdwLabel->SetStringValue("股");
-    const std::vector<tk::CView*> moved = {
+    const std::array<tk::CView*, 21> moved = {
         priceUnitLabel.get(), gddmCombobox.get(),     gpcodeText.get(),   numStepper.get(),
         moneynumText.get(),   maxbuysellLabel.get(),  allnumButton.get(), gpnumdwLabel.get(),
         gpnumText.get(),      gpnumdwLabel2.get(),    gpnameLabel.get(),  bjfsCombobox.get(),
@@ -85,6 +86,7 @@ void ETradeWTView::dealBorS() {
     // Every control the face places is taken off first; one that goes back
     // to the same view is simply left there, the others leave at the end.
     m_placed.clear();
+    m_placed.reserve(moved.size());
     const tk::CColor sell = SellTxtColor(QimColorSet::sharedInstance());
     const double w = GetWtWidth();
     const double H = Frame().size.height;

@@ -19,6 +19,9 @@ void FillList(std::vector<std::string>& names, std::vector<std::string>& codes,
               std::initializer_list<EWtfsCode> list) {
     names.clear();
     codes.clear();
+    // Room for the after-hours entry a list may get appended.
+    names.reserve(list.size() + 1);
+    codes.reserve(list.size() + 1);
     for (EWtfsCode nCode : list) {
         names.push_back(WtfsName(nCode));
         codes.push_back(std::to_string(static_cast<int32_t>(nCode)));

@@ -1,6 +1,8 @@
 // The buy form's construction and layout (the constructor and setFrame:)
 // against a direct loop making the same toolkit controls, with the same
-// frames, in a plain view and placing them again.
+// frames and the same texts, in a plain view and placing them again. The
+// reference makes every control the form makes, also one the layout takes
+// off the form again.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,6 +25,8 @@ enum class EKind { kView, kField, kCombo, kStepper, kButton };
 struct CControlShape {
     EKind kind;
     tk::CRect frame;
+    std::string text;   // a field's or combo box's text, a button's title
+    double fValue = 0;  // a stepper's value
 };
 
 OrderBenchWorld& TheWorld() {
@@ -31,29 +35,40 @@ OrderBenchWorld& TheWorld() {
 
 const tk::CRect kFrame(0, 0, 400, 400);
 
+tk::TRef<ETradeWTView> MakeForm() {
+    return tk::MakeRef<ETradeWTView>(kFrame, &TheWorld().sdk, 0, 0, 0, "ComboJY_Buy2", 0);
+}
+
 tk::TRef<ETradeWTView> BuildForm() {
-    tk::TRef<ETradeWTView> form =
-        tk::MakeRef<ETradeWTView>(kFrame, &TheWorld().sdk, 0, 0, 0, "ComboJY_Buy2", 0);
+    tk::TRef<ETradeWTView> form = MakeForm();
     form->SetFrame(kFrame);
     return form;
 }
 
-// The kinds and frames of the built form's controls, in order.
+// The kinds, frames and texts of the controls the constructor made, in
+// order, as the layout leaves them.
 std::vector<CControlShape> Shapes() {
+    tk::TRef<ETradeWTView> form = MakeForm();
+    const std::vector<tk::TRef<tk::CView>> made = form->Subviews();
+    form->SetFrame(kFrame);
     std::vector<CControlShape> shapes;
-    tk::TRef<ETradeWTView> form = BuildForm();
-    for (const tk::TRef<tk::CView>& p : form->Subviews()) {
-        EKind kind = EKind::kView;
+    for (const tk::TRef<tk::CView>& p : made) {
+        CControlShape shape{EKind::kView, p->Frame(), {}, 0};
         if (dynamic_cast<tk::CComboBox*>(p.get()) != nullptr) {
-            kind = EKind::kCombo;
+            shape.kind = EKind::kCombo;
         } else if (dynamic_cast<tk::CTextField*>(p.get()) != nullptr) {
-            kind = EKind::kField;
-        } else if (dynamic_cast<tk::CStepper*>(p.get()) != nullptr) {
-            kind = EKind::kStepper;
+            shape.kind = EKind::kField;
+        } else if (auto* pStepper = dynamic_cast<tk::CStepper*>(p.get())) {
+            shape.kind = EKind::kStepper;
+            shape.fValue = pStepper->DoubleValue();
         } else if (dynamic_cast<tk::CButton*>(p.get()) != nullptr) {
-            kind = EKind::kButton;
+            shape.kind = EKind::kButton;
         }
-        shapes.push_back({kind, p->Frame()});
+        if (auto* pControl = dynamic_cast<tk::CControl*>(p.get());
+            pControl != nullptr && shape.kind != EKind::kStepper) {
+            shape.text = pControl->StringValue();
+        }
+        shapes.push_back(shape);
     }
     return shapes;
 }
@@ -77,17 +92,26 @@ void BM_FormBuild_Ref(benchmark::State& state) {
         for (const CControlShape& shape : shapes) {
             tk::TRef<tk::CView> p;
             switch (shape.kind) {
-                case EKind::kField:
-                    p = tk::MakeRef<tk::CTextField>(shape.frame);
+                case EKind::kField: {
+                    auto pField = tk::MakeRef<tk::CTextField>(shape.frame);
+                    if (!shape.text.empty()) pField->SetStringValue(shape.text);
+                    p = pField;
                     break;
-                case EKind::kCombo:
-                    p = tk::MakeRef<tk::CComboBox>(shape.frame);
+                }
+                case EKind::kCombo: {
+                    auto pCombo = tk::MakeRef<tk::CComboBox>(shape.frame);
+                    if (!shape.text.empty()) pCombo->SetStringValue(shape.text);
+                    p = pCombo;
                     break;
-                case EKind::kStepper:
-                    p = tk::MakeRef<tk::CStepper>(shape.frame);
+                }
+                case EKind::kStepper: {
+                    auto pStepper = tk::MakeRef<tk::CStepper>(shape.frame);
+                    if (shape.fValue != 0) pStepper->SetDoubleValue(shape.fValue);
+                    p = pStepper;
                     break;
+                }
                 case EKind::kButton:
-                    p = tk::MakeRef<tk::CButton>(shape.frame);
+                    p = tk::MakeRef<tk::CButton>(shape.frame, shape.text);
                     break;
                 case EKind::kView:
                     p = tk::MakeRef<tk::CView>(shape.frame);
