@@ -3,7 +3,7 @@
 // back as calls of the functions named here with (form, function, code,
 // text). Every text from the client goes into the page as text, never as
 // markup.
-var zx = { seq: 0 };
+var zx = { seq: 0, height: -1 };
 
 // The query value of the name, decoded; "" when absent.
 function zxQuery(name) {
@@ -83,9 +83,13 @@ function onCompany(form, func, code, text) {
   zxResize();
 }
 
+// The height of the content, not of the view it is shown in; told again
+// when it changes (new answers, another width).
 function zxResize() {
-  zxWebCall("qimSetWebviewSize", { Height: document.documentElement.scrollHeight },
-            "onResized");
+  var height = document.body.offsetHeight;
+  if (height === zx.height) return;
+  zx.height = height;
+  zxWebCall("qimSetWebviewSize", { Height: height }, "onResized");
 }
 function onResized() {}
 
@@ -108,3 +112,4 @@ function zxStart() {
 }
 
 zxStart();
+window.addEventListener("resize", zxResize);
