@@ -30,6 +30,7 @@
 #include "tests/support/ScratchDir.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "tests/ui/web/WebBridgeFixture.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
@@ -68,24 +69,6 @@ public:
     }
 };
 
-std::string Hex(const std::string& bytes) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
-    return out;
-}
-
-// An XML block answer: the text's length at 23, the text from 27.
-std::string BlockAnswer(const std::string& text) {
-    std::string b(23, 'x');
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<char>(text.size() >> (8 * i)));
-    return b + text;
-}
-
 CValue Securities(const std::string& code, int64_t nSetcode) {
     CValue info = CValue::Dictionary();
     info.Set("ZQCODE", CValue::Text(code));
@@ -120,11 +103,15 @@ protected:
             m_peer.Start("cluster 100\ncluster 500\n", {std::string("--packet-key=") + szKey}));
         std::vector<peer::CombRow> one(1);
         one[0] = {1, "999999", "", {7003021}};
-        ASSERT_EQ(m_peer.Command("func 4651 hex=" + Hex(peer::CombAnswer(0x400000, 0, 1, one))),
-                  "ok");
+        ASSERT_EQ(
+            m_peer.Command("func 4651 hex=" + peer::ToHex(peer::CombAnswer(0x400000, 0, 1, one))),
+            "ok");
         std::string gb;
         ASSERT_TRUE(platform::EncodeText(kNote, platform::TextEncoding::kGb18030, &gb));
-        ASSERT_EQ(m_peer.Command("func 4632 hex=" + Hex(BlockAnswer(gb))), "ok");
+        ASSERT_EQ(m_peer.Command("func 4632 hex=" +
+                                 peer::ToHex(XmlBlockAnswer(static_cast<uint32_t>(gb.size()), gb,
+                                                            27 + gb.size()))),
+                  "ok");
         ASSERT_TRUE(KeyedPeer::WriteRootCerts(Home() + "cert/"));
         ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg/verav.xml",
                                       "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine>"
