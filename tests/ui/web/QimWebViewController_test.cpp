@@ -31,29 +31,10 @@ using platform::CValue;
 
 namespace {
 
-constexpr const char* kBrokers =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<Root><Classification Name=\"A\">"
-    "<ITEM QsTag=\"First\" ClassificationName=\"A\" QsId=\"7\" JyFlag=\"3\" QsJc=\"BRKA\"/>"
-    "</Classification></Root>";
-
 const std::string kPageAgent =
     std::string(QimWebViewController::kFallbackAgent) + " QimIOS/1.00 iPhoneSimulator";
 const std::string kBrowserAgent =
     std::string(QimWebViewController::kFallbackAgent) + " Version/7.0 Safari/9537.53";
-
-CValue Security(const std::string& code, const CValue& setcode) {
-    CValue info = CValue::Dictionary();
-    info.Set("ZQCODE", CValue::Text(code));
-    info.Set("ZQSETCODE", setcode);
-    return info;
-}
-
-CValue Securities(const std::string& code, int64_t nSetcode) {
-    CValue arr = CValue::Array();
-    arr.Append(Security(code, CValue::Integer(nSetcode)));
-    return arr;
-}
 
 class WebPageTest : public WebBridgeTest {
 protected:
@@ -82,7 +63,7 @@ protected:
 
     // A trade core with the broker 7 selected and nobody logged in.
     QimJyCoreV2& InstallCore() {
-        Put(m_strHome + "jycfg/eTrade.xml", kBrokers);
+        Put(m_strHome + "jycfg/eTrade.xml", kWebTestBrokers);
         m_core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{m_strHome, m_home / "docs/"});
         EXPECT_TRUE(m_core->LoadTradeXMLFile());
         QimJyCoreV2::SetSharedInstance(m_core.get());

@@ -69,15 +69,6 @@ public:
     }
 };
 
-CValue Securities(const std::string& code, int64_t nSetcode) {
-    CValue info = CValue::Dictionary();
-    info.Set("ZQCODE", CValue::Text(code));
-    info.Set("ZQSETCODE", CValue::Integer(nSetcode));
-    CValue arr = CValue::Array();
-    arr.Append(info);
-    return arr;
-}
-
 class NewsPageGtkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -268,11 +259,7 @@ TEST_F(NewsPageGtkTest, ShowsItsQueryLinksCountsAndCompanyNote) {
 TEST_F(NewsPageGtkTest, ShowsTheLoggedInAccount) {
     std::filesystem::create_directories(Home() + "jycfg");
     std::filesystem::create_directories(Home() + "docs");
-    ASSERT_TRUE(ScratchDir::Write(
-        Home() + "jycfg/eTrade.xml",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Classification Name=\"A\">"
-        "<ITEM QsTag=\"First\" ClassificationName=\"A\" QsId=\"7\" JyFlag=\"3\" "
-        "QsJc=\"BRKA\"/></Classification></Root>"));
+    ASSERT_TRUE(ScratchDir::Write(Home() + "jycfg/eTrade.xml", kWebTestBrokers));
     m_core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{Home(), Home() + "docs/"});
     ASSERT_TRUE(m_core->LoadTradeXMLFile());
     auto client = std::make_shared<QimTC50ClientInfo>();
