@@ -4,8 +4,9 @@
 // scheme and the broker of its query, the three index links and the
 // company-information link, "未登录交易" without a logged-in account and
 // the account's numbers with one, the new-share counts and the current
-// security's "公司概况" text from quote_peer as plain text; a click on an
-// index link switches the security through the bridge.
+// security's "公司概况" text from quote_peer as plain text; the page's
+// background on the screen in both schemes; an index link clicked with the
+// mouse (XTEST) or by the page switches the security through the bridge.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -173,6 +174,22 @@ protected:
             "&') >= 0 ? 'yes' : 'no'";
         ASSERT_TRUE(RunUntil([&] { return Eval(ready) == "yes"; }, 60));
     }
+    // Whether the screen shows the colour at the point of the web view (top
+    // left, pixels), once the page has painted.
+    bool ScreenShows(int x, int y, unsigned long nColour) {
+        int ox = 0, oy = 0;
+        if (!m_x.AreaOrigin(m_window.get(), &ox, &oy)) return false;
+        const tk::CRect r =
+            m_page->webView()->ConvertRectToView(m_page->webView()->Bounds(), nullptr);
+        const int top = oy + static_cast<int>(m_window->ContentSize().height - r.MaxY());
+        return RunUntil(
+            [&] {
+                XServer::Shot shot;
+                return m_x.Grab(ox + static_cast<int>(r.MinX()) + x, top + y, 1, 1, &shot) &&
+                       shot.Pixel(0, 0) == nColour;
+            },
+            60);
+    }
     std::string Eval(const std::string& script) {
         return m_page->webView()->EvaluateScriptAndWait(script, 20);
     }
@@ -196,6 +213,7 @@ protected:
     std::unique_ptr<QimJyCoreV2> m_core;
     tk::TRef<QimWebViewController> m_page;
     tk::TRef<tk::CWindow> m_window;
+    XServer m_x;
     int m_nF10 = 0;
 };
 
@@ -238,13 +256,26 @@ TEST_F(NewsPageGtkTest, ShowsItsQueryLinksCountsAndCompanyNote) {
         << m_page->webhelp()->nwebheight;
     EXPECT_GT(m_page->webhelp()->nwebheight, 100);
 
-    // An index link switches the security; the page stays.
-    Eval("document.getElementById('idx399006').click(); 1");
+    // On the screen: the dark page where the web view lies.
+    EXPECT_TRUE(ScreenShows(4, 4, 0x16171b));
+
+    // An index link clicked with the mouse switches the security; the page
+    // stays.
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(m_x.AreaOrigin(m_window.get(), &ox, &oy));
+    const CValue rect = qim::bridge::JsonTextToValue(
+        Eval("JSON.stringify(document.getElementById('idx399001').getBoundingClientRect())"));
+    ASSERT_TRUE(rect.IsDictionary());
+    m_x.Click(ox + static_cast<int>(rect.Get("left").AsReal()) + 6,
+              oy + static_cast<int>(rect.Get("top").AsReal() + rect.Get("height").AsReal() / 2));
     ASSERT_TRUE(RunUntil([&] { return !m_sdk.switches.empty(); }, 60));
-    EXPECT_EQ(m_sdk.switches, std::vector<std::string>{"399006 0"});
+    EXPECT_EQ(m_sdk.switches, std::vector<std::string>{"399001 0"});
     Eval("document.getElementById('idx999999').click(); 1");
     ASSERT_TRUE(RunUntil([&] { return m_sdk.switches.size() == 2; }, 60));
     EXPECT_EQ(m_sdk.switches.back(), "999999 1");
+    Eval("document.getElementById('idx399006').click(); 1");
+    ASSERT_TRUE(RunUntil([&] { return m_sdk.switches.size() == 3; }, 60));
+    EXPECT_EQ(m_sdk.switches.back(), "399006 0");
     Eval("document.getElementById('f10').click(); 1");
     EXPECT_TRUE(RunUntil([&] { return m_nF10 == 1; }, 60));
     EXPECT_EQ(Text("account"), "未登录交易");
@@ -254,6 +285,7 @@ TEST_F(NewsPageGtkTest, ShowsItsQueryLinksCountsAndCompanyNote) {
     m_page->changeScheme();
     ASSERT_TRUE(RunUntil([&] { return Eval("document.body.className") == "white"; }, 60));
     EXPECT_EQ(Eval("getComputedStyle(document.body).backgroundColor"), "rgb(255, 255, 255)");
+    EXPECT_TRUE(ScreenShows(4, 4, 0xffffff));
 }
 
 TEST_F(NewsPageGtkTest, ShowsTheLoggedInAccount) {
