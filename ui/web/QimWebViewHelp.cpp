@@ -271,7 +271,10 @@ bool QimWebViewHelp::LegacyCall(const std::string& url) {
     const std::string& function = parts[3];
     const std::string callback = qimpage::PercentDecoded(parts[parts.size() - 2]);
     if (name != "Get_Ret") {
-        if (Allowed(EWebCallClass::kQuoteData, "XML block")) GetXmlBlock(function, name);
+        // A web engine hands on the block name percent-encoded (an address
+        // holds ASCII only); a name as it is stays unchanged.
+        if (Allowed(EWebCallClass::kQuoteData, "XML block"))
+            GetXmlBlock(qimpage::PercentDecoded(function), name);
         return false;
     }
     if (!Allowed(EWebCallClass::kAccount, name)) return false;

@@ -1,9 +1,10 @@
 // The shipped interface configuration's frame items: "TAB" titled "标签页",
 // a tab page of three tabs whose first is a split page holding a scrolling
 // column and a panorama grid; "TAB" titled "自选" with the subtitle "ZXG",
-// the own-stock tab the own-stock switch looks for; and "HQCOMBO", the
+// the own-stock tab the own-stock switch looks for; "HQCOMBO", the
 // quotes page with a tab per quote zone; every leaf but the zone quote
-// pages the empty page of its kind.
+// pages the empty page of its kind; and "ZXCOMBO", the web page of our
+// news page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,9 @@
 #include "ui/pages/QimTabViewController.h"
 #include "ui/pages/QimViewLayoutViewController.h"
 #include "ui/shell/sdk/QimPageItem.h"
+#include "ui/util/QimUtil.h"
+#include "ui/web/QimWebView.h"
+#include "ui/web/QimWebViewController.h"
 
 namespace {
 
@@ -124,6 +128,19 @@ TEST_F(ShippedTreeTest, QuotesItemShowsTheZoneTabsBesideTheColumn) {
         EXPECT_EQ(tab->m_curVC()->ClassName(), "QimMGViewController");
         EXPECT_EQ(qimitem::FirstZone(tab->m_curVC()->GetItem()), zones[i]);
     }
+}
+
+TEST_F(ShippedTreeTest, NewsItemIsTheWebPageOfOurNewsPage) {
+    tk::TRef<QimMacBaseViewController> page = Make("ZXCOMBO");
+    auto* news = dynamic_cast<QimWebViewController*>(page.get());
+    ASSERT_NE(news, nullptr);
+    page->View()->SetFrame(CRect(0, 0, 800, 600));
+    window->ContentView()->AddSubview(page->View());
+    const std::string url = news->webView()->Url();
+    EXPECT_EQ(url.rfind("file://" + QimUtil::GetHomePath() + "webApp/app/zx/index.html?color=", 0),
+              0u)
+        << url;
+    EXPECT_NE(url.find("&qsid="), std::string::npos) << url;
 }
 
 }  // namespace

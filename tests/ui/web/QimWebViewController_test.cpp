@@ -4,11 +4,14 @@
 // scroll view and its quote channel registrations.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "platform/SharedObjects.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/ui/web/WebBridgeFixture.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "ui/config/CustomSetting.h"
@@ -16,6 +19,7 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/web/QimWebCalls.h"
@@ -27,29 +31,10 @@ using platform::CValue;
 
 namespace {
 
-constexpr const char* kBrokers =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<Root><Classification Name=\"A\">"
-    "<ITEM QsTag=\"First\" ClassificationName=\"A\" QsId=\"7\" JyFlag=\"3\" QsJc=\"BRKA\"/>"
-    "</Classification></Root>";
-
 const std::string kPageAgent =
     std::string(QimWebViewController::kFallbackAgent) + " QimIOS/1.00 iPhoneSimulator";
 const std::string kBrowserAgent =
     std::string(QimWebViewController::kFallbackAgent) + " Version/7.0 Safari/9537.53";
-
-CValue Security(const std::string& code, const CValue& setcode) {
-    CValue info = CValue::Dictionary();
-    info.Set("ZQCODE", CValue::Text(code));
-    info.Set("ZQSETCODE", setcode);
-    return info;
-}
-
-CValue Securities(const std::string& code, int64_t nSetcode) {
-    CValue arr = CValue::Array();
-    arr.Append(Security(code, CValue::Integer(nSetcode)));
-    return arr;
-}
 
 class WebPageTest : public WebBridgeTest {
 protected:
@@ -78,7 +63,7 @@ protected:
 
     // A trade core with the broker 7 selected and nobody logged in.
     QimJyCoreV2& InstallCore() {
-        Put(m_strHome + "jycfg/eTrade.xml", kBrokers);
+        Put(m_strHome + "jycfg/eTrade.xml", kWebTestBrokers);
         m_core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{m_strHome, m_home / "docs/"});
         EXPECT_TRUE(m_core->LoadTradeXMLFile());
         QimJyCoreV2::SetSharedInstance(m_core.get());
@@ -444,6 +429,72 @@ TEST_F(WebPageTest, ChannelRegistrationsGoWithThePage) {
     EXPECT_EQ(second.areceiver()->Count(), 0u);
     m_sdk.pMainComm = nullptr;
     m_sdk.pSecondComm = nullptr;
+}
+
+// The shipped interface configuration's news tab: a "LocalURL" item whose
+// page is our news page in the home's webApp/app/, given the scheme, the
+// broker and the current security in its query; the page and the files it
+// names are shipped, and none of them names an address outside the
+// computer (the internal links' pseudo host aside).
+TEST_F(WebPageTest, ShippedNewsTabShowsTheNewsPage) {
+    const std::string shipped = QIM_SHIPPED_HOME;
+    FrameConfigInfo config;
+    config.LoadXmlText(ScratchDir::Read(shipped + "/syscfg/UIConfig.xml"));
+    const QimItemRef pItem = config.GetUIItem("ZXCOMBO");
+    ASSERT_TRUE(pItem);
+    EXPECT_EQ(pItem->type(), "LocalURL");
+    EXPECT_EQ(pItem->runTag(), "zx/index.html");
+    // The home holds what the program ships.
+    const std::filesystem::path folder = shipped + "/webApp/app/zx";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        Put(m_strHome + "webApp/app/zx/" + entry.path().filename().string(),
+            ScratchDir::Read(entry.path().string()));
+
+    QimPageClassTable& table = QimPageClassTable::Shared();
+    table.ResetForTests();
+    RegisterWebClasses();
+    tk::TRef<QimMacBaseViewController> made =
+        table.Create(QimWebViewController::kClassName,
+                     QimPageInit{&m_sdk, qimitem::ToValue(*pItem), CValue(), std::nullopt});
+    table.ResetForTests();
+    auto* page = dynamic_cast<QimWebViewController*>(made.get());
+    ASSERT_NE(page, nullptr);
+    page->setVcdelegate(&m_container);
+    page->View();
+    EXPECT_EQ(page->webView()->Url(), Own("zx/index.html?color=black&qsid=0&refresh=5000"));
+    EXPECT_EQ(page->webView()->CustomUserAgent(), kPageAgent);
+
+    InstallCore();
+    m_custom->setSkin_foldername("white");
+    page->InitWithGGInfos(Securities("600000", 1));
+    EXPECT_EQ(page->webView()->Url(),
+              Own("zx/index.html?color=white&code=600000&setcode=1&qsid=7&refresh=5000"));
+    // An own page: the bridge takes its account and quote calls.
+    EXPECT_EQ(page->webhelp()->PageOrigin(), EWebPageOrigin::kOwn);
+
+    const std::string html = ScratchDir::Read((folder / "index.html").string());
+    for (const char* pszFile : {"index.js", "index.css"}) {
+        SCOPED_TRACE(pszFile);
+        EXPECT_NE(html.find(std::string("\"") + pszFile + "\""), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / pszFile));
+    }
+    // Every address in the files: the internal prefix, or none at all.
+    const std::regex address(R"(([a-zA-Z][a-zA-Z0-9+.-]*:)?//[^\s"'()<>]*)");
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string text = ScratchDir::Read(entry.path().string());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), address);
+             it != std::sregex_iterator(); ++it) {
+            const std::string found = it->str();
+            // Comments of the script and style files ("// ...") hold no host.
+            if (found.rfind("//", 0) == 0 && (found.size() == 2 || found[2] == ' ')) continue;
+            EXPECT_EQ(found.rfind(kInternalPrefix, 0), 0u) << found;
+        }
+    }
+    // The three indexes and the company information as internal links.
+    for (const char* pszLink : {"breed_1#x999999", "breed_0#x399001", "breed_0#x399006", "F11"})
+        EXPECT_NE(html.find(std::string(kInternalPrefix) + pszLink + "\""), std::string::npos)
+            << pszLink;
 }
 
 TEST_F(WebPageTest, PageClassRegistration) {

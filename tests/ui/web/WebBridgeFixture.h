@@ -197,3 +197,23 @@ inline std::string XmlBlockAnswer(uint32_t nLength, const std::string& text, siz
     b.resize(nSize, '\0');
     return b;
 }
+
+// A broker list of one broker, id 7.
+inline constexpr const char* kWebTestBrokers =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Root><Classification Name=\"A\">"
+    "<ITEM QsTag=\"First\" ClassificationName=\"A\" QsId=\"7\" JyFlag=\"3\" QsJc=\"BRKA\"/>"
+    "</Classification></Root>";
+
+// A security as pages and messages give it, and the one-entry array of it.
+inline platform::CValue Security(const std::string& code, const platform::CValue& setcode) {
+    platform::CValue info = platform::CValue::Dictionary();
+    info.Set("ZQCODE", platform::CValue::Text(code));
+    info.Set("ZQSETCODE", setcode);
+    return info;
+}
+inline platform::CValue Securities(const std::string& code, int64_t nSetcode) {
+    platform::CValue arr = platform::CValue::Array();
+    arr.Append(Security(code, platform::CValue::Integer(nSetcode)));
+    return arr;
+}

@@ -401,6 +401,9 @@ TEST_F(WebBridgeMarketPeerTest, XmlBlocksOfTheGeneratedMarket) {
     } rows[] = {
         {pStock, "公司概况", block(quotepeer::XmlBlocks::Text(*pStock, "公司概况"))},
         {pStock, "主营业务", block(quotepeer::XmlBlocks::Text(*pStock, "主营业务"))},
+        // A web engine hands the name on percent-encoded.
+        {pStock, "%E5%85%AC%E5%8F%B8%E6%A6%82%E5%86%B5",
+         block(quotepeer::XmlBlocks::Text(*pStock, "公司概况"))},
         {pStock, "其他", block("")},
         {&index, "公司概况", block(quotepeer::XmlBlocks::Text(index, "公司概况"))},
         {&index, "主营业务", block("")},
