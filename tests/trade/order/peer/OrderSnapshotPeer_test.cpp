@@ -315,6 +315,7 @@ TEST_F(OrderSnapshotPeerTest, FirstAnswerSteps) {
     for (uint32_t nStatus : {7u, 11u, 0u}) {
         SCOPED_TRACE(nStatus);
         tk::TRef<ETradeWTView> star = CodeForm(0, "688901", 1);
+        ASSERT_TRUE(star->bjfsCombobox);
         star->m_nshsjwtfsdm = {"0", "1", "10"};
         star->m_nsjwtfsdm = 0;
         Deliver(*star, SnapAnswer(kSnapMask, 1, 1, "688901", "星", prices,
