@@ -31,9 +31,19 @@ constexpr int32_t kSnapMarketNeeq = 44;
 constexpr int32_t kSnapAfterHours = 10;
 constexpr const char* kSnapAfterHoursName = "盘后定价委托";
 
-// The first entry of a level list as a number (0 when there is none).
+// The first entry of a level list as a number (0 when there is none or it
+// is no finite number).
 double SnapLevel(const std::vector<std::string>& levels) {
-    return levels.empty() ? 0 : std::strtod(levels.front().c_str(), nullptr);
+    const double f = levels.empty() ? 0 : std::strtod(levels.front().c_str(), nullptr);
+    return std::isfinite(f) ? f : 0;
+}
+
+// A value that is no finite number (an answer's bad bytes) counts as none.
+void SnapFinite(EQimSinHqInfo* pInfo) {
+    for (float* p : {&pInfo->closeP, &pInfo->openP, &pInfo->maxP, &pInfo->minP, &pInfo->nowP,
+                     &pInfo->fztj, &pInfo->fdtj, &pInfo->zkts, &pInfo->fiopv}) {
+        if (!std::isfinite(*p)) *p = 0;
+    }
 }
 
 // The value as the form shows it, read back: the price rounded to its
@@ -216,6 +226,7 @@ void ETradeWTView::OnHQBaseRecive(const platform::CValue& answer, const platform
         info.gpcode = head.code;
         info.gpname = head.name;
         ReadBaseInfoValues(body, head.nMask, &info);
+        SnapFinite(&info);
 
         m_nksszt = info.ksszt;
         m_xsflag = info.xsflag;
@@ -327,6 +338,7 @@ void ETradeWTView::OnHQBaseRecive2(const platform::CValue& answer, const platfor
     EQimSinHqInfo info;
     info.setcode = head.nMarket;
     ReadBaseInfoValues(body, head.nMask, &info);
+    SnapFinite(&info);
     for (float* p : {&info.closeP, &info.openP, &info.maxP, &info.minP, &info.nowP})
         *p = GetFixValue(*p, info.xsflag);
     fkcbxj = 0;

@@ -5,12 +5,15 @@
 // limits handed to the bid/ask panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/TextConv.h"
 #include "tests/trade/order/peer/OrderFormPeerFixture.h"
 #include "tests/ui/quote/PeerHosts.h"
 #include "ui/quote/hub/QimCoreWire.h"
@@ -58,7 +61,9 @@ std::string SnapAnswer(uint64_t nMask, int nCount, int nMarket, const std::strin
     SnapPut(&b, 24, static_cast<uint16_t>(nCount), 2);
     SnapPut(&b, 26, static_cast<uint16_t>(nMarket), 2);
     std::memcpy(b.data() + 28, code.data(), code.size());
-    std::memcpy(b.data() + 50, name.data(), name.size());
+    std::string wire;  // the name as a quote host sends it
+    EXPECT_TRUE(platform::EncodeText(name, platform::TextEncoding::kGb18030, &wire));
+    std::memcpy(b.data() + 50, wire.data(), std::min<size_t>(wire.size(), 43));
     for (int nBit = 0; nBit < 64; ++nBit) {
         if ((nMask >> nBit & 1) == 0) continue;
         uint32_t n = 0;
@@ -124,6 +129,22 @@ protected:
     }
     void Deliver(ETradeWTView& form, const std::string& body, int32_t nReq = 4653) {
         form.OnReceiveData(4651, nReq, SnapResult(body));
+    }
+    // The code checks (function 102) the trading centre received.
+    size_t CodeChecks() {
+        size_t n = 0;
+        for (const peer::JournalEntry& e : m_trading.Journal()) {
+            if (e.Command() != tradingpeer::kFunctionCallCommand || e.option.size() < 4) continue;
+            const auto* pOption = reinterpret_cast<const uint8_t*>(e.option.data());
+            n += pOption[1] == 0 && peer::Get16(pOption + 2) == 102;
+        }
+        return n;
+    }
+    // The code check sent by the form only after the delay, and received.
+    void ExpectLaterCodeCheck(ETradeWTView& form, int64_t nSentBefore, size_t nChecksBefore) {
+        EXPECT_EQ(form.RequestsSent(), nSentBefore);  // not at once
+        ASSERT_TRUE(RunUntil([&] { return CodeChecks() == nChecksBefore + 1; }));
+        EXPECT_EQ(form.RequestsSent(), nSentBefore + 1);
     }
     std::unique_ptr<QimQuoteHosts> m_hosts;
     SnapPageRecorder page;
@@ -208,20 +229,19 @@ TEST_F(OrderSnapshotPeerTest, FailuresFallBackToTheCodeCheck) {
     for (int32_t nStat : {0, -1, -2}) {
         SCOPED_TRACE(nStat);
         tk::TRef<ETradeWTView> form = CodeForm(0, "600901", 1);
-        const size_t nBefore = Calls();
+        const int64_t nSent = form->RequestsSent();
+        const size_t nChecks = CodeChecks();
         form->OnReceiveData(4652, 0, SnapResult("", nStat));
         EXPECT_TRUE(form->m_bfirstqueryflag);
         form->OnReceiveData(4653, 0, SnapResult("", nStat));
         EXPECT_FALSE(form->m_bfirstqueryflag);
-        EXPECT_EQ(Calls(), nBefore);  // not at once
-        ASSERT_TRUE(RunUntil([&] { return Calls() == nBefore + 1; }));
-        EXPECT_TRUE(LastOf(102));
+        ASSERT_NO_FATAL_FAILURE(ExpectLaterCodeCheck(*form, nSent, nChecks));
     }
     // The dropped connection through the channel itself.
     tk::TRef<ETradeWTView> form = CodeForm(0, "600901", 1);
-    const size_t nBefore = Calls();
+    const size_t nChecks = CodeChecks();
     form->FetchBaseInfo(1);
-    ASSERT_TRUE(RunUntil([&] { return Calls() == nBefore + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return CodeChecks() == nChecks + 1; }));
     EXPECT_FALSE(form->m_bfirstqueryflag);
 }
 
@@ -240,10 +260,14 @@ TEST_F(OrderSnapshotPeerTest, FirstAnswerSteps) {
         std::string price;  // the price field afterwards
         std::string label;  // the name kept
         int32_t xsflag;
-        bool bTaken;  // the first answer was taken (the flag cleared)
+        bool bTaken;     // the first answer was taken (the flag cleared)
+        float ztj = 11;  // the limit-up kept (none, or no number: 0)
     };
     std::map<int, float> noAsk = prices;
     noAsk[kBitAsk1] = 0;
+    std::map<int, float> badAsk = prices;  // bytes that are no number
+    badAsk[kBitAsk1] = std::numeric_limits<float>::quiet_NaN();
+    badAsk[kBitZt] = std::numeric_limits<float>::infinity();
     std::map<int, float> noneButClose = {{kBitClose, 10}};
     // Bit 5 (volume) and bit 20 (time) set as well: their values skipped.
     const uint64_t nWide = kSnapMask | 1u << 5 | 1u << 20;
@@ -258,8 +282,11 @@ TEST_F(OrderSnapshotPeerTest, FirstAnswerSteps) {
          "10.04", "浦江", 2, true},
         {"no ask: last", 0, SnapAnswer(kSnapMask, 1, 1, code, "浦江", noAsk, {{kBitXs, 2}}),
          "10.05", "浦江", 2, true},
+        {"no number as ask 1: last", 0,
+         SnapAnswer(kSnapMask, 1, 1, code, "浦江", badAsk, {{kBitXs, 2}}), "10.05", "浦江", 2, true,
+         0},
         {"close alone", 0, SnapAnswer(kSnapMask, 1, 1, code, "浦江", noneButClose, {{kBitXs, 2}}),
-         "10.00", "浦江", 2, true},
+         "10.00", "浦江", 2, true, 0},
         {"decimals 9 as 2", 0, SnapAnswer(kSnapMask, 1, 1, code, "浦江", prices, {{kBitXs, 9}}),
          "10.06", "浦江", 2, true},
         {"decimals 3", 0, SnapAnswer(kSnapMask, 1, 1, code, "浦江", prices, {{kBitXs, 3}}),
@@ -279,7 +306,7 @@ TEST_F(OrderSnapshotPeerTest, FirstAnswerSteps) {
         EXPECT_EQ(form->m_strzqmc, c.label);
         EXPECT_EQ(form->m_xsflag, c.xsflag);
         EXPECT_EQ(form->m_bfirstqueryflag, !c.bTaken);
-        if (c.bTaken) EXPECT_FLOAT_EQ(form->fztjg, 11);
+        if (c.bTaken) EXPECT_FLOAT_EQ(form->fztjg, c.ztj);
     }
 
     // A typed price is never replaced.
@@ -304,11 +331,11 @@ TEST_F(OrderSnapshotPeerTest, FirstAnswerSteps) {
     // Unknown, no rule and no settled market: the code check after 0.021 s.
     tk::TRef<ETradeWTView> lost = CodeForm(0, "Z99901", -1);
     lost->m_nsuresetcode = -1;
-    const size_t nBefore = Calls();
+    const int64_t nSent = lost->RequestsSent();
+    const size_t nChecks = CodeChecks();
     Deliver(*lost, SnapAnswer(kSnapMask, 0, 0, "Z99901", "", {}));
     EXPECT_FALSE(lost->m_bfirstqueryflag);
-    ASSERT_TRUE(RunUntil([&] { return Calls() == nBefore + 1; }));
-    EXPECT_TRUE(LastOf(102));
+    ASSERT_NO_FATAL_FAILURE(ExpectLaterCodeCheck(*lost, nSent, nChecks));
 
     // After hours (status 7 and 11) a STAR buy switches to the fixed price
     // at the last price; status 0 does not.
@@ -317,6 +344,7 @@ TEST_F(OrderSnapshotPeerTest, FirstAnswerSteps) {
         tk::TRef<ETradeWTView> star = CodeForm(0, "688901", 1);
         ASSERT_TRUE(star->bjfsCombobox);
         star->m_nshsjwtfsdm = {"0", "1", "10"};
+        star->m_shsjwtfsmc = {"限价委托", "最优五档即时成交剩余撤销", "盘后定价委托"};
         star->m_nsjwtfsdm = 0;
         Deliver(*star, SnapAnswer(kSnapMask, 1, 1, "688901", "星", prices,
                                   {{kBitXs, 2}, {kBitStatus, nStatus}}));
