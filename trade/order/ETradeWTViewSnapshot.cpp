@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -413,7 +414,9 @@ void ETradeWTView::UpdateProtectionPrice(const EQimSinHqInfo& info, int32_t nMar
     in.fZtj = SnapRounded(info.fztj, nDecimals);
     in.fDtj = SnapRounded(info.fdtj, nDecimals);
     m_nkcbxjflag = in.bBuy ? 1 : 2;
-    fkcbxj = static_cast<float>(ProtectionBound(in));
+    // A bound beyond what the field holds (an answer's absurd price) is none.
+    const double fBound = ProtectionBound(in);
+    fkcbxj = fBound <= std::numeric_limits<float>::max() ? static_cast<float>(fBound) : 0;
 }
 
 // --- The bid/ask panel --------------------------------------------------------------------

@@ -96,7 +96,7 @@ enum {
     kBitDt = 33,
     kBitZk = 36
 };
-enum { kBitStatus = 58 };
+enum { kBitIopv = 39, kBitStatus = 58 };
 
 class OrderSnapshotPeerTest : public OrderFormPeerTest {
 protected:
@@ -309,6 +309,13 @@ TEST_F(OrderSnapshotPeerTest, FirstAnswerSteps) {
         if (c.bTaken) EXPECT_FLOAT_EQ(form->fztjg, c.ztj);
     }
 
+    // A Shenzhen bond-like fund without ask 1 takes its IOPV before the last
+    // price.
+    tk::TRef<ETradeWTView> fund = CodeForm(0, "101901", 0);
+    Deliver(*fund, SnapAnswer(kSnapMask, 1, 0, "101901", "基金",
+                              {{kBitNow, 1.5F}, {kBitIopv, 1.234F}}, {{kBitXs, 3}}));
+    EXPECT_EQ(fund->gppriceText->StringValue(), "1.234");
+
     // A typed price is never replaced.
     tk::TRef<ETradeWTView> typed = CodeForm(0, code, 1);
     typed->gppriceText->SetStringValue("9.99");
@@ -472,6 +479,13 @@ TEST_F(OrderSnapshotPeerTest, ProtectionPriceAndPanelMessage) {
     EXPECT_EQ(d.Count(), expected.size());
     for (const auto& [key, value] : expected)
         EXPECT_EQ(d.Get(key).AsText(), value) << key;
+
+    // An absurd ask 1 gives no bound rather than one the field cannot hold.
+    tk::TRef<ETradeWTView> absurd = CodeForm(0, "300901", 0);
+    Deliver(*absurd,
+            SnapAnswer(kSnapMask, 1, 0, "300901", "创", {{kBitAsk1, 3.4e38F}}, {{kBitXs, 2}}));
+    EXPECT_EQ(absurd->m_nkcbxjflag, 1);
+    EXPECT_FLOAT_EQ(absurd->fkcbxj, 0);
 
     // A main-board security without a cage tip has no protection price.
     tk::TRef<ETradeWTView> plain = CodeForm(1, "600901", 1);
