@@ -629,7 +629,8 @@ public:
     // Sets m_nkcbxjflag and fkcbxj from the snapshot of market nMarket with
     // its prices rounded to nDecimals (both 0 when the security has no cage).
     void UpdateProtectionPrice(const EQimSinHqInfo& info, int32_t nMarket, int32_t nDecimals);
-    // The answers accepted by the two handlers, for the closing figures.
+    // The answers past the session, index, code and error checks of the
+    // two handlers (their records are read after that).
     int64_t SnapshotsTaken() const { return m_nSnapshotsTaken; }
 
 private:

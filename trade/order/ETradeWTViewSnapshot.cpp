@@ -332,10 +332,10 @@ void ETradeWTView::OnHQBaseRecive2(const platform::CValue& answer, const platfor
         return;
     }
     const std::string& data = answer.Get("KEY_DATA").AsText();
+    ++m_nSnapshotsTaken;
     const std::span<const uint8_t> body = QimByteSpan(data);
     const BaseInfoAnswer head = ReadBaseInfoHead(body);
     if (head.nCount <= 0 || head.code != m_strzqdm) return;
-    ++m_nSnapshotsTaken;
     EQimSinHqInfo info;
     info.setcode = head.nMarket;
     ReadBaseInfoValues(body, head.nMask, &info);
