@@ -103,6 +103,7 @@
 #include "trade/order/TradeKinds.h"
 #include "trade/order/WtTradeDelegate.h"
 #include "ui/quote/AsyncRecver.h"
+#include "ui/quote/EQimSinHqInfo.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/widgets/CustonInputs.h"
@@ -588,6 +589,50 @@ public:
     float priceValue = 50;
     float numValue = 50;
 
+    // --- The form's quote snapshot and the protection price (ETradeWTViewSnapshot.cpp)
+    // The snapshot 4651 asked of the quote channel: the first request (index
+    // 4653) settles name, market, decimals and the default price; the
+    // refresh (4652) only the limits. Answers come through the channel's
+    // receiver, wrapped like the bridge's ({"ERR_CODE", "KEY_DATA"} and
+    // {"INDEX", "ZQCODE", "SESSIONID"}), and pass the session, index and code
+    // checks before anything is read.
+    static constexpr uint64_t kSnapshotMask = 0x0400009380060013ull;
+    static constexpr uint64_t kRefreshMask = 0x040000938006001Full;
+    static constexpr int16_t kSnapshotReq = 4653;
+    static constexpr int16_t kRefreshReq = 4652;
+    static constexpr double kCxScDelay = 0.021;
+    static bool IsRightZqdm2(const std::string& zqdm) { return IsRightZqdm(zqdm); }
+    void OnQueryHq2();
+    void FetchBaseInfo(int32_t setcode);
+    void FetchBaseInfo2(int32_t setcode);
+    void FetchBaseInfo21();
+    void OnReceiveData(int32_t nFirst, int32_t nSecond, const HqResultData& result) override;
+    void OnHQBaseRecive(const platform::CValue& answer, const platform::CValue& option);
+    void OnHQBaseRecive2(const platform::CValue& answer, const platform::CValue& option);
+    // The value written with the decimals (above 5: 2) and read back.
+    static float GetFixValue(float fValue, int32_t xsflag);
+    // The inputs of the protection price, prices already rounded to their
+    // decimals (0: none).
+    struct ProtectionInput {
+        bool bBuy = true;
+        bool bBjag = false;    // breed "BZAG": the fixed 1.05 / 0.95 rule
+        bool bKzz = false;     // convertible bond: units of 0.001
+        bool bRate1 = false;   // m_bkv_rangerate1: at least nUdUnit units away
+        bool bRate2 = false;   // m_bkv_rangerate2: fRate in place of 0.02
+        float fRate = 0.02F;   // m_fjglz_rate
+        int32_t nUdUnit = 10;  // m_njglz_udunit
+        double fAsk1 = 0, fBid1 = 0, fNow = 0, fClose = 0, fZtj = 0, fDtj = 0;
+    };
+    // The price-cage bound of a buy (upper) or sell (lower), in double;
+    // 0 when there is no base price or the bound falls below 0.00001.
+    static double ProtectionBound(const ProtectionInput& in);
+    // Sets m_nkcbxjflag and fkcbxj from the snapshot of market nMarket with
+    // its prices rounded to nDecimals (both 0 when the security has no cage).
+    void UpdateProtectionPrice(const EQimSinHqInfo& info, int32_t nMarket, int32_t nDecimals);
+    // The answers past the session, index, code and error checks of the
+    // two handlers (their records are read after that).
+    int64_t SnapshotsTaken() const { return m_nSnapshotsTaken; }
+
 private:
     // Construction steps (ETradeWTViewBuild.cpp).
     void MakeCaptions(double H, const tk::CColor& text);
@@ -632,4 +677,11 @@ private:
     void ShowMaxAnswer(const ParseRecv& parsed, int64_t nField);
     void FocusQuantity();
     void FocusPrice();
+
+    // The form's quote snapshot: the request on its channel, the shared
+    // answer checks, the trading-centre fall-back on a one-shot.
+    void SendSnapshot(uint64_t nMask, int16_t nReq, int32_t setcode);
+    bool SnapshotPasses(const platform::CValue& option, int32_t nIndex) const;
+    void CxScLater();
+    int64_t m_nSnapshotsTaken = 0;
 };

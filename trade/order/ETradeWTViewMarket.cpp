@@ -5,10 +5,8 @@
 #include "trade/order/ETradeWTView.h"
 #include "ui/quote/hub/QimCore.h"
 
-// The market-information request and the bid/ask panel's update come with
-// the request road and the quote snapshot.
+// The market-information request comes with the request road.
 void ETradeWTView::OnQueryScInfo() {}
-void ETradeWTView::UpdateMmp() {}
 
 void ETradeWTView::OnUpdateSetCode(int32_t setcode, bool sureflag) {
     if (sureflag) m_nsuresetcode = setcode;

@@ -500,13 +500,18 @@ TEST_F(HolderFormTest, MarketChangeRechoosesTheHolder) {
     EXPECT_EQ(form->inputSave->gddm.value_or(""), customer.holders[0].code);
     EXPECT_EQ(form->inputSave->accoutType, 0);
     EXPECT_EQ(form->gddmCombobox->StringValue(), "深A " + customer.holders[0].code);
-    ASSERT_EQ(page.messages.size(), 1u);
+    // The page follows the security, then (the market having a rule for
+    // the code) takes the limits of the bid/ask panel.
+    ASSERT_EQ(page.messages.size(), 2u);
     const platform::CValue& msg = page.messages[0];
     EXPECT_EQ(msg.Get("MSGTYPE").AsText(), "GGVIEW");
     EXPECT_EQ(msg.Get("PARAM0").Get("ZQCODE").AsText(), "000001");
     EXPECT_EQ(msg.Get("PARAM0").Get("ZQNAME").AsText(), "名称");
     EXPECT_EQ(msg.Get("PARAM0").Get("SETCODE").AsText(), "0");
     EXPECT_EQ(msg.Get("PARAM0").Get("ZQSETCODE").AsText(), "0");
+    EXPECT_EQ(page.messages[1].Get("MSGTYPE").AsText(), "MMP_ZDX");
+    EXPECT_EQ(page.messages[1].Get("PARAM0").Get("ZQCODE").AsText(), "000001");
+    EXPECT_EQ(page.messages[1].Get("PARAM0").Get("ZQSETCODE").AsText(), "0");
 
     // Settled, back to Shanghai; a limit order keeps its price.
     form->m_nsjwtfsdm = 0;

@@ -24,13 +24,13 @@ void HubPutCode(std::string* pRecord, size_t nAt, std::string_view code) {
     pRecord->replace(nAt, n, code.substr(0, n));
 }
 
-std::string HubMaskRequest(uint32_t nMask, const std::vector<HubMaskKey>& keys, size_t nFirst,
+std::string HubMaskRequest(uint64_t nMask, const std::vector<HubMaskKey>& keys, size_t nFirst,
                            size_t nCount) {
     constexpr size_t kMaskAt = 2;
     constexpr size_t kCountAt = 22;
     std::string record(kHubMaskRequestHead + kHubMaskKeySize * nCount, '\0');
     HubPutU16(&record, 0, kHubMaskFunction);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 8; ++i)
         record[kMaskAt + i] = static_cast<char>((nMask >> (8 * i)) & 0xFF);
     HubPutU16(&record, kCountAt, static_cast<uint16_t>(nCount));
     for (size_t i = 0; i < nCount; ++i) {

@@ -51,7 +51,7 @@ void HubAppendFixed(std::string* pOut, double fValue, int32_t nDecimals);
 void HubAppendJsonString(std::string* pOut, std::string_view text);
 
 // --- The field-mask quote request (function 4651) ---------------------------
-// Record: function 0, mask 2 (64 bits, the low word given), count 22, keys
+// Record: function 0, mask 2 (64 bits, little-endian), count 22, keys
 // of 24 bytes from 24 (market 2, code 22). Answer: mask 0 (low) and 4
 // (high), count 24, rows from 26 of a 68-byte head (market 0, code 2, name
 // 24 (44)) and the mask's values.
@@ -71,8 +71,8 @@ struct HubMaskKey {
 };
 
 // The request record of keys[nFirst, nFirst + nCount) under the mask:
-// 24 + 24 x nCount bytes.
-std::string HubMaskRequest(uint32_t nMask, const std::vector<HubMaskKey>& keys, size_t nFirst,
+// 24 + 24 x nCount bytes. A mask of the low word alone writes zeros above it.
+std::string HubMaskRequest(uint64_t nMask, const std::vector<HubMaskKey>& keys, size_t nFirst,
                            size_t nCount);
 
 // --- The bid/ask snapshot (function 4650) ------------------------------------

@@ -16,14 +16,25 @@
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/order/ETradeWTView.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
 
 // The shell's market tests: Shanghai, Shenzhen and Beijing, and the first
 // two with the NEEQ market.
+// With a host table over quote_peer, its two channels (the extended one
+// asked for is counted: asking is what brings up its login).
 class OrderPeerSdk : public FakeSdkDelegate {
 public:
     bool IsHsjSc(int32_t n) override { return n == 0 || n == 1 || n == 2; }
     bool IsHsSBSc(int32_t n) override { return n == 0 || n == 1 || n == 44; }
+    EComm* GetHqHostComm() override { return hosts ? hosts->GetHqHostComm() : nullptr; }
+    EComm* GetsfHqHostComm2() override { return hosts ? hosts->GetsfHqHostComm2() : nullptr; }
+    EComm* GetsfHqHostComm() override {
+        ++nSfAsked;
+        return GetsfHqHostComm2();
+    }
+    QimQuoteHosts* hosts = nullptr;  // not owned
+    int nSfAsked = 0;
 };
 
 class OrderFormPeerTest : public ClientInfoPeerTest {
