@@ -5,9 +5,7 @@
 #include "trade/order/ETradeWTView.h"
 #include "ui/quote/hub/QimCore.h"
 
-// The market-information request and the bid/ask panel's update come with
-// the request road and the quote snapshot.
-void ETradeWTView::OnQueryScInfo() {}
+// The bid/ask panel's update comes with the quote snapshot.
 void ETradeWTView::UpdateMmp() {}
 
 void ETradeWTView::OnUpdateSetCode(int32_t setcode, bool sureflag) {
