@@ -830,4 +830,70 @@ TEST_F(OrderLookupPeerTest, ChoiceOfThreeRows) {
     Barrier();
 }
 
+// The closing steps as one table: the after-hours method on status 7 and
+// 11, the method re-selected on a market change, on a STAR change and for
+// BRKG, kept otherwise; the unit labels by the unit result and bond flag.
+TEST_F(OrderLookupPeerTest, ClosingStepsTable) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    const std::vector<std::string> codes = {"5", "0", "1", "10"};
+    const std::vector<std::string> names = {"N5", "N0", "N1", "N10"};
+    struct Case {
+        const char* name;
+        std::string broker;
+        bool bStar, bLastStar;
+        int32_t nLast, nStatus, nMethod, nIndex;
+        bool bMethodFlag;
+        int32_t nUnit;
+        bool bBond;
+        int32_t nExpIndex, nExpMethod;
+        bool bExpFlag;
+        std::string title, unit;
+    };
+    const Case cases[] = {
+        {"after hours on status 7", "QIM", true, true, 1, 7, 0, 0, true, 0, false, 3, 0, false, "",
+         "股"},
+        {"after hours on status 11, STAR changed", "QIM", true, false, 1, 11, 10, 0, true, 0, false,
+         3, 10, false, "N10", "股"},
+        {"a market change: code 0", "QIM", false, false, 0, 0, 1, 2, true, -1, false, 1, 0, false,
+         "N0", ""},
+        {"a STAR change: the method's code", "QIM", true, false, 1, 0, 1, 0, true, 0, true, 2, 1,
+         true, "N1", "张"},
+        {"nothing changed: kept", "QIM", false, false, 1, 0, 1, 2, true, 1, true, 2, 1, true, "",
+         "手"},
+        {"BRKG: code 0 every time", "BRKG", false, false, 1, 0, 1, 2, true, 0, false, 1, 0, false,
+         "N0", "股"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_custom->setM_qsjc(c.broker);
+        tk::TRef<ETradeWTView> form = Form(0, 0);
+        form->setM_strzqdm("688001");
+        form->m_setcode = 1;
+        form->m_nlastsetcode = c.nLast;
+        form->setBkcbflag(c.bStar);
+        form->m_blastkcbflag = c.bLastStar;
+        form->m_nksszt = c.nStatus;
+        form->m_nsjwtfsdm = c.nMethod;
+        form->m_nsjfsindex = c.nIndex;
+        form->m_bsjwtflag = c.bMethodFlag;
+        form->m_bolzq = c.bBond;
+        form->m_ngzdw = 1;
+        form->m_nshsjwtfsdm = codes;
+        form->m_shsjwtfsmc = names;
+        // Without a display the box keeps its title, from which the
+        // direction's flag reads the index again.
+        const std::string kept = c.title.empty() ? names[static_cast<size_t>(c.nExpIndex)] : "";
+        form->bjfsCombobox->SetStringValue(kept);
+        form->gpnumdwLabel->SetStringValue("");
+        form->ProcessOtherScinfo(c.nUnit);
+        EXPECT_EQ(form->m_nsjfsindex, c.nExpIndex);
+        EXPECT_EQ(form->m_nsjwtfsdm, c.nExpMethod);
+        EXPECT_EQ(form->m_bsjwtflag, c.bExpFlag);
+        EXPECT_EQ(form->bjfsCombobox->StringValue(), c.title.empty() ? kept : c.title);
+        EXPECT_EQ(form->m_blastkcbflag, c.bStar);
+        // A negative unit result leaves the unit; the labels show it.
+        EXPECT_EQ(form->gpnumdwLabel->StringValue(), c.nUnit < 0 ? "手" : c.unit);
+    }
+}
+
 }  // namespace
