@@ -84,17 +84,7 @@ void ETradeWTView::OnUpdateSetCode2(int32_t setcode, bool /*sureflag*/) {
     }
 
     m_blastkcbflag = bkcbflag;
-    std::string breed, type;
-    if (qimcore != nullptr) {
-        const auto nSetcode = static_cast<int16_t>(m_setcode);
-        breed = std::string(qimcore->GetBreedTypeStr3(nSetcode, m_strzqdm));
-        type = std::string(qimcore->GetZqTypeStr4(nSetcode, m_strzqdm));
-    }
-    bcybflag = breed == "CYB";
-    bkcbflag = breed == "KCB";
-    bkzzflag = type == "KZZ";
-    bbjagflag = breed == "BZAG";
-    bmainbzzflag = breed == "AGG";
+    SetBreedFlags(m_setcode);
     if (bkcbflag || bcybflag) {
         m_bolzq = false;
         m_bolhg = false;

@@ -6,7 +6,6 @@
 // The lookup ends with the method re-selected, the pledge flags and the
 // unit set, and the security-information request.
 #include <algorithm>
-#include <charconv>
 #include <tuple>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "platform/ui/controls/Alert.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/WtAnswerText.h"
 #include "ui/quote/hub/QimCore.h"
 
 namespace {
@@ -26,16 +26,8 @@ constexpr size_t kChoiceRows = 3;
 constexpr const char* kAfterHoursCode = "10";
 constexpr const char* kAfterHoursName = "盘后定价委托";
 
-int32_t ScInteger(const std::string& text) {
-    int32_t n = 0;
-    std::from_chars(text.data(), text.data() + text.size(), n);
-    return n;
-}
-
-double ScDecimal(const std::string& text) {
-    double f = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), f);
-    return r.ec == std::errc() ? f : 0;
+int32_t ScInt(const std::string& text) {
+    return static_cast<int32_t>(WtTextInteger(text));
 }
 
 // A "," list with one trailing "," dropped.
@@ -53,25 +45,15 @@ std::vector<std::string> ScList(std::string text) {
     return out;
 }
 
-// Every "\r\n" written out as four characters becomes a line feed.
-std::string ScTip(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, 4, "\\r\\n") == 0) {
-            out += '\n';
-            i += 4;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
+std::string ScTipText(const std::string& text) {
+    return WtLineBreaks(text, "\n");
 }
 
 // The two tips of a "{T}" pair; a missing one is empty.
 std::pair<std::string, std::string> ScTipPair(const std::string& text) {
     const size_t nMark = text.find("{T}");
-    if (nMark == std::string::npos) return {ScTip(text), ""};
-    return {ScTip(text.substr(0, nMark)), ScTip(text.substr(nMark + 3))};
+    if (nMark == std::string::npos) return {ScTipText(text), ""};
+    return {ScTipText(text.substr(0, nMark)), ScTipText(text.substr(nMark + 3))};
 }
 
 int32_t ScIndexOf(const std::vector<std::string>& list, const std::string& item) {
@@ -109,7 +91,7 @@ void ETradeWTView::OnRecvScInfo(platform::CValue* pAnswer, platform::CValue* pOp
             nRow = m_ncmindex;
         }
         if (nRow >= 0) {
-            const int32_t nMarket = ScInteger(r.getFieldData(nRow, 100));
+            const int32_t nMarket = ScInt(r.getFieldData(nRow, 100));
             if (nMarket != m_nsuresetcode) {
                 m_nsuresetcode = nMarket;
                 m_setcode = nMarket;
@@ -178,7 +160,7 @@ void ETradeWTView::ReadProtectionParams(const ParseRecv& r, int32_t nRow) {
         const size_t nEq = item.find('=');
         if (nEq == std::string::npos) continue;
         const std::string key = item.substr(0, nEq);
-        const double f = ScDecimal(item.substr(nEq + 1));
+        const double f = WtTextDecimal(item.substr(nEq + 1));
         if (key == "range") {
             m_bkv_rangerate1 = true;
             m_njglz_udunit = f < 1 ? 10 : static_cast<int32_t>(f);
@@ -216,20 +198,20 @@ int32_t ETradeWTView::ProcessHsCm(const ParseRecv& r, int32_t nRow) {
     const std::string code = r.getFieldData(0, 140);
     if (ntag != wtkind::kTagXgsg && !code.empty() && code != m_strzqdm) return 0;
     ResetGdmxInfo();
-    const int32_t nMarket = ScInteger(r.getFieldData(nRow, 100));
+    const int32_t nMarket = ScInt(r.getFieldData(nRow, 100));
     ReadProtectionParams(r, nRow);
     if (!m_bsurexsflag) {
-        m_xsflag = ScInteger(r.getFieldData(nRow, 1228));
+        m_xsflag = ScInt(r.getFieldData(nRow, 1228));
         m_bsurexsflag = true;
         UpdateXsflag();
     }
     const std::string bond = r.getFieldData(nRow, 958);
-    m_bolzq = !bond.empty() && ScInteger(bond) >= 0;
-    m_bolhg = ScInteger(bond) == 3 && !bond.empty();
+    m_bolzq = !bond.empty() && ScInt(bond) >= 0;
+    m_bolhg = ScInt(bond) == 3 && !bond.empty();
     std::tie(m_strtip_jglz_buy, m_strtip_jglz_sell) = ScTipPair(r.getFieldData(0, 251));
     std::tie(m_strtip_jglz_buy_zczsj, m_strtip_jglz_sell_zczsj) = ScTipPair(r.getFieldData(0, 252));
-    m_strtip_jglz_tip = ScTip(r.getFieldData(0, 253));
-    m_strtip_xntip = ScTip(r.getFieldData(0, 250));
+    m_strtip_jglz_tip = ScTipText(r.getFieldData(0, 253));
+    m_strtip_xntip = ScTipText(r.getFieldData(0, 250));
     const std::string qsjc = Qsjc();
     if (tradeTypes == wtkind::kTypeDbphz && qsjc == "BRKF") {
         m_strtip_xntip =
@@ -239,12 +221,12 @@ int32_t ETradeWTView::ProcessHsCm(const ParseRecv& r, int32_t nRow) {
     }
     ScheduleFetchBaseInfo();
 
-    m_fzdsl = ScInteger(r.getFieldData(nRow, 962));
-    m_fzgsl = ScInteger(r.getFieldData(nRow, 961));
-    iVolSpinBuy = ScInteger(r.getFieldData(nRow, 963));
-    iVolSpinSell = ScInteger(r.getFieldData(nRow, 964));
-    m_dPriceSpinSell = static_cast<float>(ScDecimal(r.getFieldData(nRow, 227)));
-    m_dPriceSpinBuy = static_cast<float>(ScDecimal(r.getFieldData(nRow, 226)));
+    m_fzdsl = ScInt(r.getFieldData(nRow, 962));
+    m_fzgsl = ScInt(r.getFieldData(nRow, 961));
+    iVolSpinBuy = ScInt(r.getFieldData(nRow, 963));
+    iVolSpinSell = ScInt(r.getFieldData(nRow, 964));
+    m_dPriceSpinSell = static_cast<float>(WtTextDecimal(r.getFieldData(nRow, 227)));
+    m_dPriceSpinBuy = static_cast<float>(WtTextDecimal(r.getFieldData(nRow, 226)));
     SetBreedFlags(nMarket);
     if (bkcbflag || bcybflag) {
         m_bolzq = false;
@@ -324,7 +306,7 @@ void ETradeWTView::ProcessHsCm2(const ParseRecv* pParsed, int32_t nRow) {
     if (!r.bsucflag || r.nrownum <= 0 || nRow < 0 || nRow >= r.nrownum) return;
     const std::string code = r.getFieldData(0, 140);
     if (ntag != wtkind::kTagXgsg && !code.empty() && code != m_strzqdm) return;
-    const int32_t nMarket = ScInteger(r.getFieldData(nRow, 100));
+    const int32_t nMarket = ScInt(r.getFieldData(nRow, 100));
     ReadProtectionParams(r, 0);
     m_ncmindex = nRow;
     m_nsuresetcode = nMarket;
@@ -381,14 +363,14 @@ void ETradeWTView::ProcessOtherScinfo(int32_t nUnit) {
                 if (m_nsjfsindex >= 0 && static_cast<size_t>(m_nsjfsindex) < pNames->size()) {
                     const auto i = static_cast<size_t>(m_nsjfsindex);
                     if (bjfsCombobox) bjfsCombobox->SetStringValue((*pNames)[i]);
-                    m_nsjwtfsdm = i < pCodes->size() ? ScInteger((*pCodes)[i]) : 0;
+                    m_nsjwtfsdm = i < pCodes->size() ? ScInt((*pCodes)[i]) : 0;
                     m_bsjwtflag = m_nsjwtfsdm >= 1 && m_nsjwtfsdm != 10;
                 } else {
                     m_bsjwtflag = false;
                     m_nsjfsindex = 0;
                     const bool bNone = pNames->empty();
                     if (bjfsCombobox) bjfsCombobox->SetStringValue(bNone ? "" : pNames->front());
-                    m_nsjwtfsdm = bNone || pCodes->empty() ? 0 : ScInteger(pCodes->front());
+                    m_nsjwtfsdm = bNone || pCodes->empty() ? 0 : ScInt(pCodes->front());
                 }
             }
             OnSjFsChange();

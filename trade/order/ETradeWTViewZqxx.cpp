@@ -5,13 +5,13 @@
 // maximum-quantity or quote query that follows.
 #include <algorithm>
 #include <any>
-#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 
 #include "base/clib/LogFile.h"
 #include "platform/ui/controls/Alert.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/WtAnswerText.h"
 #include "ui/stock/ETWltpview.h"
 #include "ui/widgets/QimWindowController.h"
 
@@ -25,35 +25,6 @@ constexpr int32_t kSignBsFlag = 8;
 constexpr double kPopupWidth = 514;
 constexpr double kPopupHeight = 320;
 constexpr size_t kPopupPieces = 7;
-
-int64_t ZqxxInteger(const std::string& text) {
-    int64_t n = 0;
-    std::from_chars(text.data(), text.data() + text.size(), n);
-    return n;
-}
-
-double ZqxxDecimal(const std::string& text) {
-    double f = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), f);
-    return r.ec == std::errc() ? f : 0;
-}
-
-// Every "\r\n" written out as four characters (the letters in either case)
-// replaced by the text given.
-std::string ZqxxLineBreaks(const std::string& text, std::string_view with) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (i + 4 <= text.size() && text[i] == '\\' && (text[i + 1] | 0x20) == 'r' &&
-            text[i + 2] == '\\' && (text[i + 3] | 0x20) == 'n') {
-            out += with;
-            i += 4;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
 
 // The pieces of a disclosure before each "{T}", at most seven; the text
 // after the last marker is not a piece.
@@ -89,7 +60,7 @@ private:
 
 bool ETradeWTView::PriceFieldPositive() const {
     if (!gppriceText) return false;
-    return WtPriceUnits(ZqxxDecimal(gppriceText->StringValue()), m_xsflag) > 0;
+    return WtPriceUnits(WtTextDecimal(gppriceText->StringValue()), m_xsflag) > 0;
 }
 
 void ETradeWTView::OnQueryZqxx() {
@@ -149,10 +120,10 @@ void ETradeWTView::ApplyZqxx(const ParseRecv& r) {
         if (moneynumText) moneynumText->SetStringValue(funds.empty() ? "0.00" : funds);
         if (tradeTypes == wtkind::kTypeXqhq && qsjc == "BRKE" && maxbuysellLabel) {
             char szText[32];
-            std::snprintf(szText, sizeof szText, "%" PRId64, ZqxxInteger(funds));
+            std::snprintf(szText, sizeof szText, "%" PRId64, WtTextInteger(funds));
             maxbuysellLabel->SetStringValue(szText);
         }
-        const double fPrice = ZqxxDecimal(r.getFieldData(0, 145));
+        const double fPrice = WtTextDecimal(r.getFieldData(0, 145));
         if (fPrice > 0 && gppriceText && !(m_bhqbasejgflag && PriceFieldPositive())) {
             char szPrice[64];
             std::snprintf(szPrice, sizeof szPrice, "%.*f",
@@ -169,11 +140,11 @@ void ETradeWTView::ApplyZqxx(const ParseRecv& r) {
         if (unitNumLabel) unitNumLabel->SetStringValue(r.getFieldData(0, 187));
         if (qsjc == "BRKF") {
             const bool bOld = m_bphbjshowflag;
-            m_bphbjshowflag = ZqxxInteger(r.getFieldData(0, 252)) != 0;
+            m_bphbjshowflag = WtTextInteger(r.getFieldData(0, 252)) != 0;
             if (bOld != m_bphbjshowflag && ntag != wtkind::kTagPhBuy && ntag != wtkind::kTagPhSell)
                 ReinitSjwtfs();
         }
-        int32_t nRisk = static_cast<int32_t>(ZqxxInteger(r.getFieldData(0, 1223)));
+        int32_t nRisk = static_cast<int32_t>(WtTextInteger(r.getFieldData(0, 1223)));
         if (tradeTypes != wtkind::kTypeBuy && tradeTypes != wtkind::kTypePpBuy) nRisk = 0;
         ShowRiskDisclosure(nRisk, r.getFieldData(0, 149), r.getFieldData(0, 1284));
         if (!m_bpopupflag) FocusPrice();
@@ -222,7 +193,7 @@ void ETradeWTView::ShowRiskDisclosure(int32_t nRisk, const std::string& text,
     const bool bBrkf = qsjc == "BRKF";
     if (!bBrkf || nRisk == 3) {
         m_strmessagetitle = id;
-        const std::string info = ZqxxLineBreaks(text, "\r") + "\r\r";
+        const std::string info = WtLineBreaks(text, "\r") + "\r\r";
         tk::TRef<tk::CAlert> alert =
             bBrkf ? tk::CAlert::AlertWithMessage("提示", "是", "否", "", info)
                   : tk::CAlert::AlertWithMessage("提示", "确定", "", "", info);
@@ -247,7 +218,7 @@ void ETradeWTView::ShowRiskDisclosure(int32_t nRisk, const std::string& text,
     tk::TRef<WtRiskPopup> popup = tk::MakeRef<WtRiskPopup>(pieces[6], qimcore, this);
     m_pwltpview = popup;
     popup->SetButtonInfo(nButtons, name1, name2);
-    popup->Setcontent(ZqxxLineBreaks(pieces[3], "<br>"));
+    popup->Setcontent(WtLineBreaks(pieces[3], "<br>"));
     popup->setNriskflag(nRisk);
     // The address is the centre's: the popup opens web addresses alone.
     popup->SetLinkInfo(pieces[1], pieces[2]);
