@@ -428,6 +428,9 @@ public:
     void ReadProtectionParams(const ParseRecv& parsed, int32_t nRow);
     void ApplyCentreMethods(const ParseRecv& parsed, int32_t nRow, int32_t nMarket);
     void SetBreedFlags(int32_t nSetcode);
+    // The pledge flags of a Shanghai pledge code and the quantity unit from
+    // a unit result (a negative one leaves the unit).
+    void SetPledgeAndUnit(int32_t nUnit);
     void ScheduleFetchBaseInfo();
     // The lookup's alerts (tags 15, 118, 119); false for another tag.
     bool HandleLookupAlert(int32_t nResult, int32_t nTag);

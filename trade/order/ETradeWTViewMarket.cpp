@@ -71,16 +71,7 @@ void ETradeWTView::OnUpdateSetCode2(int32_t setcode, bool /*sureflag*/) {
         m_bolzq = rule->ngzbz >= 0;
         UpdateMmp();
         m_bolhg = rule->ngzbz == 3;
-        const int32_t nUnit = UpdateGzdwFromStrDw("", m_setcode);
-        const bool bPledge = m_setcode == 1 && tradeccf && tradeccf->IsZyckgpdm(m_strzqdm);
-        m_bzyck = bPledge && IsBuyGn();
-        m_bzyrk = bPledge && !IsBuyGn();
-        if (m_bzyck || m_bzyrk) m_bolhg = true;
-        if (nUnit >= 0) {
-            m_ngzdw = 0;
-            if ((m_bolzq || m_bzyck || m_bzyrk) && (m_setcode == 0 || m_setcode == 1))
-                m_ngzdw = nUnit == 0 ? 2 : 1;
-        }
+        SetPledgeAndUnit(UpdateGzdwFromStrDw("", m_setcode));
     }
 
     m_blastkcbflag = bkcbflag;

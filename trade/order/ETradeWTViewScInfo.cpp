@@ -378,6 +378,15 @@ void ETradeWTView::ProcessOtherScinfo(int32_t nUnit) {
     }
     m_blastkcbflag = bkcbflag;
 
+    SetPledgeAndUnit(nUnit);
+    dealTitleS();
+    const char* pszUnit = m_ngzdw == 1 ? "手" : (m_ngzdw == 0 ? "股" : "张");
+    for (tk::CTextField* pLabel : {gpnumdwLabel.get(), gpnumdwLabel2.get()})
+        if (pLabel != nullptr) pLabel->SetStringValue(pszUnit);
+    OnQueryZqxx();
+}
+
+void ETradeWTView::SetPledgeAndUnit(int32_t nUnit) {
     const bool bPledge = m_setcode == 1 && tradeccf && tradeccf->IsZyckgpdm(m_strzqdm);
     m_bzyck = bPledge && IsBuyGn();
     m_bzyrk = bPledge && !IsBuyGn();
@@ -387,9 +396,4 @@ void ETradeWTView::ProcessOtherScinfo(int32_t nUnit) {
         if ((m_bolzq || m_bzyck || m_bzyrk) && (m_setcode == 0 || m_setcode == 1))
             m_ngzdw = nUnit == 0 ? 2 : 1;
     }
-    dealTitleS();
-    const char* pszUnit = m_ngzdw == 1 ? "手" : (m_ngzdw == 0 ? "股" : "张");
-    for (tk::CTextField* pLabel : {gpnumdwLabel.get(), gpnumdwLabel2.get()})
-        if (pLabel != nullptr) pLabel->SetStringValue(pszUnit);
-    OnQueryZqxx();
 }

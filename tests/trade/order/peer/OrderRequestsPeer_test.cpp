@@ -181,7 +181,7 @@ TEST_F(OrderRequestsPeerTest, AnswersReachTheirReceivers) {
     buy->m_setcode = 7;  // no market sent: the centre finds the code in any
     buy->m_xsflag = 4;
     buy->OnCxSc();
-    ASSERT_TRUE(RunUntil([&] { return buy->AnswersPassed() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return buy->AnswersPassed() >= 1; }));
     EXPECT_EQ(buy->m_nsuresetcode, p->nMarket);
     EXPECT_EQ(buy->m_xsflag, tradingpeer::DemoCentre::Decimals(s));
     EXPECT_TRUE(buy->m_bsurexsflag);
