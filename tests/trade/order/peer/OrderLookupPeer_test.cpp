@@ -354,6 +354,22 @@ TEST_F(OrderLookupPeerTest, ReverseRepoLabel) {
     EXPECT_TRUE(form->gztsLabel->IsHidden());
     EXPECT_EQ(form->gztsLabel->StringValue(), "");
     EXPECT_EQ(form->gztsLabel->Frame(), tk::CRect());
+
+    // On a credit account the label sits 26 lower.
+    ZHInfo credit;
+    credit.account = customer.funds[2].account;
+    credit.xyjyflag = 1;
+    client->setMainzjzh(credit);
+    tk::TRef<ETradeWTView> rz = Form(1, 1, 1);
+    rz->setM_pclient(client);
+    rz->setM_strzqdm("204007");
+    rz->gpcodeText->SetStringValue("204007");
+    rz->m_setcode = 1;
+    rz->isGZNHG = true;
+    ASSERT_NO_FATAL_FAILURE(RunZqxx(*rz));
+    const double fRzY = rz->doneButton ? std::max(5.0, rz->doneButton->Frame().origin.y - 32) : 5;
+    EXPECT_EQ(rz->gztsLabel->Frame(), tk::CRect(30, fRzY - 26, 200, 26));
+    EXPECT_EQ(rz->gztsLabel->StringValue(), "实际占款天数：7");
 }
 
 // The risk disclosure by broker, trade type and flag: the plain alert (the
