@@ -84,13 +84,13 @@ void ETradeWTView::SetZqInfo(const platform::CValue& info) {
     (void)info;
 }
 
-void ETradeWTView::OnRecvZqxx(const tk::CNotification&) {}
 void ETradeWTView::OnTradeRecv(const tk::CNotification&) {}
 void ETradeWTView::OnGpFxxy(const tk::CNotification&) {}
 void ETradeWTView::OnSdxRecv(const tk::CNotification&) {}
 
 void ETradeWTView::handleResult(int32_t nResult, int32_t nTag) {
     UpdateOperTime();
+    if (HandleLookupAlert(nResult, nTag)) return;
     constexpr int32_t kDefaultButton = 1;
     constexpr double kFocusDelay = 0.1;
     if (nResult != kDefaultButton || nTag < 1 || nTag > 3) return;

@@ -404,6 +404,51 @@ public:
     // The number of caption labels made.
     int32_t CaptionCount() const { return static_cast<int32_t>(m_captions.size()); }
 
+    // --- Security information and the risk disclosure; market information ---------------
+    // (ETradeWTViewZqxx.cpp, ETradeWTViewScInfo.cpp)
+    void OnQueryZqxx();
+    void OnRecvZqxx1(platform::CValue* pAnswer, platform::CValue* pOption);
+    // Applies a security-information answer (the notification's work).
+    void ApplyZqxx(const ParseRecv& parsed);
+    // The alert or BRKF's structured popup of a disclosure text (nothing
+    // for an empty text or broker BRKG).
+    void ShowRiskDisclosure(int32_t nRisk, const std::string& text, const std::string& id);
+    // The structured popup's answer (bAccepted NO with -1: closed).
+    void OnWltpAction(bool bAccepted, int32_t nRiskflag);
+    // The price field holds a price of at least one unit of its decimals.
+    bool PriceFieldPositive() const;
+    void OnRecvScInfo(platform::CValue* pAnswer, platform::CValue* pOption);
+    // Applies row nRow of a market-information answer; the unit result
+    // (-1: the unit text set the unit, else the bond-unit digit).
+    int32_t ProcessHsCm(const ParseRecv& parsed, int32_t nRow);
+    // The user's choice of row among several securities of one code.
+    void ProcessHsCm2(const ParseRecv* pParsed, int32_t nRow);
+    void ProcessOtherScinfo(int32_t nUnit);
+    // The choice dialog for rows in markets 0 and 1 (false: none offered).
+    bool OfferSecurityChoice(const ParseRecv& parsed, platform::CValue* pAnswer);
+    void ReadProtectionParams(const ParseRecv& parsed, int32_t nRow);
+    void ApplyCentreMethods(const ParseRecv& parsed, int32_t nRow, int32_t nMarket);
+    void SetBreedFlags(int32_t nSetcode);
+    // The pledge flags of a Shanghai pledge code and the quantity unit from
+    // a unit result (a negative one leaves the unit).
+    void SetPledgeAndUnit(int32_t nUnit);
+    void ScheduleFetchBaseInfo();
+    // The lookup's alerts (tags 15, 118, 119); false for another tag.
+    bool HandleLookupAlert(int32_t nResult, int32_t nTag);
+    // Callees of the lookup kept minimal here (ETradeWTViewLookupCallees.cpp).
+    void OnShowGpName(const std::string& name);
+    void OnShowGpName2();
+    void QueryGpInfo();
+    void QueryGpInfo2();
+    void ProcessQueryInfo();
+    void SyncSaveDate(const platform::CValue& info);
+    void sendTradeWTData(int32_t nType, const std::string& gpCode, const std::string& gpPrice,
+                         int64_t gpNum, int32_t bsFlag, int32_t zqflag, int32_t wtfs,
+                         const std::string& featureid);
+    // The quantity per unit of the security information (placed by no face
+    // yet: null).
+    tk::TRef<tk::CTextField> unitNumLabel;
+
     // --- Kind (fixed at construction but the host type) ------------------------------
     int32_t m_nhostype = 0;
     int32_t tradeTypes = 0;

@@ -5,9 +5,6 @@
 #include "trade/order/ETradeWTView.h"
 #include "ui/quote/hub/QimCore.h"
 
-// The market-information request comes with the request road.
-void ETradeWTView::OnQueryScInfo() {}
-
 void ETradeWTView::OnUpdateSetCode(int32_t setcode, bool sureflag) {
     if (sureflag) m_nsuresetcode = setcode;
     OnUpdateSetCode2(setcode, sureflag);
@@ -71,30 +68,11 @@ void ETradeWTView::OnUpdateSetCode2(int32_t setcode, bool /*sureflag*/) {
         m_bolzq = rule->ngzbz >= 0;
         UpdateMmp();
         m_bolhg = rule->ngzbz == 3;
-        const int32_t nUnit = UpdateGzdwFromStrDw("", m_setcode);
-        const bool bPledge = m_setcode == 1 && tradeccf && tradeccf->IsZyckgpdm(m_strzqdm);
-        m_bzyck = bPledge && IsBuyGn();
-        m_bzyrk = bPledge && !IsBuyGn();
-        if (m_bzyck || m_bzyrk) m_bolhg = true;
-        if (nUnit >= 0) {
-            m_ngzdw = 0;
-            if ((m_bolzq || m_bzyck || m_bzyrk) && (m_setcode == 0 || m_setcode == 1))
-                m_ngzdw = nUnit == 0 ? 2 : 1;
-        }
+        SetPledgeAndUnit(UpdateGzdwFromStrDw("", m_setcode));
     }
 
     m_blastkcbflag = bkcbflag;
-    std::string breed, type;
-    if (qimcore != nullptr) {
-        const auto nSetcode = static_cast<int16_t>(m_setcode);
-        breed = std::string(qimcore->GetBreedTypeStr3(nSetcode, m_strzqdm));
-        type = std::string(qimcore->GetZqTypeStr4(nSetcode, m_strzqdm));
-    }
-    bcybflag = breed == "CYB";
-    bkcbflag = breed == "KCB";
-    bkzzflag = type == "KZZ";
-    bbjagflag = breed == "BZAG";
-    bmainbzzflag = breed == "AGG";
+    SetBreedFlags(m_setcode);
     if (bkcbflag || bcybflag) {
         m_bolzq = false;
         m_bolhg = false;

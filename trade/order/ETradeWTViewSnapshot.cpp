@@ -258,14 +258,7 @@ void ETradeWTView::OnHQBaseRecive(const platform::CValue& answer, const platform
 
         if (m_bfirstqueryflag) {
             m_bfirstqueryflag = false;
-            if (tradeTypes != kSnapTypeIpo) {
-                // The name label of the form's input comes with the input
-                // rows; until then the name is kept and shown as the label.
-                m_strzqmc = head.name;
-                if (gpnameLabel)
-                    gpnameLabel->SetStringValue(head.name.empty() ? ""
-                                                                  : m_strzqdm + "  " + head.name);
-            }
+            if (tradeTypes != kSnapTypeIpo) OnShowGpName(head.name);
             if (head.nMarket != m_nsuresetcode) OnUpdateSetCode(head.nMarket, true);
         } else if (head.nMarket != m_setcode && head.nMarket != m_nsuresetcode) {
             OnUpdateSetCode(head.nMarket, true);

@@ -100,7 +100,11 @@
 //   --market-risk=0|1|3|T   the suitability check's answer (default 1)
 //                        The market mode also answers the order-entry
 //                        functions 102, 1114, 110 and 1386
-//                        (TradingPeerOrders.h).
+//                        (TradingPeerOrders.h), and the security lookup's
+//                        178 and 1124 (TradingPeerLookup.h).
+//   --dual=CODE          178 answers CODE in Shenzhen and in Shanghai
+//   --risk=CODE:FLAG:TEXT   1124 gives CODE the risk flag and disclosure
+//                        text (the last two repeatable)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -135,6 +139,7 @@
 #include "tests/peers/common/TagArea.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
+#include "tests/peers/trading_peer/TradingPeerLookup.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
 #include "tests/peers/trading_peer/TradingPeerMix.h"
 #include "tests/peers/trading_peer/TradingPeerOrders.h"
@@ -200,6 +205,7 @@ struct Config {
     MarketOptions market;
     std::set<uint16_t> timeouts;  // --timeout
     RowScenario rowScenario;      // --norows, --empty, --echo-code
+    LookupScenario lookup;        // --dual, --risk
 };
 
 // --late: the delays still to come per function, in order.
@@ -807,6 +813,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
         return;
     }
     if (g_config.pCentre != nullptr &&
+        AnswerLookupFunction(*g_config.pCentre, g_config.lookup, nFunction, pRequest, pRows)) {
+        return;
+    }
+    if (g_config.pCentre != nullptr &&
         AnswerOrderFunction(*g_config.pCentre, nFunction, pRequest, pRows, pSummary)) {
         return;
     }
@@ -1203,6 +1213,8 @@ int main(int argc, char** argv) {
             } else if (bOk) {
                 g_config.rowScenario.echoCode[nFunction] = value.substr(nColon + 1);
             }
+        } else if (key == "--dual" || key == "--risk") {
+            bOk = ParseLookupOption(key, value, &g_config.lookup);
         } else if (key == "--error-flags") {
             g_config.nErrorFlags = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
         } else if (key == "--market") {

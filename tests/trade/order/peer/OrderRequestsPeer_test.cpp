@@ -166,7 +166,9 @@ TEST_F(OrderRequestsPeerTest, EachRequestCarriesItsFields) {
 // decimals, the quote fills the price and asks for the maximum, the
 // holdings switch the holder before showing the quantity.
 TEST_F(OrderRequestsPeerTest, AnswersReachTheirReceivers) {
-    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    // The confirmed market starts the security lookup; without a price in
+    // its security information the quote gives the default price.
+    ASSERT_NO_FATAL_FAILURE(StartForms({"--empty=1124:145"}));
     // A Shenzhen position: its holder is one the form offers (the demo
     // Shanghai holder names no fund account of the session).
     const tradingpeer::DemoPosition* p = Position(0);
@@ -179,7 +181,7 @@ TEST_F(OrderRequestsPeerTest, AnswersReachTheirReceivers) {
     buy->m_setcode = 7;  // no market sent: the centre finds the code in any
     buy->m_xsflag = 4;
     buy->OnCxSc();
-    ASSERT_TRUE(RunUntil([&] { return buy->AnswersPassed() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return buy->AnswersPassed() >= 1; }));
     EXPECT_EQ(buy->m_nsuresetcode, p->nMarket);
     EXPECT_EQ(buy->m_xsflag, tradingpeer::DemoCentre::Decimals(s));
     EXPECT_TRUE(buy->m_bsurexsflag);
