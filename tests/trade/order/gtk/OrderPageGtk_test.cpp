@@ -351,7 +351,8 @@ private:
 };
 
 TEST_F(OrderPageGtkTest, BuyPageOnTheScreen) {
-    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    // The price from the quote: the security lookup brings none.
+    ASSERT_NO_FATAL_FAILURE(StartForms({"--empty=1124:145"}));
     const tradingpeer::DemoPosition* p = ShanghaiStock();
     ASSERT_NE(p, nullptr);
     const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);
@@ -373,7 +374,8 @@ TEST_F(OrderPageGtkTest, BuyPageOnTheScreen) {
 }
 
 TEST_F(OrderPageGtkTest, SellPageOnTheScreen) {
-    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    // The price from the quote: the security lookup brings none.
+    ASSERT_NO_FATAL_FAILURE(StartForms({"--empty=1124:145"}));
     const tradingpeer::DemoPosition* p = HeldUnderItsHolder();
     ASSERT_NE(p, nullptr);
     const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);

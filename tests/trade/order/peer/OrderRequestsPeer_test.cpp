@@ -376,7 +376,9 @@ TEST_F(OrderRequestsPeerTest, MaximumOfAnotherMarketDropped) {
 // check, the quote and the maximum at once: each ends with its own market,
 // decimals, price and maximum, and passes exactly the answers it asked for.
 TEST_F(OrderRequestsPeerTest, TwoFormsEachTakeTheirOwnAnswers) {
-    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    // The price from the quote: the security lookup the confirmed market
+    // starts brings none.
+    ASSERT_NO_FATAL_FAILURE(StartForms({"--empty=1124:145"}));
     const tradingpeer::DemoPosition* p = Position(1);
     const tradingpeer::DemoPosition* q = Position(0);
     ASSERT_NE(p, nullptr);

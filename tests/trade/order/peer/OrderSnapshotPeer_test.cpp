@@ -141,10 +141,13 @@ protected:
         return n;
     }
     // The code check sent by the form only after the delay, and received.
+    // Other forms' lookups may send function 102 meanwhile (the quote), so
+    // the form's own count tells which request was its.
     void ExpectLaterCodeCheck(ETradeWTView& form, int64_t nSentBefore, size_t nChecksBefore) {
         EXPECT_EQ(form.RequestsSent(), nSentBefore);  // not at once
-        ASSERT_TRUE(RunUntil([&] { return CodeChecks() == nChecksBefore + 1; }));
-        EXPECT_EQ(form.RequestsSent(), nSentBefore + 1);
+        ASSERT_TRUE(RunUntil([&] {
+            return form.RequestsSent() == nSentBefore + 1 && CodeChecks() > nChecksBefore;
+        }));
     }
     std::unique_ptr<QimQuoteHosts> m_hosts;
     SnapPageRecorder page;
