@@ -100,7 +100,10 @@
 //   --market-risk=0|1|3|T   the suitability check's answer (default 1)
 //                        The market mode also answers the order-entry
 //                        functions 102, 1114, 110 and 1386
-//                        (TradingPeerOrders.h).
+//                        (TradingPeerOrders.h) and takes orders by 202, 204
+//                        and 1384 into its book (TradingPeerBook.h)
+//   --refuse=ID:TEXT     the book refuses every order of function ID with
+//                        TEXT as the reason (repeatable, one per function)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -133,6 +136,7 @@
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
 #include "tests/peers/common/TagArea.h"
+#include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
@@ -200,6 +204,10 @@ struct Config {
     MarketOptions market;
     std::set<uint16_t> timeouts;  // --timeout
     RowScenario rowScenario;      // --norows, --empty, --echo-code
+
+    // The orders taken on the market mode's centre, and --refuse.
+    std::unique_ptr<DemoBook> pBook;
+    std::map<uint16_t, std::string> refusals;
 };
 
 // --late: the delays still to come per function, in order.
@@ -806,6 +814,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
                                                  pRequest, pRows, pSummary)) {
         return;
     }
+    if (g_config.pBook != nullptr &&
+        g_config.pBook->Answer(nFunction, pRequest, pRows, pSummary, g_config.refusals)) {
+        return;
+    }
     if (g_config.pCentre != nullptr &&
         AnswerOrderFunction(*g_config.pCentre, nFunction, pRequest, pRows, pSummary)) {
         return;
@@ -1189,6 +1201,13 @@ int main(int argc, char** argv) {
                 g_late[static_cast<uint16_t>(std::atoi(value.c_str()))].push_back(
                     std::atoi(value.c_str() + nColon + 1));
             }
+        } else if (key == "--refuse") {
+            const size_t nColon = value.find(':');
+            bOk = nColon != std::string::npos;
+            if (bOk) {
+                g_config.refusals[static_cast<uint16_t>(std::atoi(value.c_str()))] =
+                    value.substr(nColon + 1);
+            }
         } else if (key == "--timeout") {
             g_config.timeouts.insert(static_cast<uint16_t>(std::atoi(value.c_str())));
         } else if (key == "--norows") {
@@ -1244,6 +1263,7 @@ int main(int argc, char** argv) {
     }
     if (g_config.bMarket) {
         g_config.pCentre = std::make_unique<DemoCentre>(nMarketSeed);
+        g_config.pBook = std::make_unique<DemoBook>(*g_config.pCentre);
         g_config.customer = g_config.pCentre->Customer();
         if (!bDicts) {
             dicts = std::string(QIM_PEER_FIXTURES "/trading_market_dict.xml,") + QIM_PEER_FIXTURES

@@ -1,0 +1,285 @@
+// Orders through a real bridge session to trading_peer's book: each send's
+// fields as they landed in the peer's journal, the confirmation leading to
+// the order, the result boxes for accepted and refused orders, and answers
+// for a code the customer has left.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/trade/order/OrderAlerts.h"
+#include "tests/trade/order/peer/OrderFormPeerFixture.h"
+
+namespace {
+
+using Fields = std::vector<std::pair<WORD, std::string>>;
+
+class OrderSendPeerTest : public OrderFormPeerTest {
+protected:
+    // A form of the kind on the position, priced at the security's last
+    // price with quantity n, without the price-mode box.
+    tk::TRef<ETradeWTView> Ready(int32_t ntag, int32_t type, const tradingpeer::DemoPosition& p,
+                                 int64_t n) {
+        tk::TRef<ETradeWTView> form = Form(ntag, type);
+        Enter(*form, p);
+        form->bjfsCombobox->RemoveFromSuperview();
+        form->gppriceText->SetStringValue(LastPrice(p));
+        form->gpnumText->SetStringValue(std::to_string(n));
+        form->maxbuysellLabel->SetStringValue("100000");
+        return form;
+    }
+    std::string LastPrice(const tradingpeer::DemoPosition& p) const {
+        const peer::MarketSecurity* s = centre.Find(p.code, p.nMarket);
+        return tradingpeer::DemoCentre::PriceText(*s, s->nLast);
+    }
+    std::string HolderSeat(const std::string& code) const {
+        for (const tradingpeer::DemoHolder& h : customer.holders)
+            if (h.code == code) return h.seat;
+        return "";
+    }
+    // Waits for the form's n-th box.
+    bool AwaitBoxes(const ETradeWTView& form, size_t n) {
+        return RunUntil([&] { return form.Alerts().size() >= n; });
+    }
+};
+
+TEST_F(OrderSendPeerTest, EachSendCarriesItsFields) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    const tradingpeer::DemoPosition* p = Position(1);
+    ASSERT_NE(p, nullptr);
+    const std::string price = LastPrice(*p);
+    struct Case {
+        const char* name;
+        int32_t ntag, type;
+        std::function<void(ETradeWTView&)> send;
+        int nFunction;
+        Fields fields;
+        std::vector<WORD> absent;
+    };
+    const Case cases[] = {
+        {"confirmed buy",
+         0,
+         0,
+         [](ETradeWTView& f) { f.doBuySell(); },
+         202,
+         {{1302, "39"},
+          {130, "0"},
+          {140, p->code},
+          {145, price},
+          {133, "0"},
+          {144, "100"},
+          {166, "0"},
+          {362, "MAC.Stock.Buy"},
+          {123, p->holder}},
+         {173}},
+        {"sell under a holder the form does not offer: no seat",
+         1,
+         1,
+         [](ETradeWTView& f) { f.doBuySell2(); },
+         202,
+         {{130, "1"}, {144, "100"}, {362, "MAC.Stock.Sell"}},
+         {173}},
+        {"bond in hands times 10 with the bond flag",
+         0,
+         0,
+         [](ETradeWTView& f) {
+             f.m_bolzq = true;
+             f.m_ngzdw = 1;
+             f.gpnumText->SetStringValue("3");
+             f.doBuySell2();
+         },
+         202,
+         {{133, "2"}, {144, "30"}},
+         {}},
+        {"pledge out priced 1.000",
+         0,
+         0,
+         [](ETradeWTView& f) {
+             f.m_bolhg = true;
+             f.m_bzyck = true;
+             f.doBuySell2();
+         },
+         202,
+         {{145, "1.000"}, {133, "2"}},
+         {}},
+        {"no feature id at all",
+         0,
+         0,
+         [](ETradeWTView& f) { f.sendTradeWTData(9, f.m_strzqdm, "1.00", 100, 0, false, 0, ""); },
+         202,
+         {{145, "1.00"}},
+         {362}},
+        {"STAR order of an ordinary account",
+         0,
+         0,
+         [](ETradeWTView& f) { f.doBuySell_Kcb(); },
+         1384,
+         {{130, "0"},
+          {140, p->code},
+          {145, price},
+          {144, "100"},
+          {166, "0"},
+          {1307, "SKIPTOMODEL"},
+          {362, "MAC.Stock.Buy"}},
+         {}},
+        {"bond conversion",
+         40,
+         40,
+         [](ETradeWTView& f) { f.doKzzZgHs(); },
+         204,
+         {{130, "0"}, {140, p->code}, {145, price}, {144, "100"}, {362, "MAC.Stock.Kzzzg"}},
+         {}},
+        {"bond put-back",
+         41,
+         41,
+         [](ETradeWTView& f) { f.doKzzZgHs(); },
+         204,
+         {{130, "1"}, {362, "MAC.Stock.Zqhs"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tk::TRef<ETradeWTView> form = Ready(c.ntag, c.type, *p, 100);
+        // The confirmation (when asked) and the result box.
+        OrderAlertAnswerer answer(*form, {1, 1});
+        const size_t nBefore = Calls();
+        c.send(*form);
+        ASSERT_TRUE(RunUntil([&] { return Calls() > nBefore; }));
+        Barrier();
+        auto set = LastOf(c.nFunction);
+        ASSERT_TRUE(set);
+        for (const auto& [nField, value] : c.fields)
+            EXPECT_EQ(set->Get(nField), value) << "field " << nField;
+        for (WORD nField : c.absent)
+            EXPECT_EQ(set->Get(nField), "") << "field " << nField;
+        EXPECT_EQ(set->Get(134, true), tradingpeer::kPassword);
+    }
+    // A sell takes the seat of the offered holder with the code and kind
+    // (a Shenzhen position's holder is offered), the saved seat before it,
+    // and none for broker BRKD.
+    const tradingpeer::DemoPosition* q = Position(0);
+    ASSERT_NE(q, nullptr);
+    struct Seat {
+        const char* broker;
+        std::string saved;
+        std::string seat;  // "" none
+    };
+    for (const Seat& c : {Seat{"QIM", "", HolderSeat(q->holder)}, Seat{"QIM", "S9", "S9"},
+                          Seat{"BRKD", "S9", ""}}) {
+        SCOPED_TRACE(c.broker + (" " + c.saved));
+        ASSERT_FALSE(HolderSeat(q->holder).empty());
+        m_custom->setM_qsjc(c.broker);
+        tk::TRef<ETradeWTView> form = Ready(1, 1, *q, 100);
+        form->saveDate->xwdm = c.saved;
+        OrderAlertAnswerer answer(*form, {1});
+        const size_t nBefore = Calls();
+        form->doBuySell2();
+        ASSERT_TRUE(RunUntil([&] { return Calls() > nBefore; }));
+        Barrier();
+        auto set = LastOf(202);
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->Get(173), c.seat);
+        EXPECT_EQ(set->Get(123), q->holder);
+    }
+}
+
+TEST_F(OrderSendPeerTest, ResultsOfAcceptedAndRefusedOrders) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    const tradingpeer::DemoPosition* p = Position(1);
+    ASSERT_NE(p, nullptr);
+    int nPosted = 0;
+    const uint64_t nToken = tk::CNotificationCenter::Default().AddObserver(
+        this, "MSG_WT_SEND", nullptr, [&](const tk::CNotification&) { ++nPosted; });
+    struct Case {
+        const char* name;
+        const char* broker;
+        int32_t ntag, type;
+        int64_t nQuantity;
+        std::string price;  // "" the last price
+        std::string box;    // the result box's text; a prefix for an accepted order
+        bool bAccepted;
+    };
+    const Case cases[] = {
+        {"accepted", "QIM", 0, 0, 100, "", "委托已提交,合同号是", true},
+        {"accepted, BRKF", "BRKF", 0, 0, 100, "", "您的申请已提交,合同号是", true},
+        {"not whole lots", "QIM", 0, 0, 150, "", "委托失败,证券系统返回的原因:\r委托数量必须是整手",
+         false},
+        {"beyond the limits", "BRKA", 0, 0, 100, "0.01",
+         "委托失败,证券系统返回的原因:\r委托价格超出涨跌停限制", false},
+        {"refused, BRKF", "BRKF", 0, 0, 150, "", "您的申请处理失败,原因是:\r委托数量必须是整手",
+         false},
+        {"selling more than is held", "QIM", 1, 1, p->nSellable + 100, "",
+         "委托失败,证券系统返回的原因:\r可用股份不足", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_custom->setM_qsjc(c.broker);
+        tk::TRef<ETradeWTView> form = Ready(c.ntag, c.type, *p, c.nQuantity);
+        if (!c.price.empty()) form->gppriceText->SetStringValue(c.price);
+        OrderAlertAnswerer answer(*form, {1, 1});
+        const int nPostedBefore = nPosted;
+        form->doBuySell();
+        ASSERT_TRUE(AwaitBoxes(*form, 2));
+        const ETradeWTView::WtAlertRecord& box = form->Alerts()[1];
+        EXPECT_EQ(box.nTag, 4);
+        EXPECT_EQ(box.message, "提示");
+        EXPECT_FALSE(form->m_bbusy);
+        if (c.bAccepted) {
+            ASSERT_EQ(box.informative.rfind(c.box, 0), 0u) << box.informative;
+            const std::string contract = box.informative.substr(c.box.size());
+            EXPECT_FALSE(contract.empty());
+            EXPECT_EQ(contract.find_first_not_of("0123456789"), std::string::npos);
+            EXPECT_EQ(form->m_strzqdm, "");
+            EXPECT_EQ(nPosted, nPostedBefore + 1);
+        } else {
+            EXPECT_EQ(box.informative, c.box);
+            // The form keeps what was typed.
+            EXPECT_EQ(form->m_strzqdm, p->code);
+            EXPECT_EQ(form->gpnumText->StringValue(), std::to_string(c.nQuantity));
+            EXPECT_EQ(nPosted, nPostedBefore);
+        }
+    }
+    tk::CNotificationCenter::Default().Remove(nToken);
+}
+
+TEST_F(OrderSendPeerTest, RefusalScenarioAndStaleAnswers) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({"--refuse=202:余额不足"}));
+    const tradingpeer::DemoPosition* p = Position(1);
+    ASSERT_NE(p, nullptr);
+    {
+        tk::TRef<ETradeWTView> form = Ready(0, 0, *p, 100);
+        OrderAlertAnswerer answer(*form, {1, 1});
+        form->doBuySell();
+        ASSERT_TRUE(AwaitBoxes(*form, 2));
+        EXPECT_EQ(form->Alerts()[1].informative, "委托失败,证券系统返回的原因:\r余额不足");
+    }
+    // An answer for a code the customer has left: no box, the busy mark
+    // ends.
+    tk::TRef<ETradeWTView> form = Ready(0, 0, *p, 100);
+    OrderAlertAnswerer answer(*form);
+    form->startanimate();
+    const size_t nBefore = Calls();
+    form->sendTradeWTData(9, p->code, "1.00", 100, 0, false, 0, "Stock.Buy");
+    form->setM_strzqdm("000001");
+    ASSERT_TRUE(RunUntil([&] { return Calls() > nBefore; }));
+    EXPECT_TRUE(RunUntil([&] { return !form->m_bbusy; }));
+    Barrier();
+    EXPECT_TRUE(form->Alerts().empty());
+}
+
+TEST_F(OrderSendPeerTest, NothingSentWithoutTheActiveSession) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    const tradingpeer::DemoPosition* p = Position(1);
+    ASSERT_NE(p, nullptr);
+    tk::TRef<ETradeWTView> form = Ready(0, 0, *p, 100);
+    form->setM_pclient(OtherClient());
+    const size_t nBefore = Calls();
+    form->doBuySell2();
+    form->doBuySell_Kcb();
+    form->doKzzZgHs();
+    Barrier();
+    EXPECT_EQ(Calls(), nBefore + 1);  // the barrier alone
+    EXPECT_EQ(form->RequestsSent(), 0);
+}
+
+}  // namespace
