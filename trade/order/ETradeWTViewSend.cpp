@@ -550,7 +550,7 @@ void ETradeWTView::handleResult(int32_t nResult, int32_t nTag) {
         m_bpopupflag = false;
         cleanscreen();
     }
-    if (gpnameLabel && gpnameLabel->AlphaValue() == 1.0) {
+    if (gpnameLabel && gpnameLabel->alpha() == 1.0F) {
         if (tk::CWindow* pWindow = Window()) pWindow->MakeFirstResponder(this);
     }
 }

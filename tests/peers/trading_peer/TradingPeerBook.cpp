@@ -60,22 +60,34 @@ std::string DemoBook::Check(uint16_t nFunction, RequestSet* pRequest, BookOrder*
 
 bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
                       std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary,
-                      const std::map<uint16_t, std::string>& refusals) {
-    if (nFunction != 202 && nFunction != 204 && nFunction != 1384) return false;
+                      const std::map<uint16_t, std::string>& refusals,
+                      const std::string& riskText) {
+    const bool bSide =
+        (nFunction == 140 && !pRequest->Get(113).empty()) || nFunction == 198 || nFunction == 170;
+    if (nFunction != 202 && nFunction != 204 && nFunction != 1384 && !bSide) return false;
     std::lock_guard<std::mutex> lock(m_lock);
-    BookOrder order;
-    std::string reason;
-    if (auto it = refusals.find(nFunction); it != refusals.end()) {
-        reason = it->second;
-    } else {
-        reason = Check(nFunction, pRequest, &order);
-    }
-    if (!reason.empty()) {
+    const auto refuse = [pSummary](const std::string& reason) {
         pSummary->nReturnNo = kRefusedNo;
         pSummary->message = peer::ToGb18030(reason);
         pSummary->nTotal = 0;
         return true;
+    };
+    if (auto it = refusals.find(nFunction); it != refusals.end()) return refuse(it->second);
+    if (nFunction == 140) {
+        pRows->push_back({{113, "1"}, {1172, kMaintenanceRatio}});
+        return true;
     }
+    if (nFunction == 198) {
+        pRows->push_back({{1223, riskText.empty() ? "0" : "1"}, {149, peer::ToGb18030(riskText)}});
+        return true;
+    }
+    if (nFunction == 170) {
+        pRows->push_back({{149, ""}});
+        return true;
+    }
+    BookOrder order;
+    const std::string reason = Check(nFunction, pRequest, &order);
+    if (!reason.empty()) return refuse(reason);
     order.contract = std::to_string(m_nNextContract++);
     m_orders.push_back(order);
     pRows->push_back({{146, order.contract}, {149, ""}});

@@ -33,6 +33,14 @@
 //      and 149.
 // The book keeps every accepted order (code, holder, flag, price,
 // quantity, contract) for the life of the process; orders are not filled.
+//
+// The side requests of the order form (--refuse applies to them too):
+//   140 with field 113 "1" (the maintenance ratio of the credit account;
+//     140 without 113 stays the login's suitability check): 113 "1" and
+//     1172 kMaintenanceRatio.
+//   198 (the product-risk check): 1223 "0" and an empty 149; with
+//     --risk-text=TEXT, 1223 "1" and 149 TEXT.
+//   170 (the stock risk agreement): 149 empty.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +55,7 @@
 namespace tradingpeer {
 
 constexpr int kRefusedNo = -30;  // return number of a refused order
+constexpr const char* kMaintenanceRatio = "287.50";
 
 struct BookOrder {
     std::string contract;
@@ -64,11 +73,12 @@ class DemoBook {
 public:
     explicit DemoBook(const DemoCentre& centre) : m_centre(centre) {}
 
-    // Answers 202, 204 and 1384 by the rules above; false for any other
-    // function. refusals: the --refuse texts by function (UTF-8).
+    // Answers 202, 204, 1384 and the side requests by the rules above;
+    // false for any other function. refusals: the --refuse texts by
+    // function, riskText: --risk-text (UTF-8).
     bool Answer(uint16_t nFunction, RequestSet* pRequest,
                 std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary,
-                const std::map<uint16_t, std::string>& refusals);
+                const std::map<uint16_t, std::string>& refusals, const std::string& riskText = "");
     std::vector<BookOrder> Orders() const;
 
 private:

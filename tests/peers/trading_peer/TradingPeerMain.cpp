@@ -104,6 +104,7 @@
 //                        and 1384 into its book (TradingPeerBook.h)
 //   --refuse=ID:TEXT     the book refuses every order of function ID with
 //                        TEXT as the reason (repeatable, one per function)
+//   --risk-text=TEXT     the product-risk check (198) asks to show TEXT first
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -208,6 +209,7 @@ struct Config {
     // The orders taken on the market mode's centre, and --refuse.
     std::unique_ptr<DemoBook> pBook;
     std::map<uint16_t, std::string> refusals;
+    std::string riskText;  // --risk-text
 };
 
 // --late: the delays still to come per function, in order.
@@ -810,12 +812,12 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
                                 std::vector<std::map<WORD, std::string>>* pRows,
                                 Summary* pSummary) {
     const std::string uid = m_uid.empty() ? g_config.account : m_uid;
-    if (g_config.bMarket && AnswerMarketFunction(g_config.customer, g_config.market, nFunction,
-                                                 pRequest, pRows, pSummary)) {
+    if (g_config.pBook != nullptr && g_config.pBook->Answer(nFunction, pRequest, pRows, pSummary,
+                                                            g_config.refusals, g_config.riskText)) {
         return;
     }
-    if (g_config.pBook != nullptr &&
-        g_config.pBook->Answer(nFunction, pRequest, pRows, pSummary, g_config.refusals)) {
+    if (g_config.bMarket && AnswerMarketFunction(g_config.customer, g_config.market, nFunction,
+                                                 pRequest, pRows, pSummary)) {
         return;
     }
     if (g_config.pCentre != nullptr &&
@@ -1208,6 +1210,8 @@ int main(int argc, char** argv) {
                 g_config.refusals[static_cast<uint16_t>(std::atoi(value.c_str()))] =
                     value.substr(nColon + 1);
             }
+        } else if (key == "--risk-text") {
+            g_config.riskText = value;
         } else if (key == "--timeout") {
             g_config.timeouts.insert(static_cast<uint16_t>(std::atoi(value.c_str())));
         } else if (key == "--norows") {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/trade/order/OrderAlerts.h"
 #include "tests/trade/order/peer/OrderFormPeerFixture.h"
 
@@ -280,6 +281,186 @@ TEST_F(OrderSendPeerTest, NothingSentWithoutTheActiveSession) {
     Barrier();
     EXPECT_EQ(Calls(), nBefore + 1);  // the barrier alone
     EXPECT_EQ(form->RequestsSent(), 0);
+}
+
+// A credit session (the demo session's main fund account made a credit
+// one): the credit orders' fields, the collateral transfer's counterpart
+// fields with field 362 set twice, the repayments and the side requests.
+// (Field 110 is the session's own value: the trading stack writes it when
+// the request goes, so the journal never shows the credit orders' 110.)
+TEST_F(OrderSendPeerTest, CreditOrdersAndSideRequests) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    ZHInfo main = *client->mainzjzh();
+    main.xyjyflag = 1;
+    client->setMainzjzh(main);
+    ASSERT_EQ(core->GetActiveClient(1), client);
+    const tradingpeer::DemoPosition* p = Position(1);
+    ASSERT_NE(p, nullptr);
+    const std::string customerNo = client->khh() ? client->khh()->account.value_or("") : "";
+    const std::string secret = "pw|&=%9";
+    const auto transfer = [&](ETradeWTView& f) {
+        f.saveDate->DBPHZ_zhlb = "1";
+        f.saveDate->DBPHZ_xw = "S|1";
+        f.saveDate->DBPHZ_ptgddm = "A&=1";
+        f.saveDate->DBPHZ_dfkhh = "K1";
+        f.saveDate->setDBPHZ_dfmm(secret);
+    };
+    struct Case {
+        const char* name;
+        int32_t ntag, type;
+        std::function<void(ETradeWTView&)> send;
+        int nFunction;
+        Fields fields;
+        std::vector<WORD> absent;
+    };
+    const Case cases[] = {
+        {"financing buy",
+         2,
+         2,
+         [](ETradeWTView& f) { f.doBuySell2(); },
+         202,
+         {{130, "69"}, {140, p->code}, {362, "MAC.Credit.Rzbuy"}},
+         {}},
+        {"collateral buy",
+         0,
+         0,
+         [](ETradeWTView& f) { f.doBuySell2(); },
+         202,
+         {{130, "0"}, {362, "MAC.Credit.dbpmr"}},
+         {}},
+        {"sell to repay of a designated contract",
+         20,
+         20,
+         [](ETradeWTView& f) {
+             f.m_bzdhyhkflag = true;
+             f.m_strkcrq_zdhy = "20261201";
+             f.m_strwtbh_zdhy = "W1";
+             f.doBuySell2();
+         },
+         202,
+         {{142, "20261201"}, {146, "W1"}, {362, "MAC.Credit.mqhk"}},
+         {}},
+        {"collateral transfer without ids",
+         0,
+         8,
+         [&](ETradeWTView& f) {
+             transfer(f);
+             f.sendTradeWTData(111, f.m_strzqdm, "", 100, 74, false, 0, "");
+         },
+         202,
+         {{1302, "39"},
+          {130, "74"},
+          {140, p->code},
+          {145, "0.00"},
+          {133, "0"},
+          {144, "100"},
+          {166, "0"},
+          {5250, customerNo},
+          {5260, "0"},
+          {5251, "1"},
+          {5265, "XYJY"},
+          {245, "1"},
+          {242, "S|1"},
+          {244, "A&=1"},
+          {298, "K1"},
+          {362, "MAC.Credit.Dbphz"}},
+         {}},
+        {"collateral transfer with the page's id",
+         0,
+         8,
+         [&](ETradeWTView& f) {
+             transfer(f);
+             f.setMenuFeatureID("PC.Credit.Page");
+             f.sendTradeWTData(111, f.m_strzqdm, "", 100, 74, false, 0, "Credit.Dbphz");
+         },
+         202,
+         {{362, "PC.Credit.Page"}},
+         {}},
+        {"cash repayment",
+         22,
+         22,
+         [](ETradeWTView& f) { f.sendTradeWTData(114, "", "12.30", 0, 0, false, 0, "Credit.hk"); },
+         202,
+         {{1302, "39"},
+          {130, "75"},
+          {133, "0"},
+          {144, "12.30"},
+          {166, "0"},
+          {5265, "XYJY"},
+          {5250, customerNo},
+          {362, "MAC.Credit.hk"}},
+         {142, 146}},
+        {"short-fee repayment, currency not in the list",
+         43,
+         43,
+         [](ETradeWTView& f) {
+             f.BZArray = {"人民币", "美元"};
+             if (f.BZCombobox) f.BZCombobox->SetStringValue("港币");
+             f.sendTradeWTData(196, "", "1.05", 0, 0, false, 0, "");
+         },
+         202,
+         {{130, "66"}, {144, "1.05"}, {132, "0"}},
+         {362}},
+        {"maintenance ratio",
+         2,
+         2,
+         [](ETradeWTView& f) { f.sendTradeWTData(155, "", "", 0, 0, false, 0, ""); },
+         140,
+         {{113, "1"}, {362, "MAC.Credit.Rzbuy"}},
+         {}},
+        {"product-risk check",
+         0,
+         8,
+         [](ETradeWTView& f) {
+             f.sendTradeWTData(158, f.m_strzqdm, "", 0, 0, false, 0, "");
+             f.setM_strzqdm("");  // its answer is left alone here
+         },
+         198,
+         {{130, "74"},
+          {1223, "-1"},
+          {1217, "SDX.CHECK_RISK_PRODUCTCODE,"},
+          {166, "0"},
+          {1207, "P"},
+          {391, p->code},
+          {362, "MAC.Credit.dbpmr"}},
+         {}},
+        {"stock risk agreement",
+         0,
+         0,
+         [](ETradeWTView& f) {
+             f.sendTradeWTData(168, "600001", "", 0, 8, false, 0, "");
+             f.setM_strzqdm("");
+         },
+         170,
+         {{113, "8"}, {1284, "600001"}, {362, "MAC.Credit.dbpmr"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tk::TRef<ETradeWTView> form = Form(c.ntag, c.type, 1);
+        ASSERT_EQ(form->m_pclient, client);
+        Enter(*form, *p);
+        form->gppriceText->SetStringValue(LastPrice(*p));
+        form->gpnumText->SetStringValue("100");
+        OrderAlertAnswerer answer(*form, {1, 1});
+        const size_t nBefore = Calls();
+        c.send(*form);
+        ASSERT_TRUE(RunUntil([&] { return Calls() > nBefore; }));
+        Barrier();
+        auto set = LastOf(c.nFunction);
+        ASSERT_TRUE(set);
+        for (const auto& [nField, value] : c.fields)
+            EXPECT_EQ(set->Get(nField), value) << "field " << nField;
+        for (WORD nField : c.absent)
+            EXPECT_EQ(set->Get(nField), "") << "field " << nField;
+        if (c.type == 8 && c.nFunction == 202) EXPECT_EQ(set->Get(158, true), secret);
+        if (c.nFunction == 140 && form->m_wcdbbl) {
+            EXPECT_TRUE(RunUntil([&] {
+                return form->m_wcdbbl->text() ==
+                       std::string("实时维持担保比例: ") + tradingpeer::kMaintenanceRatio;
+            }));
+        }
+    }
 }
 
 }  // namespace
