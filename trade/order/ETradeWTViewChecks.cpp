@@ -21,7 +21,6 @@
 
 namespace {
 
-
 constexpr double kMaxTypedPrice = 999999.99;
 
 // "%@" in the layout replaced by the arguments in order.
@@ -467,6 +466,26 @@ std::string ETradeWTView::ConfirmText() {
 
 // --- The send steps ------------------------------------------------------------------------
 
+namespace {
+
+// The quantity as sent with the holder (empty and kind 0 without one) put
+// into the request's input; none, and the busy mark ended, for a quantity
+// the wire cannot carry.
+std::optional<int32_t> SendQuantityAndHolder(ETradeWTView& form) {
+    const std::optional<int32_t> Q = form.SentQuantity();
+    if (!Q) {
+        form.stopanimate();
+        return std::nullopt;
+    }
+    if (form.inputSave) {
+        form.inputSave->gddm = form.m_gdmx ? form.m_gdmx->gddm.value_or("") : std::string();
+        form.inputSave->accoutType = form.m_gdmx ? static_cast<int16_t>(form.m_gdmx->zhlb) : 0;
+    }
+    return Q;
+}
+
+}  // namespace
+
 void ETradeWTView::doBuySell2() {
     using namespace wtkind;
     const EWtBsFlag eBs = GetBsFlag();
@@ -516,15 +535,8 @@ void ETradeWTView::doBuySell2() {
 void ETradeWTView::doBuySell_Kcb() {
     using namespace wtkind;
     const int32_t C = OrderMethodCode();
-    const std::optional<int32_t> Q = SentQuantity();
-    if (!Q) {
-        stopanimate();
-        return;
-    }
-    if (inputSave) {
-        inputSave->gddm = m_gdmx ? m_gdmx->gddm.value_or("") : std::string();
-        inputSave->accoutType = m_gdmx ? static_cast<int16_t>(m_gdmx->zhlb) : 0;
-    }
+    const std::optional<int32_t> Q = SendQuantityAndHolder(*this);
+    if (!Q) return;
     const std::string feature = GetFeatureID();
     const EWtBsFlag eBs = GetBsFlag();
     std::string price = FieldText(gppriceText);
@@ -536,15 +548,8 @@ void ETradeWTView::doBuySell_Kcb() {
 
 void ETradeWTView::doKzzZgHs() {
     using namespace wtkind;
-    const std::optional<int32_t> Q = SentQuantity();
-    if (!Q) {
-        stopanimate();
-        return;
-    }
-    if (inputSave) {
-        inputSave->gddm = m_gdmx ? m_gdmx->gddm.value_or("") : std::string();
-        inputSave->accoutType = m_gdmx ? static_cast<int16_t>(m_gdmx->zhlb) : 0;
-    }
+    const std::optional<int32_t> Q = SendQuantityAndHolder(*this);
+    if (!Q) return;
     const std::string feature = GetFeatureID();
     const bool bConvert = tradeTypes == kTypeKzzzg;
     sendTradeWTData3(bConvert ? 179 : 180, m_strzqdm, FieldText(gppriceText), *Q, bConvert ? 0 : 1,

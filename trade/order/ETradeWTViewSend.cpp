@@ -289,6 +289,23 @@ std::shared_ptr<ParseRecv> ParseOrderAnswer(const platform::CValue* pAnswer) {
     return parsed;
 }
 
+// A side answer of the form's session, index and code, relayed to the form
+// under the name; every other answer only ends the busy mark.
+void RelaySideAnswer(ETradeWTView& form, int64_t nExpected, const char* pszName,
+                     const platform::CValue* pAnswer, const platform::CValue* pOption) {
+    const std::optional<int64_t> nIndex = AnswerSessionIndex(form, pOption);
+    std::shared_ptr<ParseRecv> parsed;
+    if (nIndex && *nIndex == nExpected && SameOrderCode(form, pOption))
+        parsed = ParseOrderAnswer(pAnswer);
+    if (!parsed) {
+        form.stopanimate();
+        return;
+    }
+    tk::CUserInfo info;
+    info["RESULT"] = std::move(parsed);
+    tk::CNotificationCenter::Default().Post(pszName, &form, std::move(info));
+}
+
 }  // namespace
 
 void ETradeWTView::OnTradeRecv1(platform::CValue* pAnswer, platform::CValue* pOption) {
@@ -386,17 +403,7 @@ void ETradeWTView::OnTradeRecv(const tk::CNotification& n) {
 }
 
 void ETradeWTView::OnSdxRecv1(platform::CValue* pAnswer, platform::CValue* pOption) {
-    const std::optional<int64_t> nIndex = AnswerSessionIndex(*this, pOption);
-    std::shared_ptr<ParseRecv> parsed;
-    if (nIndex && *nIndex == 158 && SameOrderCode(*this, pOption))
-        parsed = ParseOrderAnswer(pAnswer);
-    if (!parsed) {
-        stopanimate();
-        return;
-    }
-    tk::CUserInfo info;
-    info["RESULT"] = std::move(parsed);
-    tk::CNotificationCenter::Default().Post("MSG_RECV_SDXRECV", this, std::move(info));
+    RelaySideAnswer(*this, 158, "MSG_RECV_SDXRECV", pAnswer, pOption);
 }
 
 void ETradeWTView::OnSdxRecv(const tk::CNotification& n) {
@@ -420,17 +427,7 @@ void ETradeWTView::OnSdxRecv(const tk::CNotification& n) {
 }
 
 void ETradeWTView::OnGpFxxy1(platform::CValue* pAnswer, platform::CValue* pOption) {
-    const std::optional<int64_t> nIndex = AnswerSessionIndex(*this, pOption);
-    std::shared_ptr<ParseRecv> parsed;
-    if (nIndex && *nIndex == 168 && SameOrderCode(*this, pOption))
-        parsed = ParseOrderAnswer(pAnswer);
-    if (!parsed) {
-        stopanimate();
-        return;
-    }
-    tk::CUserInfo info;
-    info["RESULT"] = std::move(parsed);
-    tk::CNotificationCenter::Default().Post("MSG_RECV_GPFXXY", this, std::move(info));
+    RelaySideAnswer(*this, 168, "MSG_RECV_GPFXXY", pAnswer, pOption);
 }
 
 void ETradeWTView::OnGpFxxy(const tk::CNotification& n) {

@@ -38,6 +38,23 @@ protected:
             if (h.code == code) return h.seat;
         return "";
     }
+    // Sends by the step and takes the function's request from the journal
+    // (null when none came), checking the fields given and absent.
+    std::unique_ptr<tradingpeer::RequestSet> SendAndTake(
+        ETradeWTView& form, const std::function<void(ETradeWTView&)>& send, int nFunction,
+        const Fields& fields, const std::vector<WORD>& absent) {
+        const size_t nBefore = Calls();
+        send(form);
+        if (!RunUntil([&] { return Calls() > nBefore; })) return nullptr;
+        Barrier();
+        auto set = LastOf(nFunction);
+        if (!set) return nullptr;
+        for (const auto& [nField, value] : fields)
+            EXPECT_EQ(set->Get(nField), value) << "field " << nField;
+        for (WORD nField : absent)
+            EXPECT_EQ(set->Get(nField), "") << "field " << nField;
+        return set;
+    }
     // Waits for the form's n-th box.
     bool AwaitBoxes(const ETradeWTView& form, size_t n) {
         return RunUntil([&] { return form.Alerts().size() >= n; });
@@ -143,16 +160,8 @@ TEST_F(OrderSendPeerTest, EachSendCarriesItsFields) {
         tk::TRef<ETradeWTView> form = Ready(c.ntag, c.type, *p, 100);
         // The confirmation (when asked) and the result box.
         OrderAlertAnswerer answer(*form, {1, 1});
-        const size_t nBefore = Calls();
-        c.send(*form);
-        ASSERT_TRUE(RunUntil([&] { return Calls() > nBefore; }));
-        Barrier();
-        auto set = LastOf(c.nFunction);
+        auto set = SendAndTake(*form, c.send, c.nFunction, c.fields, c.absent);
         ASSERT_TRUE(set);
-        for (const auto& [nField, value] : c.fields)
-            EXPECT_EQ(set->Get(nField), value) << "field " << nField;
-        for (WORD nField : c.absent)
-            EXPECT_EQ(set->Get(nField), "") << "field " << nField;
         EXPECT_EQ(set->Get(134, true), tradingpeer::kPassword);
     }
     // A sell takes the seat of the offered holder with the code and kind
@@ -443,16 +452,8 @@ TEST_F(OrderSendPeerTest, CreditOrdersAndSideRequests) {
         form->gppriceText->SetStringValue(LastPrice(*p));
         form->gpnumText->SetStringValue("100");
         OrderAlertAnswerer answer(*form, {1, 1});
-        const size_t nBefore = Calls();
-        c.send(*form);
-        ASSERT_TRUE(RunUntil([&] { return Calls() > nBefore; }));
-        Barrier();
-        auto set = LastOf(c.nFunction);
+        auto set = SendAndTake(*form, c.send, c.nFunction, c.fields, c.absent);
         ASSERT_TRUE(set);
-        for (const auto& [nField, value] : c.fields)
-            EXPECT_EQ(set->Get(nField), value) << "field " << nField;
-        for (WORD nField : c.absent)
-            EXPECT_EQ(set->Get(nField), "") << "field " << nField;
         if (c.type == 8 && c.nFunction == 202) EXPECT_EQ(set->Get(158, true), secret);
         if (c.nFunction == 140 && form->m_wcdbbl) {
             EXPECT_TRUE(RunUntil([&] {
