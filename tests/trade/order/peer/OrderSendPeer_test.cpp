@@ -15,6 +15,17 @@ namespace {
 
 using Fields = std::vector<std::pair<WORD, std::string>>;
 
+// A send of the form: the step, the function it calls, the fields the
+// request carries and those it leaves out.
+struct SendCase {
+    const char* name;
+    int32_t ntag, type;
+    std::function<void(ETradeWTView&)> send;
+    int nFunction;
+    Fields fields;
+    std::vector<WORD> absent;
+};
+
 class OrderSendPeerTest : public OrderFormPeerTest {
 protected:
     // A form of the kind on the position, priced at the security's last
@@ -66,15 +77,7 @@ TEST_F(OrderSendPeerTest, EachSendCarriesItsFields) {
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
     const std::string price = LastPrice(*p);
-    struct Case {
-        const char* name;
-        int32_t ntag, type;
-        std::function<void(ETradeWTView&)> send;
-        int nFunction;
-        Fields fields;
-        std::vector<WORD> absent;
-    };
-    const Case cases[] = {
+    const SendCase cases[] = {
         {"confirmed buy",
          0,
          0,
@@ -155,7 +158,7 @@ TEST_F(OrderSendPeerTest, EachSendCarriesItsFields) {
          {{130, "1"}, {362, "MAC.Stock.Zqhs"}},
          {}},
     };
-    for (const Case& c : cases) {
+    for (const SendCase& c : cases) {
         SCOPED_TRACE(c.name);
         tk::TRef<ETradeWTView> form = Ready(c.ntag, c.type, *p, 100);
         // The confirmation (when asked) and the result box.
@@ -314,15 +317,7 @@ TEST_F(OrderSendPeerTest, CreditOrdersAndSideRequests) {
         f.saveDate->DBPHZ_dfkhh = "K1";
         f.saveDate->setDBPHZ_dfmm(secret);
     };
-    struct Case {
-        const char* name;
-        int32_t ntag, type;
-        std::function<void(ETradeWTView&)> send;
-        int nFunction;
-        Fields fields;
-        std::vector<WORD> absent;
-    };
-    const Case cases[] = {
+    const SendCase cases[] = {
         {"financing buy",
          2,
          2,
@@ -444,7 +439,7 @@ TEST_F(OrderSendPeerTest, CreditOrdersAndSideRequests) {
          {{113, "8"}, {1284, "600001"}, {362, "MAC.Credit.dbpmr"}},
          {}},
     };
-    for (const Case& c : cases) {
+    for (const SendCase& c : cases) {
         SCOPED_TRACE(c.name);
         tk::TRef<ETradeWTView> form = Form(c.ntag, c.type, 1);
         ASSERT_EQ(form->m_pclient, client);
@@ -462,6 +457,41 @@ TEST_F(OrderSendPeerTest, CreditOrdersAndSideRequests) {
             }));
         }
     }
+}
+
+// The product-risk check before an order: with a message to show first,
+// its box (tag 6) and then the confirmation and the order; without one,
+// the confirmation at once.
+class ProductRiskPeerTest : public OrderSendPeerTest {
+protected:
+    void Run(bool bMessage) {
+        std::vector<std::string> options;
+        if (bMessage) options.push_back("--risk-text=高风险产品");
+        ASSERT_NO_FATAL_FAILURE(StartForms(options));
+        const tradingpeer::DemoPosition* p = Position(1);
+        ASSERT_NE(p, nullptr);
+        tk::TRef<ETradeWTView> form = Ready(0, 0, *p, 100);
+        OrderAlertAnswerer answer(*form, {1, 1, 1});
+        form->sendTradeWTData(158, form->m_strzqdm, "", 0, 0, false, 0, form->GetFeatureID());
+        const std::vector<int32_t> expected =
+            bMessage ? std::vector<int32_t>{6, 0, 4} : std::vector<int32_t>{0, 4};
+        ASSERT_TRUE(AwaitBoxes(*form, expected.size()));
+        std::vector<int32_t> tags;
+        for (const ETradeWTView::WtAlertRecord& r : form->Alerts())
+            tags.push_back(r.nTag);
+        EXPECT_EQ(tags, expected);
+        if (bMessage) EXPECT_EQ(form->Alerts()[0].informative, "高风险产品");
+        EXPECT_EQ(form->Alerts().back().informative.rfind("委托已提交,合同号是", 0), 0u);
+        EXPECT_TRUE(LastOf(202));
+    }
+};
+
+TEST_F(ProductRiskPeerTest, MessageFirst) {
+    Run(true);
+}
+
+TEST_F(ProductRiskPeerTest, NoMessage) {
+    Run(false);
 }
 
 }  // namespace
