@@ -435,6 +435,9 @@ public:
     void cleanzdhyinfo();
     void OnGetWcdbbl();
     void OnQueryZqxx();
+    // The repayments' send steps: the amount field's text as the price.
+    void xjhkdoBuySell2();
+    void xjGhRqfydoBuySell2();
     // A modal message box of the form ("提示"/"确定" unless given); its result
     // goes to handleResult with the tag.
     void ShowAlert(const std::string& informative, int32_t nTag,

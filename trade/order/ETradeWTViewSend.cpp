@@ -476,6 +476,16 @@ void ETradeWTView::OnGetWcdbbl() {
 
 void ETradeWTView::OnQueryZqxx() {}
 
+void ETradeWTView::xjhkdoBuySell2() {
+    const std::string amount = xjhkpriceText ? xjhkpriceText->StringValue() : std::string();
+    sendTradeWTData(114, "", amount, 0, 0, false, 0, "Credit.hk");
+}
+
+void ETradeWTView::xjGhRqfydoBuySell2() {
+    const std::string amount = xjhkpriceText ? xjhkpriceText->StringValue() : std::string();
+    sendTradeWTData(196, "", amount, 0, 0, false, 0, "Credit.ghrqfy");
+}
+
 // --- Message boxes and their outcomes --------------------------------------------------------
 
 void ETradeWTView::ShowAlert(const std::string& informative, int32_t nTag,
@@ -510,11 +520,15 @@ void ETradeWTView::handleResult(int32_t nResult, int32_t nTag) {
                     doBuySell2();  // the risk-product rules come with their own step
                     return;
                 }
-                if (tradeTypes == kTypeKzzzg || tradeTypes == kTypeZqhs) {
+                if (tradeTypes == kTypeXjhk) {
+                    xjhkdoBuySell2();
+                } else if (tradeTypes == kTypeHkrqfy) {
+                    xjGhRqfydoBuySell2();
+                } else if (tradeTypes == kTypeKzzzg || tradeTypes == kTypeZqhs) {
                     doKzzZgHs();
                 } else if (bkcbflag && m_nhostype == 0) {
                     doBuySell_Kcb();
-                } else if (tradeTypes != kTypeXjhk && tradeTypes != kTypeHkrqfy) {
+                } else {
                     doBuySell2();
                 }
                 break;

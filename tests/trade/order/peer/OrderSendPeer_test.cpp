@@ -383,7 +383,13 @@ TEST_F(OrderSendPeerTest, CreditOrdersAndSideRequests) {
         {"cash repayment",
          22,
          22,
-         [](ETradeWTView& f) { f.sendTradeWTData(114, "", "12.30", 0, 0, false, 0, "Credit.hk"); },
+         [](ETradeWTView& f) {
+             // The repayment sub-form's amount field (its rows come with the
+             // sub-form).
+             if (!f.xjhkpriceText) f.xjhkpriceText = tk::MakeRef<CustonTextField>(tk::CRect());
+             f.xjhkpriceText->SetStringValue("12.30");
+             f.handleResult(1, 0);  // the confirmation's "确定"
+         },
          202,
          {{1302, "39"},
           {130, "75"},
@@ -400,10 +406,21 @@ TEST_F(OrderSendPeerTest, CreditOrdersAndSideRequests) {
          [](ETradeWTView& f) {
              f.BZArray = {"人民币", "美元"};
              if (f.BZCombobox) f.BZCombobox->SetStringValue("港币");
-             f.sendTradeWTData(196, "", "1.05", 0, 0, false, 0, "");
+             // The repayment sub-form's amount field (its rows come with the
+             // sub-form).
+             if (!f.xjhkpriceText) f.xjhkpriceText = tk::MakeRef<CustonTextField>(tk::CRect());
+             f.xjhkpriceText->SetStringValue("1.05");
+             f.handleResult(1, 0);
          },
          202,
-         {{130, "66"}, {144, "1.05"}, {132, "0"}},
+         {{130, "66"}, {144, "1.05"}, {132, "0"}, {362, "MAC.Credit.ghrqfy"}},
+         {}},
+        {"short-fee repayment without a feature id",
+         43,
+         43,
+         [](ETradeWTView& f) { f.sendTradeWTData(196, "", "1.05", 0, 0, false, 0, ""); },
+         202,
+         {{130, "66"}},
          {362}},
         {"maintenance ratio",
          2,
