@@ -123,6 +123,47 @@ TEST_F(OrderSendPeerTest, EachSendCarriesItsFields) {
          202,
          {{145, "1.000"}, {133, "2"}},
          {}},
+        {"market order of an ordinary security priced 1.000",
+         0,
+         0,
+         [](ETradeWTView& f) {
+             f.m_bsjwtflag = true;
+             f.doBuySell2();
+         },
+         202,
+         {{145, "1.000"}},
+         {}},
+        {"protection price of a registration-system security on Shanghai",
+         0,
+         0,
+         [&](ETradeWTView& f) {
+             f.m_bsjwtflag = true;
+             f.m_bzczflag = true;
+             f.doBuySell2();
+         },
+         202,
+         {{145, price}},
+         {}},
+        {"IPO subscription at the subscription price",
+         24,
+         24,
+         [](ETradeWTView& f) {
+             // The subscription sub-form's price label (its rows come with
+             // the sub-form).
+             if (!f.sgjgLabel) f.sgjgLabel = tk::MakeRef<tk::CTextField>(tk::CRect());
+             f.sgjgLabel->SetStringValue("9.99");
+             f.doBuySell2();
+         },
+         202,
+         {{130, "0"}, {145, "9.99"}, {362, "MAC.Stock.singlexgsg"}},
+         {}},
+        {"bond matched buy",
+         60,
+         60,
+         [](ETradeWTView& f) { f.doBuySell2(); },
+         202,
+         {{1223, "1"}, {1217, "SDX.ORDER,"}, {1307, "SKIPTOMODEL"}, {578, "78"}},
+         {}},
         {"no feature id at all",
          0,
          0,
