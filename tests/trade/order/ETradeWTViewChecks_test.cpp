@@ -356,6 +356,58 @@ TEST_F(OrderChecksTest, ConfirmationLayouts) {
                     "对方最优价格\r委托数量:   100股\r股东代码:   " +
                     holder(f) + "\r\r(如果股东代码有误，请选择正确的股东代码.)\r\r\r\r";
          }},
+        {"registration system on Shanghai, limit order with the buy tip", 0, 0, 0,
+         [](ETradeWTView& f) {
+             f.m_bzczflag = true;
+             Methods(f, 0);
+             f.m_strtip_jglz_buy = "B";
+         },
+         [&](ETradeWTView& f) {
+             return "请确认以下信息:\r\r操作类别:   买入\r股票代码:   600000 浦发银行\r报价方式:   "
+                    "限价委托\r委托价格:   10.00\r委托数量:   100股\r股东代码:   " +
+                    holder(f) + "\r\r(如果股东代码有误，请选择正确的股东代码.)\r\rB\r\r";
+         }},
+        {"registration system on Shanghai, the centre's tip instead of the buy tip", 0, 0, 0,
+         [](ETradeWTView& f) {
+             f.m_bzczflag = true;
+             Methods(f, 0);
+             f.m_strtip_jglz_buy = "B";
+             f.m_strtip_xntip = "X";
+         },
+         [&](ETradeWTView& f) {
+             return "请确认以下信息:\r\r操作类别:   买入\r股票代码:   600000 浦发银行\r报价方式:   "
+                    "限价委托\r委托价格:   10.00\r委托数量:   100股\r股东代码:   " +
+                    holder(f) + "\r\r(如果股东代码有误，请选择正确的股东代码.)\r\rX\r\r";
+         }},
+        {"registration system on Shanghai, market order: protection price", 1, 1, 0,
+         [](ETradeWTView& f) {
+             f.m_bzczflag = true;
+             Methods(f, 4);
+         },
+         [&](ETradeWTView& f) {
+             return "请确认以下信息:\r\r操作类别:   卖出\r股票代码:   600000 浦发银行\r报价方式:   "
+                    "最优五档即时成交剩余撤销\r保护限价:   10.00\r委托数量:   100股\r股东代码:   " +
+                    holder(f) + "\r\r(如果股东代码有误，请选择正确的股东代码.)\r\r\r\r";
+         }},
+        {"growth board market order: no price, no tip", 0, 0, 0,
+         [](ETradeWTView& f) {
+             f.m_setcode = 0;
+             f.setBcybflag(true);
+             Methods(f, 1);
+         },
+         [&](ETradeWTView& f) {
+             return "请确认以下信息:\r\r操作类别:   买入\r股票代码:   600000 浦发银行\r报价方式:   "
+                    "对方最优价格\r委托数量:   100股\r股东代码:   " +
+                    holder(f) + "\r\r(如果股东代码有误，请选择正确的股东代码.)\r\r\r\r\r\r";
+         }},
+        {"financing buy with the margin paragraph of BRKC", 2, 2, 1, nullptr,
+         [&](ETradeWTView& f) {
+             return "请确认以下信息:\r\r操作类别:   融资买入\r股票代码:   600000 "
+                    "浦发银行\r报价方式:   "
+                    "限价委托\r委托价格:   10.00 元\r委托数量:   100 股\r股东代码:   " +
+                    holder(f) + "\r\r" + f.MarginParagraph() +
+                    "(如果股东代码有误，请选择正确的股东代码.)\r\r\r\r\r";
+         }},
         {"securities return in hands", 23, 23, 1,
          [](ETradeWTView& f) {
              f.m_bolzq = true;
@@ -387,7 +439,7 @@ TEST_F(OrderChecksTest, ConfirmationLayouts) {
                : name.find("BRKC") != std::string::npos ? "BRKC"
                                                         : "QIM");
         tk::TRef<ETradeWTView> form = Ready(c.ntag, c.type, c.host);
-        c.set(*form);
+        if (c.set) c.set(*form);
         OrderAlertAnswerer answer(*form, {0});
         form->doBuySell();
         int32_t nTag = -1;
