@@ -8,10 +8,11 @@
 // dropped must still end the busy mark. A refused order says so: the
 // centre's reason follows "委托失败" (BRKF keeps its own wording); the form
 // keeps what was typed.
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "base/clib/LogFile.h"
 #include "platform/ui/RunLoop.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/order/ETradeWTView.h"
@@ -157,7 +158,14 @@ void ETradeWTView::sendTradeWTData(int16_t nType, const std::string& gpCode,
                 AddField(f, 242, saveDate->DBPHZ_xw.value_or(""));
                 AddField(f, 244, saveDate->DBPHZ_ptgddm.value_or(""));
                 AddField(f, 298, saveDate->DBPHZ_dfkhh.value_or(""));
-                AddField(f, 158, saveDate->DBPHZ_dfmm().value_or(""));
+                // The counterpart password goes straight into the field (wiped
+                // after sending) and its one copy here is wiped at once.
+                std::optional<std::string> dfmm = saveDate->DBPHZ_dfmm();
+                f.push_back({158, std::string()});
+                if (dfmm) {
+                    f.back().value->assign(*dfmm);
+                    std::fill(dfmm->begin(), dfmm->end(), '\0');
+                }
             }
             ruleB();
             break;
