@@ -12,6 +12,7 @@
 
 #include "tests/trade/order/OrderAlerts.h"
 #include "tests/trade/order/OrderFormFixture.h"
+#include "ui/widgets/QimWindowController.h"
 
 namespace {
 
@@ -676,6 +677,27 @@ TEST_F(OrderChecksTest, ResultsOfRelayedAnswers) {
     info2["INDEX"] = std::string("9");
     tk::CNotificationCenter::Default().Post("MSG_RECV_TRADE", other.get(), std::move(info2));
     EXPECT_EQ(form->Alerts().size(), 1u);
+    // A quick-order form closes the shared window after a success, not
+    // after a refusal.
+    QimWindowRunner::ResetSharedInstances();
+    QimWindowController* pWindow = QimWindowController::sharedInstance();
+    ASSERT_NE(pWindow, nullptr);
+    for (bool bOk : {false, true}) {
+        SCOPED_TRACE(bOk ? "success" : "refusal");
+        tk::TRef<ETradeWTView> quick = Ready(0, 0);
+        quick->m_bsdmmgnflag = true;
+        OrderAlertAnswerer answerQuick(*quick, {1});
+        tk::TRef<tk::CView> page = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 310, 292));
+        pWindow->RunFeModal(page.get());
+        ASSERT_TRUE(pWindow->myWindow()->IsVisible());
+        tk::CUserInfo result;
+        result["RESULT"] = bOk ? Parsed(true, {{146, "9"}}) : Parsed(false, {}, "R");
+        result["INDEX"] = std::string("9");
+        tk::CNotificationCenter::Default().Post("MSG_RECV_TRADE", quick.get(), std::move(result));
+        EXPECT_EQ(pWindow->myWindow()->IsVisible(), !bOk);
+    }
+    pWindow->CloseWindow();
+    QimWindowRunner::ResetSharedInstances();
 }
 
 }  // namespace
