@@ -84,22 +84,6 @@ void ETradeWTView::SetZqInfo(const platform::CValue& info) {
     (void)info;
 }
 
-void ETradeWTView::OnTradeRecv(const tk::CNotification&) {}
-void ETradeWTView::OnGpFxxy(const tk::CNotification&) {}
-void ETradeWTView::OnSdxRecv(const tk::CNotification&) {}
-
-void ETradeWTView::handleResult(int32_t nResult, int32_t nTag) {
-    UpdateOperTime();
-    if (HandleLookupAlert(nResult, nTag)) return;
-    constexpr int32_t kDefaultButton = 1;
-    constexpr double kFocusDelay = 0.1;
-    if (nResult != kDefaultButton || nTag < 1 || nTag > 3) return;
-    // A form released before the delay gets no call.
-    tk::TWeakRef<ETradeWTView> weak(this);
-    tk::CRunLoop::Main().PerformAfterDelay(kFocusDelay, this, [weak, nTag] {
-        if (tk::TRef<ETradeWTView> p = weak.Get()) p->dealErrorFocus(nTag);
-    });
-}
 
 void ETradeWTView::dealErrorFocus(int32_t nTag) {
     tk::CTextField* pField = nullptr;

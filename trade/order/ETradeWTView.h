@@ -90,6 +90,7 @@
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Stepper.h"
@@ -387,6 +388,71 @@ public:
     std::string ObjectValueForItem(tk::CComboBox* pCombo, int nIndex) override;
     void SelectionDidChange(tk::CComboBox* pCombo) override;
 
+    // --- Order checks, confirmation, sending and results. ------------------------------
+    // (ETradeWTViewChecks.cpp the checks, the confirmation and the send
+    // steps; ETradeWTViewSend.cpp the send family, its answers and the
+    // alert handler.)
+    struct WtCheckFault {
+        std::string text;
+        int32_t nTag = 0;  // 1 code, 2 price, 3 quantity
+    };
+    // The first input check that fails (texts with "!" when bExclaim, as the
+    // done button shows them); none when every check passes. Sets
+    // m_nsjfsindex when the price-mode box is on the form.
+    std::optional<WtCheckFault> CheckOrderInputs(bool bExclaim);
+    bool PredoBuySell();
+    void doBuySell();
+    // The confirmation text of the order as typed (stage 2 of doBuySell).
+    std::string ConfirmText();
+    // The BRKC margin paragraph of financing buys and short sells ("" else).
+    std::string MarginParagraph();
+    void doBuySell2();
+    void doBuySell_Kcb();
+    void doKzzZgHs();
+    // The order-method code of the price-mode box's title by the market's
+    // lists (0 when the box is not on the form); sets m_nsjfsindex.
+    int32_t OrderMethodCode();
+    // The quantity as sent: the field times 10 for bonds in hands; none
+    // when it does not fit the wire's 32 bits.
+    std::optional<int32_t> SentQuantity() const;
+    void sendTradeWTData(int16_t nType, const std::string& gpCode, const std::string& gpPrice,
+                         int32_t gpNum, int32_t bsFlag, bool zqflag, int32_t wtfs,
+                         const std::string& featureid);
+    void sendTradeWTData2(int16_t nType, const std::string& gpCode, const std::string& gpPrice,
+                          int32_t gpNum, int32_t bsFlag, bool zqflag, int32_t wtfs,
+                          const std::string& featureid);
+    void sendTradeWTData3(int16_t nType, const std::string& gpCode, const std::string& gpPrice,
+                          int32_t gpNum, int32_t bsFlag, bool zqflag, int32_t wtfs,
+                          const std::string& featureid);
+    void OnTradeRecv1(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnSdxRecv1(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnGpFxxy1(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnWcDbblRecv(platform::CValue* pAnswer, platform::CValue* pOption);
+    // The busy mark: the order button disabled while a request is out.
+    void startanimate();
+    void stopanimate();
+    // Steps of other parts of the form the handler reaches; they do their
+    // minimum here until their parts land.
+    void cleanzdhyinfo();
+    void OnGetWcdbbl();
+    // The repayments' send steps: the amount field's text as the price.
+    void xjhkdoBuySell2();
+    void xjGhRqfydoBuySell2();
+    // A modal message box of the form ("提示"/"确定" unless given); its result
+    // goes to handleResult with the tag.
+    void ShowAlert(const std::string& informative, int32_t nTag,
+                   const std::string& message = "提示", const std::string& defaultButton = "确定",
+                   const std::string& alternateButton = "");
+    struct WtAlertRecord {
+        std::string message;
+        std::string informative;
+        int32_t nTag = 0;
+    };
+    // Every box the form showed, in order; the box showing now (null when
+    // none).
+    const std::vector<WtAlertRecord>& Alerts() const { return m_alerts; }
+    tk::CAlert* ShownAlert() const { return m_pShownAlert.get(); }
+
     // --- Accessors --------------------------------------------------------------------
     void setM_nhostype(int32_t n) { m_nhostype = n; }
     void setVcdelegate(QimVCProtocol* p) { vcdelegate = p; }
@@ -442,9 +508,6 @@ public:
     void QueryGpInfo2();
     void ProcessQueryInfo();
     void SyncSaveDate(const platform::CValue& info);
-    void sendTradeWTData(int32_t nType, const std::string& gpCode, const std::string& gpPrice,
-                         int64_t gpNum, int32_t bsFlag, int32_t zqflag, int32_t wtfs,
-                         const std::string& featureid);
     // The quantity per unit of the security information (placed by no face
     // yet: null).
     tk::TRef<tk::CTextField> unitNumLabel;
@@ -679,6 +742,10 @@ public:
     int64_t SnapshotsTaken() const { return m_nSnapshotsTaken; }
 
 private:
+    // Order checks, confirmation, sending and results: the boxes shown.
+    std::vector<WtAlertRecord> m_alerts;
+    tk::TRef<tk::CAlert> m_pShownAlert;
+
     // Construction steps (ETradeWTViewBuild.cpp).
     void MakeCaptions(double H, const tk::CColor& text);
     void MakeOrdinaryRows(double H, double W, const tk::CColor& text);

@@ -22,6 +22,3 @@ void ETradeWTView::QueryGpInfo2() {
 void ETradeWTView::ProcessQueryInfo() {}
 
 void ETradeWTView::SyncSaveDate(const platform::CValue&) {}
-
-void ETradeWTView::sendTradeWTData(int32_t, const std::string&, const std::string&, int64_t,
-                                   int32_t, int32_t, int32_t, const std::string&) {}

@@ -7,13 +7,13 @@
 // the routing tag and the session only.
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/LogFile.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/order/ETradeWTView.h"
 #include "trade/order/TradeFeatureIds.h"
+#include "trade/order/WtAnswerParams.h"
 #include "ui/util/IXCommon.h"
 
 namespace {
@@ -33,27 +33,9 @@ const std::array<Row, 8> kRequestRows = {{
     {51, 1124, &ETradeWTView::OnRecvZqxx1, Begin::kHolder, true, false},
 }};
 
-bool ReadInt(const std::string& text, int64_t* pn) {
-    const char* pEnd = text.data() + text.size();
-    const auto r = std::from_chars(text.data(), pEnd, *pn);
-    return r.ec == std::errc() && r.ptr == pEnd && !text.empty();
-}
-
-// The parameter's text of a key ("" when missing).
-const std::string& ParamText(const platform::CValue* pOption, std::string_view key) {
-    static const std::string kNone;
-    if (pOption == nullptr) return kNone;
-    const platform::CValue* p = pOption->Find(key);
-    return p != nullptr ? p->AsText() : kNone;
-}
-
-// The answer parser's time-out, and the centre's time-out as the trading
-// stack reports it: number -100 with the sign "T" in the error text.
-bool IsTimeOutAnswer(const ParseRecv& parsed) {
-    if (parsed.IsTimeOut()) return true;
-    return !parsed.bsucflag && parsed.psErrorNum.value_or("") == "-100" &&
-           parsed.psErrorData.value_or("") == "T";
-}
+using wtanswer::IsTimeOutAnswer;
+using wtanswer::ParamText;
+using wtanswer::ReadInt;
 
 void Wipe(std::vector<ETradeWTView::WtField>& fields) {
     for (ETradeWTView::WtField& f : fields) {

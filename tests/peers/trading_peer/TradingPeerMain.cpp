@@ -100,11 +100,16 @@
 //   --market-risk=0|1|3|T   the suitability check's answer (default 1)
 //                        The market mode also answers the order-entry
 //                        functions 102, 1114, 110 and 1386
-//                        (TradingPeerOrders.h), and the security lookup's
-//                        178 and 1124 (TradingPeerLookup.h).
+//                        (TradingPeerOrders.h), the security lookup's 178
+//                        and 1124 (TradingPeerLookup.h), and takes orders
+//                        by 202, 204 and 1384 into its book
+//                        (TradingPeerBook.h)
 //   --dual=CODE          178 answers CODE in Shenzhen and in Shanghai
 //   --risk=CODE:FLAG:TEXT   1124 gives CODE the risk flag and disclosure
 //                        text (the last two repeatable)
+//   --refuse=ID:TEXT     the book refuses every order of function ID with
+//                        TEXT as the reason (repeatable, one per function)
+//   --risk-text=TEXT     the product-risk check (198) asks to show TEXT first
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -137,6 +142,7 @@
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
 #include "tests/peers/common/TagArea.h"
+#include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerLookup.h"
@@ -206,6 +212,11 @@ struct Config {
     std::set<uint16_t> timeouts;  // --timeout
     RowScenario rowScenario;      // --norows, --empty, --echo-code
     LookupScenario lookup;        // --dual, --risk
+
+    // The orders taken on the market mode's centre, and --refuse.
+    std::unique_ptr<DemoBook> pBook;
+    std::map<uint16_t, std::string> refusals;
+    std::string riskText;  // --risk-text
 };
 
 // --late: the delays still to come per function, in order.
@@ -808,6 +819,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
                                 std::vector<std::map<WORD, std::string>>* pRows,
                                 Summary* pSummary) {
     const std::string uid = m_uid.empty() ? g_config.account : m_uid;
+    if (g_config.pBook != nullptr && g_config.pBook->Answer(nFunction, pRequest, pRows, pSummary,
+                                                            g_config.refusals, g_config.riskText)) {
+        return;
+    }
     if (g_config.bMarket && AnswerMarketFunction(g_config.customer, g_config.market, nFunction,
                                                  pRequest, pRows, pSummary)) {
         return;
@@ -1199,6 +1214,15 @@ int main(int argc, char** argv) {
                 g_late[static_cast<uint16_t>(std::atoi(value.c_str()))].push_back(
                     std::atoi(value.c_str() + nColon + 1));
             }
+        } else if (key == "--refuse") {
+            const size_t nColon = value.find(':');
+            bOk = nColon != std::string::npos;
+            if (bOk) {
+                g_config.refusals[static_cast<uint16_t>(std::atoi(value.c_str()))] =
+                    value.substr(nColon + 1);
+            }
+        } else if (key == "--risk-text") {
+            g_config.riskText = value;
         } else if (key == "--timeout") {
             g_config.timeouts.insert(static_cast<uint16_t>(std::atoi(value.c_str())));
         } else if (key == "--norows") {
@@ -1256,6 +1280,7 @@ int main(int argc, char** argv) {
     }
     if (g_config.bMarket) {
         g_config.pCentre = std::make_unique<DemoCentre>(nMarketSeed);
+        g_config.pBook = std::make_unique<DemoBook>(*g_config.pCentre);
         g_config.customer = g_config.pCentre->Customer();
         if (!bDicts) {
             dicts = std::string(QIM_PEER_FIXTURES "/trading_market_dict.xml,") + QIM_PEER_FIXTURES

@@ -6,18 +6,7 @@
 #include "tests/peers/quote_peer/QuotePeerMarket.h"
 
 namespace tradingpeer {
-namespace {
 
-using Rows = std::vector<std::map<WORD, std::string>>;
-
-bool WideLimits(const peer::MarketSecurity& s) {
-    const DemoRule* pRule = FindDemoRule(s.code, s.nMarket);
-    return (s.nMarket == 0 && s.code.starts_with("30")) ||
-           (s.nMarket == 1 && s.code.starts_with("688")) || (pRule != nullptr && pRule->nBond >= 0);
-}
-
-// A price text in hundredths of a yuan ("12.5", "12.345"); -1 when it is
-// empty or not a number. Digits past the hundredth are dropped.
 int64_t PriceHundredths(const std::string& text) {
     if (text.empty()) return -1;
     char* pEnd = nullptr;
@@ -34,6 +23,16 @@ int64_t PriceHundredths(const std::string& text) {
         }
     }
     return n;
+}
+
+namespace {
+
+using Rows = std::vector<std::map<WORD, std::string>>;
+
+bool WideLimits(const peer::MarketSecurity& s) {
+    const DemoRule* pRule = FindDemoRule(s.code, s.nMarket);
+    return (s.nMarket == 0 && s.code.starts_with("30")) ||
+           (s.nMarket == 1 && s.code.starts_with("688")) || (pRule != nullptr && pRule->nBond >= 0);
 }
 
 void AnswerQuote(const DemoCentre& centre, RequestSet* pRequest, Rows* pRows) {

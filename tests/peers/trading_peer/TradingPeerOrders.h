@@ -122,6 +122,10 @@ private:
     std::vector<peer::MarketSecurity> m_securities;
 };
 
+// A price text in hundredths of a yuan ("12.5", "12.345"); -1 when it is
+// empty or not a number. Digits past the hundredth are dropped.
+int64_t PriceHundredths(const std::string& text);
+
 // Rows and summary of 102, 1114, 110 and 1386; false for any other function.
 bool AnswerOrderFunction(const DemoCentre& centre, uint16_t nFunction, RequestSet* pRequest,
                          std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary);

@@ -18,6 +18,7 @@
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXDict.h"
 #include "tests/peers/common/TradingClient.h"
+#include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerLookup.h"
@@ -537,6 +538,135 @@ TEST(TradingPeerLookup, SecurityInformationRow) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1092], "7");
     EXPECT_EQ(rows[0][1223], "0");
+}
+
+// The book's rules as one table, in order on one book: each order's answer
+// (a contract number or the reason of its rule), the book holding funds
+// and holdings for the orders it took, the scenario's refusal and the side
+// requests.
+TEST(TradingPeerBook, OrdersCheckedAgainstTheAccount) {
+    const DemoCentre centre(kMarketDefaultSeed);
+    const DemoCustomer& customer = centre.Customer();
+    const DemoPosition* p = nullptr;
+    for (const DemoPosition& q : customer.positions) {
+        if (q.nCredit == 0 && !q.bFrozen && q.nSellable >= 100 && q.nMarket == 1 &&
+            q.code.starts_with("6") && !q.code.starts_with("688") && p == nullptr)
+            p = &q;
+    }
+    ASSERT_NE(p, nullptr);
+    const peer::MarketSecurity* s = centre.Find(p->code, p->nMarket);
+    ASSERT_NE(s, nullptr);
+    const std::string last = DemoCentre::PriceText(*s, s->nLast);
+    const std::string up = DemoCentre::PriceText(*s, DemoCentre::LimitUp(*s));
+    const int64_t nFunds = centre.FundOf(p->fund, 0).nAvailable;
+    // Whole lots the funds cover at the limit-up price, and one lot more.
+    const int64_t nTooMany = DemoCentre::BuyMaximum(*s, nFunds, DemoCentre::LimitUp(*s)) + 100;
+    DemoBook book(centre);
+    struct Case {
+        const char* name;
+        uint16_t nFunction;
+        Fields fields;
+        std::string reason;    // "" accepted
+        std::string contract;  // the accepted order's number
+    };
+    const std::string sellable = std::to_string(p->nSellable);
+    const Case cases[] = {
+        {"unknown code",
+         202,
+         {{123, p->holder}, {130, "0"}, {140, "999999"}, {145, last}, {144, "100"}},
+         "证券代码不存在",
+         ""},
+        {"quantity 0",
+         202,
+         {{123, p->holder}, {130, "0"}, {140, p->code}, {145, last}, {144, "0"}},
+         "委托数量错误",
+         ""},
+        {"another holder",
+         202,
+         {{123, "X1"}, {130, "0"}, {140, p->code}, {145, last}, {144, "100"}},
+         "股东代码不存在",
+         ""},
+        {"odd lot buy",
+         202,
+         {{123, p->holder}, {130, "0"}, {140, p->code}, {145, last}, {144, "150"}},
+         "委托数量必须是整手",
+         ""},
+        {"below the limits",
+         202,
+         {{123, p->holder}, {130, "0"}, {140, p->code}, {145, "0.01"}, {144, "100"}},
+         "委托价格超出涨跌停限制",
+         ""},
+        {"market order priced at the limit, beyond the funds",
+         202,
+         {{123, p->holder},
+          {130, "0"},
+          {140, p->code},
+          {166, "4"},
+          {144, std::to_string(nTooMany)}},
+         "可用资金不足",
+         ""},
+        {"accepted buy",
+         202,
+         {{123, p->holder}, {130, "0"}, {140, p->code}, {145, up}, {144, "100"}},
+         "",
+         "1"},
+        {"accepted sell of all",
+         202,
+         {{123, p->holder}, {130, "1"}, {140, p->code}, {145, last}, {144, sellable}},
+         "",
+         "2"},
+        {"the book holds the holdings",
+         202,
+         {{123, p->holder}, {130, "1"}, {140, p->code}, {145, last}, {144, "1"}},
+         "可用股份不足",
+         ""},
+        {"conversion is a sale",
+         204,
+         {{123, p->holder}, {130, "0"}, {140, p->code}, {145, last}, {144, "1"}},
+         "可用股份不足",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestSet request(MarketDict().pDict.get(), c.nFunction,
+                           RequestData(c.nFunction, c.fields));
+        ASSERT_TRUE(request.IsOpen());
+        std::vector<Row> rows;
+        Summary summary;
+        ASSERT_TRUE(book.Answer(c.nFunction, &request, &rows, &summary, {}));
+        if (c.reason.empty()) {
+            EXPECT_EQ(summary.nReturnNo, 0);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0][146], c.contract);
+        } else {
+            EXPECT_EQ(summary.nReturnNo, kRefusedNo);
+            EXPECT_EQ(summary.message, peer::ToGb18030(c.reason));
+            EXPECT_TRUE(rows.empty());
+        }
+    }
+    EXPECT_EQ(book.Orders().size(), 2u);
+    // The scenario's refusal and the side requests.
+    const std::map<uint16_t, std::string> refusals = {{1384, "暂停交易"}};
+    const auto ask = [&](uint16_t nFunction, const Fields& fields, Summary* pSummary) {
+        RequestSet request(MarketDict().pDict.get(), nFunction, RequestData(nFunction, fields));
+        std::vector<Row> rows;
+        EXPECT_TRUE(book.Answer(nFunction, &request, &rows, pSummary, refusals, "风险提示"));
+        return rows;
+    };
+    Summary summary;
+    EXPECT_TRUE(ask(1384, {{123, p->holder}, {140, p->code}}, &summary).empty());
+    EXPECT_EQ(summary.message, peer::ToGb18030("暂停交易"));
+    std::vector<Row> rows = ask(140, {{113, "1"}}, &summary);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1172], kMaintenanceRatio);
+    rows = ask(198, {{391, p->code}}, &summary);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1223], "1");
+    EXPECT_EQ(rows[0][149], peer::ToGb18030("风险提示"));
+    // The login's suitability check (140 without 113) is not the book's.
+    RequestSet login(MarketDict().pDict.get(), 140, RequestData(140, {{1217, "x"}}));
+    std::vector<Row> none;
+    EXPECT_FALSE(book.Answer(140, &login, &none, &summary, {}));
 }
 
 }  // namespace

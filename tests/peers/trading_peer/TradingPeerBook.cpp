@@ -1,0 +1,102 @@
+#include "tests/peers/trading_peer/TradingPeerBook.h"
+
+#include <cstdlib>
+
+namespace tradingpeer {
+
+namespace {
+
+bool IsWhole(const std::string& text, int64_t* pn) {
+    if (text.empty() || text.size() > 12) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    *pn = std::atoll(text.c_str());
+    return true;
+}
+
+}  // namespace
+
+std::string DemoBook::Check(uint16_t nFunction, RequestSet* pRequest, BookOrder* pOrder) const {
+    const DemoCustomer& customer = m_centre.Customer();
+    const peer::MarketSecurity* s = m_centre.Find(pRequest->Get(140));
+    if (s == nullptr) return "证券代码不存在";
+    int64_t nQuantity = 0;
+    if (!IsWhole(pRequest->Get(144), &nQuantity) || nQuantity <= 0) return "委托数量错误";
+    const std::string holder = pRequest->Get(123);
+    const int nCredit = m_centre.CreditOf(pRequest->Get(121), holder);
+    bool bHolder = false;
+    for (const DemoHolder& h : customer.holders)
+        bHolder = bHolder || (h.code == holder && h.nCredit == nCredit);
+    if (!bHolder) return "股东代码不存在";
+    const int nFlag = std::atoi(pRequest->Get(130).c_str());
+    const bool bSell = nFunction == 204 || DemoCentre::IsSellFlag(nFlag);
+    if (!bSell && nQuantity % DemoCentre::Lot(*s) != 0) return "委托数量必须是整手";
+    const std::string method = pRequest->Get(166);
+    const bool bLimit = nFunction == 204 || method.empty() || method == "0";
+    int64_t nPrice = PriceHundredths(pRequest->Get(145));
+    if (bLimit) {
+        if (nPrice < DemoCentre::LimitDown(*s) || nPrice > DemoCentre::LimitUp(*s))
+            return "委托价格超出涨跌停限制";
+    } else {
+        nPrice = bSell ? DemoCentre::LimitDown(*s) : DemoCentre::LimitUp(*s);
+    }
+    if (!bSell) {
+        int64_t nHeld = 0;
+        for (const BookOrder& o : m_orders)
+            if (!o.bSell && o.nCredit == nCredit) nHeld += o.nPrice * o.nQuantity;
+        const int64_t nFunds = m_centre.FundOf(pRequest->Get(121), nCredit).nAvailable;
+        if (nPrice * nQuantity > nFunds - nHeld) return "可用资金不足";
+    } else {
+        int64_t nHeld = 0;
+        for (const BookOrder& o : m_orders)
+            if (o.bSell && o.code == s->code && o.holder == holder) nHeld += o.nQuantity;
+        const int64_t nSellable =
+            DemoCentre::Sellable(m_centre.PositionsOf(nCredit), s->code, holder);
+        if (nQuantity > nSellable - nHeld) return "可用股份不足";
+    }
+    *pOrder = BookOrder{"", nFunction, s->code, holder, nCredit, nFlag, bSell, nPrice, nQuantity};
+    return "";
+}
+
+bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
+                      std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary,
+                      const std::map<uint16_t, std::string>& refusals,
+                      const std::string& riskText) {
+    const bool bSide =
+        (nFunction == 140 && !pRequest->Get(113).empty()) || nFunction == 198 || nFunction == 170;
+    if (nFunction != 202 && nFunction != 204 && nFunction != 1384 && !bSide) return false;
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto refuse = [pSummary](const std::string& reason) {
+        pSummary->nReturnNo = kRefusedNo;
+        pSummary->message = peer::ToGb18030(reason);
+        pSummary->nTotal = 0;
+        return true;
+    };
+    if (auto it = refusals.find(nFunction); it != refusals.end()) return refuse(it->second);
+    if (nFunction == 140) {
+        pRows->push_back({{113, "1"}, {1172, kMaintenanceRatio}});
+        return true;
+    }
+    if (nFunction == 198) {
+        pRows->push_back({{1223, riskText.empty() ? "0" : "1"}, {149, peer::ToGb18030(riskText)}});
+        return true;
+    }
+    if (nFunction == 170) {
+        pRows->push_back({{149, ""}});
+        return true;
+    }
+    BookOrder order;
+    const std::string reason = Check(nFunction, pRequest, &order);
+    if (!reason.empty()) return refuse(reason);
+    order.contract = std::to_string(m_nNextContract++);
+    m_orders.push_back(order);
+    pRows->push_back({{146, order.contract}, {149, ""}});
+    return true;
+}
+
+std::vector<BookOrder> DemoBook::Orders() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_orders;
+}
+
+}  // namespace tradingpeer

@@ -1,0 +1,94 @@
+// The order book of trading_peer's market mode: the order functions 202
+// (orders of every request type), 204 (bond conversion and put-back) and
+// 1384 (STAR-board orders of an ordinary account) of the demo customer
+// (TradingPeerMarket.h) over the demo centre (TradingPeerOrders.h).
+//
+// Each order is checked against the customer's account, in this order;
+// the first failing rule refuses it with its reason as the answer's error
+// text (return number kRefusedNo, no rows):
+//   1. --refuse=ID:TEXT given for the function: TEXT.
+//   2. The code (140) is a security of the market: else "证券代码不存在".
+//   3. The quantity (144) is a whole number above 0: else "委托数量错误".
+//   4. The holder (123) is one of the customer's holders of the request's
+//      account (credit when 123 names a credit holder): else
+//      "股东代码不存在".
+//   5. The direction (130): a selling flag (DemoCentre::IsSellFlag, and 1
+//      for 204's put-back) sells, every other flag buys; 204's conversion
+//      (130 "0") is a sale of the bond.
+//   6. Buying: the quantity is whole lots (DemoCentre::Lot): else
+//      "委托数量必须是整手".
+//   7. A limit order (166 empty or "0"; 204 always): the price (145, to
+//      the hundredth) lies within the day's limits (DemoCentre::LimitUp,
+//      LimitDown): else "委托价格超出涨跌停限制". A market order is priced
+//      at the limit-up price when buying and at the limit-down price when
+//      selling.
+//   8. Buying: the cost (quantity × price) is at most the fund account's
+//      available funds less what the book's earlier buys hold: else
+//      "可用资金不足".
+//   9. Selling: the quantity is at most the sellable quantity of the code
+//      under the holder less what the book's earlier sells hold: else
+//      "可用股份不足".
+//  10. Accepted: the order enters the book with the next contract number
+//      (146, from 1 upwards, as text); field 149 is empty. The row is 146
+//      and 149.
+// The book keeps every accepted order (code, holder, flag, price,
+// quantity, contract) for the life of the process; orders are not filled.
+//
+// The side requests of the order form (--refuse applies to them too):
+//   140 with field 113 "1" (the maintenance ratio of the credit account;
+//     140 without 113 stays the login's suitability check): 113 "1" and
+//     1172 kMaintenanceRatio.
+//   198 (the product-risk check): 1223 "0" and an empty 149; with
+//     --risk-text=TEXT, 1223 "1" and 149 TEXT.
+//   170 (the stock risk agreement): 149 empty.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/peers/trading_peer/TradingPeerData.h"
+#include "tests/peers/trading_peer/TradingPeerOrders.h"
+
+namespace tradingpeer {
+
+constexpr int kRefusedNo = -30;  // return number of a refused order
+constexpr const char* kMaintenanceRatio = "287.50";
+
+struct BookOrder {
+    std::string contract;
+    uint16_t nFunction = 0;
+    std::string code;
+    std::string holder;
+    int nCredit = 0;
+    int nFlag = 0;
+    bool bSell = false;
+    int64_t nPrice = 0;  // hundredths
+    int64_t nQuantity = 0;
+};
+
+class DemoBook {
+public:
+    explicit DemoBook(const DemoCentre& centre) : m_centre(centre) {}
+
+    // Answers 202, 204, 1384 and the side requests by the rules above;
+    // false for any other function. refusals: the --refuse texts by
+    // function, riskText: --risk-text (UTF-8).
+    bool Answer(uint16_t nFunction, RequestSet* pRequest,
+                std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary,
+                const std::map<uint16_t, std::string>& refusals, const std::string& riskText = "");
+    std::vector<BookOrder> Orders() const;
+
+private:
+    // The reason of a refusal; "" when the order is accepted into *pOrder.
+    std::string Check(uint16_t nFunction, RequestSet* pRequest, BookOrder* pOrder) const;
+
+    const DemoCentre& m_centre;
+    mutable std::mutex m_lock;
+    std::vector<BookOrder> m_orders;
+    int64_t m_nNextContract = 1;
+};
+
+}  // namespace tradingpeer
