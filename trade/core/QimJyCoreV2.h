@@ -66,8 +66,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/WeakPtr.h"
 #include "platform/Value.h"
+#include "platform/WeakPtr.h"
 #include "trade/core/JYQSInfo.h"
 #include "trade/core/QimTC50ClientInfo.h"
 #include "trade/core/ScStrucInfo.h"

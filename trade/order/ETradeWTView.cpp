@@ -84,7 +84,6 @@ void ETradeWTView::SetZqInfo(const platform::CValue& info) {
     (void)info;
 }
 
-
 void ETradeWTView::dealErrorFocus(int32_t nTag) {
     tk::CTextField* pField = nullptr;
     if (nTag == 1 || nTag == 4) pField = gpcodeText.get();
