@@ -588,7 +588,7 @@ CTAPeer* CTAEngine::NewPeer(CTAClient* pClient) {
     }
     pPeer->AttachCliModel(this);
     pPeer->SetFamily(pClient->GetFamily(), pClient->GetFamilyParam(), pClient->GetKind());
-    pPeer->m_nId = pClient->m_nId;
+    pPeer->m_nId = pClient->m_nId.load();
     char szKey[64];
     TAGetPacketKeyText(szKey, sizeof(szKey));
     pPeer->SetBlowfishKey(szKey);

@@ -4,6 +4,8 @@
 // holding the caller with AddRefCaller for the call.
 #pragma once
 
+#include <atomic>
+
 #include "base/sys/LiteThread.h"
 #include "base/sys/Types.h"
 #include "net/transport/skep/SkepRecords.h"
@@ -31,7 +33,8 @@ public:
     virtual void Delete() = 0;
 
     // Chooses, modulo their count, the completion port, the I/O thread and
-    // the per-thread lists that serve the object.
-    int m_nId = 0;
+    // the per-thread lists that serve the object. A job takes its client's
+    // on an I/O thread (SetCaller) while another thread may post for it.
+    std::atomic<int> m_nId{0};
     CSkepCliModel* m_pCliModel = nullptr;  // the owning model
 };

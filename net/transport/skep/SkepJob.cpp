@@ -83,9 +83,9 @@ void CSkepJob::SetCaller(CSkepClient* pClient, CSkepPeer* pPeer) {
     m_pClient = pClient;
     m_pPeer = pPeer;
     if (pClient != nullptr) {
-        m_nId = pClient->m_nId;
+        m_nId = pClient->m_nId.load();
     } else if (pPeer != nullptr) {
-        m_nId = pPeer->m_nId;
+        m_nId = pPeer->m_nId.load();
     }
 }
 

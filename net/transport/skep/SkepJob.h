@@ -90,6 +90,7 @@ public:
     // Kept by the model: the position on its thread's active list and the
     // tracking time; guarded by the model lock.
     TClibPosition m_posActive = nullptr;
+    unsigned m_nActivePort = 0;  // the active list holding m_posActive
     int64_t m_tTracked = 0;
 
 protected:

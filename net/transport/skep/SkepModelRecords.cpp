@@ -329,6 +329,9 @@ BOOL CSkepCliModel::PostCallerMessage(CSkepCaller* pCaller, DWORD nCode, DWORD_P
     pMsg->pCaller = pCaller;
     pMsg->bCallerHeld = 1;
     unsigned nPort;
+    // The port the message is queued on is the one signalled: once queued,
+    // the caller may run and take another id on an I/O thread.
+    const int nId = pCaller->m_nId;
     {
         CAutoLock lock(&m_csModel);
         if (m_ppMessages == nullptr) {
@@ -337,13 +340,13 @@ BOOL CSkepCliModel::PostCallerMessage(CSkepCaller* pCaller, DWORD nCode, DWORD_P
             ReleaseMessage(pMsg);
             return FALSE;
         }
-        nPort = static_cast<unsigned>(pCaller->m_nId) % m_nPorts;
+        nPort = static_cast<unsigned>(nId) % m_nPorts;
         m_ppMessages[nPort]->AddTail(pMsg);
         // A signal not yet taken up delivers this message too.
         if (m_abMessagesSignalled[nPort] != 0) return TRUE;
         m_abMessagesSignalled[nPort] = 1;
     }
-    if (PostSignal(pCaller->m_nId, nullptr, SKEPEVT_MESSAGES)) return TRUE;
+    if (PostSignal(nId, nullptr, SKEPEVT_MESSAGES)) return TRUE;
     ClearSignalled(&m_abMessagesSignalled, nPort);
     return FALSE;
 }
@@ -386,8 +389,10 @@ BOOL CSkepCliModel::TrackJob(CSkepJob* pJob) {
     CAutoLock lock(&m_csModel);
     if (pJob->m_posActive != nullptr || m_ppActiveJobs == nullptr) return FALSE;
     pJob->m_tTracked = clibGetTimeMs();
-    pJob->m_posActive =
-        m_ppActiveJobs[static_cast<unsigned>(pJob->m_nId) % m_nPorts]->AddTail(pJob);
+    // The job may take another id before it completes (its client's, once
+    // connected): the list it is on is remembered.
+    pJob->m_nActivePort = static_cast<unsigned>(pJob->m_nId) % m_nPorts;
+    pJob->m_posActive = m_ppActiveJobs[pJob->m_nActivePort]->AddTail(pJob);
     pJob->AddRef(nullptr, 0);
     return TRUE;
 }
@@ -396,11 +401,12 @@ void CSkepCliModel::CompleteJob(CSkepJob* pJob) {
     {
         CAutoLock lock(&m_csModel);
         if (m_ppCompletedJobs != nullptr) {
-            unsigned nPort = static_cast<unsigned>(pJob->m_nId) % m_nPorts;
+            const int nId = pJob->m_nId;
+            unsigned nPort = static_cast<unsigned>(nId) % m_nPorts;
             pJob->AddRef(nullptr, 0);
             m_ppCompletedJobs[nPort]->AddTail(pJob);
             if (pJob->m_posActive != nullptr) {
-                m_ppActiveJobs[nPort]->RemoveAt(pJob->m_posActive);
+                m_ppActiveJobs[pJob->m_nActivePort]->RemoveAt(pJob->m_posActive);
                 pJob->m_posActive = nullptr;
                 pJob->Release(nullptr, 0);  // the completed list holds it still
             }
@@ -408,7 +414,7 @@ void CSkepCliModel::CompleteJob(CSkepJob* pJob) {
             if (m_abJobsSignalled[nPort] != 0) return;
             m_abJobsSignalled[nPort] = 1;
             lock.Unlock();
-            if (!PostSignal(pJob->m_nId, nullptr, SKEPEVT_JOBS))
+            if (!PostSignal(nId, nullptr, SKEPEVT_JOBS))
                 ClearSignalled(&m_abJobsSignalled, nPort);
             return;
         }

@@ -293,7 +293,7 @@ void CSkepPeer::SetClientLink(CSkepClient* pClient) {
     CAutoLock lock(&m_csPeer);
     if (pClient != nullptr) {
         pClient->AddRef(nullptr, 0);
-        m_nId = pClient->m_nId;
+        m_nId = pClient->m_nId.load();
     }
     if (m_pClient != nullptr) m_pClient->Release(nullptr, 0);
     m_pClient = pClient;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "net/transport/SockTypes.h"
 #include "net/transport/skep/SkepJobQueue.h"
@@ -184,6 +186,30 @@ TEST_F(SkepJobTest, MessagesArriveOnTheIoThreadAndTrackedJobsTimeOut) {
     EXPECT_EQ(pJob->m_nTimeouts, 1);
     EXPECT_EQ(pJob->GetErrCode(), 10002);
     pModel->Shutdown();
+    pJob->Release(nullptr, 0);
+    pModel->Release();
+}
+
+// A job tracked on one I/O thread's list that takes another id before it
+// completes (a connecting job takes its client's) leaves the list it was
+// put on: nothing of it is left for the shutdown to hand over.
+TEST_F(SkepJobTest, AJobThatTakesAnotherIdLeavesTheListItWasTrackedOn) {
+    CSkepCliModel* pModel = new CSkepCliModel(m_resources.Get(), nullptr, 2);
+    pModel->m_bPortPerThread = TRUE;
+    char szError[128];
+    ASSERT_TRUE(pModel->Startup(szError, sizeof(szError)));
+    ASSERT_EQ(pModel->GetPortCount(), 2);
+    CountingJob* pJob = new CountingJob(pModel, 0, SKEPJOB_SYNC, 0);
+    ASSERT_TRUE(pJob->PostTrackedMessage(1000, 0, 0));
+    for (int n = 0; n < 5000 && pJob->m_nMessages == 0; ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(pJob->m_nMessages, 1);
+    pJob->m_nId = 1;
+    pJob->CompleteCommError(10002, "done");
+    ASSERT_TRUE(pJob->WaitDelivered(10000));
+    pModel->Shutdown();
+    EXPECT_EQ(pJob->m_nShutdowns, 0);
+    EXPECT_EQ(pModel->GetInFlightCount(), 0);
     pJob->Release(nullptr, 0);
     pModel->Release();
 }
