@@ -414,8 +414,7 @@ void CSkepCliModel::CompleteJob(CSkepJob* pJob) {
             if (m_abJobsSignalled[nPort] != 0) return;
             m_abJobsSignalled[nPort] = 1;
             lock.Unlock();
-            if (!PostSignal(nId, nullptr, SKEPEVT_JOBS))
-                ClearSignalled(&m_abJobsSignalled, nPort);
+            if (!PostSignal(nId, nullptr, SKEPEVT_JOBS)) ClearSignalled(&m_abJobsSignalled, nPort);
             return;
         }
     }
