@@ -56,6 +56,7 @@ QimComboBuyPage::QimComboBuyPage(const QimPageInit& init)
 
 QimComboBuyPage::~QimComboBuyPage() {
     StopTimer();
+    tk::CRunLoop::Main().CancelPerforms(this);
     tk::CNotificationCenter& center = tk::CNotificationCenter::Default();
     for (uint64_t nToken : m_observerTokens)
         center.Remove(nToken);
@@ -109,6 +110,12 @@ void QimComboBuyPage::ViewDidLoad() {
 
 void QimComboBuyPage::ViewDidAppear() {
     LinkQueryView();
+    // The tab container makes its first tab when it appears itself, after
+    // this page: link again on the next turn of the run loop.
+    tk::TWeakRef<QimComboBuyPage> weak(this);
+    tk::CRunLoop::Main().PerformAfterDelay(0, this, [weak] {
+        if (tk::TRef<QimComboBuyPage> pPage = weak.Get()) pPage->LinkQueryView();
+    });
     if (!m_pTimer) StartTimer();
 }
 

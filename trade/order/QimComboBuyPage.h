@@ -9,6 +9,10 @@
 // The panes are pinned to the page by the toolkit's layout rules, so they
 // follow every frame change of the page.
 //
+// On every appearance the order page is given the upper tabs' first query
+// view, again on the next turn of the run loop (the tabs make their first
+// page when they appear, after this page).
+//
 // Observed from LoadView on, with any sender: "MSG_WT_SEND" and
 // "MSG_LOGIN_QUIT"; the observations end with the page. The refresh timer
 // holds the page weakly and is cancelled when the page goes.

@@ -43,11 +43,17 @@ namespace {
 // library above, entered here in its place).
 int g_nRefreshes = 0;
 
-class CountingQueryPage : public QimMacBaseViewController {
+// Its query view, the order form's query delegate.
+class QueryView : public tk::CView, public WtTradeDelegate {};
+
+class CountingQueryPage : public QimMacBaseViewController, public IQimQueryPage {
 public:
     explicit CountingQueryPage(const QimPageInit& init)
-        : QimMacBaseViewController(init.sdk, init.item, init.param) {}
+        : QimMacBaseViewController(init.sdk, init.item, init.param),
+          m_pQuery(tk::MakeRef<QueryView>()) {}
     void RefreshView2() override { ++g_nRefreshes; }
+    tk::CView* GetQueryView() override { return m_pQuery.get(); }
+    tk::TRef<QueryView> m_pQuery;
 };
 
 // The shell with the interface configuration it is given.
@@ -480,8 +486,15 @@ TEST_F(ComboBuyTest, QueryRefreshOnTheMinuteWhileShownAndAfterEveryOrder) {
     EXPECT_EQ(p->m_timer(), nullptr);
     Advance(120);
     EXPECT_EQ(g_nRefreshes, 0);
-    // The containers have their first tab once shown.
+    // The containers have their first tab once shown, and the order form
+    // the upper one's query view.
+    EXPECT_EQ(p->m_buyvc()->m_wtview()->m_queryDelegate, nullptr);
     window->ContentView()->AddSubview(p->View());
+    Advance(0.01);
+    auto* pFirst = dynamic_cast<CountingQueryPage*>(p->m_uptab()->m_VCArr().front().get());
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(p->m_buyvc()->m_wtview()->m_queryDelegate,
+              static_cast<WtTradeDelegate*>(pFirst->m_pQuery.get()));
     ASSERT_NE(p->m_timer(), nullptr);
     EXPECT_EQ(p->m_timer()->Interval(), 60.0);
     Advance(59.9);
