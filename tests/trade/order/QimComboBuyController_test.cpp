@@ -208,6 +208,13 @@ TEST_F(ComboBuyTest, TheFactoryMakesTheRealClasses) {
               nullptr);
     EXPECT_NE(dynamic_cast<QimComboBuyController3*>(Make("ComboJY_Sell_XJWT3", "1,1,0").get()),
               nullptr);
+    // The pages of the libraries above stand as empty pages until theirs
+    // are entered (the query page is this test's own).
+    for (const char* pszClass :
+         {"QimCancelController", "QimBankController", "QimPasswordController"})
+        EXPECT_TRUE(QimPageClassTable::Shared().IsPlaceholder(pszClass)) << pszClass;
+    EXPECT_EQ(Make("ComboJY_Cancel", "")->ClassName(), "QimCancelController");
+    EXPECT_FALSE(QimPageClassTable::Shared().IsPlaceholder("QimQueryController"));
 }
 
 TEST_F(ComboBuyTest, OrderPageSizeByClassKindAndBroker) {
