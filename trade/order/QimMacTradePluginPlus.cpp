@@ -1,7 +1,10 @@
 #include "trade/order/QimMacTradePluginPlus.h"
 
+#include "trade/order/QimComboBuyController2.h"
+#include "trade/order/QimComboBuyController3.h"
 #include "trade/order/QimTradeController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
+#include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
 namespace {
@@ -62,9 +65,11 @@ void QimMacTradePluginPlus::QimMacTradePluginPlus_Init(QIMCoreSDKDelegate* pDele
                                                        const platform::CValue& param) {
     (void)param;
     if (pDelegate == nullptr) return;
-    // Of the classes loaded first, only the order page lives here; the
-    // others are made by name through the page class table.
+    // Of the classes loaded first, the order pages live here; the others
+    // are made by name through the page class table.
     QimTradeController::ActiveController();
+    QimComboBuyController2::ActiveController();
+    QimComboBuyController3::ActiveController();
     for (const CEntry& entry : kTable) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());
     }
@@ -72,4 +77,16 @@ void QimMacTradePluginPlus::QimMacTradePluginPlus_Init(QIMCoreSDKDelegate* pDele
 
 void RegisterTradeOrderClasses() {
     QimRegisterPageClass<QimTradeController>();
+    QimRegisterPageClass<QimComboBuyController2>();
+    QimRegisterPageClass<QimComboBuyController3>();
+    // The query, cancel, bank and password pages of the libraries above
+    // stand as empty pages until theirs are entered, so that the trading
+    // tabs and the query tabs can be made.
+    for (const char* pszClass : {kCancel, kQuery, kBank, kPassword}) {
+        QimPageClassTable::Shared().RegisterPlaceholder(
+            pszClass, {QimMacBaseViewController::kClassName},
+            [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+                return tk::MakeRef<QimEmptyPage>(init);
+            });
+    }
 }

@@ -1,6 +1,6 @@
 // The trade pages' entry into the application: the page-type names of the
 // trade menu, each bound to the name of its page class, registered with
-// the shell's page factory; and the order page entered into the page class
+// the shell's page factory; and the order pages entered into the page class
 // table. The classes of the libraries above this one are named only.
 //
 // clang-format off
@@ -33,6 +33,9 @@ public:
                                            const platform::CValue& param);
 };
 
-// Enters the order page (QimTradeController) into the page class table in
-// place of its placeholder. Calling it again changes nothing.
+// Enters the order page (QimTradeController) and the composite order pages
+// (QimComboBuyController2, QimComboBuyController3) into the page class
+// table in place of any placeholders, and empty pages for the query,
+// cancel, bank and password page classes of the libraries above until
+// they enter theirs. Calling it again changes nothing.
 void RegisterTradeOrderClasses();

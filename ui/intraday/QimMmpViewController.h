@@ -30,8 +30,9 @@
 #include <string>
 
 #include "ui/intraday/QimPanelPage.h"
+#include "ui/shell/sdk/QimMarketPane.h"
 
-class QimMmpViewController : public QimPanelPage {
+class QimMmpViewController : public QimPanelPage, public IQimMarketPane {
 public:
     static constexpr const char* kClassName = "QimMmpViewController";
 
@@ -47,8 +48,9 @@ public:
     void InitWithGGInfos(const platform::CValue& arr) override;
     void FetchMmpInfo() override;
     bool OnHQMmpRecive(const platform::CValue& answer, const platform::CValue& option);
-    void UpdateZdxPrice(const platform::CValue& dict);
-    void cleanscreen();
+    // IQimMarketPane.
+    void UpdateZdxPrice(const platform::CValue& dict) override;
+    void cleanscreen() override;
     // The panel's menu comes with its clicks; nothing to pass it yet.
     void ResetMenu(int32_t nFlag);
 

@@ -9,6 +9,7 @@
 #include "ui/pages/QimTabViewController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/shell/sdk/QimMarketPane.h"
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimTradePage.h"
@@ -381,4 +382,14 @@ void QimGgInfoComboController::OnQuickOrder(const CValue& order, bool bBuy) {
     CValue arr = CValue::Array();
     arr.Append(dict);
     pView->InitWithGGInfos(arr);
+}
+
+void QimGgInfoComboController::UpdateZdxPrice(const CValue& dict) {
+    if (auto* pPane = dynamic_cast<IQimMarketPane*>(m_pMmp.get())) pPane->UpdateZdxPrice(dict);
+}
+
+void QimGgInfoComboController::cleanscreen() {
+    for (QimMacBaseViewController* pPage : {m_pMmp.get(), m_pChart.get(), m_pChart2.get()}) {
+        if (auto* pPane = dynamic_cast<IQimMarketPane*>(pPage)) pPane->cleanscreen();
+    }
 }

@@ -60,6 +60,10 @@ public:
     void ProcessGGInfo();
     void UpdateTick(bool bIndex);
     void changeScheme() override;
+    // The order pages' limit prices, to the bid/ask panel; the clearing, to
+    // the bid/ask panel and the chart pages (those that are market panes).
+    void UpdateZdxPrice(const platform::CValue& dict);
+    void cleanscreen();
 
     // The tab height rule: for the running height y, the content height H
     // and the "SCGrid" "Height" g.

@@ -52,6 +52,7 @@
 #include "platform/ui/NotificationCenter.h"
 #include "ui/intraday/QimZstView.h"
 #include "ui/pages/QimTabViewController.h"
+#include "ui/shell/sdk/QimMarketPane.h"
 #include "ui/stock/QimGpTitleView.h"
 #include "ui/stock/QimStockPage.h"
 #include "ui/widgets/EFxtSegment.h"
@@ -62,7 +63,8 @@ class CustomSetting;
 class QimFxZstViewController : public QimStockPage,
                                public QimNSViewDelegate,
                                public CheckViewDelegate,
-                               public IQimFxZstPage {
+                               public IQimFxZstPage,
+                               public IQimMarketPane {
 public:
     static constexpr const char* kClassName = "QimFxZstViewController";
     static constexpr double kBackViewSide = 100;
@@ -126,7 +128,8 @@ public:
     void setM_btitleflag(bool bFlag) override { m_bTitle = bFlag; }
     void SetTitleMode(int32_t nMode) override;
     void SetZstDckFlag(bool bFlag) { m_bzstdbkflag = bFlag; }
-    void cleanscreen();
+    // IQimMarketPane.
+    void cleanscreen() override;
 
     void UpdateDwkpflag(bool bFlag) override;
     void UpdateDgtlflag(bool bFlag);
