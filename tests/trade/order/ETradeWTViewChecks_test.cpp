@@ -550,7 +550,9 @@ TEST_F(OrderChecksTest, AlertHandlerTable) {
              if (f.xjhkpriceText) f.xjhkpriceText->SetStringValue("12.30");
          },
          [](ETradeWTView& f) {
-             if (f.xjhkpriceText) EXPECT_EQ(f.xjhkpriceText->StringValue(), "");
+             if (f.xjhkpriceText) {
+                 EXPECT_EQ(f.xjhkpriceText->StringValue(), "");
+             }
          }},
         {"result box of an order keeps the form", 0, 0, 1, 4, nullptr,
          [](ETradeWTView& f) { EXPECT_EQ(f.gpnumText->StringValue(), "100"); }},

@@ -507,7 +507,9 @@ TEST_F(OrderSendPeerTest, CreditOrdersAndSideRequests) {
         OrderAlertAnswerer answer(*form, {1, 1});
         auto set = SendAndTake(*form, c.send, c.nFunction, c.fields, c.absent);
         ASSERT_TRUE(set);
-        if (c.type == 8 && c.nFunction == 202) EXPECT_EQ(set->Get(158, true), secret);
+        if (c.type == 8 && c.nFunction == 202) {
+            EXPECT_EQ(set->Get(158, true), secret);
+        }
         if (c.nFunction == 140 && form->m_wcdbbl) {
             EXPECT_TRUE(RunUntil([&] {
                 return form->m_wcdbbl->text() ==
@@ -538,7 +540,9 @@ protected:
         for (const ETradeWTView::WtAlertRecord& r : form->Alerts())
             tags.push_back(r.nTag);
         EXPECT_EQ(tags, expected);
-        if (bMessage) EXPECT_EQ(form->Alerts()[0].informative, "高风险产品");
+        if (bMessage) {
+            EXPECT_EQ(form->Alerts()[0].informative, "高风险产品");
+        }
         EXPECT_EQ(form->Alerts().back().informative.rfind("委托已提交,合同号是", 0), 0u);
         EXPECT_TRUE(LastOf(202));
     }

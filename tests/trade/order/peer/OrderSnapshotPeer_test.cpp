@@ -309,7 +309,9 @@ TEST_F(OrderSnapshotPeerTest, FirstAnswerSteps) {
         EXPECT_EQ(form->m_strzqmc, c.label);
         EXPECT_EQ(form->m_xsflag, c.xsflag);
         EXPECT_EQ(form->m_bfirstqueryflag, !c.bTaken);
-        if (c.bTaken) EXPECT_FLOAT_EQ(form->fztjg, c.ztj);
+        if (c.bTaken) {
+            EXPECT_FLOAT_EQ(form->fztjg, c.ztj);
+        }
     }
 
     // A Shenzhen bond-like fund without ask 1 takes its IOPV before the last
