@@ -346,7 +346,9 @@ TEST_F(ComboBuyTest, PanesAndFramesByKind) {
         if (p3 != nullptr && p3->m_gginfovc() != nullptr) {
             EXPECT_EQ(p3->m_gginfovc()->GetGgMode(), 2);
         }
-        if (p->m_uptab() != nullptr) EXPECT_EQ(p->m_uptab()->vcdelegate, p);
+        if (p->m_uptab() != nullptr) {
+            EXPECT_EQ(p->m_uptab()->vcdelegate, p);
+        }
         EXPECT_EQ(p->m_buyvc()->vcdelegate, p);
     }
 }
