@@ -17,6 +17,7 @@
 
 #include "trade/core/JyMoneyText.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/WtAnswerParams.h"
 #include "ui/config/CustomSetting.h"
 
 namespace {
@@ -64,10 +65,7 @@ std::optional<double> ReadTypedPrice(const std::string& text) {
 // A whole number text as a 64-bit value; 0 for empty or anything else.
 int64_t ReadWhole(const std::string& text) {
     int64_t n = 0;
-    const char* pEnd = text.data() + text.size();
-    const auto r = std::from_chars(text.data(), pEnd, n);
-    if (r.ec != std::errc() || r.ptr != pEnd) return 0;
-    return n;
+    return wtanswer::ReadInt(text, &n) ? n : 0;
 }
 
 const std::string& FieldText(const tk::TRef<CustonTextField>& p) {

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Window.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/WtAnswerText.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 
@@ -20,15 +21,8 @@ constexpr int32_t kTagBuy = 0;
 constexpr int32_t kMarketNeeq = 44;
 constexpr double kTooSmall = 0.00001;
 
-// A decimal text's value; 0 for a text that is not a number.
-double TextValue(const std::string& text) {
-    double f = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), f);
-    return r.ec == std::errc() ? f : 0;
-}
-
 bool TooSmall(const std::string& text) {
-    return TextValue(text) < kTooSmall;
+    return WtTextDecimal(text) < kTooSmall;
 }
 
 // The decimals of a price text: the characters after its first point, or
@@ -143,7 +137,7 @@ void ETradeWTView::OnRecvHqInfo(platform::CValue* pAnswer, platform::CValue* pOp
 
     if (qimcore != nullptr) {
         const std::string typed = gpcodeText ? gpcodeText->StringValue() : m_strzqdm;
-        const auto fClose = static_cast<float>(TextValue(r.getFieldData(0, 946)));
+        const auto fClose = static_cast<float>(WtTextDecimal(r.getFieldData(0, 946)));
         const auto nSetcode = static_cast<int16_t>(m_setcode);
         fztjg =
             qimcore->GetTPPrice(m_strzqmc.c_str(), typed.c_str(), nSetcode, fClose, 1, m_xsflag);
