@@ -155,6 +155,10 @@ CGtkBackend::CGtkBackend() : m_pWaiter(std::make_unique<CWaiter>()) {}
 
 CGtkBackend::~CGtkBackend() = default;
 
+IRunLoopWaiter* CGtkBackend::Waiter() const {
+    return m_pWaiter.get();
+}
+
 CGtkBackend* CGtkBackend::Instance() {
     return g_pInstance;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/PangoTextMeasurer.h"
 #include "platform/ui/controls/ControlServices.h"
@@ -57,6 +58,11 @@ public:
     void ClearWebsiteData(std::function<void(bool bOk, const std::string&)> fnDone) override;
     // Through GIO's default handler of the address (GtkLauncher.cpp).
     bool OpenInDefaultApp(const std::string& strUri) override;
+
+    // The waiter that runs a loop inside the GLib main context; Open
+    // installs it on the main loop of the time, and a loop made later (a
+    // test's) takes it with SetWaiter.
+    IRunLoopWaiter* Waiter() const;
 
     CGtkBackend(const CGtkBackend&) = delete;
     CGtkBackend& operator=(const CGtkBackend&) = delete;

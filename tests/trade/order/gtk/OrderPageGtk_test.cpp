@@ -8,9 +8,6 @@
 // grey read-only boxes, the price the centre quoted and its maximum.
 #include <gtest/gtest.h>
 
-#include <glib.h>
-
-#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,30 +34,6 @@ using shelltest::Distance;
 using shelltest::Rgb;
 
 constexpr int kSameColour = 2;
-
-// The bridge fixture's loop waits inside the GLib context, as the
-// backend's own loop does, so that GTK draws and takes input while the
-// test waits for the centre's answers.
-class CGLibWaiter : public tk::IRunLoopWaiter {
-public:
-    void Wait(double fDeadline) override {
-        guint nTimer = 0;
-        bool bFired = false;
-        if (std::isfinite(fDeadline)) {
-            const double fWait = std::max(0.0, fDeadline - tk::CRunLoop::Main().Now());
-            nTimer = g_timeout_add_full(
-                G_PRIORITY_DEFAULT, guint(std::ceil(std::min(fWait, 86400.0) * 1000)),
-                [](gpointer p) {
-                    *static_cast<bool*>(p) = true;
-                    return gboolean(G_SOURCE_REMOVE);
-                },
-                &bFired, nullptr);
-        }
-        g_main_context_iteration(nullptr, TRUE);
-        if (nTimer && !bFired) g_source_remove(nTimer);
-    }
-    void Wake() override { g_main_context_wakeup(nullptr); }
-};
 
 // What the headless recorder draws for a view and those inside it.
 std::vector<tk::CDrawCall> Recorded(tk::CView* pView) {
@@ -98,7 +71,10 @@ protected:
         std::string strError;
         ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
         OrderFormPeerTest::SetUp();
-        m_loop.SetWaiter(&m_waiter);
+        // The bridge fixture's loop waits inside the GLib context, as the
+        // backend's own loop does, so that GTK draws and takes input while
+        // the test waits for the centre's answers.
+        m_loop.SetWaiter(tk::CGtkBackend::Instance()->Waiter());
         tk::SetDarkAppearance(false);
         ASSERT_TRUE(x.IsOpen());
         // The shipped resources and home (skins included) under the
@@ -347,7 +323,6 @@ protected:
     tk::TRef<QimTradeController> page;
 
 private:
-    CGLibWaiter m_waiter;
 };
 
 TEST_F(OrderPageGtkTest, BuyPageOnTheScreen) {
