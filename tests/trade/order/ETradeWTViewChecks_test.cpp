@@ -703,3 +703,31 @@ TEST_F(OrderChecksTest, ResultsOfRelayedAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The maximum request's fields in the order the form writes them (the data
+// set the trading stack sends lays them out by the centre's dictionary, so
+// the order shows here and not on the wire): 1217 only for the four
+// special kinds, 110 last and only on a credit account.
+TEST_F(OrderFormTest, MaximumRequestFieldsInOrder) {
+    struct Case {
+        int32_t type, host;
+        std::vector<int> fields;
+    } cases[] = {
+        {0, 0, {130, 140, 949, 301, 166, 213, 362}},
+        {37, 0, {130, 140, 949, 301, 166, 213, 1217, 362}},
+        {0, 1, {130, 140, 949, 301, 166, 213, 362, 110}},
+        {2, 1, {130, 140, 949, 301, 166, 213, 362, 110}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.host));
+        tk::TRef<ETradeWTView> form = Form(0, c.type, c.host);
+        std::vector<int> got;
+        for (const ETradeWTView::WtField& f : form->MaxBuySellFields("10.50", 0, 0, 1000))
+            got.push_back(f.nField);
+        EXPECT_EQ(got, c.fields);
+    }
+}
+
+}  // namespace
