@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "trade/order/QimMacTradePluginPlus.h"
+#include "trade/query/TradeQueryClasses.h"
 #include "ui/candle/RegisterCandleClasses.h"
 #include "ui/indicators/EQimSelFxtZb.h"
 #include "ui/intraday/RegisterIntradayClasses.h"
@@ -121,6 +122,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     RegisterCandleClasses();
     RegisterWebClasses();
     RegisterTradeOrderClasses();
+    RegisterTradeQueryClasses();
     InstallFormulaPanelMaker();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());

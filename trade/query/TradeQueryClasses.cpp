@@ -1,0 +1,3 @@
+#include "trade/query/TradeQueryClasses.h"
+
+void RegisterTradeQueryClasses() {}
