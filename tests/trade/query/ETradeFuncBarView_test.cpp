@@ -564,3 +564,27 @@ TEST_F(FuncBarTest, QuotaAndExtensionLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FuncBarTest, DarkAppearanceGreysTheCombosWhileTheBarLives) {
+    ETradeFuncBarView& bz = Bar(60, "BRKH", true);
+    ETradeFuncBarView& bank = Bar(143, "QIM", true);
+    const tk::CColor grey = tk::CColor::White(0.854902);
+    tk::SetDarkAppearance(true);
+    EXPECT_EQ(bz.bzComboBox->tk::CView::BackgroundColor(), grey);
+    EXPECT_EQ(bank.bankComboBox->tk::CView::BackgroundColor(), grey);
+    tk::SetDarkAppearance(false);
+    EXPECT_EQ(bz.bzComboBox->tk::CView::BackgroundColor(), tk::CColor::Clear());
+    {
+        // A bar that has gone hears no more changes.
+        auto owner = tk::MakeRef<BarOwner>();
+        tk::TRef<ETradeFuncBarView> gone =
+            ETradeFuncBarView::initWithData(tk::CRect(0, 0, 900, 25), &m_sdk, owner.get(), 0, 60);
+    }
+    tk::SetDarkAppearance(true);
+    EXPECT_EQ(bz.bzComboBox->tk::CView::BackgroundColor(), grey);
+    tk::SetDarkAppearance(false);
+}
+
+}  // namespace

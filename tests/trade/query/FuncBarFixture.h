@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/SharedObjects.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/RunLoop.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/support/ScratchDir.h"
