@@ -141,6 +141,24 @@ TEST_F(FuncBarPeerTest, BankListSelectsTheFirstBankAndRefreshesOnce) {
     bar.bankComboBox->SelectItemAtIndex(1);
     EXPECT_EQ(bar.GetYhdm(), banks[1].pszCode);
     EXPECT_EQ(Owner().clicks, (std::vector<int>{5, 5}));
+    // A login on the same session keeps the list and asks nothing.
+    bar.OnUserLogin();
+    Barrier();
+    EXPECT_EQ(CallsOf(908).size(), 1u);
+    EXPECT_EQ(bar.m_yhxxarr().size(), banks.size());
+}
+
+TEST_F(FuncBarPeerTest, AnEmptyBankListArrivesWithoutASelection) {
+    ASSERT_NO_FATAL_FAILURE(StartBars({"--norows=908"}));
+    ETradeFuncBarView& bar = Bar("QIM");
+    ASSERT_TRUE(RunUntil([&] { return bar.m_bqueryyhflag(); }));
+    EXPECT_TRUE(bar.m_yhxxarr().empty());
+    EXPECT_FALSE(bar.m_pyhmx());
+    EXPECT_EQ(bar.bankComboBox->StringValue(), "");
+    EXPECT_TRUE(Owner().clicks.empty());
+    Resize(bar);
+    Barrier();
+    EXPECT_EQ(CallsOf(908).size(), 1u);
 }
 
 TEST_F(FuncBarPeerTest, BrokersAskTheirBankListFunction) {
