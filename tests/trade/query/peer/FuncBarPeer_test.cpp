@@ -194,6 +194,34 @@ TEST_F(FuncBarPeerTest, ASilentCentreGetsOneRequestWhileTheBarIsResized) {
     EXPECT_TRUE(Owner().clicks.empty());
 }
 
+TEST_F(FuncBarPeerTest, ALoginOnAnotherSessionAsksAtOnceDespiteTheOldRequest) {
+    ASSERT_NO_FATAL_FAILURE(StartBars({"--late=908:600000"}));
+    ETradeFuncBarView& bar = Bar("QIM");
+    EXPECT_TRUE(bar.IsYhxxInFlight());
+    // The same customer logged in on a second session becomes the active one.
+    int64_t nSession2 = 0;
+    ASSERT_TRUE(ConnectAndLogInTC(&nSession2));
+    auto other = std::make_shared<QimTC50ClientInfo>();
+    other->sessionid = static_cast<int32_t>(nSession2);
+    other->qsid = client->qsid;
+    other->inputsave.account = tradingpeer::kAccount;
+    other->inputsave.setPassword(tradingpeer::kPassword);
+    other->setKhh(*client->khh());
+    other->setMainzjzh(*client->mainzjzh());
+    other->curptzjzh = client->curptzjzh;
+    other->m_bconlogflag = true;
+    ASSERT_TRUE(core->AddClient(other));
+    core->SetActiveClientInfo2(*other);
+    ASSERT_EQ(core->GetActiveClient(0), other);
+
+    bar.OnUserLogin();
+    EXPECT_EQ(bar.m_pclient(), other);
+    ASSERT_TRUE(RunUntil([&] { return bar.m_bqueryyhflag(); }));
+    EXPECT_EQ(bar.m_yhxxarr().size(), 2u);
+    EXPECT_EQ(CallsOf(908).size(), 2u);
+    EXPECT_EQ(Owner().clicks, std::vector<int>{5});
+}
+
 TEST_F(FuncBarPeerTest, ARefusalOrATimeOutClearsTheMarkSoTheNextPassAsksAgain) {
     struct Case {
         const char* pszOption;
