@@ -588,3 +588,70 @@ TEST_F(FuncBarTest, DarkAppearanceGreysTheCombosWhileTheBarLives) {
 }
 
 }  // namespace
+
+namespace {
+
+double W12(const std::string& text) {
+    return tk::TextMeasurer().MeasureText(text, tk::SystemFont(12), 0).width;
+}
+
+TEST_F(FuncBarTest, MeasuredControlsFollowEachOther) {
+    ETradeFuncBarView& ext = Bar(185, "QIM", false, 0, 1500);
+    EXPECT_EQ(FrameText(ext.nextPageButton->Frame()), "(5, 2, 40, 21)");
+    EXPECT_EQ(FrameText(ext.prePageButton->Frame()), "(55, 2, 55, 21)");
+    EXPECT_EQ(FrameText(ext.firstPageButton->Frame()), "(120, 2, 55, 21)");
+    EXPECT_EQ(FrameText(ext.refreshButton->Frame()),
+              FrameText(tk::CRect(185, 2, W12("刷新") + 10, 21)));
+    EXPECT_EQ(FrameText(ext.zqz_ckbut->Frame()), "(235, 2, 70, 21)");
+    EXPECT_EQ(FrameText(ext.eDate->Frame()), "(315, 2, 105, 21)");
+    double c = 430;
+    const double wh = W12(ext.zqtiplab->text());
+    EXPECT_EQ(FrameText(ext.zqtiplab->Frame()), FrameText(tk::CRect(c, 0, wh + 10, 25)));
+    c += wh + 20;
+    EXPECT_EQ(FrameText(ext.zqbzCombo->Frame()), FrameText(tk::CRect(c, 0, 170, 25)));
+    c += 180;
+    const double wl = W12("自动展期天数:");
+    EXPECT_EQ(FrameText(ext.zqtslabl->Frame()), FrameText(tk::CRect(c, 0, wl + 10, 25)));
+    c += wl + 15;
+    EXPECT_EQ(FrameText(ext.zqtsTextCtrl->Frame()), FrameText(tk::CRect(c, 0, 50, 25)));
+    c += 55;
+    EXPECT_EQ(FrameText(ext.zqtslabeldw->Frame()), FrameText(tk::CRect(c, 0, 20, 25)));
+    c += 30;
+    EXPECT_EQ(FrameText(ext.szzdzqbz_but->Frame()),
+              FrameText(tk::CRect(c, 2, W12("设置自动展期标志") + 10, 21)));
+    // The page label of 185 keeps to the right edge.
+    const double p = W12("共0条");
+    EXPECT_EQ(FrameText(ext.pageInfoLabel->Frame()),
+              FrameText(tk::CRect(1500 - (p + 10), 2, p + 10, 21)));
+
+    ETradeFuncBarView& bottom = Bar(187, "QIM", false, 0, 1500, 25, true);
+    double L = 5;
+    const double wc = W12("点击选择要导入的Excel文件: ");
+    EXPECT_EQ(FrameText(bottom.zjlsBzLabel->Frame()), FrameText(tk::CRect(L, 0, wc + 10, 25)));
+    L += wc + 20;
+    for (NSLabel* b :
+         {bottom.refreshButton.get(), bottom.nextPageButton.get(), bottom.prePageButton.get()}) {
+        const double w = W12(b->text());
+        EXPECT_EQ(FrameText(b->Frame()), FrameText(tk::CRect(L, 2, w + 10, 21))) << b->text();
+        L += w + 20;
+    }
+    EXPECT_EQ(FrameText(bottom.zqtiplab->Frame()),
+              FrameText(tk::CRect(L, 0, W12(bottom.zqtiplab->text()) + 10, 25)));
+
+    ETradeFuncBarView& top = Bar(187, "QIM", false, 0, 1500);
+    const double wt = W12("批量处理列表 ");
+    EXPECT_EQ(FrameText(top.zqtiplab->Frame()),
+              FrameText(tk::CRect(5 + wt + 20 + 70, 0, W12(top.zqtiplab->text()) + 10, 25)));
+    EXPECT_EQ(FrameText(top.refreshButton->Frame()),
+              FrameText(tk::CRect(5 + wt + 20, 2, W12("添加 >>") + 10, 21)));
+
+    ETradeFuncBarView& pick = Bar(195, "QIM", false, 0, 1500);
+    const double wp = W12("请双击您要指定的合约");
+    EXPECT_EQ(FrameText(pick.zqtiplab->Frame()), FrameText(tk::CRect(5, 0, wp + 10, 25)));
+    EXPECT_EQ(FrameText(pick.nextPageButton->Frame()),
+              FrameText(tk::CRect(5 + wp + 20, 2, 40, 21)));
+    EXPECT_EQ(FrameText(pick.refreshButton->Frame()),
+              FrameText(tk::CRect(5 + wp + 70, 2, W12("刷新") + 10, 21)));
+}
+
+}  // namespace
