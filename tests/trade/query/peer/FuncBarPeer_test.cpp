@@ -236,7 +236,9 @@ TEST_F(FuncBarPeerTest, ARefusalOrATimeOutClearsTheMarkSoTheNextPassAsksAgain) {
         EXPECT_FALSE(bar.m_bqueryyhflag());
         EXPECT_TRUE(bar.m_yhxxarr().empty());
         ASSERT_EQ(bar.Alerts().size(), c.nAlerts);
-        if (c.nAlerts != 0) EXPECT_EQ(bar.Alerts()[0], "查询银行信息失败，错误信息:-100,T");
+        if (c.nAlerts != 0) {
+            EXPECT_EQ(bar.Alerts()[0], "查询银行信息失败，错误信息:-100,T");
+        }
         EXPECT_TRUE(Owner().clicks.empty());
         bar.SetFrame(tk::CRect(0, 0, 900, 25));
         EXPECT_TRUE(bar.IsYhxxInFlight());
