@@ -84,7 +84,8 @@ void ETradeUserInfoView::BarsChangeScheme() {
 void ETradeUserInfoView::MakeTableView() {
     const QimColorSet& colors = QimColorSet::sharedInstance();
     myTableView = tk::MakeRef<myTableView2>(tk::CRect(tk::CPoint(), viewRect.size));
-    if (tableHeadView) myTableView->SetHeaderView(tableHeadView);
+    // Tags 228 and 236 have no header view at all.
+    myTableView->SetHeaderView(tableHeadView);
     myTableView->SetBackgroundColor(colors.GetColor("SCGrid", "BackColor"));
     myTableView->SetAllowsMultipleSelection(false);
     myTableView->SetGridStyleMask(tk::kGridNone);
