@@ -163,7 +163,9 @@ TEST_F(QueryPageTest, ShowHideLabelInItsThreeModes) {
         EXPECT_EQ(page->m_nshbtflag, c.mode == 1 ? 2 : 1);
         EXPECT_EQ(pLabel->text(), c.mode == 1 ? "隐藏列表" : "显示列表");
         EXPECT_EQ(v->Alpha(), c.mode == 1 ? 1.F : 0.F);
-        if (c.mode == 1) EXPECT_FALSE(v->m_bbusy) << "shown again: the spinner stops";
+        if (c.mode == 1) {
+            EXPECT_FALSE(v->m_bbusy) << "shown again: the spinner stops";
+        }
         page->OnShowHideClick();
         EXPECT_EQ(page->m_nshbtflag, c.mode);
         EXPECT_EQ(v->Alpha(), c.alpha);
