@@ -517,3 +517,27 @@ TEST_F(QueryViewTest, BarButtonsByTag) {
     holdings->getButtonClick(EBarClickTag::kNext);
     EXPECT_EQ(holdings->ShownAlert(), nullptr);
 }
+
+// A login hands the new client of the host type to the view and its bars;
+// the bars also see a client that went.
+TEST_F(QueryViewTest, LoginReachesTheViewAndItsBars) {
+    tk::TRef<ETradeUserInfoView> v = View(2, 187, 1, false, 800, 300);
+    v->toolbarShowFlag = true;
+    v->viewDidAppear();
+    ASSERT_TRUE(v->barView && v->barView_bot);
+    QimTC50ClientInfoPtr ordinary = Login(0, 51);
+    v->OnUserLogin();
+    EXPECT_EQ(v->m_pclient, nullptr) << "another host type";
+    QimTC50ClientInfoPtr credit = Login(1, 52);
+    v->OnUserLogin();
+    EXPECT_EQ(v->m_pclient, credit);
+    EXPECT_EQ(v->barView->m_pclient(), credit);
+    EXPECT_EQ(v->barView_bot->m_pclient(), credit);
+
+    m_core->QuitClientRecord(credit, false);
+    v->barView->UpdateQueryInfo(true);
+    EXPECT_FALSE(v->IsCanQueryOther());
+    EXPECT_EQ(v->barView->m_pclient(), nullptr);
+    EXPECT_EQ(v->barView_bot->m_pclient(), nullptr);
+    EXPECT_FALSE(v->barView->m_bqueryflag()) << "the bar's busy text goes with the client";
+}
