@@ -13,6 +13,7 @@
 #include "platform/SharedObjects.h"
 #include "tests/peers/trading_peer/TradingPeerOrders.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
+#include "tests/ui/quote/PeerHosts.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/order/ETradeWTView.h"
 #include "ui/config/CustomSetting.h"
@@ -149,4 +150,41 @@ protected:
     OrderPeerSdk m_sdk;
     std::shared_ptr<CustomSetting> m_custom;
     std::vector<tk::TRef<ETradeWTView>> m_forms;
+};
+
+// The page hosting the form: the messages it was sent.
+class OrderPageRecorder : public QimVCProtocol {
+public:
+    void OnPushVC(const platform::CValue& msg) override { messages.push_back(msg); }
+    // The last message of the type (null value when none).
+    platform::CValue Last(const std::string& type) const {
+        for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+            if (it->Get("MSGTYPE").AsText() == type) return *it;
+        }
+        return platform::CValue();
+    }
+    std::vector<platform::CValue> messages;
+};
+
+// Both peers: the trading centre with the demo session and quote_peer's
+// channel clusters, the forms' quote channels over them.
+class OrderBothPeersTest : public OrderFormPeerTest {
+protected:
+    void TearDown() override {
+        m_forms.clear();
+        m_sdk.hosts = nullptr;
+        QimQuoteHosts::SetShared(nullptr);
+        m_hosts.reset();
+        OrderFormPeerTest::TearDown();
+    }
+    // quote_peer with the scenario's lines, then the centre with its options.
+    void StartBoth(const std::string& lines = "", std::vector<std::string> options = {},
+                   const std::string& broker = "QIM") {
+        ASSERT_TRUE(m_peer.Start("cluster 100 channel\ncluster 101 channel\n" + lines));
+        m_hosts = MakePeerHosts(m_peer.ClusterElements(), true, true);
+        m_sdk.hosts = m_hosts.get();
+        ASSERT_NO_FATAL_FAILURE(StartForms(std::move(options), broker));
+    }
+    std::unique_ptr<QimQuoteHosts> m_hosts;
+    OrderPageRecorder page;
 };
