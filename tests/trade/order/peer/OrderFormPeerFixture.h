@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,24 @@ protected:
         m_hosts = MakePeerHosts(m_peer.ClusterElements(), true, true);
         m_sdk.hosts = m_hosts.get();
         ASSERT_NO_FATAL_FAILURE(StartForms(std::move(options), broker));
+    }
+    // quote_peer's record of a position's security with the centre's
+    // prices: ask 1 and bid 1 a hundredth either side of the last price
+    // within the limits.
+    std::string ListLine(const tradingpeer::DemoPosition& p) const {
+        const peer::MarketSecurity& s = *centre.Find(p.code, p.nMarket);
+        using tradingpeer::DemoCentre;
+        const auto price = [&](int64_t n) { return DemoCentre::PriceText(s, n); };
+        return "list " + std::to_string(p.nMarket) + " " + p.code + " name=" + s.name +
+               " CLOSE=" + price(s.nClose) + " NOW=" + price(s.nLast) + " SELLP1=" + price(Ask(s)) +
+               " BUYP1=" + price(Bid(s)) + " ZTPRICE=" + price(DemoCentre::LimitUp(s)) +
+               " DTPRICE=" + price(DemoCentre::LimitDown(s)) + " XSFLAG=2\n";
+    }
+    static int64_t Ask(const peer::MarketSecurity& s) {
+        return std::min(s.nLast + 1, tradingpeer::DemoCentre::LimitUp(s));
+    }
+    static int64_t Bid(const peer::MarketSecurity& s) {
+        return std::max(s.nLast - 1, tradingpeer::DemoCentre::LimitDown(s));
     }
     std::unique_ptr<QimQuoteHosts> m_hosts;
     OrderPageRecorder page;

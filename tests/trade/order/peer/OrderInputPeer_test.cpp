@@ -45,19 +45,6 @@ protected:
             field.InsertText(std::string(1, c));
         }
     }
-    // quote_peer's record of the position's security: the centre's prices.
-    std::string ListLine(const tradingpeer::DemoPosition& p) const {
-        const peer::MarketSecurity& s = *centre.Find(p.code, p.nMarket);
-        using tradingpeer::DemoCentre;
-        const auto price = [&](int64_t n) { return DemoCentre::PriceText(s, n); };
-        return "list " + std::to_string(p.nMarket) + " " + p.code + " name=" + s.name +
-               " CLOSE=" + price(s.nClose) + " NOW=" + price(s.nLast) + " SELLP1=" + price(Ask(s)) +
-               " BUYP1=" + price(s.nLast) + " ZTPRICE=" + price(DemoCentre::LimitUp(s)) +
-               " DTPRICE=" + price(DemoCentre::LimitDown(s)) + " XSFLAG=2\n";
-    }
-    static int64_t Ask(const peer::MarketSecurity& s) {
-        return std::min(s.nLast + 1, tradingpeer::DemoCentre::LimitUp(s));
-    }
     // A main-board position whose holder is one account of the customer,
     // of the position's fund account.
     const tradingpeer::DemoPosition* HeldUnderItsHolder() const {
