@@ -463,6 +463,12 @@ public:
     // keeps at most m_xsflag decimals.
     void ControlTextDidChange(tk::CTextField* pField) override;
     void ControlTextDidEndEditing(tk::CTextField* pField) override;
+    // The query list's row of the code under the form's holder (the
+    // ordinary holder for a transfer into the credit account), copied and
+    // applied when the list has one.
+    void ApplyQueryListRow(const std::string& zqdm);
+    // The lookup of the code in the field (QueryGpInfo2 on the IPO form).
+    void RestartLookup();
     // The quantity field as its whole value ("" below 1).
     void AutoCheckWtsl();
     // The collateral transfer's product-risk check (request type 158).

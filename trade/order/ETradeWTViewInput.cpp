@@ -73,21 +73,8 @@ void ETradeWTView::ControlTextDidChange(tk::CTextField* pField) {
         m_bhqbasejgflag = false;
         m_ncmindex = -1;
         if (gppriceText) gppriceText->SetStringValue("");
-        std::string holder = inputSave ? inputSave->gddm.value_or("") : std::string();
-        if (tradeTypes == wtkind::kTypeDbphz && m_nHZFX == 0 && saveDate)
-            holder = saveDate->DBPHZ_ptgddm.value_or("");
-        if (m_queryDelegate != nullptr) {
-            const platform::CValue info = m_queryDelegate->GetZqInfo(code, holder);
-            if (!info.IsNull()) {
-                SyncSaveDate(info);
-                ProcessQueryInfo();
-            }
-        }
-        if (tradeTypes == wtkind::kTypeXgsg) {
-            QueryGpInfo2();
-        } else {
-            QueryGpInfo();
-        }
+        ApplyQueryListRow(code);
+        RestartLookup();
         return;
     }
     if (pField == gppriceText.get()) {
@@ -114,6 +101,25 @@ void ETradeWTView::ControlTextDidEndEditing(tk::CTextField* pField) {
         } else {
             OnShowGpName("");
         }
+    }
+}
+
+void ETradeWTView::ApplyQueryListRow(const std::string& zqdm) {
+    if (m_queryDelegate == nullptr) return;
+    std::string holder = inputSave ? inputSave->gddm.value_or("") : std::string();
+    if (tradeTypes == wtkind::kTypeDbphz && m_nHZFX == 0 && saveDate)
+        holder = saveDate->DBPHZ_ptgddm.value_or("");
+    const platform::CValue info = m_queryDelegate->GetZqInfo(zqdm, holder);
+    if (info.IsNull()) return;
+    SyncSaveDate(info);
+    ProcessQueryInfo();
+}
+
+void ETradeWTView::RestartLookup() {
+    if (tradeTypes == wtkind::kTypeXgsg) {
+        QueryGpInfo2();
+    } else {
+        QueryGpInfo();
     }
 }
 

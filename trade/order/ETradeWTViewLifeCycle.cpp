@@ -264,6 +264,15 @@ void ETradeWTView::ProcessQueryInfo() {
 
 namespace {
 
+// The limits and the protection price of the last security.
+void LcZeroQuote(ETradeWTView& f) {
+    f.fztjg = 0;
+    f.fdtjg = 0;
+    f.fkcbxj = 0;
+    f.m_nkcbxjflag = 0;
+    f.fzkts = 0;
+}
+
 void LcStartLookup(ETradeWTView& f, ETradeWTView::EWtClear eClear) {
     using namespace wtkind;
     if (f.tradeTypes == kTypeHyzq || f.tradeTypes == kTypeHyzq2) return;
@@ -275,11 +284,7 @@ void LcStartLookup(ETradeWTView& f, ETradeWTView::EWtClear eClear) {
     f.m_bfirstqueryflag = true;
     f.lastzqdm = code;
     f.m_strzqdm = code;
-    f.fztjg = 0;
-    f.fdtjg = 0;
-    f.fkcbxj = 0;
-    f.m_nkcbxjflag = 0;
-    f.fzkts = 0;
+    LcZeroQuote(f);
     f.m_bolhg = false;
     f.SetNeedsDisplay();
     f.isGZNHG = ETradeWTView::IsGznhgCode(code) && f.tradeTypes == kTypeSell;
@@ -380,11 +385,7 @@ void ETradeWTView::Clear(EWtClear eClear) {
                 m_bolzq = false;
                 break;
             case ELcAction::kQuote:
-                fztjg = 0;
-                fdtjg = 0;
-                fkcbxj = 0;
-                m_nkcbxjflag = 0;
-                fzkts = 0;
+                LcZeroQuote(*this);
                 break;
             case ELcAction::kUserSel:
                 m_buserselflag = false;

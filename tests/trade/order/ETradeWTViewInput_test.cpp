@@ -363,7 +363,8 @@ TEST_F(InputTest, SmallRules) {
 
 // A market method chosen in the combo: market mode on, the price emptied,
 // BRKC's protection price put into the field, the quote asked for again
-// 0.021 s later only where the Part asks it.
+// 0.021 s later only for a STAR security, BRKC's financing buy or a
+// registration-system Shanghai security (and always off market mode).
 TEST_F(InputTest, PriceModeSelection) {
     Broker("BRKC");
     tk::TRef<ETradeWTView> form = Form(0, 0);
@@ -415,6 +416,17 @@ TEST_F(InputTest, PriceModeSelection) {
     plain->bjfsCombobox->SelectItemAtIndex(-1);
     plain->SelectionDidChange(plain->bjfsCombobox.get());
     EXPECT_EQ(plain->m_nsjfsindex, 0);
+    m_loop.Clock().Advance(0.05);
+    m_loop.Loop().RunPending();
+
+    // A form released before its 0.021 s quote request gets no call.
+    tk::TRef<ETradeWTView> gone = Form(0, 0);
+    gone->m_setcode = 0;
+    gone->m_szsjwtfsmc = {"限价委托"};
+    gone->m_nszsjwtfsdm = {"0"};
+    gone->bjfsCombobox->SelectItemAtIndex(0);
+    gone->SelectionDidChange(gone->bjfsCombobox.get());
+    gone = nullptr;
     m_loop.Clock().Advance(0.05);
     m_loop.Loop().RunPending();
 }

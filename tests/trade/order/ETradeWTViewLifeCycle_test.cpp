@@ -625,7 +625,8 @@ TEST_F(LifeCycleTest, SaveDateHandOver) {
 }
 
 // "MSG_LOGIN_QUIT": one account leaves the form alone; every account
-// empties it, its holder title and its session.
+// empties it, its holder title, its session and the remembered counterpart
+// data.
 TEST_F(LifeCycleTest, LogoutOfEveryAccount) {
     Session(1);
     tk::TRef<ETradeWTView> form = Form(0, 0);
@@ -640,6 +641,7 @@ TEST_F(LifeCycleTest, LogoutOfEveryAccount) {
     EXPECT_EQ(form->gpnumText->StringValue(), "100");
     EXPECT_TRUE(form->m_pclient);
 
+    form->m_dbpcachedict.Set("X001_dbphz", platform::CValue::Array());
     platform::CValue all = platform::CValue::Dictionary();
     all.Set("OBJECT", platform::CValue::Text(qimnote::kQuitAllAccountsText));
     tk::CNotificationCenter::Default().Post(
@@ -652,6 +654,8 @@ TEST_F(LifeCycleTest, LogoutOfEveryAccount) {
         EXPECT_EQ(p->StringValue(), "");
     EXPECT_EQ(form->m_strzqmc, "");
     EXPECT_FALSE(form->m_pclient);
+    // The remembered counterpart data goes with the last session.
+    EXPECT_EQ(form->m_dbpcachedict.Count(), 0u);
 }
 
 }  // namespace

@@ -135,28 +135,6 @@ protected:
         return nullptr;
     }
 
-    // A main-board position whose holder is one account of the customer
-    // with the position's fund account (the holdings the form reads for a
-    // sale are matched by holder and fund account).
-    const tradingpeer::DemoPosition* HeldUnderItsHolder() const {
-        for (const tradingpeer::DemoPosition& p : customer.positions) {
-            if (p.nCredit != 0 || p.bFrozen || p.nSellable <= 0 || p.code.size() != 6 ||
-                !(p.code.rfind("60", 0) == 0 || p.code.rfind("00", 0) == 0))
-                continue;
-            // The holder code names one account of the customer, with the
-            // position's fund account.
-            int nSame = 0;
-            bool bFund = false;
-            for (const tradingpeer::DemoHolder& h : customer.holders) {
-                if (h.code != p.holder) continue;
-                ++nSame;
-                bFund = h.fund == p.fund && h.nCredit == 0;
-            }
-            if (nSame == 1 && bFund) return &p;
-        }
-        return nullptr;
-    }
-
     // The code typed into the code field through the X server; true once
     // the lookup it started showed the name, the price and the maximum.
     bool TypeCode(ETradeWTView& form, const tradingpeer::DemoPosition& p) {

@@ -146,6 +146,26 @@ protected:
         return nullptr;
     }
 
+    // A main-board position whose holder is one account of the customer
+    // with the position's fund account (the holdings the form reads for a
+    // sale are matched by holder and fund account).
+    const tradingpeer::DemoPosition* HeldUnderItsHolder() const {
+        for (const tradingpeer::DemoPosition& p : customer.positions) {
+            if (p.nCredit != 0 || p.bFrozen || p.nSellable <= 0 || p.code.size() != 6 ||
+                !(p.code.rfind("60", 0) == 0 || p.code.rfind("00", 0) == 0))
+                continue;
+            int nSame = 0;
+            bool bFund = false;
+            for (const tradingpeer::DemoHolder& h : customer.holders) {
+                if (h.code != p.holder) continue;
+                ++nSame;
+                bFund = h.fund == p.fund && h.nCredit == 0;
+            }
+            if (nSame == 1 && bFund) return &p;
+        }
+        return nullptr;
+    }
+
     const tradingpeer::DemoCentre centre{tradingpeer::kMarketDefaultSeed};
     std::unique_ptr<platform::CSharedObjects> m_pShared;
     OrderPeerSdk m_sdk;

@@ -45,24 +45,6 @@ protected:
             field.InsertText(std::string(1, c));
         }
     }
-    // A main-board position whose holder is one account of the customer,
-    // of the position's fund account.
-    const tradingpeer::DemoPosition* HeldUnderItsHolder() const {
-        for (const tradingpeer::DemoPosition& p : customer.positions) {
-            if (p.nCredit != 0 || p.bFrozen || p.nSellable <= 0 || p.code.size() != 6 ||
-                !(p.code.rfind("60", 0) == 0 || p.code.rfind("00", 0) == 0))
-                continue;
-            int nSame = 0;
-            bool bFund = false;
-            for (const tradingpeer::DemoHolder& h : customer.holders) {
-                if (h.code != p.holder) continue;
-                ++nSame;
-                bFund = h.fund == p.fund && h.nCredit == 0;
-            }
-            if (nSame == 1 && bFund) return &p;
-        }
-        return nullptr;
-    }
     // A form whose lookups have all come back.
     bool Settled(const ETradeWTView& form) {
         return RunUntil([&] {
