@@ -501,7 +501,8 @@ public:
     void cleanscreen3();
     // Tells the page that no security is shown ("GGVIEW" with empty texts).
     void OnGgViewClear();
-    // The busy mark: the order button disabled while a request is out.
+    // The busy mark: the order button disabled and the busy pointer over
+    // the form while a request is out.
     void startanimate();
     void stopanimate();
     bool IsCanQueryOther() const { return !m_bbusy; }

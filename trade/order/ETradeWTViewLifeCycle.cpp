@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/Cursor.h"
 #include "platform/ui/Window.h"
 #include "trade/order/ETradeWTView.h"
 #include "trade/order/WtAnswerText.h"
@@ -447,11 +448,14 @@ void ETradeWTView::cleanzdhyinfo() {
 void ETradeWTView::startanimate() {
     m_bbusy = true;
     if (doneButton) doneButton->SetEnabled(false);
+    RemoveAllCursorRects();
+    AddCursorRect(Bounds(), tk::kCursorBusy);
 }
 
 void ETradeWTView::stopanimate() {
     m_bbusy = false;
     if (doneButton) doneButton->SetEnabled(true);
+    RemoveAllCursorRects();
 }
 
 void ETradeWTView::OnGetWcdbbl() {

@@ -263,8 +263,8 @@ TEST_F(InputTest, ReturnWalksTheFields) {
     EXPECT_EQ(form->Alerts().size(), 1u);
 }
 
-// The order button: nothing while busy or hidden (not even the quantity
-// rewrite), the designated-contract window brought forward, leading zeros
+// The order button: nothing while busy (disabled, the busy pointer over the
+// form) or hidden (not even the quantity rewrite), the designated-contract window brought forward, leading zeros
 // and 0 rewritten before the checks.
 TEST_F(InputTest, OrderButtonGuardsAndQuantityRewrite) {
     HeadlessScope headless;
@@ -274,10 +274,15 @@ TEST_F(InputTest, OrderButtonGuardsAndQuantityRewrite) {
     form->startanimate();
     EXPECT_FALSE(form->doneButton->IsEnabled());
     EXPECT_FALSE(form->IsCanQueryOther());
+    tk::ECursor nCursor = tk::kCursorArrow;
+    EXPECT_TRUE(form->CursorAt(tk::CPoint(5, 5), &nCursor));
+    EXPECT_EQ(nCursor, tk::kCursorBusy);
+    EXPECT_STREQ(tk::CursorName(nCursor), "progress");
     form->doneButton->SendAction();
     EXPECT_EQ(form->gpnumText->StringValue(), "007");
     form->stopanimate();
     EXPECT_TRUE(form->doneButton->IsEnabled());
+    EXPECT_FALSE(form->CursorAt(tk::CPoint(5, 5), &nCursor));
 
     form->SetAlphaValue(0);
     form->doneButtonClick();
