@@ -264,8 +264,8 @@ TEST_F(InputTest, ReturnWalksTheFields) {
 }
 
 // The order button: nothing while busy (disabled, the busy pointer over the
-// form) or hidden (not even the quantity rewrite), the designated-contract window brought forward, leading zeros
-// and 0 rewritten before the checks.
+// form) or hidden (not even the quantity rewrite), the designated-contract window brought forward,
+// leading zeros and 0 rewritten before the checks.
 TEST_F(InputTest, OrderButtonGuardsAndQuantityRewrite) {
     HeadlessScope headless;
     tk::TRef<ETradeWTView> form = Form(0, 0);
