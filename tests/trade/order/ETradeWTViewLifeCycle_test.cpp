@@ -590,7 +590,9 @@ TEST_F(LifeCycleTest, SaveDateHandOver) {
         info.Set("userselflag", platform::CValue::Text("1"));
         form->SyncSaveDate(info);
         EXPECT_EQ(bool(form->m_gdmx), c.bChosen);
-        if (c.bChosen) EXPECT_EQ(form->gddmCombobox->StringValue(), "沪A A100000001");
+        if (c.bChosen) {
+            EXPECT_EQ(form->gddmCombobox->StringValue(), "沪A A100000001");
+        }
         EXPECT_TRUE(form->m_buserselflag);
         EXPECT_EQ(form->saveDate->xwdm.value_or(""), "S888");
         EXPECT_EQ(form->saveDate->xgsg_ed_sh, "7000");
