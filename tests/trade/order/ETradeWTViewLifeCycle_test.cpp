@@ -457,9 +457,9 @@ TEST_F(LifeCycleTest, PickedRows) {
 }
 
 // The login binding: the same session and holder keeps the form, another
-// holder clears it; a new session binds; none leaves the form unbound; a
-// collateral transfer without remembered data shows the lock screen; the
-// IPO code is emptied only on a fully visible form.
+// holder clears it; a new session binds and its configuration file is read; none leaves the form
+// unbound; a collateral transfer without remembered data shows the lock screen; the IPO code is
+// emptied only on a fully visible form.
 TEST_F(LifeCycleTest, SessionBinding) {
     QimTC50ClientInfoPtr first = Session(1);
     tk::TRef<ETradeWTView> form = Form(0, 0);
@@ -481,8 +481,10 @@ TEST_F(LifeCycleTest, SessionBinding) {
     QimTC50ClientInfoPtr second = Session(2);
     Fill(*form);
     form->gpcodeText->SetStringValue("");
+    ASSERT_FALSE(second->breadflag1);
     form->OnUserLogin();
     EXPECT_EQ(form->m_pclient, second);
+    EXPECT_TRUE(second->breadflag1);  // its configuration file read
     ASSERT_TRUE(form->m_gdmx);
     EXPECT_EQ(form->m_gdmx->gddm.value_or(""), "0200000001");
     EXPECT_FALSE(form->lastprice);

@@ -200,4 +200,35 @@ TEST_F(OrderInputPeerTest, HandOverChoosesTheHolder) {
     EXPECT_EQ(order->Get(123), p.holder);
 }
 
+// BRKB's collateral transfer: the order button sends the product-risk
+// check (function 198, request type 158) in place of the confirmation.
+TEST_F(OrderInputPeerTest, CollateralTransferOfBrkbChecksTheProductRisk) {
+    ASSERT_NE(Position(1), nullptr);
+    const tradingpeer::DemoPosition& p = *Position(1);
+    ASSERT_NO_FATAL_FAILURE(StartBoth(ListLine(p), {}, "BRKB"));
+    ZHInfo credit;
+    credit.account = customer.funds[2].account;
+    credit.xyjyflag = 1;
+    client->setMainzjzh(credit);
+    tk::TRef<ETradeWTView> form = Form(8, 8, 1);
+    form->setM_pclient(client);
+    Enter(*form, p);
+    form->gpnumText->SetStringValue("100");
+    form->maxbuysellLabel->SetStringValue("1000");
+    OrderAlertAnswerer answer(*form);
+    const size_t nBefore = Count(Functions(), 198);
+    form->doneButtonClick();
+    ASSERT_TRUE(RunUntil([&] { return Count(Functions(), 198) == nBefore + 1; }))
+        << (form->Alerts().empty() ? std::string() : form->Alerts()[0].informative);
+    auto check = LastOf(198);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->Get(130), "74");
+    EXPECT_EQ(check->Get(391), p.code);
+    EXPECT_EQ(Count(Functions(), 202), 0u);
+    Barrier();
+    ZHInfo main;
+    main.account = customer.funds[0].account;
+    client->setMainzjzh(main);
+}
+
 }  // namespace
