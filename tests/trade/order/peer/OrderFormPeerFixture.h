@@ -122,6 +122,15 @@ protected:
         return n;
     }
 
+    // The scenario's session as the credit account's (nCredit 1) or the
+    // ordinary account's (0).
+    void MainAccount(int nCredit) {
+        ZHInfo main;
+        main.account = customer.funds[nCredit != 0 ? 2 : 0].account;
+        main.xyjyflag = nCredit;
+        client->setMainzjzh(main);
+    }
+
     // A second logged-in client of the core on a session id of its own.
     QimTC50ClientInfoPtr OtherClient() {
         auto other = std::make_shared<QimTC50ClientInfo>();

@@ -133,10 +133,7 @@ TEST_F(OrderInputPeerTest, AppearingLooksUpAndAsksTheRatio) {
     ASSERT_NE(Position(0), nullptr);
     const tradingpeer::DemoPosition& p = *Position(0);
     ASSERT_NO_FATAL_FAILURE(StartBoth(ListLine(p)));
-    ZHInfo credit;
-    credit.account = customer.funds[2].account;
-    credit.xyjyflag = 1;
-    client->setMainzjzh(credit);
+    MainAccount(1);
 
     tk::TRef<ETradeWTView> form = Form(2, 2, 1);
     form->setM_pclient(client);
@@ -156,9 +153,7 @@ TEST_F(OrderInputPeerTest, AppearingLooksUpAndAsksTheRatio) {
     form->OnGetWcdbbl();
     EXPECT_EQ(form->RequestsSent(), nSent);
     Barrier();
-    ZHInfo main;
-    main.account = customer.funds[0].account;
-    client->setMainzjzh(main);
+    MainAccount(0);
 }
 
 // A security handed over from the holdings list (query tag 146) with its
@@ -206,10 +201,7 @@ TEST_F(OrderInputPeerTest, CollateralTransferOfBrkbChecksTheProductRisk) {
     ASSERT_NE(Position(1), nullptr);
     const tradingpeer::DemoPosition& p = *Position(1);
     ASSERT_NO_FATAL_FAILURE(StartBoth(ListLine(p), {}, "BRKB"));
-    ZHInfo credit;
-    credit.account = customer.funds[2].account;
-    credit.xyjyflag = 1;
-    client->setMainzjzh(credit);
+    MainAccount(1);
     tk::TRef<ETradeWTView> form = Form(8, 8, 1);
     form->setM_pclient(client);
     Enter(*form, p);
@@ -226,9 +218,7 @@ TEST_F(OrderInputPeerTest, CollateralTransferOfBrkbChecksTheProductRisk) {
     EXPECT_EQ(check->Get(391), p.code);
     EXPECT_EQ(Count(Functions(), 202), 0u);
     Barrier();
-    ZHInfo main;
-    main.account = customer.funds[0].account;
-    client->setMainzjzh(main);
+    MainAccount(0);
 }
 
 }  // namespace

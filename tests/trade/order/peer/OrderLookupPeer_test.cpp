@@ -127,10 +127,7 @@ TEST_F(OrderLookupPeerTest, RequestFieldSets) {
     Barrier();
 
     // The scenario's session as the credit account's.
-    ZHInfo credit;
-    credit.account = customer.funds[2].account;
-    credit.xyjyflag = 1;
-    client->setMainzjzh(credit);
+    MainAccount(1);
     tk::TRef<ETradeWTView> rz = Form(2, 2, 1);
     rz->setM_pclient(client);
     Enter(*rz, *p);
@@ -147,9 +144,7 @@ TEST_F(OrderLookupPeerTest, RequestFieldSets) {
     EXPECT_EQ(set->Get(130), std::to_string(rz->m_strMRMCFlag));
     EXPECT_EQ(rz->m_strMRMCFlag, 69);
     Barrier();
-    ZHInfo main;
-    main.account = customer.funds[0].account;
-    client->setMainzjzh(main);
+    MainAccount(0);
 
     for (const char* broker : {"QIM", "BRKD"}) {
         m_custom->setM_qsjc(broker);
@@ -356,10 +351,7 @@ TEST_F(OrderLookupPeerTest, ReverseRepoLabel) {
     EXPECT_EQ(form->gztsLabel->Frame(), tk::CRect());
 
     // On a credit account the label sits 26 lower.
-    ZHInfo credit;
-    credit.account = customer.funds[2].account;
-    credit.xyjyflag = 1;
-    client->setMainzjzh(credit);
+    MainAccount(1);
     tk::TRef<ETradeWTView> rz = Form(1, 1, 1);
     rz->setM_pclient(client);
     rz->setM_strzqdm("204007");
@@ -609,10 +601,7 @@ TEST_F(OrderLookupPeerTest, CentreParametersAndMethods) {
         bFirst = false;
         ASSERT_NO_FATAL_FAILURE(StartForms(c.options));
         if (c.host == 1) {
-            ZHInfo credit;
-            credit.account = customer.funds[2].account;
-            credit.xyjyflag = 1;
-            client->setMainzjzh(credit);
+            MainAccount(1);
         }
         tk::TRef<ETradeWTView> form = Form(0, 0, c.host);
         form->setM_pclient(client);
