@@ -117,7 +117,9 @@ void ETradeWTView::doneButtonClick() {
 
 // --- Protocols ---------------------------------------------------------------------------
 
-void ETradeWTView::OnPushVC(const platform::CValue&) {}
+void ETradeWTView::OnPushVC(const platform::CValue& msg) {
+    OnZdhyMessage(msg);
+}
 
 void ETradeWTView::getFocus(int) {}
 

@@ -109,6 +109,7 @@
 #include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/widgets/CustonInputs.h"
 #include "ui/widgets/NSLabel.h"
+#include "ui/widgets/QimWndDelegate.h"
 #include "ui/widgets/customTextFieldFormatter.h"
 #include "ui/widgets/getFocusDelegate.h"
 
@@ -740,6 +741,60 @@ public:
     // The answers past the session, index, code and error checks of the
     // two handlers (their records are read after that).
     int64_t SnapshotsTaken() const { return m_nSnapshotsTaken; }
+
+    // === Sub-forms: repayment, IPO subscription, contract extension and the
+    // risk-product rules (ETradeWTViewXjhk.cpp, ETradeWTViewXgsg.cpp,
+    // ETradeWTViewHyzq.cpp, ETradeWTViewFjB.cpp) ==================================
+    // The repayment figures (function 110, tag 113) and their answer.
+    void getXJHKData();
+    void OnRecvXyXjHkCx(platform::CValue* pAnswer, platform::CValue* pOption);
+    // The amount checks and the confirmation of a cash repayment (kind 22)
+    // and of a short-fee repayment (kind 43).
+    void xjhkdoBuySell();
+    void xjGhRqfydoBuySell();
+    void xjhkpriceChange();
+    void xjhkAllMoneyButton();
+    // The result box of a sent repayment closed: new figures.
+    void XjhkAfterResult();
+    // A money text read exactly, in millionths (a leading "-" allowed);
+    // none for anything that is not a decimal number.
+    static std::optional<int64_t> ReadMoneyMicros(const std::string& text);
+    // The IPO subscription: its checks and confirmation, and the rows the
+    // direction set-up gives the moved controls and the value fields.
+    void xgsgdoBuySell();
+    void PlaceXgsgRows(double w, double h);
+    // The risk-product rules of a BRKD buy: the warning text of the first
+    // rule that applies to the code and name ("" when the order goes out
+    // unwarned).
+    static std::string FjBWarning(const std::string& rules, const std::string& code,
+                                  const std::string& name);
+    void doBuySellFjB();
+    void doBuySellFjB1(const std::string& text);
+    // Contract extension and the designated contract.
+    void hyzqdoBuySell();
+    void hyzqdoBuySell2();
+    void OnUseZdhy();
+    // A "MSG_ZDHYHK" page message (others are not this group's).
+    void OnZdhyMessage(const platform::CValue& msg);
+    void OnCloseWindowController();
+    // The rows GenXjhkView used (what the designated-contract box is given).
+    int32_t XjhkRows() const { return m_nXjhkRows; }
+
+private:
+    tk::TRef<tk::CTextField> MakePanelCaption(tk::CView* pPanel, const std::string& text,
+                                              const tk::CRect& frame, int nTag);
+    tk::TRef<tk::CTextField> MakePanelValue(tk::CView* pPanel, const tk::CRect& frame,
+                                            double fFont = 0);
+    tk::TRef<tk::CButton> MakePanelButton(tk::CView* pPanel, const std::string& title,
+                                          const tk::CRect& frame, int nTag);
+    tk::TRef<NSLabel> MakeRedTip(tk::CView* pPanel, const tk::CRect& frame,
+                                 const std::string& text);
+    customTextFieldFormatter m_xjhkFormatter;
+    int32_t m_nXjhkRows = 4;
+    std::shared_ptr<QimWndDelegate> m_pZdhyWindowDelegate;
+
+public:
+    // === End of the sub-forms' group ===============================================
 
 private:
     // Order checks, confirmation, sending and results: the boxes shown.

@@ -339,31 +339,6 @@ void ETradeWTView::GenDbpHzView() {
     DBPHZView = MakeSubFormPanel();
 }
 
-void ETradeWTView::GenXqhqView() {
-    XQHQView = MakeSubFormPanel();
-}
-
-int32_t ETradeWTView::GenXjhkView() {
-    XJHKView = MakeSubFormPanel();
-    return 4;
-}
-
-void ETradeWTView::GenXgsgView() {
-    XGSGView = MakeSubFormPanel();
-}
-
-void ETradeWTView::GenHyzqView() {
-    HYZQView = MakeSubFormPanel();
-}
-
-void ETradeWTView::GenQyZdhyBox(int32_t nRow) {
-    (void)nRow;
-    qyzdhyBut = tk::MakeRef<tk::CButton>(tk::CRect());
-    qyzdhyBut->SetButtonType(tk::kButtonSwitch);
-    qyzdhyBut->SetHidden(true);
-    AddSubview(qyzdhyBut.get());
-}
-
 void ETradeWTView::Observe() {
     // Each handler holds the form alone, small enough to live inside its
     // std::function; the registrations are ended by observer in the
