@@ -152,6 +152,29 @@ TEST_F(SubFormsPeerTest, RepaymentSentAndFiguresAskedAgain) {
     }
 }
 
+TEST_F(SubFormsPeerTest, CashRepaymentOfADesignatedContract) {
+    ASSERT_NO_FATAL_FAILURE(StartCredit({}));
+    tk::TRef<ETradeWTView> form = Form(kTypeXjhk, kTypeXjhk, 1);
+    platform::CValue msg = platform::CValue::Dictionary();
+    msg.AppendTextEntry("MSGTYPE", "MSG_ZDHYHK");
+    msg.AppendTextEntry("WTBH", "W7");
+    msg.AppendTextEntry("KCRQ", "20261130");
+    form->m_bzdhyhkflag = true;
+    form->OnPushVC(msg);
+    form->xjhkpriceText->SetStringValue("10.00");
+    OrderAlertAnswerer answer(*form, {1});
+    form->handleResult(1, 0);
+    ASSERT_TRUE(AwaitBoxes(*form, 1));
+    auto order = LastOf(202);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->Get(130), "75");
+    EXPECT_EQ(order->Get(142), "20261130");
+    EXPECT_EQ(order->Get(146), "W7");
+    // The result clears the designated contract.
+    EXPECT_FALSE(form->m_bzdhyhkflag);
+    EXPECT_EQ(form->m_strwtbh_zdhy, "");
+}
+
 TEST_F(SubFormsPeerTest, SubscriptionWithTheCentresContractNumber) {
     ASSERT_NO_FATAL_FAILURE(StartForms({}));
     const tradingpeer::DemoPosition* p = Position(1);
