@@ -80,6 +80,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -779,6 +780,21 @@ public:
     void OnCloseWindowController();
     // The rows GenXjhkView used (what the designated-contract box is given).
     int32_t XjhkRows() const { return m_nXjhkRows; }
+    // Collateral transfer (ETradeWTViewDbpHz.cpp): the lock screen's
+    // verified counterpart, remembered per credit fund account and applied;
+    // applied alone; the announcement of the direction and counterpart.
+    void getDBPHZGDDMData(const platform::CValue& gddms, const std::string& ptzh,
+                          const JySecretText& ptmm);
+    void getDBPHZGDDMData2(const platform::CValue& gddms, const std::string& ptzh,
+                           const JySecretText& ptmm);
+    void HZFXChange();
+    // The login set-up's step: applies the memory of the session's credit
+    // fund account; false when there is none (the lock screen asks again).
+    bool ApplyRememberedDbp();
+    // Every account logged out: the counterpart memory and password wiped.
+    void ForgetDbpMemory();
+    // The memory entries held (for tests).
+    size_t DbpMemoryCount() const { return m_dbpmemory.size(); }
 
 private:
     tk::TRef<tk::CTextField> MakePanelCaption(tk::CView* pPanel, const std::string& text,
@@ -792,6 +808,16 @@ private:
     customTextFieldFormatter m_xjhkFormatter;
     int32_t m_nXjhkRows = 4;
     std::shared_ptr<QimWndDelegate> m_pZdhyWindowDelegate;
+    // The counterpart memory by "<fund account>_dbphz": the holder records,
+    // the counterpart account and its password, protected (in place of
+    // m_dbpcachedict, whose values are plain).
+    struct DbpMemory {
+        platform::CValue gddms;
+        std::string ptzh;
+        JySecretText ptmm;
+    };
+    std::map<std::string, DbpMemory> m_dbpmemory;
+    std::string DbpMemoryKey() const;
 
 public:
     // === End of the sub-forms' group ===============================================

@@ -335,10 +335,6 @@ void ETradeWTView::MakeSubForms() {
     if (bRepayKind && m_custom && m_custom->m_bhkqyzdhy() != 0) GenQyZdhyBox(nRow);
 }
 
-void ETradeWTView::GenDbpHzView() {
-    DBPHZView = MakeSubFormPanel();
-}
-
 void ETradeWTView::Observe() {
     // Each handler holds the form alone, small enough to live inside its
     // std::function; the registrations are ended by observer in the
