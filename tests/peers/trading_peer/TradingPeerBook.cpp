@@ -63,6 +63,19 @@ bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
                       std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary,
                       const std::map<uint16_t, std::string>& refusals,
                       const std::string& riskText) {
+    if (nFunction == 1122 && pRequest->Get(113) == "1") {
+        // The counterpart holder lookup: a named account must be the
+        // customer's ordinary one; the rows are the login's holder rows.
+        std::string account = pRequest->Get(298);
+        if (account.empty()) account = pRequest->Get(243);
+        if (!account.empty() && account != m_centre.Customer().counterpart) {
+            pSummary->nReturnNo = kRefusedNo;
+            pSummary->message = peer::ToGb18030("资金账号或密码错误");
+            pSummary->nTotal = 0;
+            return true;
+        }
+        return false;
+    }
     const std::string flag = pRequest->Get(130);
     const bool bRepay = (nFunction == 110 || nFunction == 202) && (flag == "75" || flag == "66");
     const bool bSide =
@@ -78,6 +91,10 @@ bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
     };
     if (auto it = refusals.find(nFunction); it != refusals.end()) return refuse(it->second);
     if (bRepay) return AnswerRepayment(nFunction, pRequest, pRows, pSummary);
+    if (nFunction == 140 && pRequest->Get(113) == "5") {
+        pRows->push_back({{113, "5"}, {149, m_centre.Customer().counterpart + ","}});
+        return true;
+    }
     if (nFunction == 140) {
         pRows->push_back({{113, "1"}, {1172, kMaintenanceRatio}});
         return true;

@@ -42,6 +42,14 @@
 //     --risk-text=TEXT, 1223 "1" and 149 TEXT.
 //   170 (the stock risk agreement): 149 empty.
 //
+// The counterpart of a collateral transfer:
+//   1122 with 113 "1" (the lock screen's holder lookup; its 110 is the
+//     session value the trading stack writes): an
+//     account named in 298 (243 for BRKE) other than the customer's
+//     counterpart account is refused "资金账号或密码错误"; otherwise the
+//     login's holder rows answer (the screen keeps the ordinary ones).
+//   140 with 113 "5": 149 the counterpart account list ("<account>,").
+//
 // The credit account's debts (repayments; --refuse applies to them too):
 //   110 with 130 "75" (cash repayment figures): 301 the credit fund
 //     account's available funds less what was repaid, 201 the amount due
