@@ -2,6 +2,7 @@
 
 #include "trade/order/TradeKinds.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageItem.h"
@@ -85,7 +86,7 @@ void QimTradeController::ViewDidLoad() {
 
     // Collateral transfer on a credit account asks for the counterpart.
     m_dbphzlockview = nullptr;
-    const std::string qsjc = m_custom ? m_custom->m_qsjc() : std::string();
+    const std::string qsjc = Qsjc();
     if (tag.tradeTypes != wtkind::kTypeDbphz || tag.hostType != 1 || qsjc == "BRKC") return;
     m_dbphzlockview = tk::MakeRef<DBPHZLockScreen>(tk::CRect(), m_appDelegate);
     m_dbphzlockview->setTradeDelegate(this);
@@ -97,8 +98,12 @@ void QimTradeController::ViewDidLoad() {
     }
 }
 
+std::string QimTradeController::Qsjc() const {
+    return m_custom ? m_custom->m_qsjc() : std::string();
+}
+
 bool QimTradeController::IsInputFreeBroker() const {
-    const std::string qsjc = m_custom ? m_custom->m_qsjc() : std::string();
+    const std::string qsjc = Qsjc();
     for (const char* psz : {"BRKB", "BRKE", "BRKA", "BRKD", "BRKF"})
         if (qsjc == psz) return true;
     return false;
@@ -119,8 +124,7 @@ void QimTradeController::CoverWithLockScreen() {
 
 void QimTradeController::tradeDBPHZunlockscreen(const platform::CValue& gddms,
                                                 const std::string& ptzh, const JySecretText& ptmm) {
-    const std::string qsjc = m_custom ? m_custom->m_qsjc() : std::string();
-    if (qsjc == "BRKC" || !m_pWtView) return;
+    if (Qsjc() == "BRKC" || !m_pWtView) return;
     m_pWtView->getDBPHZGDDMData(gddms, ptzh, ptmm);
     if (IsInputFreeBroker()) return;
     m_pWtView->SetAlpha(1);
@@ -128,8 +132,7 @@ void QimTradeController::tradeDBPHZunlockscreen(const platform::CValue& gddms,
 }
 
 void QimTradeController::SwitchDbpLockScreen() {
-    const std::string qsjc = m_custom ? m_custom->m_qsjc() : std::string();
-    if (qsjc == "BRKC" || !m_dbphzlockview) return;
+    if (Qsjc() == "BRKC" || !m_dbphzlockview) return;
     if (IsInputFreeBroker()) {
         m_dbphzlockview->doneButtonClick2();
         return;

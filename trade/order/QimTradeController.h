@@ -119,6 +119,7 @@ private:
     // The counterpart-account lock screen (collateral transfer on a credit
     // account, not BRKC); owned.
     tk::TRef<DBPHZLockScreen> m_dbphzlockview;
+    std::string Qsjc() const;
     bool IsInputFreeBroker() const;
     void CoverWithLockScreen();
     std::shared_ptr<CustomSetting> m_custom;
