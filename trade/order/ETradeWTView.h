@@ -778,6 +778,9 @@ public:
     // A "MSG_ZDHYHK" page message (others are not this group's).
     void OnZdhyMessage(const platform::CValue& msg);
     void OnCloseWindowController();
+    // BRKC's notice on the repayment panels and the sell-to-repay form.
+    static constexpr const char* kRepayTipText =
+        "本次还款金额会优先偿还逾期息费，\n请合理安排还款资金。";
     // The rows GenXjhkView used (what the designated-contract box is given).
     int32_t XjhkRows() const { return m_nXjhkRows; }
     // Collateral transfer (ETradeWTViewDbpHz.cpp): the lock screen's

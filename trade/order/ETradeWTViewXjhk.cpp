@@ -32,8 +32,6 @@ constexpr int64_t kCent = kMicros / 100;
 // An amount at or below this is no amount.
 constexpr int64_t kLeastAmount = kMicros / 1000;
 
-constexpr const char* kRepayTip = "本次还款金额会优先偿还逾期息费，\n请合理安排还款资金。";
-
 std::string MoneyText(int64_t nMicros) {
     return JyMoneyText(static_cast<double>(nMicros) / static_cast<double>(kMicros), 2);
 }
@@ -183,7 +181,7 @@ int32_t ETradeWTView::GenXjhkView() {
     if (bBrkc) {
         constexpr double kTipHeight = 52;
         const double y = std::max(h - (fButtonTop + kButtonHeight + 10) - kTipHeight, 5.0);
-        phktip = MakeRedTip(pPanel, tk::CRect(L, y, W + 90 - L, kTipHeight), kRepayTip);
+        phktip = MakeRedTip(pPanel, tk::CRect(L, y, W + 90 - L, kTipHeight), kRepayTipText);
         m_nXjhkRows = r + 3;
     } else {
         m_nXjhkRows = r + 1;
