@@ -105,6 +105,13 @@ DBPHZLockScreen::DBPHZLockScreen(const tk::CRect& data, QIMCoreSDKDelegate* sdk)
 
 DBPHZLockScreen::~DBPHZLockScreen() {
     tk::CNotificationCenter::Default().RemoveObserver(this);
+    // The controls may outlive the screen in a view tree someone else holds.
+    if (ptGDDMText) ptGDDMText->setFocusDelegate(nullptr);
+    if (passwordText) {
+        passwordText->setFocusDelegate(nullptr);
+        passwordText->SetStringValue("");
+    }
+    if (doneButton) doneButton->SetAction(nullptr);
 }
 
 std::string DBPHZLockScreen::Qsjc() const {
@@ -298,11 +305,14 @@ void DBPHZLockScreen::OnUserLogin() {
     m_pclient = pCore != nullptr ? pCore->GetActiveClient(kCreditHost) : QimTC50ClientInfoPtr();
 }
 
-void DBPHZLockScreen::OnQuitJy(const tk::CNotification& n) {
-    // The object text is the notification's data, or its "OBJECT".
+bool DBPHZLockScreen::IsQuitOfAllAccounts(const tk::CNotification& n) {
     const platform::CValue& v =
         n.data.Kind() == platform::ValueKind::kText ? n.data : n.data.Get("OBJECT");
-    if (v.Kind() == platform::ValueKind::kText && v.AsText() == kAllAccounts) cleanscreen3();
+    return v.Kind() == platform::ValueKind::kText && v.AsText() == kAllAccounts;
+}
+
+void DBPHZLockScreen::OnQuitJy(const tk::CNotification& n) {
+    if (IsQuitOfAllAccounts(n)) cleanscreen3();
 }
 
 void DBPHZLockScreen::cleanscreen3() {

@@ -74,6 +74,9 @@ public:
     void OnReceiveData1(const tk::CNotification& n);
     void OnUserLogin();
     void OnQuitJy(const tk::CNotification& n);
+    // "MSG_LOGIN_QUIT" for every account (its object text, or the data's
+    // "OBJECT", is "退出所有账户").
+    static bool IsQuitOfAllAccounts(const tk::CNotification& n);
     void cleanscreen3();
     void changeScheme();
     void ProcessDarkMode();

@@ -34,6 +34,7 @@ ETradeWTView::~ETradeWTView() {
         if (p != nullptr) p->SetAction(nullptr);
     }
     if (gpnameLabel) gpnameLabel->initWithTarget(nullptr, nullptr);
+    DetachSubForms();
 }
 
 std::string ETradeWTView::Qsjc() const {

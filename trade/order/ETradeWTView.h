@@ -800,6 +800,9 @@ public:
     size_t DbpMemoryCount() const { return m_dbpmemory.size(); }
 
 private:
+    // The sub-forms' controls let go of the form (they may outlive it in a
+    // view tree someone else holds).
+    void DetachSubForms();
     tk::TRef<tk::CTextField> MakePanelCaption(tk::CView* pPanel, const std::string& text,
                                               const tk::CRect& frame, int nTag);
     tk::TRef<tk::CTextField> MakePanelValue(tk::CView* pPanel, const tk::CRect& frame,

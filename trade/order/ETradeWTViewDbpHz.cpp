@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "trade/core/ZHInfo.h"
+#include "trade/order/DBPHZLockScreen.h"
 #include "trade/order/ETradeWTView.h"
 #include "trade/order/TradeKinds.h"
+#include "ui/shell/sdk/QimPageMessage.h"
 
 namespace {
 
@@ -68,6 +70,14 @@ void ETradeWTView::GenDbpHzView() {
     const double R = bShort ? 130 : 156;
     MakePanelButton(pPanel, "下  单", tk::CRect(140, h - R - 38, kButtonWidth, kButtonHeight),
                     9989);
+
+    // Every account logged out: nothing of the counterpart stays.
+    static const std::string kQuit = qimnote::kLoginQuit;
+    tk::CNotificationCenter::Default().AddObserver(this, kQuit, nullptr,
+                                                   [this](const tk::CNotification& n) {
+                                                       if (DBPHZLockScreen::IsQuitOfAllAccounts(n))
+                                                           ForgetDbpMemory();
+                                                   });
 }
 
 std::string ETradeWTView::DbpMemoryKey() const {

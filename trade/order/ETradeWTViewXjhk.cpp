@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Font.h"
@@ -90,6 +91,34 @@ tk::TRef<NSLabel> ETradeWTView::MakeRedTip(tk::CView* pPanel, const tk::CRect& f
     tip->setText(text);
     pPanel->AddSubview(tip.get());
     return tip;
+}
+
+void ETradeWTView::DetachSubForms() {
+    if (xjhkpriceText) {
+        xjhkpriceText->SetFormatter(nullptr);
+        xjhkpriceText->SetDelegate(nullptr);
+        xjhkpriceText->setFocusDelegate(nullptr);
+    }
+    for (CustonComboBox* p : {BZCombobox.get(), HZFXCombobox.get(), PTgddmCombobox.get()}) {
+        if (p == nullptr) continue;
+        p->SetDataSource(nullptr);
+        p->SetComboDelegate(nullptr);
+    }
+    for (tk::CControl* p : {static_cast<tk::CControl*>(xjhkpriceStepper.get()),
+                            static_cast<tk::CControl*>(xhkeAllMoneyButton.get()),
+                            static_cast<tk::CControl*>(qyzdhyBut.get())}) {
+        if (p != nullptr) p->SetAction(nullptr);
+    }
+    const std::pair<tk::CView*, int> buttons[] = {{DBPHZView.get(), 9989},
+                                                  {XQHQView.get(), 9990},
+                                                  {XJHKView.get(), 9991},
+                                                  {XGSGView.get(), 9992},
+                                                  {HYZQView.get(), 9993}};
+    for (const auto& [pPanel, nTag] : buttons) {
+        if (pPanel == nullptr) continue;
+        if (auto* p = dynamic_cast<tk::CControl*>(pPanel->ViewWithTag(nTag))) p->SetAction(nullptr);
+    }
+    if (m_xyzdhyVc) m_xyzdhyVc->setVcdelegate(nullptr);
 }
 
 // --- The panels -------------------------------------------------------------------------------

@@ -160,10 +160,42 @@ TEST_F(DbpHzTest, MemoryPerCreditFundAccount) {
     client->curxyzjzh = "C200";
     EXPECT_FALSE(form->ApplyRememberedDbp());
     client->curxyzjzh = "C100";
-    form->ForgetDbpMemory();
+    // One account logging out keeps the memory; every account wipes it.
+    tk::CNotificationCenter::Default().Post("MSG_LOGIN_QUIT", nullptr,
+                                            platform::CValue::Text("信用账户 C100"));
+    EXPECT_EQ(form->DbpMemoryCount(), 1u);
+    tk::CNotificationCenter::Default().Post("MSG_LOGIN_QUIT", nullptr,
+                                            platform::CValue::Text("退出所有账户"));
     EXPECT_EQ(form->DbpMemoryCount(), 0u);
     EXPECT_FALSE(form->saveDate->DBPHZ_dfmm());
     EXPECT_FALSE(form->ApplyRememberedDbp());
+}
+
+// The sub-forms' controls held on after the form has gone call nothing.
+TEST_F(DbpHzTest, ControlsOutliveTheForm) {
+    m_custom->setM_bhkqyzdhy(1);
+    for (int32_t kind : {kTypeDbphz, kTypeXjhk, kTypeHkrqfy, kTypeXqhq, kTypeXgsg, kTypeHyzq}) {
+        SCOPED_TRACE(kind);
+        tk::TRef<ETradeWTView> form = Form(kind, kind, 1);
+        std::vector<tk::TRef<tk::CView>> panels;
+        for (tk::CView* p : {form->DBPHZView.get(), form->XJHKView.get(), form->XQHQView.get(),
+                             form->XGSGView.get(), form->HYZQView.get()})
+            if (p != nullptr) panels.emplace_back(p);
+        tk::TRef<tk::CStepper> stepper = form->xjhkpriceStepper;
+        tk::TRef<CustonTextField> amount = form->xjhkpriceText;
+        tk::TRef<tk::CButton> all = form->xhkeAllMoneyButton;
+        tk::TRef<tk::CButton> box = form->qyzdhyBut;
+        form = nullptr;
+        for (const auto& p : panels) {
+            for (int nTag = 9989; nTag <= 9993; ++nTag)
+                if (auto* b = dynamic_cast<tk::CButton*>(p->ViewWithTag(nTag))) b->PerformClick();
+        }
+        if (stepper) stepper->Step(1);
+        if (amount) amount->SetStringValue("1.00");
+        if (all) all->PerformClick();
+        if (box) box->PerformClick();
+    }
+    m_custom->setM_bhkqyzdhy(0);
 }
 
 }  // namespace
