@@ -33,6 +33,7 @@ ETradeWTView::~ETradeWTView() {
         if (p != nullptr) p->SetAction(nullptr);
     }
     if (gpnameLabel) gpnameLabel->initWithTarget(nullptr, nullptr);
+    DetachSubForms();
 }
 
 std::string ETradeWTView::Qsjc() const {
@@ -65,4 +66,6 @@ void ETradeWTView::UpdateOperTime() {
 
 // --- Protocols ---------------------------------------------------------------------------
 
-void ETradeWTView::OnPushVC(const platform::CValue&) {}
+void ETradeWTView::OnPushVC(const platform::CValue& msg) {
+    OnZdhyMessage(msg);
+}

@@ -88,6 +88,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,7 @@
 #include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/widgets/CustonInputs.h"
 #include "ui/widgets/NSLabel.h"
+#include "ui/widgets/QimWndDelegate.h"
 #include "ui/widgets/customTextFieldFormatter.h"
 #include "ui/widgets/getFocusDelegate.h"
 
@@ -517,20 +519,6 @@ public:
     // dictionary, written by WtSaveDateValue) into the form's saveDate.
     void SyncSaveDate(const platform::CValue& info);
 
-    // Steps of the sub-forms this group calls; their own files give them
-    // their work (ETradeWTViewSubFormCallees.cpp holds what they do until
-    // then).
-    void xjhkdoBuySell();
-    void xjGhRqfydoBuySell();
-    void xgsgdoBuySell();
-    void hyzqdoBuySell();
-    void getXJHKData();
-    // The counterpart data remembered for the credit fund account's key
-    // ("%@_dbphz"): whether an entry of three elements is kept, and its
-    // application to the form.
-    bool HasDbpMemory(const std::string& key) const;
-    void ApplyDbpMemory(const std::string& key);
-
     // --- Accessors --------------------------------------------------------------------
     void setM_nhostype(int32_t n) { m_nhostype = n; }
     void setVcdelegate(QimVCProtocol* p) { vcdelegate = p; }
@@ -811,6 +799,91 @@ public:
     // The answers past the session, index, code and error checks of the
     // two handlers (their records are read after that).
     int64_t SnapshotsTaken() const { return m_nSnapshotsTaken; }
+
+    // === Sub-forms: repayment, IPO subscription, contract extension and the
+    // risk-product rules (ETradeWTViewXjhk.cpp, ETradeWTViewXgsg.cpp,
+    // ETradeWTViewHyzq.cpp, ETradeWTViewFjB.cpp) ==================================
+    // The repayment figures (function 110, tag 113) and their answer.
+    void getXJHKData();
+    void OnRecvXyXjHkCx(platform::CValue* pAnswer, platform::CValue* pOption);
+    // The amount checks and the confirmation of a cash repayment (kind 22)
+    // and of a short-fee repayment (kind 43).
+    void xjhkdoBuySell();
+    void xjGhRqfydoBuySell();
+    void xjhkpriceChange();
+    void xjhkAllMoneyButton();
+    // The result box of a sent repayment closed: new figures.
+    void XjhkAfterResult();
+    // A money text read exactly, in millionths (a leading "-" allowed);
+    // none for anything that is not a decimal number.
+    static std::optional<int64_t> ReadMoneyMicros(const std::string& text);
+    // The IPO subscription: its checks and confirmation, and the rows the
+    // direction set-up gives the moved controls and the value fields.
+    void xgsgdoBuySell();
+    void PlaceXgsgRows(double w, double h);
+    // The risk-product rules of a BRKD buy: the warning text of the first
+    // rule that applies to the code and name ("" when the order goes out
+    // unwarned).
+    static std::string FjBWarning(const std::string& rules, const std::string& code,
+                                  const std::string& name);
+    void doBuySellFjB();
+    void doBuySellFjB1(const std::string& text);
+    // Contract extension and the designated contract.
+    void hyzqdoBuySell();
+    void hyzqdoBuySell2();
+    void OnUseZdhy();
+    // A "MSG_ZDHYHK" page message (others are not this group's).
+    void OnZdhyMessage(const platform::CValue& msg);
+    void OnCloseWindowController();
+    // BRKC's notice on the repayment panels and the sell-to-repay form.
+    static constexpr const char* kRepayTipText =
+        "本次还款金额会优先偿还逾期息费，\n请合理安排还款资金。";
+    // The rows GenXjhkView used (what the designated-contract box is given).
+    int32_t XjhkRows() const { return m_nXjhkRows; }
+    // Collateral transfer (ETradeWTViewDbpHz.cpp): the lock screen's
+    // verified counterpart, remembered per credit fund account and applied;
+    // applied alone; the announcement of the direction and counterpart.
+    void getDBPHZGDDMData(const platform::CValue& gddms, const std::string& ptzh,
+                          const JySecretText& ptmm);
+    void getDBPHZGDDMData2(const platform::CValue& gddms, const std::string& ptzh,
+                           const JySecretText& ptmm);
+    void HZFXChange();
+    // The login set-up's step: applies the memory of the session's credit
+    // fund account; false when there is none (the lock screen asks again).
+    bool ApplyRememberedDbp();
+    // Every account logged out: the counterpart memory and password wiped.
+    void ForgetDbpMemory();
+    // The memory entries held (for tests).
+    size_t DbpMemoryCount() const { return m_dbpmemory.size(); }
+
+private:
+    // The sub-forms' controls let go of the form (they may outlive it in a
+    // view tree someone else holds).
+    void DetachSubForms();
+    tk::TRef<tk::CTextField> MakePanelCaption(tk::CView* pPanel, const std::string& text,
+                                              const tk::CRect& frame, int nTag);
+    tk::TRef<tk::CTextField> MakePanelValue(tk::CView* pPanel, const tk::CRect& frame,
+                                            double fFont = 0);
+    tk::TRef<tk::CButton> MakePanelButton(tk::CView* pPanel, const std::string& title,
+                                          const tk::CRect& frame, int nTag);
+    tk::TRef<NSLabel> MakeRedTip(tk::CView* pPanel, const tk::CRect& frame,
+                                 const std::string& text);
+    customTextFieldFormatter m_xjhkFormatter;
+    int32_t m_nXjhkRows = 4;
+    std::shared_ptr<QimWndDelegate> m_pZdhyWindowDelegate;
+    // The counterpart memory by "<fund account>_dbphz": the holder records,
+    // the counterpart account and its password, protected (in place of
+    // m_dbpcachedict, whose values are plain).
+    struct DbpMemory {
+        platform::CValue gddms;
+        std::string ptzh;
+        JySecretText ptmm;
+    };
+    std::map<std::string, DbpMemory> m_dbpmemory;
+    std::string DbpMemoryKey() const;
+
+public:
+    // === End of the sub-forms' group ===============================================
 
 private:
     // Order checks, confirmation, sending and results: the boxes shown.

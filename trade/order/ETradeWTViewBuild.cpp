@@ -21,7 +21,6 @@ constexpr int kPriceLength = 9;
 constexpr int kNumLength = 9;
 constexpr double kCaptionFont = 14;
 constexpr double kTipFont = 12;
-constexpr double kRepayTipFont = 13;
 constexpr int kVisibleItems = 10;
 constexpr double kStepperStart = 50;
 constexpr double kButtonWidth = 70;
@@ -255,17 +254,10 @@ void ETradeWTView::MakeOrdinaryRows(double H, double W, const tk::CColor& text) 
         yqxfLabel2 = MakeValueField(tk::CRect(kFieldX, ValueY(H, P + 2), W, kValueHeight));
         gpnumdwLabel3 = MakeUnitLabel(
             tk::CRect(kFieldX + W, RowY(H, P + 2), kUnitWidth, kRowHeight), "元", text);
-        phktip2 = tk::MakeRef<NSLabel>(
-            tk::CRect(leftBlankWidth, RowY(H, P + 2), 90 + W - leftBlankWidth, 2 * kRowHeight));
-        phktip2->setTextColor(Red());
-        phktip2->setBackgroundColor(tk::CColor::Clear());
-        phktip2->setAlignment(tk::kAlignLeft);
-        phktip2->setFont(tk::SystemFont(kRepayTipFont));
-        phktip2->bbiglabel = true;
-        phktip2->btopflag = true;
-        phktip2->setLineBreakMode(tk::kBreakWordWrap);
-        phktip2->setText("本次还款金额会优先偿还逾期息费，\n请合理安排还款资金。");
-        AddSubview(phktip2.get());
+        phktip2 = MakeRedTip(
+            this,
+            tk::CRect(leftBlankWidth, RowY(H, P + 2), 90 + W - leftBlankWidth, 2 * kRowHeight),
+            kRepayTipText);
         M = P + 3;
     }
 
@@ -333,35 +325,6 @@ void ETradeWTView::MakeSubForms() {
     if (tradeTypes == wtkind::kTypeHyzq || tradeTypes == wtkind::kTypeHyzq2) GenHyzqView();
     const bool bRepayKind = tradeTypes >= wtkind::kTypeMqhk && tradeTypes <= wtkind::kTypeXqhq;
     if (bRepayKind && m_custom && m_custom->m_bhkqyzdhy() != 0) GenQyZdhyBox(nRow);
-}
-
-void ETradeWTView::GenDbpHzView() {
-    DBPHZView = MakeSubFormPanel();
-}
-
-void ETradeWTView::GenXqhqView() {
-    XQHQView = MakeSubFormPanel();
-}
-
-int32_t ETradeWTView::GenXjhkView() {
-    XJHKView = MakeSubFormPanel();
-    return 4;
-}
-
-void ETradeWTView::GenXgsgView() {
-    XGSGView = MakeSubFormPanel();
-}
-
-void ETradeWTView::GenHyzqView() {
-    HYZQView = MakeSubFormPanel();
-}
-
-void ETradeWTView::GenQyZdhyBox(int32_t nRow) {
-    (void)nRow;
-    qyzdhyBut = tk::MakeRef<tk::CButton>(tk::CRect());
-    qyzdhyBut->SetButtonType(tk::kButtonSwitch);
-    qyzdhyBut->SetHidden(true);
-    AddSubview(qyzdhyBut.get());
 }
 
 void ETradeWTView::Observe() {

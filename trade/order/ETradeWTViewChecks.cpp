@@ -39,29 +39,6 @@ std::string FillLayout(std::string_view layout, std::initializer_list<std::strin
     return out;
 }
 
-// A decimal price text: digits with at most one point; none for anything
-// else (an empty field included).
-std::optional<double> ReadTypedPrice(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    bool bPoint = false;
-    bool bDigit = false;
-    for (char c : text) {
-        if (c == '.') {
-            if (bPoint) return std::nullopt;
-            bPoint = true;
-        } else if (c >= '0' && c <= '9') {
-            bDigit = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!bDigit) return std::nullopt;
-    double f = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), f);
-    if (r.ec != std::errc()) return std::nullopt;
-    return f;
-}
-
 // A whole number text as a 64-bit value; 0 for empty or anything else.
 int64_t ReadWhole(const std::string& text) {
     int64_t n = 0;
@@ -122,7 +99,7 @@ std::optional<ETradeWTView::WtCheckFault> ETradeWTView::CheckOrderInputs(bool bE
     }
     // The price rules by kind and method.
     const std::string& priceText = FieldText(gppriceText);
-    const std::optional<double> price = ReadTypedPrice(priceText);
+    const std::optional<double> price = WtReadTypedPrice(priceText);
     const int32_t nDecimals = std::max(m_xsflag, 2);
     const bool bValid = price && WtPriceUnits(*price, nDecimals) > 0 &&
                         WtComparePrices(*price, kMaxTypedPrice, nDecimals) <= 0;
@@ -175,7 +152,7 @@ std::string ETradeWTView::MarginParagraph() {
     if (tradeTypes == kTypeRzBuy) {
         // Exact: the price in thousandths of a yuan times the quantity, then
         // the 1.004 in double, rounded half away from zero to cents.
-        const std::optional<double> price = ReadTypedPrice(FieldText(gppriceText));
+        const std::optional<double> price = WtReadTypedPrice(FieldText(gppriceText));
         const int64_t nMilli = price ? WtPriceUnits(*price, 3) : 0;
         const int64_t nQty = ReadWhole(FieldText(gpnumText));
         int64_t nCents = 0;
@@ -211,7 +188,7 @@ std::string ETradeWTView::ConfirmText() {
     const int32_t C = OrderMethodCode();
     const bool bLimit = C == 0;
     const std::string& priceText = FieldText(gppriceText);
-    const std::optional<double> price = ReadTypedPrice(priceText);
+    const std::optional<double> price = WtReadTypedPrice(priceText);
     const double fPrice = price.value_or(0);
     const int64_t nQty = ReadWhole(FieldText(gpnumText));
     const int64_t nMax = maxbuysellLabel ? ReadWhole(maxbuysellLabel->StringValue()) : 0;

@@ -179,8 +179,9 @@ void ETradeWTView::PlaceSubFormKind(const tk::CColor& sell, double w, double H) 
             break;
         }
         case wtkind::kTypeXgsg: {
-            // The subscription rows are the sub-form's; the moved controls
-            // keep the ordinary grid until it gives them theirs.
+            // Rows 3 to 5 show the price and bounds (a typed price
+            // in row 3 for the public offerings); funds, maximum and
+            // quantity follow in rows 6 to 8.
             tk::CView* pPanel = XGSGView.get();
             ShowOnly(pPanel);
             holderRow(pPanel, 1);
@@ -205,12 +206,14 @@ void ETradeWTView::PlaceSubFormKind(const tk::CColor& sell, double w, double H) 
                 }
                 ++r;
             }
+            r = 6;
             PutOn(moneynumText.get(), pPanel);
             if (moneynumText)
                 moneynumText->SetFrame(tk::CRect(kFieldX, ValueY(h, r), w, kValueHeight));
             ++r;
             if (m_nzqsgflag != static_cast<int32_t>(EWtSgFlag::kIpoNoMax)) maxRow(pPanel, r++);
             numRow(pPanel, r);
+            PlaceXgsgRows(w, h);
             showType = 0;
             break;
         }

@@ -253,6 +253,7 @@ bool ETradeWTView::HolderComboSelected(tk::CComboBox* pCombo) {
         if (nIndex < 0 || nIndex >= 2) return true;
         m_nHZFX = nIndex;
         cleanscreen();
+        HZFXChange();
     } else if (pCombo != BZCombobox.get()) {
         return false;
     }

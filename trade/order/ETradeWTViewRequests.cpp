@@ -22,7 +22,7 @@ using Row = ETradeWTView::WtRequestRow;
 using Begin = ETradeWTView::EWtBegin;
 
 // The routing tags of the form's requests.
-const std::array<Row, 8> kRequestRows = {{
+const std::array<Row, 9> kRequestRows = {{
     {62, 102, &ETradeWTView::OnCxScRecv, Begin::kPlain, true, false},
     {4, 102, &ETradeWTView::OnRecvHqInfo, Begin::kPlain, true, false},
     {6, 1114, &ETradeWTView::OnRecvGfcx, Begin::kPlain, false, false},
@@ -31,6 +31,7 @@ const std::array<Row, 8> kRequestRows = {{
     {147, 1386, &ETradeWTView::OnRecvMaxBuySell3, Begin::kHolder, true, true},
     {133, 178, &ETradeWTView::OnRecvScInfo, Begin::kHolder, true, false},
     {51, 1124, &ETradeWTView::OnRecvZqxx1, Begin::kHolder, true, false},
+    {113, 110, &ETradeWTView::OnRecvXyXjHkCx, Begin::kPlain, false, false},
 }};
 
 using wtanswer::IsTimeOutAnswer;

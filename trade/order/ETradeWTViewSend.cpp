@@ -461,16 +461,6 @@ void ETradeWTView::OnWcDbblRecv(platform::CValue* pAnswer, platform::CValue* pOp
 
 // --- The repayments' send steps -------------------------------------------------------------
 
-void ETradeWTView::xjhkdoBuySell2() {
-    const std::string amount = xjhkpriceText ? xjhkpriceText->StringValue() : std::string();
-    sendTradeWTData(114, "", amount, 0, 0, false, 0, "Credit.hk");
-}
-
-void ETradeWTView::xjGhRqfydoBuySell2() {
-    const std::string amount = xjhkpriceText ? xjhkpriceText->StringValue() : std::string();
-    sendTradeWTData(196, "", amount, 0, 0, false, 0, "Credit.ghrqfy");
-}
-
 // --- Message boxes and their outcomes --------------------------------------------------------
 
 void ETradeWTView::ShowAlert(const std::string& informative, int32_t nTag,
@@ -503,7 +493,7 @@ void ETradeWTView::handleResult(int32_t nResult, int32_t nTag) {
             case 0:
                 startanimate();
                 if (tradeTypes == kTypeBuy && qsjc == "BRKD") {
-                    doBuySell2();  // the risk-product rules come with their own step
+                    doBuySellFjB();
                     return;
                 }
                 if (tradeTypes == kTypeXjhk) {
@@ -519,11 +509,10 @@ void ETradeWTView::handleResult(int32_t nResult, int32_t nTag) {
                 }
                 break;
             case 4:
-                if (tradeTypes == kTypeXjhk || tradeTypes == kTypeHkrqfy) {
-                    if (xjhkpriceText) xjhkpriceText->SetStringValue("");
-                }
+                XjhkAfterResult();
                 break;
             case 5:
+                hyzqdoBuySell2();
                 break;
             case 6:
                 later(kRiskOrderDelay, [](ETradeWTView& f) { f.doBuySell(); });
@@ -534,6 +523,7 @@ void ETradeWTView::handleResult(int32_t nResult, int32_t nTag) {
                 if (nTag != 15) m_bpopupflag = false;
                 break;
             case 18:
+                startanimate();
                 doBuySell2();
                 break;
             case 110:

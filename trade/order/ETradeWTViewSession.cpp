@@ -44,13 +44,13 @@ void ETradeWTView::OnUserLogin() {
     m_gdmx = nullptr;
     GetServerTradeCCf();
     if (tradeTypes == kTypeDbphz && m_nhostype == 1) {
-        const std::string key = m_pclient->GetCurZjzh(1) + "_dbphz";
-        if (!HasDbpMemory(key)) {
+        // The counterpart remembered for this credit fund account, or the
+        // lock screen asks for it.
+        if (!ApplyRememberedDbp()) {
             if (m_dbpDelegate != nullptr) m_dbpDelegate->SwitchDbpLockScreen();
             return;
         }
         if (m_dbpDelegate != nullptr) m_dbpDelegate->SwitchDbpLockScreen2();
-        ApplyDbpMemory(key);
     }
     if (AlphaValue() != 1) return;
     if (tradeTypes == kTypeXgsg) {

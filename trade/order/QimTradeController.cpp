@@ -2,6 +2,7 @@
 
 #include "trade/order/TradeKinds.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageItem.h"
@@ -82,10 +83,72 @@ void QimTradeController::ViewDidLoad() {
     m_pWtView->AddLayoutRule(tk::kEdgeLeft, pPage, tk::kEdgeLeft, 0);
     m_pWtView->AddLayoutRule(tk::kEdgeWidth, pPage, tk::kEdgeWidth, 0);
     m_pWtView->AddLayoutRule(tk::kEdgeHeight, pPage, tk::kEdgeHeight, 0);
+
+    // Collateral transfer on a credit account asks for the counterpart.
+    m_dbphzlockview = nullptr;
+    const std::string qsjc = Qsjc();
+    if (tag.tradeTypes != wtkind::kTypeDbphz || tag.hostType != 1 || qsjc == "BRKC") return;
+    m_dbphzlockview = tk::MakeRef<DBPHZLockScreen>(tk::CRect(), m_appDelegate);
+    m_dbphzlockview->setTradeDelegate(this);
+    m_dbphzlockview->setMenuFeatureID(m_pWtView->menuFeatureID);
+    if (IsInputFreeBroker()) {
+        m_dbphzlockview->doneButtonClick2();
+    } else {
+        CoverWithLockScreen();
+    }
+}
+
+std::string QimTradeController::Qsjc() const {
+    return m_custom ? m_custom->m_qsjc() : std::string();
+}
+
+bool QimTradeController::IsInputFreeBroker() const {
+    const std::string qsjc = Qsjc();
+    for (const char* psz : {"BRKB", "BRKE", "BRKA", "BRKD", "BRKF"})
+        if (qsjc == psz) return true;
+    return false;
+}
+
+void QimTradeController::CoverWithLockScreen() {
+    if (!m_dbphzlockview || !m_pWtView) return;
+    tk::CView* pPage = View();
+    m_pWtView->SetAlpha(0);
+    if (m_dbphzlockview->Superview() == pPage) return;
+    m_dbphzlockview->RemoveFromSuperview();
+    pPage->AddSubview(m_dbphzlockview.get());
+    m_dbphzlockview->AddLayoutRule(tk::kEdgeTop, pPage, tk::kEdgeTop, 0);
+    m_dbphzlockview->AddLayoutRule(tk::kEdgeLeft, pPage, tk::kEdgeLeft, 0);
+    m_dbphzlockview->AddLayoutRule(tk::kEdgeWidth, pPage, tk::kEdgeWidth, 0);
+    m_dbphzlockview->AddLayoutRule(tk::kEdgeHeight, pPage, tk::kEdgeHeight, 0);
+}
+
+void QimTradeController::tradeDBPHZunlockscreen(const platform::CValue& gddms,
+                                                const std::string& ptzh, const JySecretText& ptmm) {
+    if (Qsjc() == "BRKC" || !m_pWtView) return;
+    m_pWtView->getDBPHZGDDMData(gddms, ptzh, ptmm);
+    if (IsInputFreeBroker()) return;
+    m_pWtView->SetAlpha(1);
+    if (m_dbphzlockview) m_dbphzlockview->RemoveFromSuperview();
+}
+
+void QimTradeController::SwitchDbpLockScreen() {
+    if (Qsjc() == "BRKC" || !m_dbphzlockview) return;
+    if (IsInputFreeBroker()) {
+        m_dbphzlockview->doneButtonClick2();
+        return;
+    }
+    CoverWithLockScreen();
+}
+
+void QimTradeController::SwitchDbpLockScreen2() {
+    if (!m_dbphzlockview || !m_pWtView || m_dbphzlockview->Superview() == nullptr) return;
+    m_pWtView->SetAlpha(1);
+    m_dbphzlockview->RemoveFromSuperview();
 }
 
 void QimTradeController::ViewDidAppear() {
     m_bappearflag = true;
+    // The lock screen's appearing does nothing of its own.
     if (m_pWtView) m_pWtView->viewDidAppear();
 }
 
@@ -98,6 +161,7 @@ void QimTradeController::changeScheme() {
     if (IsViewLoaded()) {
         View()->SetBackgroundColor(QimColorSet::sharedInstance().GetColor("TradeBar", "BackColor"));
     }
+    if (m_dbphzlockview) m_dbphzlockview->changeScheme();
     if (m_pWtView) m_pWtView->changeScheme();
 }
 
@@ -178,5 +242,6 @@ void QimTradeController::UpdateHostType(int32_t nHostType) {
 }
 
 void QimTradeController::OnLoginSuc(const tk::CNotification&) {
+    if (m_dbphzlockview) m_dbphzlockview->OnUserLogin();
     if (m_pWtView) m_pWtView->OnUserLogin();
 }

@@ -41,6 +41,7 @@
 #include "platform/Value.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RefObject.h"
+#include "trade/order/DBPHZLockScreen.h"
 #include "trade/order/ETradeWTView.h"
 #include "trade/order/TradeKinds.h"
 #include "trade/order/WtTradeDelegate.h"
@@ -92,6 +93,13 @@ public:
     float m_fwtheight() const { return m_fheight; }
     void setM_fwtheight(float f) override { m_fheight = f; }
 
+    // The lock screen's verified counterpart, and putting the screen back
+    // (or rerunning the input-free lookup) or taking it away.
+    void tradeDBPHZunlockscreen(const platform::CValue& gddms, const std::string& ptzh,
+                                const JySecretText& ptmm) override;
+    void SwitchDbpLockScreen() override;
+    void SwitchDbpLockScreen2() override;
+    DBPHZLockScreen* m_dbphzlockview_() const { return m_dbphzlockview.get(); }
     // The form, once the view has loaded; null before.
     ETradeWTView* m_wtview() const { return m_pWtView.get(); }
     // The run tag of the item as the page reads it.
@@ -108,6 +116,12 @@ private:
     bool IsShownForCodes() const;
 
     tk::TRef<ETradeWTView> m_pWtView;  // owned
+    // The counterpart-account lock screen (collateral transfer on a credit
+    // account, not BRKC); owned.
+    tk::TRef<DBPHZLockScreen> m_dbphzlockview;
+    std::string Qsjc() const;
+    bool IsInputFreeBroker() const;
+    void CoverWithLockScreen();
     std::shared_ptr<CustomSetting> m_custom;
     QIMCoreSDKDelegate* m_appDelegate = nullptr;  // not owned
     float m_fwidth = kDefaultSize;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -166,4 +167,39 @@ int WtComparePrices(double a, double b, int32_t nDecimals) {
     const int64_t na = WtPriceUnits(a, nDecimals);
     const int64_t nb = WtPriceUnits(b, nDecimals);
     return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+std::optional<double> WtReadTypedPrice(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    bool bPoint = false;
+    bool bDigit = false;
+    for (char c : text) {
+        if (c == '.') {
+            if (bPoint) return std::nullopt;
+            bPoint = true;
+        } else if (c >= '0' && c <= '9') {
+            bDigit = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!bDigit) return std::nullopt;
+    double f = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), f);
+    if (r.ec != std::errc()) return std::nullopt;
+    return f;
+}
+
+int64_t WtLeadingInt(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool bNegative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) bNegative = text[i++] == '-';
+    constexpr int64_t kBound = int64_t{INT32_MAX} + 1;
+    int64_t n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        n = std::min<int64_t>(n * 10 + (text[i] - '0'), kBound);
+    n = bNegative ? -n : n;
+    return std::clamp<int64_t>(n, INT32_MIN, INT32_MAX);
 }

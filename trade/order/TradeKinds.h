@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -127,6 +128,12 @@ bool WtIsHasBjfsCombo(int32_t tradeTypes);
 int64_t WtPriceUnits(double fPrice, int32_t nDecimals);
 // -1, 0 or 1 as a is below, at or above b in whole units.
 int WtComparePrices(double a, double b, int32_t nDecimals);
+// A typed decimal text: digits with at most one point; none for anything
+// else (an empty field included).
+std::optional<double> WtReadTypedPrice(const std::string& text);
+// The integer a text starts with (blanks, a sign, digits), clamped to 32
+// bits; 0 when it starts with none.
+int64_t WtLeadingInt(std::string_view text);
 
 // The operation name the confirmation shows for a credit account (empty
 // for a kind with none); an ordinary account uses the direction word.

@@ -1,5 +1,6 @@
 #include "tests/peers/trading_peer/TradingPeerBook.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tradingpeer {
@@ -62,9 +63,25 @@ bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
                       std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary,
                       const std::map<uint16_t, std::string>& refusals,
                       const std::string& riskText) {
+    if (nFunction == 1122 && pRequest->Get(113) == "1") {
+        // The counterpart holder lookup: a named account must be the
+        // customer's ordinary one; the rows are the login's holder rows.
+        std::string account = pRequest->Get(298);
+        if (account.empty()) account = pRequest->Get(243);
+        if (!account.empty() && account != m_centre.Customer().counterpart) {
+            pSummary->nReturnNo = kRefusedNo;
+            pSummary->message = peer::ToGb18030("资金账号或密码错误");
+            pSummary->nTotal = 0;
+            return true;
+        }
+        return false;
+    }
+    const std::string flag = pRequest->Get(130);
+    const bool bRepay = (nFunction == 110 || nFunction == 202) && (flag == "75" || flag == "66");
     const bool bSide =
         (nFunction == 140 && !pRequest->Get(113).empty()) || nFunction == 198 || nFunction == 170;
-    if (nFunction != 202 && nFunction != 204 && nFunction != 1384 && !bSide) return false;
+    if (nFunction != 202 && nFunction != 204 && nFunction != 1384 && !bSide && !bRepay)
+        return false;
     std::lock_guard<std::mutex> lock(m_lock);
     const auto refuse = [pSummary](const std::string& reason) {
         pSummary->nReturnNo = kRefusedNo;
@@ -73,6 +90,11 @@ bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
         return true;
     };
     if (auto it = refusals.find(nFunction); it != refusals.end()) return refuse(it->second);
+    if (bRepay) return AnswerRepayment(nFunction, pRequest, pRows, pSummary);
+    if (nFunction == 140 && pRequest->Get(113) == "5") {
+        pRows->push_back({{113, "5"}, {149, m_centre.Customer().counterpart + ","}});
+        return true;
+    }
     if (nFunction == 140) {
         pRows->push_back({{113, "1"}, {1172, kMaintenanceRatio}});
         return true;
@@ -92,6 +114,63 @@ bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
     m_orders.push_back(order);
     pRows->push_back({{146, order.contract}, {149, ""}});
     return true;
+}
+
+// --- The credit account's debts ------------------------------------------------------
+
+namespace {
+
+std::string Hundredths(int64_t n) {
+    std::string text = std::to_string(n / 100) + ".";
+    text += static_cast<char>('0' + n % 100 / 10);
+    text += static_cast<char>('0' + n % 10);
+    return text;
+}
+
+}  // namespace
+
+bool DemoBook::AnswerRepayment(uint16_t nFunction, RequestSet* pRequest,
+                               std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary) {
+    const bool bCash = pRequest->Get(130) == "75";
+    int64_t nPaid = 0;
+    for (const auto& [flag, nAmount] : m_repayments)
+        if (flag == "75") nPaid += nAmount;
+    const int64_t nFunds = std::max<int64_t>(m_centre.FundOf("", 1).nAvailable - nPaid, 0);
+    if (nFunction == 110) {
+        if (bCash) {
+            pRows->push_back({{301, Hundredths(nFunds)},
+                              {201, Hundredths(kRepayDebt - m_nRepaidDebt)},
+                              {1182, Hundredths(kRepayOverdue)}});
+        } else {
+            pRows->push_back({{1171, Hundredths(kRepayFees - m_nRepaidFees)},
+                              {1170, Hundredths(kRepayInterest - m_nRepaidInterest)}});
+        }
+        return true;
+    }
+    const auto refuse = [pSummary](const char* pszReason) {
+        pSummary->nReturnNo = kRefusedNo;
+        pSummary->message = peer::ToGb18030(pszReason);
+        pSummary->nTotal = 0;
+        return true;
+    };
+    const int64_t nAmount = PriceHundredths(pRequest->Get(144));
+    if (nAmount <= 0) return refuse("还款金额错误");
+    if (bCash) {
+        if (nAmount > nFunds) return refuse("可用资金不足");
+        m_nRepaidDebt = std::min(kRepayDebt, m_nRepaidDebt + nAmount);
+    } else {
+        const int64_t nFees = std::min(kRepayFees - m_nRepaidFees, nAmount);
+        m_nRepaidFees += nFees;
+        m_nRepaidInterest = std::min(kRepayInterest, m_nRepaidInterest + nAmount - nFees);
+    }
+    m_repayments.emplace_back(bCash ? "75" : "66", nAmount);
+    pRows->push_back({{146, std::to_string(m_nNextContract++)}, {149, ""}});
+    return true;
+}
+
+std::vector<std::pair<std::string, int64_t>> DemoBook::Repayments() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_repayments;
 }
 
 std::vector<BookOrder> DemoBook::Orders() const {

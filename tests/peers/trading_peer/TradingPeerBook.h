@@ -41,12 +41,34 @@
 //   198 (the product-risk check): 1223 "0" and an empty 149; with
 //     --risk-text=TEXT, 1223 "1" and 149 TEXT.
 //   170 (the stock risk agreement): 149 empty.
+//
+// The counterpart of a collateral transfer:
+//   1122 with 113 "1" (the lock screen's holder lookup; its 110 is the
+//     session value the trading stack writes): an
+//     account named in 298 (243 for BRKE) other than the customer's
+//     counterpart account is refused "资金账号或密码错误"; otherwise the
+//     login's holder rows answer (the screen keeps the ordinary ones).
+//   140 with 113 "5": 149 the counterpart account list ("<account>,").
+//
+// The credit account's debts (repayments; --refuse applies to them too):
+//   110 with 130 "75" (cash repayment figures): 301 the credit fund
+//     account's available funds less what was repaid, 201 the amount due
+//     (kRepayDebt less what was repaid), 1182 the overdue interest and fees
+//     (kRepayOverdue); with 130 "66" (short-fee figures): 1171 the fees due
+//     (kRepayFees), 1170 the interest due (kRepayInterest), each less what
+//     was repaid of it (fees first). Amounts are texts with two places.
+//   202 with 130 "75" or "66" (a repayment; 140 and 123 absent): 144 the
+//     amount (to the hundredth). Refused "还款金额错误" when it is not above
+//     0; for "75" "可用资金不足" above the available funds; otherwise
+//     accepted with the next contract number (146) and the debts lowered
+//     (never below 0). The book keeps repayments apart from the orders.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/peers/trading_peer/TradingPeerData.h"
@@ -56,6 +78,11 @@ namespace tradingpeer {
 
 constexpr int kRefusedNo = -30;  // return number of a refused order
 constexpr const char* kMaintenanceRatio = "287.50";
+// The demo credit account's debts, in hundredths.
+constexpr int64_t kRepayDebt = 123456;
+constexpr int64_t kRepayOverdue = 1234;
+constexpr int64_t kRepayFees = 1230;
+constexpr int64_t kRepayInterest = 75;
 
 struct BookOrder {
     std::string contract;
@@ -80,12 +107,20 @@ public:
                 std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary,
                 const std::map<uint16_t, std::string>& refusals, const std::string& riskText = "");
     std::vector<BookOrder> Orders() const;
+    // The repayments accepted: flag ("75" or "66") and amount (hundredths).
+    std::vector<std::pair<std::string, int64_t>> Repayments() const;
 
 private:
     // The reason of a refusal; "" when the order is accepted into *pOrder.
     std::string Check(uint16_t nFunction, RequestSet* pRequest, BookOrder* pOrder) const;
 
+    // The repayment figures (110) and repayments (202) of the debts.
+    bool AnswerRepayment(uint16_t nFunction, RequestSet* pRequest,
+                         std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary);
+
     const DemoCentre& m_centre;
+    std::vector<std::pair<std::string, int64_t>> m_repayments;
+    int64_t m_nRepaidDebt = 0, m_nRepaidFees = 0, m_nRepaidInterest = 0;
     mutable std::mutex m_lock;
     std::vector<BookOrder> m_orders;
     int64_t m_nNextContract = 1;

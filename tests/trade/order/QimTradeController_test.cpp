@@ -272,3 +272,53 @@ TEST_F(TradePageTest, ObservationsEndWithThePage) {
     }
     EXPECT_EQ(center.ObserverCount(), nBefore);
 }
+
+// The counterpart-account lock screen on the page: made only for a credit
+// collateral transfer other than BRKC's; covering the form (alpha 0) for
+// the brokers whose customers type the account, never shown for the
+// input-free ones; the verified answer handed to the form, the screen put
+// back after a login without memory and taken away with it.
+TEST_F(TradePageTest, CounterpartLockScreen) {
+    struct Case {
+        const char* broker;
+        const char* runTag;
+        bool bScreen, bCovering;
+    };
+    const Case cases[] = {
+        {"QIM", "8,8,1", true, true},    {"BRKG", "8,8,1", true, true},
+        {"BRKB", "8,8,1", true, false},  {"BRKF", "8,8,1", true, false},
+        {"BRKC", "8,8,1", false, false}, {"QIM", "8,8,0", false, false},
+        {"QIM", "0,0,1", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.broker) + " " + c.runTag);
+        Broker(c.broker);
+        tk::TRef<QimTradeController> page = Page(Item("ComboJY_DBPHZ", c.runTag, "Credit.Dbphz"));
+        ETradeWTView* pForm = page->m_wtview();
+        DBPHZLockScreen* pScreen = page->m_dbphzlockview_();
+        EXPECT_EQ(pScreen != nullptr, c.bScreen);
+        if (pScreen == nullptr) continue;
+        EXPECT_EQ(pScreen->tradeDelegate(), page.get());
+        EXPECT_EQ(pScreen->Superview() == page->View(), c.bCovering);
+        EXPECT_EQ(pForm->Alpha(), c.bCovering ? 0.0F : 1.0F);
+
+        platform::CValue records = platform::CValue::Array();
+        platform::CValue r = platform::CValue::Dictionary();
+        r.AppendTextEntry("gddm", "A001");
+        r.AppendTextEntry("zhlb", "0");
+        r.AppendTextEntry("xw", "S0");
+        records.Append(std::move(r));
+        page->tradeDBPHZunlockscreen(records, "P1", JySecretText(std::string_view("pw")));
+        EXPECT_EQ(pForm->saveDate->DBPHZ_ptgddm.value_or(""), "A001");
+        EXPECT_EQ(pForm->Alpha(), 1.0F);
+        EXPECT_EQ(pScreen->Superview(), nullptr);
+
+        // A login without memory: the screen covers again (the input-free
+        // brokers look up again instead); with memory it goes away.
+        page->SwitchDbpLockScreen();
+        EXPECT_EQ(pScreen->Superview() == page->View(), c.bCovering);
+        page->SwitchDbpLockScreen2();
+        EXPECT_EQ(pScreen->Superview(), nullptr);
+        EXPECT_EQ(pForm->Alpha(), 1.0F);
+    }
+}

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "base/clib/LogFile.h"
+#include "tests/trade/order/peer/HomeTexts.h"
 #include "tests/trade/order/peer/OrderFormPeerFixture.h"
 #include "trade/order/TradeFeatureIds.h"
 
@@ -21,28 +22,6 @@ using Fields = std::vector<std::pair<WORD, std::string>>;
 
 std::string MacFeature(int32_t type, int32_t tag, int32_t host) {
     return "MAC." + std::string(GetFeatureID(type, tag, host));
-}
-
-// Every regular file below the folder, read whole.
-void ReadTree(const std::string& dir, std::vector<std::string>* pTexts) {
-    DIR* p = opendir(dir.c_str());
-    if (p == nullptr) return;
-    while (dirent* e = readdir(p)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = dir + "/" + name;
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            ReadTree(path, pTexts);
-        } else if (S_ISREG(st.st_mode)) {
-            std::ifstream in(path, std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            pTexts->push_back(ss.str());
-        }
-    }
-    closedir(p);
 }
 
 class OrderRequestsPeerTest : public OrderFormPeerTest {
