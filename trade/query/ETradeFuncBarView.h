@@ -69,6 +69,7 @@
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/DatePicker.h"
@@ -79,6 +80,7 @@
 #include "trade/core/ZjgfInfoClass.h"
 #include "ui/widgets/CustonInputs.h"
 #include "ui/widgets/NSLabel.h"
+#include "ui/widgets/customTextFieldFormatter.h"
 #include "ui/widgets/getFocusDelegate.h"
 
 class CustomSetting;
@@ -148,6 +150,9 @@ public:
                                                      QIMCoreSDKDelegate* sdk,
                                                      barViewDelegate* pOwner, int32_t hosttype,
                                                      int32_t showtype);
+    // Use initWithData or initWithData2; public for tk::MakeRef.
+    ETradeFuncBarView(const tk::CRect& frame, QIMCoreSDKDelegate* sdk, barViewDelegate* pOwner,
+                      int32_t hosttype, int32_t showtype, bool bBottom);
     ~ETradeFuncBarView() override;
 
     // --- Layout (setFrame re-runs setMyShowType) ---------------------------
@@ -293,9 +298,12 @@ public:
     // yyyyMMdd of a picker moment, in the local zone.
     static int32_t DateOfMoment(double fSeconds);
 
+    // The informative texts of the alerts shown so far, and the one shown
+    // now (null when none).
+    const std::vector<std::string>& Alerts() const { return m_alerts; }
+    tk::CAlert* ShownAlert() const { return m_pShownAlert.get(); }
+
 private:
-    ETradeFuncBarView(const tk::CRect& frame, QIMCoreSDKDelegate* sdk, barViewDelegate* pOwner,
-                      int32_t hosttype, int32_t showtype, bool bBottom);
     void BuildTop();
     void BuildBottom();
     void BuildCommon(int32_t hosttype, int32_t showtype);
@@ -325,6 +333,8 @@ private:
         int nRows;
     };
     std::vector<ZjgfLine> ZjgfLines();
+    // Places a row of the special layouts, cut at the bar's bottom edge.
+    static void PlaceRow(tk::CView* p, double x, double y, double w, double h);
     void ResetZjgfRows(double W, double H, double L);
     void ResetZqRows(double W, double H, double L);
     void ResetSgRows(double W, double H, double L);
@@ -357,5 +367,7 @@ private:
     st_zjgfinfoex m_stzjgfex{};
     st_zjgfinfo m_stzjgfjj{};
     st_zjgfinfo m_stzjgflc{};
-    bool m_bDarkObserved = false;
+    customTextFieldFormatter m_zqtsFormatter;  // of zqtsTextCtrl
+    std::vector<std::string> m_alerts;
+    tk::TRef<tk::CAlert> m_pShownAlert;
 };
