@@ -79,6 +79,8 @@
 #include "trade/core/ZjgfInfoClass.h"
 #include "trade/order/WtTradeDelegate.h"
 #include "trade/query/ETradeFuncBarView.h"
+#include "trade/query/TradeQueryRows.h"
+#include "trade/query/TradeQuerySort.h"
 #include "ui/widgets/CustonInputs.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/NSRightClickSelTableView.h"
@@ -90,27 +92,14 @@ class PositionInfo;
 class QIMCoreSDKDelegate;
 class QimVCProtocol;
 class myTableView2;
+class MyNSTableColumn;
 
 // --- Rows ------------------------------------------------------------------------
-// A cell the user may edit in place: the value received, the value typed
-// (empty until then) and the system parameter the answer gave with it.
-struct QueryEditCell {
-    std::string oldvalue;
-    std::string newvalue;
-    std::string xtparam;
-    bool operator==(const QueryEditCell&) const = default;
-};
-// One cell of a shown row: a text, an editable cell, or the row's colour
-// (the last cell of a row built by the trade core's item builder).
-using QueryCell = std::variant<std::string, QueryEditCell, tk::CColor>;
-// A list row: the visible column texts in answer order, then the trailing
-// values of the item builder.
-using QueryRow = std::vector<QueryCell>;
+// The typed list row (QueryRow, QueryCell, QueryEditCell) and the sort state
+// (EQuerySortType) are TradeQuerySort.h's.
 
 // Host type of the trade session a page works on.
 enum class EQueryHostType : int32_t { kOrdinary = 0, kCredit = 1 };
-// Sort state of the sorted column.
-enum class EQuerySortType : int32_t { kAscending = -1, kNone = 0, kDescending = 1 };
 
 class ETradeUserInfoView : public tk::CView,
                            public TableRowDelegate,
@@ -252,31 +241,144 @@ public:
     // --- Catalogue and requests -------------------------------------------------------
     // The query index of a second tag (with the credit remapping).
     int32_t GetQueryindexFromTag(int32_t nTag) const;
+    // Sends the query of the catalogue for the index (the other arguments
+    // are accepted and not used); ends the busy state where nothing leaves.
+    void sendTradeQueryData(int16_t nIndex, int16_t pageIndex, int16_t objIndex, int64_t Session,
+                            int32_t StartIndex, int32_t ReqLines, int32_t TotleLine,
+                            const std::string& positionstr);
+    // The subscription-quota query 131.
+    void sendXGSGZDKS();
     bool IsLscxFlag() override;
     bool IsGGTFlag() override;
 
     // --- Answers, refresh and sorting -------------------------------------------------
+    // A refresh: checks, the busy mark, the whole-list query on the next turn.
     void refreshpage();
+    // The whole-list query of the current index (the holder list from the
+    // client's records).
     void refreshpage1();
+    // The same after a date change.
     void refreshpage2();
+    // A refresh when the list is short or the last query is recent.
     void refreshpage3();
+    // The history tags' date range checked (alerts), then refreshpage2.
     void refreshpageWithDate();
+    // The holdings page's shown funds summaries cleared (146 with the bar).
+    void ResetZjgf(int32_t nQuery);
+    // YES when the query is answered from the client's holder accounts.
+    bool QueryCache(int32_t nQuery);
+    bool QueryCache2(int32_t nQuery) const { return (void)nQuery, false; }
+    // Shows a cached list on appearance; YES when one was shown.
+    bool showCache(int32_t nQuery);
+    // Cached fund and financial-product lists: nothing is cached yet.
+    void showJjgs() {}
+    void showJjzh() {}
+    void showJjdm() {}
+    void showLcgs() {}
+    void showLczh() {}
+    void showLcdm() {}
+    // The answer of a catalogue query (the bridge's callback).
+    void OnReceiveData(platform::CValue* pAnswer, platform::CValue* pOption);
+    // The received rows into the shown rows in the current sort order.
+    void SortDataArray();
+    // SortDataArray, reload, the pending click cleared.
+    void ResortData();
+    // The answer of an order or of the funds queries: parsed and posted to
+    // this view as "MSG_RECV_TRADEINFO".
+    void OnTradeRecv1(platform::CValue* pAnswer, platform::CValue* pOption);
     // "MSG_RECV_TRADEINFO" with this view as object.
     void OnTradeRecv(const tk::CNotification& n);
+    // m_pclient is the active client of the host type.
+    bool IsCurClient() const;
+    bool IsZqTsFlag() const;
+    bool IsPcKcbMode() const { return Qsjc() == "BRKC"; }
+    // What the comparators compare (the sort field, the view's tag, the
+    // auto-subscribe column); the field is -1 after cleardsdata.
+    TradeSortSpec m_sortSpec;
 
     // --- Rows -------------------------------------------------------------------------
-    // Alert results of the view's modal alerts (1 default, 0 alternate).
+    // Alert results of the view's modal alerts (1 default, 0 alternate):
+    // the default button ends the error alert's mark.
     void handleResult(int32_t nResult, int32_t nTag);
+    // The ordinary row builder: appends the rows of the answer for query
+    // index Q (none for the quota answer 131, whose quotas go to the bar's
+    // saved state) and returns the position text. A failed answer adds
+    // nothing and may raise the error alert (not for "取回空包", "无此功能"
+    // or an empty text).
+    std::string getCxInfo(ParseRecv& parser, std::vector<QueryRow>& listdata, int32_t nQuery);
+    // The funds builder (query 10): the summary handed to the bar; *pRowNum
+    // -2 for a failed answer, *pSucFlag its success.
+    std::string getCXInfo(ParseRecv& parser, std::vector<QueryRow>& listdata, int32_t nQuery,
+                          int32_t* pRowNum, bool* pSucFlag);
+    // A holdings answer into strawzjgf.
+    void GetGfcxInfo(const ParseRecv& parser);
+    static std::string GetBzStr(int32_t nBz);
+    static int32_t GetBzFromZhlb(int32_t nZhlb);
+    // The account kind of the client's holder account with that code, 0
+    // when none.
+    int32_t GetZhlbFromGddm(const std::string& gddm) const;
+    // The answer's named column positions into the view's fields.
+    void SetColumnPositions(const TradeColumnPositions& pos);
 
     // --- Grid -------------------------------------------------------------------------
+    // Rebuilds the table's columns from a first page's header and looks up
+    // the column positions.
+    void initGridFrame(ParseRecv& parser, int32_t nQuery);
+    void addColumn(const std::string& identifier, const std::string& title, int32_t nWidth,
+                   int32_t nColType, int32_t nColIndex);
+    // The repayment priority (tag 151): number in order, save the changes,
+    // clear all; each sends one text of "<xtparam><number>" entries joined
+    // by ";".
     void SxYxjSz();
     void SaveYxjSz();
     void ClearAllYxjSz();
+    void SendYxjSz(const std::string& text);
+    // The view's own orders; built for the priority indexes 152 to 154
+    // (function 170, fields 113 "13" and 1285); any other index sends
+    // nothing.
+    void sendTradeWTData(int16_t nIndex, const std::string& gpCode, const std::string& gpPrice,
+                         int32_t gpNum, int32_t bsFlag, bool zqflag, int32_t wtfs);
+    // The columns as last built, in order (also without a table).
+    struct QueryGridColumn {
+        std::string identifier;
+        std::string title;
+        int32_t nWidth = 0;
+        int32_t nColType = 0;
+        int32_t nColIndex = 0;
+    };
+    std::vector<QueryGridColumn> m_gridColumns;
+    // The priority operation being sent (152 save, 153 clear, 154 number).
+    int32_t m_nYxjCode = 152;
 
     // --- Cells ------------------------------------------------------------------------
+    // 3 for the summary (228), else the shown rows; the no-data tip follows
+    // the count once a query was made.
     int NumberOfRows(tk::CTableView* pTable) override;
+    // 26 for 187/188; 50, 60, 90 for the summary's rows; else 20.
+    double HeightOfRow(tk::CTableView* pTable, int nRow) override;
+    // Never on the summary; not while the first page of 164 loads.
+    bool ShouldSelectRow(tk::CTableView* pTable, int nRow) override;
+    tk::TRef<tk::CView> ViewForColumn(tk::CTableView* pTable, tk::CTableColumn* pColumn,
+                                      int nRow) override;
+    tk::TRef<tk::CTableRowView> RowViewForRow(tk::CTableView* pTable, int nRow) override;
+    // A header click cycles the clicked column's sort and re-sorts 0.021 s
+    // later; ignored while a re-sort is pending.
+    void DidClickColumn(tk::CTableView* pTable, tk::CTableColumn* pColumn) override;
+    // The column's title with the arrow of the sort type ("↓" 1, "↑" -1).
+    void setColumnName(MyNSTableColumn* pColumn, int32_t nSortType);
+    // The summary's fee line: interest, overdue penalty and their total.
+    tk::TRef<tk::CView> GenLxFxView(double fLx, double fYqfx, int32_t nLines);
+    // The text cell's parts for row r's cell n: its colour (none: the
+    // scheme's note colour), left alignment, and its text.
+    std::optional<tk::CColor> CellTextColour(const QueryRow& row, int32_t n) const;
+    bool IsCellLeftAligned(int32_t n) const;
+    std::string CellText(const QueryRow& row, int32_t n) const;
 
     // --- Holder accounts --------------------------------------------------------------
+    // Shows the client's stored holder accounts; reads a 1122 answer.
+    void QueryGddm();
+    void showGddm();
+    void OnGDDM(platform::CValue* pAnswer, int64_t nSession);
 
     // --- Row actions, batches and keys (their pages come later) -----------------------
     void OnXgCbj2(int32_t nRow);
@@ -493,4 +595,14 @@ private:
     void AppendColumnEdges(std::vector<float>& edges) const;
     // A modal "提示" alert with "确定"; its result goes to handleResult (10).
     void ShowAlert(const std::string& informative);
+    // Answers: the busy state ended (mark, bar's refresh label and buttons),
+    // the rows kept.
+    void EndBusy();
+    // The credit summary of a 214 answer to the bar.
+    void TakeCreditSummary(const ParseRecv& parser);
+    // Rows: what the row builders need of the view; the builders' error
+    // alert (bOrdinary: the quiet texts and the late mark of getCxInfo).
+    TradeRowContext RowContext(int32_t nQuery) const;
+    TradeSummaryContext SummaryContext() const;
+    void RowsErrorAlert(const ParseRecv& parser, bool bOrdinary);
 };

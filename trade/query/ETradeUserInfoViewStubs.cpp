@@ -13,44 +13,19 @@ bool ETradeUserInfoView::IsLscxFlag() {
 bool ETradeUserInfoView::IsGGTFlag() {
     return false;
 }
+// The catalogue's sender: until it lands nothing leaves, so the busy state ends.
+void ETradeUserInfoView::sendTradeQueryData(int16_t, int16_t, int16_t, int64_t, int32_t, int32_t,
+                                            int32_t, const std::string&) {
+    EndBusy();
+}
+void ETradeUserInfoView::sendXGSGZDKS() {}
 
-// --- Answers, refresh and sorting (ETradeUserInfoViewAnswers.cpp) ------------------------
-// Until the catalogue sends, a refresh leaves nothing in flight.
-void ETradeUserInfoView::refreshpage() {
-    stopanimate();
+// --- Holder accounts (ETradeUserInfoViewHolders.cpp) ----------------------------------
+void ETradeUserInfoView::QueryGddm() {
+    showGddm();
 }
-void ETradeUserInfoView::refreshpage1() {
-    stopanimate();
-}
-void ETradeUserInfoView::refreshpage2() {
-    stopanimate();
-}
-void ETradeUserInfoView::refreshpage3() {
-    stopanimate();
-}
-void ETradeUserInfoView::refreshpageWithDate() {
-    stopanimate();
-}
-void ETradeUserInfoView::OnTradeRecv(const tk::CNotification&) {}
-int32_t ETradeUserInfoView::GetSelectRowCount() {
-    return 0;
-}
-
-// --- Rows (ETradeUserInfoViewRows.cpp) ------------------------------------------------
-void ETradeUserInfoView::handleResult(int32_t, int32_t) {
-    showAlertFlag = false;
-}
-
-// --- Grid (ETradeUserInfoViewGrid.cpp) -----------------------------------------------
-void ETradeUserInfoView::SxYxjSz() {}
-void ETradeUserInfoView::SaveYxjSz() {}
-void ETradeUserInfoView::ClearAllYxjSz() {}
-
-// --- Cells (ETradeUserInfoViewCells.cpp) ----------------------------------------------
-int ETradeUserInfoView::NumberOfRows(tk::CTableView*) {
-    return static_cast<int>(showDataArray.size());
-}
-void ETradeUserInfoView::ResetSortField() {}
+void ETradeUserInfoView::showGddm() {}
+void ETradeUserInfoView::OnGDDM(platform::CValue*, int64_t) {}
 
 // --- Row actions, batches, the inline editor and keys: built with the row
 // actions and the contract extension; until then they answer none and do

@@ -130,7 +130,7 @@ std::string BlankMarkers(const std::string& s) {
     return out;
 }
 
-void AppendItems(TradeQueryRow& row, std::vector<JyCellItem>&& items) {
+void AppendItems(QueryRow& row, std::vector<JyCellItem>&& items) {
     for (JyCellItem& item : items) {
         if (auto* p = std::get_if<std::string>(&item))
             row.emplace_back(std::move(*p));
@@ -207,7 +207,7 @@ int32_t TradeBzFromZhlb(int64_t nZhlb) {
 }
 
 std::string BuildQueryRows(ParseRecv& answer, const TradeRowContext& ctx,
-                           std::vector<TradeQueryRow>& rows) {
+                           std::vector<QueryRow>& rows) {
     if (!answer.bsucflag) return std::string();
     const std::string strPos = PositionText(answer);
     const size_t nRows = RowCount(answer);
@@ -234,7 +234,7 @@ std::string BuildQueryRows(ParseRecv& answer, const TradeRowContext& ctx,
             continue;
         }
         bool bDrop = false;
-        TradeQueryRow row;
+        QueryRow row;
         const size_t nCols = std::min(header.size(), texts.size());
         for (size_t c = 0; c < nCols && !bDrop; ++c) {
             const RecvField* pField = header[c].get();
@@ -264,12 +264,12 @@ std::string BuildQueryRows(ParseRecv& answer, const TradeRowContext& ctx,
             } else if (ctx.nQueryIndex == kQueryYxj && row.empty()) {
                 std::string param =
                     ctx.nXtparamIndex >= 0 ? Text(texts, ctx.nXtparamIndex) : std::string();
-                row.emplace_back(TradeEditCell{text, text, std::move(param)});
+                row.emplace_back(QueryEditCell{text, text, std::move(param)});
             } else if (ctx.nQueryIndex == kQueryXwcx && nId == 173 && ctx.nHostType == 1) {
                 continue;
             } else if (ctx.nTag == kTagXgsgList && ctx.nZdksIndex >= 0 &&
                        row.size() == static_cast<size_t>(ctx.nZdksIndex)) {
-                row.emplace_back(TradeEditCell{text, text, std::string()});
+                row.emplace_back(QueryEditCell{text, text, std::string()});
             } else {
                 row.emplace_back(text);
             }
@@ -373,7 +373,7 @@ void AddHoldingsToSummary(const ParseRecv& answer, const TradeSummaryContext& ct
 }
 
 std::string BuildFundsRows(ParseRecv& answer, const TradeSummaryContext& ctx, st_zjgfinfo& summary,
-                           std::vector<TradeQueryRow>& rows) {
+                           std::vector<QueryRow>& rows) {
     if (!answer.bsucflag) return std::string();
     const std::string strPos = PositionText(answer);
     const size_t nRows = RowCount(answer);
@@ -387,7 +387,7 @@ std::string BuildFundsRows(ParseRecv& answer, const TradeSummaryContext& ctx, st
     auto build = [&](int64_t r) {
         std::vector<JyCellItem> items;
         answer.getItemData2(items, r, kQueryZjcx, bCredit, &info, ctx.nQsid, false);
-        TradeQueryRow row;
+        QueryRow row;
         AppendItems(row, std::move(items));
         rows.push_back(std::move(row));
     };

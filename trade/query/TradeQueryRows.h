@@ -107,7 +107,7 @@ struct TradeRowContext {
 // the first row, "" when there is none). The filters lower the answer's
 // ntotalnum by one per dropped row; currency columns may widen.
 std::string BuildQueryRows(ParseRecv& answer, const TradeRowContext& ctx,
-                           std::vector<TradeQueryRow>& rows);
+                           std::vector<QueryRow>& rows);
 
 // The new-share subscription quotas of the function bar.
 struct TradeSgQuotas {
@@ -143,4 +143,4 @@ void AddHoldingsToSummary(const ParseRecv& answer, const TradeSummaryContext& ct
 // summary record (which starts as the raw summary and ends as the shown
 // one); returns the position text. A failed answer changes nothing.
 std::string BuildFundsRows(ParseRecv& answer, const TradeSummaryContext& ctx, st_zjgfinfo& summary,
-                           std::vector<TradeQueryRow>& rows);
+                           std::vector<QueryRow>& rows);

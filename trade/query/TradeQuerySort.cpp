@@ -125,20 +125,20 @@ int CompareKeys(const SortKey& a, const SortKey& b, int32_t nDigits) {
 }
 
 // The value a row is sorted by, or nullptr when the row is too short.
-const std::string* SortCell(const TradeQueryRow& row, const TradeSortSpec& spec) {
+const std::string* SortCell(const QueryRow& row, const TradeSortSpec& spec) {
     if (spec.nField < 0 || static_cast<size_t>(spec.nField) + 1 >= row.size()) return nullptr;
     return &TradeCellText(row[static_cast<size_t>(spec.nField)]);
 }
 
-int Directed(int nAscending, TradeSortType eType) {
-    return eType == TradeSortType::kDescending ? -nAscending : nAscending;
+int Directed(int nAscending, EQuerySortType eType) {
+    return eType == EQuerySortType::kDescending ? -nAscending : nAscending;
 }
 
 }  // namespace
 
-const std::string& TradeCellText(const TradeQueryCell& cell) {
+const std::string& TradeCellText(const QueryCell& cell) {
     if (const auto* p = std::get_if<std::string>(&cell)) return *p;
-    if (const auto* p = std::get_if<TradeEditCell>(&cell)) return p->newvalue;
+    if (const auto* p = std::get_if<QueryEditCell>(&cell)) return p->newvalue;
     return EmptyText();
 }
 
@@ -154,18 +154,17 @@ int TradeCompareTexts(std::string_view a, std::string_view b, int32_t nDigits) {
     return CompareKeys(MakeKey(a), MakeKey(b), nDigits);
 }
 
-int TradeCompareRows(const TradeQueryRow& a, const TradeQueryRow& b, const TradeSortSpec& spec,
-                     TradeSortType eType) {
-    if (eType == TradeSortType::kNone) return 0;
+int TradeCompareRows(const QueryRow& a, const QueryRow& b, const TradeSortSpec& spec,
+                     EQuerySortType eType) {
+    if (eType == EQuerySortType::kNone) return 0;
     const std::string* pa = SortCell(a, spec);
     const std::string* pb = SortCell(b, spec);
     if (!pa || !pb) return 0;
     return Directed(TradeCompareTexts(*pa, *pb, spec.nDigits), eType);
 }
 
-void TradeSortRows(std::vector<TradeQueryRow>& rows, const TradeSortSpec& spec,
-                   TradeSortType eType) {
-    if (eType == TradeSortType::kNone || rows.size() < 2) return;
+void TradeSortRows(std::vector<QueryRow>& rows, const TradeSortSpec& spec, EQuerySortType eType) {
+    if (eType == EQuerySortType::kNone || rows.size() < 2) return;
     // Each cell is tested once. A row too short for the field is equal to
     // every row; the pairwise order is deterministic, so the merge sort stays
     // within bounds even where the shared marks make it intransitive.
@@ -183,7 +182,7 @@ void TradeSortRows(std::vector<TradeQueryRow>& rows, const TradeSortSpec& spec,
         return Directed(CompareKeys(keys[x], keys[y], spec.nDigits), eType) < 0;
     };
     std::stable_sort(order.begin(), order.end(), less);
-    std::vector<TradeQueryRow> sorted;
+    std::vector<QueryRow> sorted;
     sorted.reserve(rows.size());
     for (size_t i : order)
         sorted.push_back(std::move(rows[i]));

@@ -30,20 +30,20 @@
 
 // An editable cell: the repayment priority of the margin contracts (with the
 // contract's system parameter) and the quantity of the new-share list.
-struct TradeEditCell {
+struct QueryEditCell {
     std::string oldvalue;
     std::string newvalue;
     std::string xtparam;
 
-    bool operator==(const TradeEditCell&) const = default;
+    bool operator==(const QueryEditCell&) const = default;
 };
 
-using TradeQueryCell = std::variant<std::string, TradeEditCell, tk::CColor>;
-using TradeQueryRow = std::vector<TradeQueryCell>;
+using QueryCell = std::variant<std::string, QueryEditCell, tk::CColor>;
+using QueryRow = std::vector<QueryCell>;
 
 // The shown text of a cell: the text, an editable cell's new value, the
 // empty text for a colour.
-const std::string& TradeCellText(const TradeQueryCell& cell);
+const std::string& TradeCellText(const QueryCell& cell);
 
 // A list text read as a number: leading blanks, an optional sign and the
 // leading digits (saturating at the 64-bit limits), or the leading decimal
@@ -53,7 +53,7 @@ double TradeTextNumber(std::string_view text);
 
 // The sort state of a list column: 1 descending ("↓"), -1 ascending ("↑"),
 // 0 unsorted.
-enum class TradeSortType : int32_t {
+enum class EQuerySortType : int32_t {
     kAscending = -1,
     kNone = 0,
     kDescending = 1,
@@ -79,9 +79,8 @@ int TradeCompareTexts(std::string_view a, std::string_view b, int32_t nDigits);
 // Order of two rows under the sort type: -1, 0 or 1 (0 for kNone). Rows
 // too short for the field (the last element, the colour, is never compared)
 // are equal to every row.
-int TradeCompareRows(const TradeQueryRow& a, const TradeQueryRow& b, const TradeSortSpec& spec,
-                     TradeSortType eType);
+int TradeCompareRows(const QueryRow& a, const QueryRow& b, const TradeSortSpec& spec,
+                     EQuerySortType eType);
 
 // Sorts the rows stably (equal rows keep answer order); kNone leaves them.
-void TradeSortRows(std::vector<TradeQueryRow>& rows, const TradeSortSpec& spec,
-                   TradeSortType eType);
+void TradeSortRows(std::vector<QueryRow>& rows, const TradeSortSpec& spec, EQuerySortType eType);
