@@ -35,15 +35,6 @@ const QueryEditCell* EditCell(const QueryRow& row) {
     return row.empty() ? nullptr : std::get_if<QueryEditCell>(&row[0]);
 }
 
-std::string Join(const std::vector<std::string>& entries) {
-    std::string s;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0) s += ';';
-        s += entries[i];
-    }
-    return s;
-}
-
 bool IsPriorityText(const std::string& s) {
     for (char c : s)
         if (!(c >= '0' && c <= '9') && c != ';') return false;
@@ -141,49 +132,29 @@ void ETradeUserInfoView::SaveYxjSz() {
             row[0] = cell;
         m_nrowindex = -1;
     }
-    std::vector<std::string> changes, releases;
-    for (size_t i = 0; i < showDataArray.size(); ++i) {
-        const QueryEditCell* r = EditCell(showDataArray[i]);
-        if (r == nullptr || r->newvalue == r->oldvalue) continue;
-        changes.push_back(r->xtparam + r->newvalue);
-        for (size_t j = 0; j < showDataArray.size(); ++j) {
-            const QueryEditCell* o = EditCell(showDataArray[j]);
-            if (j != i && o != nullptr && o->oldvalue == r->newvalue)
-                releases.push_back(o->xtparam + "0");
-        }
-    }
-    if (changes.empty() && releases.empty()) {
+    const std::string text = YxjSaveText(showDataArray);
+    if (text.empty()) {
         ShowAlert("请先设置还款顺序,然后提交保存!");
         return;
     }
     m_nYxjCode = 152;
-    SendYxjSz(releases.empty() ? Join(changes) : Join(releases) + ";" + Join(changes));
+    SendYxjSz(text);
 }
 
 void ETradeUserInfoView::ClearAllYxjSz() {
     TK_CHECK_MAIN_THREAD();
-    std::vector<std::string> entries;
-    for (const QueryRow& row : showDataArray) {
-        const QueryEditCell* p = EditCell(row);
-        if (p != nullptr && TradeTextInteger(p->oldvalue) != 0) entries.push_back(p->xtparam + "0");
-    }
-    if (entries.empty()) return;
+    const std::string text = YxjClearText(showDataArray);
+    if (text.empty()) return;
     m_nYxjCode = 153;
-    SendYxjSz(Join(entries));
+    SendYxjSz(text);
 }
 
 void ETradeUserInfoView::SxYxjSz() {
     TK_CHECK_MAIN_THREAD();
-    std::vector<std::string> numbers, releases;
-    for (const QueryRow& row : showDataArray) {
-        const QueryEditCell* p = EditCell(row);
-        const std::string param = p ? p->xtparam : std::string();
-        numbers.push_back(param + std::to_string(numbers.size() + 1));
-        releases.push_back(param + "0");
-    }
-    if (numbers.empty()) return;
+    const std::string text = YxjNumberText(showDataArray);
+    if (text.empty()) return;
     m_nYxjCode = 154;
-    SendYxjSz(Join(releases) + ";" + Join(numbers));
+    SendYxjSz(text);
 }
 
 void ETradeUserInfoView::SendYxjSz(const std::string& text) {

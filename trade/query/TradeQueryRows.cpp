@@ -421,3 +421,58 @@ std::string BuildFundsRows(ParseRecv& answer, const TradeSummaryContext& ctx, st
     summary = info.stzjgf();
     return strPos;
 }
+
+namespace {
+
+const QueryEditCell* PriorityCell(const QueryRow& row) {
+    return row.empty() ? nullptr : std::get_if<QueryEditCell>(&row[0]);
+}
+
+std::string JoinEntries(const std::vector<std::string>& entries) {
+    std::string s;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) s += ';';
+        s += entries[i];
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string YxjSaveText(const std::vector<QueryRow>& rows) {
+    std::vector<std::string> changes, releases;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QueryEditCell* r = PriorityCell(rows[i]);
+        if (r == nullptr || r->newvalue == r->oldvalue) continue;
+        changes.push_back(r->xtparam + r->newvalue);
+        for (size_t j = 0; j < rows.size(); ++j) {
+            const QueryEditCell* o = PriorityCell(rows[j]);
+            if (j != i && o != nullptr && o->oldvalue == r->newvalue)
+                releases.push_back(o->xtparam + "0");
+        }
+    }
+    if (changes.empty()) return std::string();
+    return releases.empty() ? JoinEntries(changes)
+                            : JoinEntries(releases) + ";" + JoinEntries(changes);
+}
+
+std::string YxjClearText(const std::vector<QueryRow>& rows) {
+    std::vector<std::string> entries;
+    for (const QueryRow& row : rows) {
+        const QueryEditCell* p = PriorityCell(row);
+        if (p != nullptr && TradeTextInteger(p->oldvalue) != 0) entries.push_back(p->xtparam + "0");
+    }
+    return JoinEntries(entries);
+}
+
+std::string YxjNumberText(const std::vector<QueryRow>& rows) {
+    std::vector<std::string> numbers, releases;
+    for (const QueryRow& row : rows) {
+        const QueryEditCell* p = PriorityCell(row);
+        const std::string param = p ? p->xtparam : std::string();
+        numbers.push_back(param + std::to_string(numbers.size() + 1));
+        releases.push_back(param + "0");
+    }
+    if (numbers.empty()) return std::string();
+    return JoinEntries(releases) + ";" + JoinEntries(numbers);
+}

@@ -144,3 +144,12 @@ void AddHoldingsToSummary(const ParseRecv& answer, const TradeSummaryContext& ct
 // one); returns the position text. A failed answer changes nothing.
 std::string BuildFundsRows(ParseRecv& answer, const TradeSummaryContext& ctx, st_zjgfinfo& summary,
                            std::vector<QueryRow>& rows);
+
+// The repayment-priority texts of the shown rows (whose first cell is the
+// editable priority): entries of the row's system parameter followed by a
+// number, joined by ";". Save: the released holders of a new number, ";",
+// the changes ("" when nothing changed); clear: every set priority to 0;
+// number in order: every row released, ";", numbered 1, 2, 3 in order.
+std::string YxjSaveText(const std::vector<QueryRow>& rows);
+std::string YxjClearText(const std::vector<QueryRow>& rows);
+std::string YxjNumberText(const std::vector<QueryRow>& rows);
