@@ -71,6 +71,7 @@
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/TableView.h"
 #include "platform/ui/controls/TextField.h"
@@ -81,6 +82,7 @@
 #include "trade/query/ETradeFuncBarView.h"
 #include "trade/query/TradeQueryRows.h"
 #include "trade/query/TradeQuerySort.h"
+#include "trade/query/myTableView2.h"
 #include "ui/widgets/CustonInputs.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/NSRightClickSelTableView.h"
@@ -91,8 +93,6 @@ class CustomSetting;
 class PositionInfo;
 class QIMCoreSDKDelegate;
 class QimVCProtocol;
-class myTableView2;
-class MyNSTableColumn;
 
 // --- Rows ------------------------------------------------------------------------
 // The typed list row (QueryRow, QueryCell, QueryEditCell) and the sort state
@@ -120,6 +120,8 @@ public:
     static constexpr double kTipLift = 30;     // tip line above the bottom bar's height
     static constexpr double kBottomReserve = 5;
     static constexpr double kResortDelay = 0.021;  // s, SetDbp_dfkhh's refresh
+    static constexpr double kNoDataTipHeight = 30;
+    static constexpr double kNoDataTipGap = 10;  // below the header reserve
 
     // --- Construction and state -----------------------------------------------------
     // The plain initialiser: InitIndex and cleared flags, nothing built.
@@ -169,6 +171,8 @@ public:
     void OnQuitJy(const tk::CNotification& n);
     // The broker code of the settings ("" without settings).
     std::string Qsjc() const;
+    // The view's modal alert while it shows (null when none).
+    tk::CAlert* ShownAlert() const { return m_pShownAlert.get(); }
     // The page's item feature id as sent ("" when none).
     void setMenuFeatureID(const std::string& s) { menuFeatureID = s; }
 
@@ -419,7 +423,7 @@ public:
     int32_t m_ngnid = -1;
 
     // --- Subviews (owned) ---------------------------------------------------------------
-    myTableView2* myTableView = nullptr;  // owned once the table class lands
+    tk::TRef<myTableView2> myTableView;  // none for the panel tags
     tk::TRef<NSQimHeaderView> tableHeadView;
     tk::TRef<SkinScrollView> scrollView;
     // The bars: made when the view first appears; null without a bar.
@@ -461,7 +465,7 @@ public:
 
     // --- Sorting and selection -------------------------------------------------------------
     int32_t m_nsortcol = -1;
-    int32_t m_nsorttype = 0;  // EQuerySortType's numbers
+    int32_t m_nsorttype = 0;  // ESortState's numbers
     bool m_bclickcolflag = false;
     // Present only when the view has check boxes.
     std::optional<tk::CIndexSet> m_checkset;
@@ -579,6 +583,8 @@ private:
     void ApplyLayout();
     void PlaceBar(ETradeFuncBarView* pBar, const tk::CRect& frame);
     void TellBarPaging();
+    // Every appearance: the bar's latest date and client again.
+    void ResetBarOnAppearance();
     int32_t BarZjgfLines() const;
     void BarsChangeScheme();
     // The table's columns and background in the scheme's colours.
@@ -586,11 +592,14 @@ private:
     // The first margin panel that exists (none: the view has a table).
     tk::CView* FirstPanel() const;
     ELayoutRule m_eLastLayout = ELayoutRule::kNone;
+    tk::TRef<tk::CAlert> m_pShownAlert;
     // First appearance: bars, scroll view, table or empty panel area.
     void BuildOnFirstAppearance();
     void MakeBars(double fWidth);
     void MakeTable();
     void MakeTableView();
+    // The no-data line below the table's top by the header reserve and 10.
+    void PlaceNoDataTip();
     // The right edge of each table column, left to right.
     void AppendColumnEdges(std::vector<float>& edges) const;
     // A modal "提示" alert with "确定"; its result goes to handleResult (10).

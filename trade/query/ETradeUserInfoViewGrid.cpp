@@ -112,7 +112,11 @@ void ETradeUserInfoView::addColumn(const std::string& identifier, const std::str
     column->SetMaxWidth(nShown);
     column->SetWidth(nShown);
     myTableView->AddTableColumn(column.get());
-    setColumnName(column.get(), nColIndex == m_nsortcol ? m_nsorttype : 0);
+    const int32_t nSort = nColIndex == m_nsortcol ? m_nsorttype : 0;
+    // The sorted column of a rebuilt grid shows its arrow again.
+    if (nSort != 0)
+        column->ShowSortInfo(nSort);
+    setColumnName(column.get(), nSort);
 }
 
 // --- Repayment priority -------------------------------------------------------------------
