@@ -1,3 +1,8 @@
 #include "trade/query/TradeQueryClasses.h"
 
-void RegisterTradeQueryClasses() {}
+#include "trade/query/QimQueryController.h"
+#include "ui/shell/sdk/QimPageClasses.h"
+
+void RegisterTradeQueryClasses() {
+    QimRegisterPageClass<QimQueryController>();
+}

@@ -143,6 +143,7 @@
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
 #include "tests/peers/common/TagArea.h"
+#include "tests/peers/trading_peer/TradingPeerBank.h"
 #include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
@@ -831,6 +832,11 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
     }
     if (g_config.bMarket && AnswerMarketFunction(g_config.customer, g_config.market, nFunction,
                                                  pRequest, pRows, pSummary)) {
+        return;
+    }
+    // The bank list of the market mode's customer (TradingPeerBank.h).
+    if (g_config.bMarket &&
+        AnswerBankFunction(g_config.customer, nFunction, pRequest, pRows, pSummary)) {
         return;
     }
     if (g_config.pCentre != nullptr &&

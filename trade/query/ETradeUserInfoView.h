@@ -1,0 +1,496 @@
+// ETradeUserInfoView: the list view of every trade query page (funds,
+// holdings, orders, fills, history, margin contracts and debts,
+// subscriptions, repayment priority, contract extension and the rest of the
+// query catalogue). It shows a sortable table of answer rows under a trade
+// function bar, with an optional second bar at the bottom (tags 187, 188),
+// a red tip line (tag 151) and, for five tags, a margin panel in place of
+// the table.
+//
+// The view is configured once, at construction, from its two query tags
+// (WTtag, WTtag2) and the host type (0 ordinary, 1 credit); it builds its
+// subviews the first time it appears (viewDidAppear) and lays them out in
+// plain frame computations on every frame change and after every answer
+// (dealBarView, resetToolbar). The view is unflipped: y grows upwards from
+// its bottom edge, so "d above the bottom" is y = d.
+//
+// Ownership: the view owns its subviews, bars, panels, rows and tick sets.
+// The hub (m_sdkdelegate), the settings and the page (vcdelegate) are not
+// owned; m_pclient is shared with the trade core. Requests hold the view
+// through its weak reference; an answer for a view that is gone is dropped.
+// The notification observations end with the view.
+//
+// The operations are grouped by concern; each group's source file:
+// ETradeUserInfoView.cpp construction, state, layout, predicates, clearing,
+// the busy mark and the bar's buttons; ETradeUserInfoViewLayout.cpp bar
+// layout and colour scheme; ETradeUserInfoViewAppear.cpp appearance by tag;
+// ETradeUserInfoViewCatalogue.cpp the catalogue and requests;
+// ETradeUserInfoViewAnswers.cpp refresh, answers and sorting;
+// ETradeUserInfoViewRows.cpp rows; ETradeUserInfoViewGrid.cpp grid columns
+// and repayment priority; ETradeUserInfoViewCells.cpp cells and row views;
+// ETradeUserInfoViewHolders.cpp holder accounts. Operations of groups not
+// built yet do their minimum in ETradeUserInfoViewStubs.cpp.
+//
+// Threads: main thread only; answers, timers and notifications arrive
+// there, and every entry checks it.
+//
+// clang-format off
+// Selector                                              Method
+// initWithFrame:                                        ETradeUserInfoView(frame)
+// initWithData:sdk:WithTag:tag2:hostype:chekcflag:      ETradeUserInfoView(frame, sdk, ...)
+// InitIndex, OnUserLogin, setFrame:                     InitIndex, OnUserLogin, SetFrame
+// darkModeChanged:, dealBarView                         darkModeChanged, dealBarView
+// IsHasBotViewBar, GetBotViewBarHeight                  IsHasBotViewBar, GetBotViewBarHeight
+// IsLscx, IsOnlyFaceView, IsCanQueryOther               IsLscx, IsOnlyFaceView, IsCanQueryOther
+// cleardsdata, cleardsdata2, RemoveAllData              cleardsdata, cleardsdata2, RemoveAllData
+// SetDbp_dfkhh:                                         SetDbp_dfkhh
+// startanimate, startanimate2, stopanimate              startanimate, startanimate2, stopanimate
+// getButtonClick:                                       getButtonClick
+// drawRect:, initRightMenu, initTableViewColumns        DrawRect, initRightMenu, initTableViewColumns
+// InitControl                                           InitControl
+// resetToolbar, changeScheme, IsViewHasBarView          resetToolbar, changeScheme, IsViewHasBarView
+// getAttributes:fontSize:theColor:theAliment:           getAttributes
+// viewDidAppear, viewDidDisappear, ClearInputView       viewDidAppear, viewDidDisappear, ClearInputView
+// IsRowSelflag:, IsRowSelflag_Fail:, IsEndSelflag:      IsRowSelflag, IsRowSelflag_Fail, IsEndSelflag
+// GetColWidthArr, IsDBPHzflag, SetHzfx:                 GetColWidthArr, IsDBPHzflag, SetHzfx
+// IsHasCheckBox, IsNoTipFlag, IsBjsOrXsbFlag            IsHasCheckBox, IsNoTipFlag, IsBjsOrXsbFlag
+// GetSetCodeFromZhlb:, OnQuitJy:, SetFilterStr:         GetSetCodeFromZhlb, OnQuitJy, SetFilterStr
+// clang-format on
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/Value.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/NotificationCenter.h"
+#include "platform/ui/RefObject.h"
+#include "platform/ui/View.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/TableView.h"
+#include "platform/ui/controls/TextField.h"
+#include "trade/core/ParseRecv.h"
+#include "trade/core/QimTC50ClientInfo.h"
+#include "trade/core/ZjgfInfoClass.h"
+#include "trade/order/WtTradeDelegate.h"
+#include "trade/query/ETradeFuncBarView.h"
+#include "ui/widgets/CustonInputs.h"
+#include "ui/widgets/NSLabel.h"
+#include "ui/widgets/NSRightClickSelTableView.h"
+#include "ui/widgets/SkinScrollView.h"
+#include "ui/widgets/getFocusDelegate.h"
+
+class CustomSetting;
+class PositionInfo;
+class QIMCoreSDKDelegate;
+class QimVCProtocol;
+class myTableView2;
+
+// --- Rows ------------------------------------------------------------------------
+// A cell the user may edit in place: the value received, the value typed
+// (empty until then) and the system parameter the answer gave with it.
+struct QueryEditCell {
+    std::string oldvalue;
+    std::string newvalue;
+    std::string xtparam;
+    bool operator==(const QueryEditCell&) const = default;
+};
+// One cell of a shown row: a text, an editable cell, or the row's colour
+// (the last cell of a row built by the trade core's item builder).
+using QueryCell = std::variant<std::string, QueryEditCell, tk::CColor>;
+// A list row: the visible column texts in answer order, then the trailing
+// values of the item builder.
+using QueryRow = std::vector<QueryCell>;
+
+// Host type of the trade session a page works on.
+enum class EQueryHostType : int32_t { kOrdinary = 0, kCredit = 1 };
+// Sort state of the sorted column.
+enum class EQuerySortType : int32_t { kAscending = -1, kNone = 0, kDescending = 1 };
+
+class ETradeUserInfoView : public tk::CView,
+                           public TableRowDelegate,
+                           public tk::ITableViewDataSource,
+                           public tk::ITableViewDelegate,
+                           public WtTradeDelegate,
+                           public barViewDelegate,
+                           public getFocusDelegate,
+                           public tk::ITextFieldDelegate,
+                           public tk::IComboBoxDataSource,
+                           public tk::IComboBoxDelegate {
+public:
+    // Heights and gaps of the layout, in points.
+    static constexpr double kBarHeight = 25;
+    static constexpr double kBotBarLift = 47;  // bottom bar's bottom above the view's
+    static constexpr double kBotBarGap = 5;    // table to bottom bar
+    static constexpr double kTipHeight = 80;   // tag 151's tip line, and its reserve
+    static constexpr double kTipLift = 30;     // tip line above the bottom bar's height
+    static constexpr double kBottomReserve = 5;
+    static constexpr double kResortDelay = 0.021;  // s, SetDbp_dfkhh's refresh
+
+    // --- Construction and state -----------------------------------------------------
+    // The plain initialiser: InitIndex and cleared flags, nothing built.
+    explicit ETradeUserInfoView(const tk::CRect& frame);
+    // The page's initialiser (initWithData:…): configuration from the tags
+    // and host type, the client of that host type, the tip line, the
+    // observers. Sends nothing and builds no bar or table. sdk not owned.
+    ETradeUserInfoView(const tk::CRect& frame, QIMCoreSDKDelegate* sdk, int32_t WithTag,
+                       int32_t tag2, int32_t hostype, bool chekcflag);
+    ~ETradeUserInfoView() override;
+    ETradeUserInfoView(const ETradeUserInfoView&) = delete;
+    ETradeUserInfoView& operator=(const ETradeUserInfoView&) = delete;
+
+    bool IsFlipped() const override { return false; }
+
+    // Sort and column-position state back to "none" (the 37 positions -1).
+    void InitIndex();
+    // Takes the active client of the host type; a new client re-reads the
+    // trade settings. Forwards to the bars and the borrowing form.
+    void OnUserLogin();
+    // Stores the frame in viewRect, tells both bars the width, resetToolbar.
+    void SetFrame(const tk::CRect& frame) override;
+    void darkModeChanged(const tk::CNotification& n);
+    // Lays out bars, table and tip for the tag (see the class comment).
+    void dealBarView();
+    bool IsHasBotViewBar() const { return WTtag2 == 187 || WTtag2 == 188; }
+    float GetBotViewBarHeight() const { return IsHasBotViewBar() ? float(kBarHeight) : 0.F; }
+    // A history query with a date range, by the two tags and the broker.
+    bool IsLscx() const;
+    bool IsOnlyFaceView() const { return WTtag2 == 191; }
+    // Whether a query may leave now; also follows a change of the client
+    // (clears the rows and the bars when it changed or went).
+    bool IsCanQueryOther();
+    void cleardsdata();
+    void cleardsdata2();
+    void RemoveAllData();
+    // The busy mark. startanimate also tells the bar a query runs.
+    void startanimate();
+    void startanimate2();
+    void stopanimate();
+    // The function bar's buttons, dispatched by the second tag.
+    void getButtonClick(EBarClickTag nButton) override;
+    void initRightMenu() {}
+    void initTableViewColumns() {}
+    void InitControl() {}
+    // "MSG_LOGIN_QUIT": clears the rows when every account left.
+    void OnQuitJy(const tk::CNotification& n);
+    // The broker code of the settings ("" without settings).
+    std::string Qsjc() const;
+    // The page's item feature id as sent ("" when none).
+    void setMenuFeatureID(const std::string& s) { menuFeatureID = s; }
+
+    // --- Order form's protocol ----------------------------------------------------------
+    // GetZqInfo and OnHyzq answer none and do nothing until the row actions
+    // and the contract extension are built; GetSelectRowCount is the
+    // answers' group's.
+    platform::CValue GetZqInfo(const std::string& zqdm, const std::string& gddm) override;
+    int32_t GetSelectRowCount() override;
+    void OnHyzq(int32_t nDays) override;
+    void SetFilterStr(const std::string& filter) override { m_strfilter = filter; }
+    // Stores the counterpart customer, clears and refreshes 0.021 s later.
+    void SetDbp_dfkhh(const std::string& dfkhh) override;
+
+    // --- Flag queries ----------------------------------------------------------------
+    bool IsHasCheckBox() const;
+    bool IsNoTipFlag() const { return WTtag2 == 233 || WTtag2 == 234 || WTtag2 == 235; }
+    bool IsBjsOrXsbFlag() const { return false; }
+    // Account kind to market: 0, 2, 4 give 0; 1, 3, 5 give 1; else -1.
+    static int32_t GetSetCodeFromZhlb(int32_t zhlb);
+
+    // --- Bar layout -------------------------------------------------------------------
+    // Lays out the bars and the table area after an answer, hands the bar
+    // the paging numbers.
+    void resetToolbar();
+    // Re-colours from the scheme, clears and re-queries.
+    void changeScheme();
+    // Text attributes for measuring titles: the system font of the size,
+    // the colour, tail truncation and the alignment (the name is unused).
+    static tk::CTextStyle getAttributes(const std::string& fontName, double fontSize,
+                                        const tk::CColor& theColor, int32_t theAliment);
+    bool IsViewHasBarView() const;
+    // The bar is shown: toolbarShowFlag, but never for trade types 2 and 3
+    // nor the tags without a bar.
+    bool IsBarShown() const;
+    // Frames of one layout pass in the view's bounds (unflipped); a member
+    // left empty is not laid out by the pass.
+    struct QueryViewFrames {
+        std::optional<tk::CRect> bar;
+        std::optional<tk::CRect> botBar;
+        std::optional<tk::CRect> scroll;
+        std::optional<tk::CRect> tip;  // dealBarView's pass only
+    };
+    // dealBarView's pass for the tag, the bar's visibility and the up-view.
+    QueryViewFrames DealBarFrames() const;
+    // resetToolbar's pass; none where it changes nothing (no bar, or 146
+    // with the bar hidden).
+    std::optional<QueryViewFrames> ToolbarFrames() const;
+
+    // --- Appearance -------------------------------------------------------------------
+    // Builds the bars, scroll view and table or panel on the first call;
+    // on every call resets the bar's dates and client and refreshes.
+    void viewDidAppear();
+    void viewDidDisappear();
+    void ClearInputView();
+    bool IsRowSelflag(int nRow) override;
+    bool IsRowSelflag_Fail(int nRow) override;
+    bool IsEndSelflag(int nRow) override;
+    // The right edge of each column, left to right.
+    std::vector<float> GetColWidthArr() const;
+    bool IsDBPHzflag() const { return WTtag2 == 111; }
+    void SetHzfx(int32_t nHzfx) { m_nHZFX = nHzfx; }
+    // The header height of the size set ("SCGridHead"/"Height").
+    static double HeaderHeight();
+    // The table's first click step: a click after a header click only
+    // clears m_bclickcolflag (the row actions come later).
+    void singleClick();
+    void doubleClick();
+
+    // --- Catalogue and requests -------------------------------------------------------
+    // The query index of a second tag (with the credit remapping).
+    int32_t GetQueryindexFromTag(int32_t nTag) const;
+    bool IsLscxFlag() override;
+    bool IsGGTFlag() override;
+
+    // --- Answers, refresh and sorting -------------------------------------------------
+    void refreshpage();
+    void refreshpage1();
+    void refreshpage2();
+    void refreshpage3();
+    void refreshpageWithDate();
+    // "MSG_RECV_TRADEINFO" with this view as object.
+    void OnTradeRecv(const tk::CNotification& n);
+
+    // --- Rows -------------------------------------------------------------------------
+    // Alert results of the view's modal alerts (1 default, 0 alternate).
+    void handleResult(int32_t nResult, int32_t nTag);
+
+    // --- Grid -------------------------------------------------------------------------
+    void SxYxjSz();
+    void SaveYxjSz();
+    void ClearAllYxjSz();
+
+    // --- Cells ------------------------------------------------------------------------
+    int NumberOfRows(tk::CTableView* pTable) override;
+
+    // --- Holder accounts --------------------------------------------------------------
+
+    // --- Row actions, batches and keys (their pages come later) -----------------------
+    void OnXgCbj2(int32_t nRow);
+    void OnCancelAll();
+    void OnSelAll();
+    void OnHyZqEx();
+    void OnZdHyHk();
+    void OnYjxgsg();
+    void GetServerTradeCCf();
+    void OnMsgEnter(const tk::CNotification& n);
+    void OnArrowDown(const tk::CNotification& n);
+    void OnArrowUp(const tk::CNotification& n);
+    void OnBrkfXyzq(const tk::CNotification& n);
+    void getEnter(int nTag) override;
+    // The other focus callbacks do nothing.
+    void getFocus(int) override {}
+    void getPrev(int) override {}
+    void getEsc(int) override {}
+    void getKeyUp(const tk::CEvent&) override {}
+    int NumberOfItems(tk::CComboBox* pCombo) override;
+    std::string ObjectValueForItem(tk::CComboBox* pCombo, int nIndex) override;
+
+    // ==================================================================================
+    // Fields, grouped by role.
+
+    // --- Configuration and collaborators ----------------------------------------------
+    int32_t WTtag = 0;
+    int32_t WTtag2 = 0;
+    int32_t tradeType = 0;
+    int32_t m_nhostype = 0;
+    QimTC50ClientInfoPtr m_pclient;               // shared with the trade core
+    QIMCoreSDKDelegate* m_sdkdelegate = nullptr;  // not owned
+    std::shared_ptr<CustomSetting> m_custom;      // the hub's
+    std::shared_ptr<PositionInfo> m_posInfo;      // the hub's
+    QimVCProtocol* vcdelegate = nullptr;          // the page; not owned
+    int64_t tag = 0;
+    std::string menuFeatureID;
+    int32_t m_ngnid = -1;
+
+    // --- Subviews (owned) ---------------------------------------------------------------
+    myTableView2* myTableView = nullptr;  // owned once the table class lands
+    tk::TRef<NSQimHeaderView> tableHeadView;
+    tk::TRef<SkinScrollView> scrollView;
+    // The bars: made when the view first appears; null without a bar.
+    tk::TRef<ETradeFuncBarView> barView;
+    tk::TRef<ETradeFuncBarView> barView_bot;  // tags 187 and 188 only
+    tk::TRef<NSLabel> m_fzchtip;
+    tk::TRef<NSLabel> m_nodatatipLabel;
+    tk::TRef<CustonTextField> m_inputview;
+    // The margin panels (credit summary 183, borrowing form 191, financing
+    // debt 233, lending debt 234, debt management 235); null until built.
+    tk::TRef<tk::CView> m_kcxyzhxxVc;
+    tk::TRef<tk::CView> m_kexyydrqjrVc;
+    tk::TRef<tk::CView> m_kfrzfzVc;
+    tk::TRef<tk::CView> m_kfrqfzVc;
+    tk::TRef<tk::CView> m_kffzglVc;
+    tk::CRect viewRect;
+
+    // --- Rows, paging and busy state ------------------------------------------------------
+    std::vector<QueryRow> rawDataArray;
+    std::vector<QueryRow> showDataArray;
+    int16_t pageIndex = 0;
+    int16_t nmaxpage = 0;
+    int64_t ntotalline = 0;
+    int32_t nrealtotalline = 0;
+    int32_t npagemode = 1004;
+    std::optional<std::string> m_positionstr;
+    bool m_bbusy = false;
+    int64_t m_lastreftime = 0;  // seconds since 1970
+    bool m_bfirstviewflag = false;
+    bool m_bfirstcxflag = false;
+    bool m_bqueryflag = false;
+    bool m_bquerydflag = false;
+    bool m_buserrefflag = false;
+    bool m_bappearflag = false;
+    bool m_bloadflag = false;
+    bool toolbarShowFlag = false;
+    bool m_bupview = false;
+    bool isGotoMCView = false;
+
+    // --- Sorting and selection -------------------------------------------------------------
+    int32_t m_nsortcol = -1;
+    int32_t m_nsorttype = 0;  // EQuerySortType's numbers
+    bool m_bclickcolflag = false;
+    // Present only when the view has check boxes.
+    std::optional<tk::CIndexSet> m_checkset;
+    std::optional<tk::CIndexSet> m_checkset_fail;
+    std::optional<std::map<std::string, tk::TRef<TableRow>>> m_rowviewdict;  // "row_%i"
+    int32_t m_nrowindex = -1;
+    int32_t m_ncurindex = 0;
+    int32_t m_ntotalnum = 0;
+    int32_t m_nselnum = 0;
+    int32_t m_nsuc = 0;
+    int32_t m_nfail = 0;
+    bool m_bhyzqflag = false;
+    int8_t m_nzqts = 0;
+    bool m_byjxgsgflag = false;
+    std::string m_errinfo;
+
+    // --- Column positions (-1: the answer lacks the field) -----------------------------------
+    int32_t m_zqdmindex = 0;
+    int32_t m_nxwdmindex = -1;
+    int32_t m_nptgddmindex = -1;
+    int32_t m_nzhlbindex = -1;
+    int32_t m_nsclbindex = -1;
+    int32_t m_nkmslindex = -1;
+    int32_t m_nhybhindex = -1;
+    int32_t m_nkcrqindex = -1;
+    int32_t m_ncbjindex = -1;
+    int32_t m_nfdykindex = 0;
+    int32_t m_nzxszindex = 0;
+    int32_t m_nykblindex = 0;
+    int32_t m_nmmbzindex = 0;
+    int32_t m_nbzindex = 0;
+    int32_t m_nxgsg_nameindex = -1;
+    int32_t m_nxgsg_sgjgindex = -1;
+    int32_t m_nxgsg_sgxxindex = -1;
+    int32_t m_nxgsg_msgsindex = -1;
+    int32_t m_nxgsg_sgsxindex = -1;
+    int32_t m_nxgsg_zdksindex = -1;
+    int32_t m_nxgsg_kcbxgsgedindex = -1;
+    int32_t m_nxgsg_jgxxindex = -1;
+    int32_t m_nxgsg_jgsxindex = -1;
+    int32_t m_nxgsg_fxztindex = -1;
+    int32_t m_nxgsg_fxrqindex = -1;
+    int32_t m_nxgsg_ksrqindex = -1;
+    int32_t m_nxgsg_zzrqindex = -1;
+    int32_t m_nxgsg_xtparamindex = -1;
+    int32_t m_nzdhy_hylxindex = -1;
+    int32_t m_nzdhy_fzslindex = -1;
+    int32_t m_nzdhy_fzjeindex = -1;
+    int32_t m_nzdhy_kcrqindex = -1;
+    int32_t m_nzdhy_lshindex = -1;
+    int32_t m_nzdhy_nameindex = -1;
+    int32_t m_nzdhy_rowindex = -1;  // a row number
+    int32_t m_nzslxfy_xycpindex = -1;
+    int32_t m_nzslxfy_wjwflxindex = -1;
+    int32_t m_nzslxfy_wjwfyqfxindex = -1;
+    int32_t m_nzslxfy_wjwfhzfxindex = -1;
+    int32_t m_nzslxfy_yjwflxindex = -1;
+    int32_t m_nzslxfy_yjwfyqfxindex = -1;
+    int32_t m_nzslxfy_yjwfhzfxindex = -1;
+
+    // --- Funds summaries: as received and as the bar shows them ------------------------------
+    st_zjgfinfo strawzjgf{};
+    st_zjgfinfo strawzjgfjj{};
+    st_zjgfinfo strawzjgflc{};
+    st_zjgfinfo stzjgf{};
+    st_zjgfinfo stzjgfjj{};
+    st_zjgfinfo stzjgflc{};
+
+    // --- Page flags -----------------------------------------------------------------------
+    bool m_bbsflag = false;       // sell side (run-tag position 8)
+    bool m_bhascheckbox = false;  // check boxes asked by the page
+    bool m_bxgcbjflag = false;    // cost price may be changed
+    int32_t m_nzdhy_tradetype = 0;
+
+    // --- Other state ----------------------------------------------------------------------
+    bool showAlertFlag = false;
+    int32_t m_nHZFX = 0;
+    bool m_bzhxxcxflag = false;
+    int32_t m_ncbj_zhlb = 0;
+    int32_t m_ncbj_scflag = 0;
+    std::string m_strcbj_zqdm;
+    std::string m_strcbj_gddm;
+    std::string m_strcbj_xwdm;
+    std::string m_strcbj_newcbj;
+    int32_t m_nxsgcx_zhlb = 1;
+    // Interest added after clearing (tag 228); a double, as every amount.
+    double m_fzslxfy_qshjlxfy = 0;
+    std::string m_strfilter;
+    std::string dbphz_ptgddm;
+    std::string dbphz_zhlb;
+    std::string dbphz_zjzh;
+    std::string m_strdbpdfkhh;
+    std::vector<std::string> m_zqbzArr;  // tag 188 only
+
+private:
+    // Construction steps.
+    void MakeTipLabel();
+    void Observe();
+    // The bars' side of the operations above; each does nothing for an
+    // absent bar.
+    void ForwardLoginToBars();
+    void TellBarsWidth(double fWidth);
+    void ResetBarsClient();
+    void TellBarQuerying(bool bQuerying);
+    // The table's side: reload, selected row (-1 none), nothing without a
+    // table.
+    void ReloadTable();
+    int32_t SelectedRow() const;
+    // The comparators' sort field back to none.
+    void ResetSortField();
+    // The borrowing form of tag 191 cleared.
+    void CleanBorrowingForm();
+    // The last layout rule applied; a frame change applies it again.
+    enum class ELayoutRule { kNone, kDealBar, kToolbar };
+    void ApplyLayout();
+    void PlaceBar(ETradeFuncBarView* pBar, const tk::CRect& frame);
+    void TellBarPaging();
+    int32_t BarZjgfLines() const;
+    void BarsChangeScheme();
+    // The table's columns and background in the scheme's colours.
+    void RecolourTable();
+    // The first margin panel that exists (none: the view has a table).
+    tk::CView* FirstPanel() const;
+    ELayoutRule m_eLastLayout = ELayoutRule::kNone;
+    // First appearance: bars, scroll view, table or empty panel area.
+    void BuildOnFirstAppearance();
+    void MakeBars(double fWidth);
+    void MakeTable();
+    void MakeTableView();
+    // The right edge of each table column, left to right.
+    void AppendColumnEdges(std::vector<float>& edges) const;
+    // A modal "提示" alert with "确定"; its result goes to handleResult (10).
+    void ShowAlert(const std::string& informative);
+};

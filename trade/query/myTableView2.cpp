@@ -1,0 +1,47 @@
+#include "trade/query/myTableView2.h"
+
+#include "platform/ui/MainThread.h"
+#include "ui/util/skin/QimSkinImages.h"
+#include "ui/widgets/WidgetHooks.h"
+
+int32_t NextSortState(int32_t nState) {
+    if (nState == static_cast<int32_t>(ESortState::kDescending))
+        return static_cast<int32_t>(ESortState::kAscending);
+    if (nState != static_cast<int32_t>(ESortState::kNone))
+        return static_cast<int32_t>(ESortState::kNone);
+    return static_cast<int32_t>(ESortState::kDescending);
+}
+
+void myTableView2::KeyDown(const tk::CEvent& e) {
+    // The table never moves its own selection: the page acts on the key.
+    PassKeyToApplication(e, EProcessKeyFlag::kNoPageKeys);
+}
+
+MyNSTableColumn::MyNSTableColumn(const std::string& strIdentifier, double fWidth)
+    : tk::CTableColumn(strIdentifier, fWidth) {
+    InitSort();
+}
+
+void MyNSTableColumn::InitSort() {
+    m_pSortUp = QimSkinImages::GetQimSkinImg2("QimJyPlugin_Resource", "up_quick");
+    m_pSortDown = QimSkinImages::GetQimSkinImg2("QimJyPlugin_Resource", "down_quick");
+}
+
+void MyNSTableColumn::ShowSortInfo(int32_t nSortType) {
+    TK_CHECK_MAIN_THREAD();
+    tk::CTableView* pTable = TableView();
+    if (pTable == nullptr) return;
+    switch (static_cast<ESortState>(nSortType)) {
+        case ESortState::kAscending:
+            pTable->SetIndicatorImage(m_pSortUp.get(), this);
+            break;
+        case ESortState::kDescending:
+            pTable->SetIndicatorImage(m_pSortDown.get(), this);
+            break;
+        case ESortState::kNone:
+            pTable->SetIndicatorImage(nullptr, this);
+            break;
+        default:
+            break;
+    }
+}
