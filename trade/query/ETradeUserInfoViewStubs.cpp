@@ -3,17 +3,6 @@
 // implements one removes it from this file).
 #include "trade/query/ETradeUserInfoView.h"
 
-// --- Catalogue and requests (ETradeUserInfoViewCatalogue.cpp) ------------------------
-int32_t ETradeUserInfoView::GetQueryindexFromTag(int32_t nTag) const {
-    return nTag;
-}
-bool ETradeUserInfoView::IsLscxFlag() {
-    return IsLscx();
-}
-bool ETradeUserInfoView::IsGGTFlag() {
-    return false;
-}
-
 // --- Answers, refresh and sorting (ETradeUserInfoViewAnswers.cpp) ------------------------
 // Until the catalogue sends, a refresh leaves nothing in flight.
 void ETradeUserInfoView::refreshpage() {
@@ -32,6 +21,16 @@ void ETradeUserInfoView::refreshpageWithDate() {
     stopanimate();
 }
 void ETradeUserInfoView::OnTradeRecv(const tk::CNotification&) {}
+// An answer nobody reads yet is a lost answer: the busy mark ends.
+void ETradeUserInfoView::OnReceiveData(platform::CValue*, platform::CValue*) {
+    stopanimate();
+}
+void ETradeUserInfoView::OnTradeRecv1(platform::CValue*, platform::CValue*) {
+    stopanimate();
+}
+void ETradeUserInfoView::ResetZjgf(int32_t) {}
+void ETradeUserInfoView::SortDataArray() {}
+void ETradeUserInfoView::initGridFrame(const std::shared_ptr<ParseRecv>&, int32_t) {}
 int32_t ETradeUserInfoView::GetSelectRowCount() {
     return 0;
 }
