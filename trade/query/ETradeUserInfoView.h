@@ -80,6 +80,7 @@
 #include "trade/core/ZjgfInfoClass.h"
 #include "trade/order/WtTradeDelegate.h"
 #include "trade/query/ETradeFuncBarView.h"
+#include "trade/query/TradeQueryCatalogue.h"
 #include "trade/query/TradeQueryRows.h"
 #include "trade/query/TradeQuerySort.h"
 #include "trade/query/myTableView2.h"
@@ -243,17 +244,26 @@ public:
     void doubleClick();
 
     // --- Catalogue and requests -------------------------------------------------------
-    // The query index of a second tag (with the credit remapping).
+    // The query index of a second tag (with the credit remapping); trade
+    // types 20, 21 and 23 of a credit page set the bar's saved dates to 0.
     int32_t GetQueryindexFromTag(int32_t nTag) const;
-    // Sends the query of the catalogue for the index (the other arguments
-    // are accepted and not used); ends the busy state where nothing leaves.
-    void sendTradeQueryData(int16_t nIndex, int16_t pageIndex, int16_t objIndex, int64_t Session,
-                            int32_t StartIndex, int32_t ReqLines, int32_t TotleLine,
-                            const std::string& positionstr);
-    // The subscription-quota query 131.
-    void sendXGSGZDKS();
     bool IsLscxFlag() override;
     bool IsGGTFlag() override;
+    // Builds the catalogue's request of the query index (TradeQueryCatalogue.h)
+    // on the trade core's data set, field by field, and hands it to the
+    // bridge with a callback record that holds the view weakly. Every path
+    // that sends nothing (no client, no or another active client, an
+    // unlisted index or a variant that sends nothing, the bridge refusing)
+    // stops the busy mark; without an active client the bars are reset too.
+    // pageIndex, objIndex, session, reqLines, totalLines and positionstr are
+    // accepted and not used. True when the bridge took the request.
+    bool sendTradeQueryData(int16_t nIndex, int16_t pageIndex, int16_t objIndex, int64_t session,
+                            int32_t startIndex, int32_t reqLines, int32_t totalLines,
+                            const std::string& positionstr);
+    // Query 131, the subscription quotas of the bar's quota line.
+    bool sendXGSGZDKS();
+    // The catalogue's input from the view's and the bar's state.
+    tradequery::QueryInput CatalogueInput(int32_t nIndex);
 
     // --- Answers, refresh and sorting -------------------------------------------------
     // A refresh: checks, the busy mark, the whole-list query on the next turn.
@@ -328,6 +338,9 @@ public:
     // Rebuilds the table's columns from a first page's header and looks up
     // the column positions.
     void initGridFrame(ParseRecv& parser, int32_t nQuery);
+    void initGridFrame(const std::shared_ptr<ParseRecv>& parser, int32_t nQuery) {
+        if (parser) initGridFrame(*parser, nQuery);
+    }
     void addColumn(const std::string& identifier, const std::string& title, int32_t nWidth,
                    int32_t nColType, int32_t nColIndex);
     // The repayment priority (tag 151): number in order, save the changes,
@@ -379,10 +392,21 @@ public:
     std::string CellText(const QueryRow& row, int32_t n) const;
 
     // --- Holder accounts --------------------------------------------------------------
-    // Shows the client's stored holder accounts; reads a 1122 answer.
+    // The holder page's whole-list query: the client's stored accounts.
     void QueryGddm();
+    // Builds the four-column list from the client's records and shows it.
     void showGddm();
-    void OnGDDM(platform::CValue* pAnswer, int64_t nSession);
+    // Empties rows and fills one row per shown holder record (the host
+    // type's records, then othergdinfo; BRKA leaves out accounts that are
+    // not main), widening parser's columns to the texts; the row count (0
+    // without a client or when it is not the active one).
+    int32_t GetGdInfo(std::vector<QueryRow>& rows, ParseRecv* parser);
+    // The market name of an account kind ("" for others).
+    static std::string GetWtTypeStrGDLB(int32_t nZhlb);
+    // A holder-account answer (1122) of the view's client replaces its
+    // ordinary and credit lists (an empty list leaves the stored one);
+    // any other answer changes nothing.
+    void OnGDDM(const platform::CValue& answer, int64_t nSession);
 
     // --- Row actions, batches and keys (their pages come later) -----------------------
     void OnXgCbj2(int32_t nRow);

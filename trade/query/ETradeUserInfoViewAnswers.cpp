@@ -275,7 +275,7 @@ void ETradeUserInfoView::OnReceiveData(platform::CValue* pAnswer, platform::CVal
             return;
         case 2:
         case 148:
-            OnGDDM(pAnswer, nSession);
+            OnGDDM(pAnswer != nullptr ? *pAnswer : platform::CValue(), nSession);
             if (barView) barView->UpdateQueryInfo(false);
             resetToolbar();
             EndBusy();

@@ -3,30 +3,6 @@
 // implements one removes it from this file).
 #include "trade/query/ETradeUserInfoView.h"
 
-// --- Catalogue and requests (ETradeUserInfoViewCatalogue.cpp) ------------------------
-int32_t ETradeUserInfoView::GetQueryindexFromTag(int32_t nTag) const {
-    return nTag;
-}
-bool ETradeUserInfoView::IsLscxFlag() {
-    return IsLscx();
-}
-bool ETradeUserInfoView::IsGGTFlag() {
-    return false;
-}
-// The catalogue's sender: until it lands nothing leaves, so the busy state ends.
-void ETradeUserInfoView::sendTradeQueryData(int16_t, int16_t, int16_t, int64_t, int32_t, int32_t,
-                                            int32_t, const std::string&) {
-    EndBusy();
-}
-void ETradeUserInfoView::sendXGSGZDKS() {}
-
-// --- Holder accounts (ETradeUserInfoViewHolders.cpp) ----------------------------------
-void ETradeUserInfoView::QueryGddm() {
-    showGddm();
-}
-void ETradeUserInfoView::showGddm() {}
-void ETradeUserInfoView::OnGDDM(platform::CValue*, int64_t) {}
-
 // --- Row actions, batches, the inline editor and keys: built with the row
 // actions and the contract extension; until then they answer none and do
 // nothing. -----------------------------------------------------------------------------
