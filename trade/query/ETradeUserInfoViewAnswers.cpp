@@ -241,7 +241,7 @@ void ETradeUserInfoView::OnReceiveData(platform::CValue* pAnswer, platform::CVal
     else
         parser->parseit(answer);
     // A lost answer (the bridge's time-out) ends the busy state silently.
-    if (parser->IsTimeOut()) {
+    if (wtanswer::IsTimeOutAnswer(*parser)) {
         EndBusy();
         m_bfirstviewflag = false;
         return;
@@ -272,6 +272,7 @@ void ETradeUserInfoView::OnReceiveData(platform::CValue* pAnswer, platform::CVal
         case 131:
             getCxInfo(p, rawDataArray, 131);
             if (barView) barView->UpdateSgdInfo();
+            EndBusy();
             return;
         case 2:
         case 148:
@@ -300,6 +301,7 @@ void ETradeUserInfoView::OnReceiveData(platform::CValue* pAnswer, platform::CVal
             }
             return;
         case 230:
+            EndBusy();
             return;
         default:
             break;
@@ -435,7 +437,7 @@ void ETradeUserInfoView::OnTradeRecv1(platform::CValue* pAnswer, platform::CValu
     }
     auto parser = std::make_shared<ParseRecv>();
     parser->parseit(pAnswer != nullptr ? *pAnswer : platform::CValue());
-    if (parser->IsTimeOut()) {
+    if (wtanswer::IsTimeOutAnswer(*parser)) {
         EndBusy();
         return;
     }
