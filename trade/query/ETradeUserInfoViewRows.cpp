@@ -84,7 +84,10 @@ void ETradeUserInfoView::RowsErrorAlert(const ParseRecv& parser, bool bOrdinary)
     if (!bOrdinary) showAlertFlag = true;
     tk::TRef<tk::CAlert> alert = tk::CAlert::AlertWithMessage(
         "提示", "确定", "", "", "错误信息:" + parser.psErrorNum.value_or("") + "," + text);
+    tk::TRef<tk::CAlert> outer = m_pShownAlert;
+    m_pShownAlert = alert;
     const int nResult = alert->RunModal();
+    m_pShownAlert = outer;
     showAlertFlag = true;
     handleResult(nResult, 0);
 }
