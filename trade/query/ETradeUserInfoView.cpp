@@ -9,6 +9,7 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/controls/Alert.h"
 #include "trade/core/QimJyCoreV2.h"
+#include "trade/order/TradeCodeRules.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/quote/hub/QimCore.h"
@@ -369,16 +370,5 @@ bool ETradeUserInfoView::IsHasCheckBox() const {
 }
 
 int32_t ETradeUserInfoView::GetSetCodeFromZhlb(int32_t zhlb) {
-    switch (zhlb) {
-        case 0:
-        case 2:
-        case 4:
-            return 0;
-        case 1:
-        case 3:
-        case 5:
-            return 1;
-        default:
-            return -1;
-    }
+    return ::GetSetCodeFromZhlb(zhlb);
 }

@@ -20,9 +20,10 @@
 // The notification observations end with the view.
 //
 // The operations are grouped by concern; each group's source file:
-// ETradeUserInfoView.cpp construction, state, layout, predicates, clearing,
-// the busy mark and the bar's buttons; ETradeUserInfoViewLayout.cpp bar
-// layout and colour scheme; ETradeUserInfoViewAppear.cpp appearance by tag;
+// ETradeUserInfoView.cpp construction, state, predicates, clearing, the
+// busy mark and the bar's buttons; ETradeUserInfoViewLayout.cpp the layout
+// passes and colour scheme; ETradeUserInfoViewBars.cpp what the view tells
+// its bars and table; ETradeUserInfoViewAppear.cpp appearance by tag;
 // ETradeUserInfoViewCatalogue.cpp the catalogue and requests;
 // ETradeUserInfoViewAnswers.cpp refresh, answers and sorting;
 // ETradeUserInfoViewRows.cpp rows; ETradeUserInfoViewGrid.cpp grid columns

@@ -24,7 +24,7 @@ struct Frames {
 };
 
 std::string Of(const tk::CView* p) {
-    return p ? RectText(p->Frame()) : "none";
+    return p ? FrameText(p->Frame()) : "none";
 }
 
 }  // namespace
@@ -102,10 +102,10 @@ TEST_F(QueryLayoutTest, FirstLayoutPerTag) {
         v->toolbarShowFlag = c.bShown;
         v->m_bupview = c.bUp;
         const ETradeUserInfoView::QueryViewFrames f = v->DealBarFrames();
-        EXPECT_EQ(RectText(f.bar), c.want.bar);
-        EXPECT_EQ(RectText(f.botBar), c.want.bot);
-        EXPECT_EQ(RectText(f.scroll), c.want.scroll);
-        EXPECT_EQ(RectText(f.tip), c.want.tip);
+        EXPECT_EQ(FrameText(f.bar), c.want.bar);
+        EXPECT_EQ(FrameText(f.botBar), c.want.bot);
+        EXPECT_EQ(FrameText(f.scroll), c.want.scroll);
+        EXPECT_EQ(FrameText(f.tip), c.want.tip);
         v->dealBarView();
         EXPECT_EQ(v->toolbarShowFlag, c.want.bar != "{0, 300, 800, 0}");
     }
@@ -180,8 +180,9 @@ TEST_F(QueryLayoutTest, LayoutAfterAppearancePerTag) {
         EXPECT_EQ(got.scroll, c.want.scroll);
         EXPECT_EQ(got.tip, c.want.tip);
         // Each bar is told its height.
-        if (v->barView)
+        if (v->barView) {
             EXPECT_EQ(v->barView->viewRect().size.height, v->barView->Frame().size.height);
+        }
         if (v->barView_bot) {
             EXPECT_EQ(v->barView_bot->viewRect().size.height, v->barView_bot->Frame().size.height);
         }
@@ -252,9 +253,11 @@ TEST_F(QueryLayoutTest, FrameChangeFollowsTheSize) {
         SCOPED_TRACE(c.tag2);
         tk::TRef<ETradeUserInfoView> v = Appeared(c.tag2, c.bShown, false);
         v->SetFrame(tk::CRect(0, 0, 640, 400));
-        EXPECT_EQ(RectText(v->viewRect), "{0, 0, 640, 400}");
+        EXPECT_EQ(FrameText(v->viewRect), "{0, 0, 640, 400}");
         EXPECT_EQ(Of(v->scrollView.get()), c.scroll);
-        if (v->barView && c.bShown) EXPECT_EQ(Of(v->barView.get()), "{0, 375, 640, 25}");
+        if (v->barView && c.bShown) {
+            EXPECT_EQ(Of(v->barView.get()), "{0, 375, 640, 25}");
+        }
     }
 }
 
@@ -288,4 +291,31 @@ TEST_F(QueryLayoutTest, RowStateAnswers) {
     EXPECT_TRUE(v->IsRowSelflag_Fail(2));
     EXPECT_FALSE(v->IsEndSelflag(0)) << "no table";
     EXPECT_TRUE(v->GetColWidthArr().empty());
+}
+
+// A scheme switch re-colours, clears the rows and lays the page out again;
+// the sorted column keeps its arrow.
+TEST_F(QueryLayoutTest, SchemeSwitchClearsAndRecolours) {
+    tk::TRef<ETradeUserInfoView> v = Appeared(10, true, false);
+    auto first = tk::MakeRef<MyNSTableColumn>("Column0");
+    first->ncolindex = 0;
+    auto second = tk::MakeRef<MyNSTableColumn>("Column1");
+    second->ncolindex = 1;
+    v->myTableView->AddTableColumn(first);
+    v->myTableView->AddTableColumn(second);
+    v->m_nsortcol = 1;
+    v->m_nsorttype = 1;
+    v->rawDataArray.assign(3, QueryRow{std::string("1")});
+    v->showDataArray.assign(3, QueryRow{std::string("1")});
+    v->tableHeadView->m_backcolor.reset();
+    // An arrow left on a column that is no longer the sorted one.
+    auto arrow = tk::MakeRef<tk::CImage>(8, 8);
+    v->myTableView->SetIndicatorImage(arrow, first);
+    v->changeScheme();
+    EXPECT_TRUE(v->rawDataArray.empty());
+    EXPECT_TRUE(v->showDataArray.empty());
+    EXPECT_TRUE(v->tableHeadView->m_backcolor.has_value());
+    EXPECT_EQ(v->myTableView->IndicatorImage(second), second->psortDown());
+    EXPECT_EQ(v->myTableView->IndicatorImage(first), nullptr);
+    EXPECT_EQ(Of(v->scrollView.get()), "{0, 36, 800, 239}");
 }

@@ -94,7 +94,7 @@ TEST_F(QueryViewTest, ConstructionValuesOfEveryField) {
                      ? "some"
                      : "none",
                  "none"},
-        FieldRow{"viewRect", RectText(v.viewRect), "{0, 0, 400, 300}"},
+        FieldRow{"viewRect", FrameText(v.viewRect), "{0, 0, 400, 300}"},
         FieldRow{"rawDataArray", Text(int64_t(v.rawDataArray.size())), "0"},
         FieldRow{"showDataArray", Text(int64_t(v.showDataArray.size())), "0"},
         FIELD(pageIndex, "0"),
@@ -516,4 +516,28 @@ TEST_F(QueryViewTest, BarButtonsByTag) {
     holdings->m_bxgcbjflag = false;
     holdings->getButtonClick(EBarClickTag::kNext);
     EXPECT_EQ(holdings->ShownAlert(), nullptr);
+}
+
+// A login hands the new client of the host type to the view and its bars;
+// the bars also see a client that went.
+TEST_F(QueryViewTest, LoginReachesTheViewAndItsBars) {
+    tk::TRef<ETradeUserInfoView> v = View(2, 187, 1, false, 800, 300);
+    v->toolbarShowFlag = true;
+    v->viewDidAppear();
+    ASSERT_TRUE(v->barView && v->barView_bot);
+    QimTC50ClientInfoPtr ordinary = Login(0, 51);
+    v->OnUserLogin();
+    EXPECT_EQ(v->m_pclient, nullptr) << "another host type";
+    QimTC50ClientInfoPtr credit = Login(1, 52);
+    v->OnUserLogin();
+    EXPECT_EQ(v->m_pclient, credit);
+    EXPECT_EQ(v->barView->m_pclient(), credit);
+    EXPECT_EQ(v->barView_bot->m_pclient(), credit);
+
+    m_core->QuitClientRecord(credit, false);
+    v->barView->UpdateQueryInfo(true);
+    EXPECT_FALSE(v->IsCanQueryOther());
+    EXPECT_EQ(v->barView->m_pclient(), nullptr);
+    EXPECT_EQ(v->barView_bot->m_pclient(), nullptr);
+    EXPECT_FALSE(v->barView->m_bqueryflag()) << "the bar's busy text goes with the client";
 }

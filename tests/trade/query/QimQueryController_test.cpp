@@ -142,7 +142,7 @@ TEST_F(QueryPageTest, ShowHideLabelInItsThreeModes) {
         tk::TRef<QimQueryController> page = Page(Item("ComboJY_Query", c.runTag));
         ETradeUserInfoView* v = page->m_queryview();
         EXPECT_EQ(v->Alpha(), c.alpha);
-        EXPECT_EQ(RectText(v->Frame()), c.view);
+        EXPECT_EQ(FrameText(v->Frame()), c.view);
         NSLabel* pLabel = page->showhideButton();
         if (c.label == nullptr) {
             EXPECT_EQ(pLabel, nullptr);
@@ -155,7 +155,7 @@ TEST_F(QueryPageTest, ShowHideLabelInItsThreeModes) {
         EXPECT_EQ(pLabel->text(), c.label);
         EXPECT_EQ(pLabel->Tag(), 2);
         EXPECT_EQ(pLabel->alignment(), 2);
-        EXPECT_EQ(RectText(pLabel->Frame()), "{5, 2, 95, 21}");
+        EXPECT_EQ(FrameText(pLabel->Frame()), "{5, 2, 95, 21}");
         // A click through the label switches the mode.
         pLabel->OnAction();
         m_loop.Clock().Advance(0.05);
@@ -163,7 +163,9 @@ TEST_F(QueryPageTest, ShowHideLabelInItsThreeModes) {
         EXPECT_EQ(page->m_nshbtflag, c.mode == 1 ? 2 : 1);
         EXPECT_EQ(pLabel->text(), c.mode == 1 ? "隐藏列表" : "显示列表");
         EXPECT_EQ(v->Alpha(), c.mode == 1 ? 1.F : 0.F);
-        if (c.mode == 1) EXPECT_FALSE(v->m_bbusy) << "shown again: the spinner stops";
+        if (c.mode == 1) {
+            EXPECT_FALSE(v->m_bbusy) << "shown again: the spinner stops";
+        }
         page->OnShowHideClick();
         EXPECT_EQ(page->m_nshbtflag, c.mode);
         EXPECT_EQ(v->Alpha(), c.alpha);

@@ -1,44 +1,24 @@
-// The query view's set-up: a scratch home, the fake main loop, the shared
-// objects, the quote hub on a service object that answers the platform
-// prefix rule, the user settings with the broker code, and a trade core
-// whose logged-in sessions the tests choose.
+// The query view's set-up: the order form's (scratch home, fake main loop,
+// shared objects, the quote hub on a service object with the platform
+// prefix rule, the settings with the broker code) and a trade core whose
+// logged-in sessions the tests choose.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/SharedObjects.h"
-#include "tests/platform/ui/support/ToolkitFixture.h"
-#include "tests/support/ScratchHome.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "tests/trade/order/OrderFormFixture.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/ZHInfo.h"
 #include "trade/query/ETradeUserInfoView.h"
-#include "ui/config/CustomSetting.h"
-#include "ui/quote/hub/QimCore.h"
 
-// The shell's prefix rule: the argument for BRKE, the argument or BRKC for
-// every other broker.
-class QuerySdk : public FakeSdkDelegate {
-public:
-    std::string qsjc;
-    bool IsPcKcbMode(bool bFlag) override {
-        if (qsjc == "BRKE") return bFlag;
-        return bFlag || qsjc == "BRKC";
-    }
-};
-
-class QueryViewTest : public ::testing::Test {
+class QueryViewTest : public OrderFormTest {
 protected:
     void SetUp() override {
-        m_pShared = std::make_unique<platform::CSharedObjects>();
-        QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
-        ASSERT_NE(pHub, nullptr);
-        m_custom = pHub->GetCustomSetting();
-        ASSERT_TRUE(m_custom);
-        Broker("QIM");
+        OrderFormTest::SetUp();
         const std::string home = m_home.Home();
         m_core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{home, home});
         QimJyCoreV2::SetSharedInstance(m_core.get());
@@ -47,14 +27,7 @@ protected:
         m_loop.Loop().RunPending();
         QimJyCoreV2::SetSharedInstance(nullptr);
         m_core.reset();
-        m_custom.reset();
-        m_loop.Loop().RunPending();
-        m_pShared.reset();
-    }
-
-    void Broker(const std::string& qsjc) {
-        m_sdk.qsjc = qsjc;
-        m_custom->setM_qsjc(qsjc);
+        OrderFormTest::TearDown();
     }
 
     // A logged-in session of host type nCredit (0 ordinary, 1 credit).
@@ -77,19 +50,14 @@ protected:
                                                check);
     }
 
-    ScratchHome m_home;
-    FakeMainLoop m_loop;
-    FakeMeasurerScope m_measurer;
-    std::unique_ptr<platform::CSharedObjects> m_pShared;
-    QuerySdk m_sdk;
-    std::shared_ptr<CustomSetting> m_custom;
     std::unique_ptr<QimJyCoreV2> m_core;
 };
 
-inline std::string RectText(const tk::CRect& r) {
+// A frame in whole points, "{x, y, w, h}"; "none" for none.
+inline std::string FrameText(const tk::CRect& r) {
     return "{" + std::to_string(int(r.origin.x)) + ", " + std::to_string(int(r.origin.y)) + ", " +
            std::to_string(int(r.size.width)) + ", " + std::to_string(int(r.size.height)) + "}";
 }
-inline std::string RectText(const std::optional<tk::CRect>& r) {
-    return r ? RectText(*r) : std::string("none");
+inline std::string FrameText(const std::optional<tk::CRect>& r) {
+    return r ? FrameText(*r) : std::string("none");
 }
