@@ -363,6 +363,8 @@ tk::TRef<tk::CTableRowView> ETradeUserInfoView::RowViewForRow(tk::CTableView* /*
 
 void ETradeUserInfoView::setColumnName(MyNSTableColumn* pColumn, int32_t nSortType) {
     if (pColumn == nullptr) return;
+    // The header's arrow image follows the title's arrow.
+    pColumn->ShowSortInfo(nSortType);
     std::string title = pColumn->Title();
     for (const char* pszArrow : {"↑", "↓"}) {
         const std::string arrow = pszArrow;

@@ -114,7 +114,6 @@ void ETradeUserInfoView::addColumn(const std::string& identifier, const std::str
     myTableView->AddTableColumn(column.get());
     const int32_t nSort = nColIndex == m_nsortcol ? m_nsorttype : 0;
     // The sorted column of a rebuilt grid shows its arrow again.
-    if (nSort != 0) column->ShowSortInfo(nSort);
     setColumnName(column.get(), nSort);
 }
 
