@@ -372,9 +372,10 @@ void ETradeUserInfoView::SortDataArray() {
         if (m_nzhlbindex >= 0 && m_nsortcol >= m_nzhlbindex) ++m_sortSpec.nField;
         RemoveAllData();
         if (!rawDataArray.empty()) {
-            std::vector<QueryRow> rows = rawDataArray;
-            TradeSortRows(rows, m_sortSpec, eType);
-            showDataArray = std::move(rows);
+            // The received rows are copied once, straight into sorted order.
+            showDataArray.reserve(rawDataArray.size());
+            for (size_t i : TradeSortOrder(rawDataArray, m_sortSpec, eType))
+                showDataArray.push_back(rawDataArray[i]);
         }
         return;
     }

@@ -96,24 +96,24 @@ std::string ETradeUserInfoView::getCxInfo(ParseRecv& parser, std::vector<QueryRo
                                           int32_t nQuery) {
     TK_CHECK_MAIN_THREAD(std::string());
     DateSave* pSave = barView ? barView->saveDate() : nullptr;
-    if (nQuery == kQuerySgxe && pSave != nullptr) {
-        pSave->xgsg_ed_sz = pSave->xgsg_ed_sh = pSave->xgsg_ed_shkcb = pSave->xgsg_ed_szcyb = "0";
-        pSave->m_bcybedflag = false;
-    }
+    auto store = [pSave](const TradeSgQuotas& q) {
+        if (pSave == nullptr) return;
+        pSave->xgsg_ed_sh = q.sh;
+        pSave->xgsg_ed_sz = q.sz;
+        pSave->xgsg_ed_shkcb = q.shkcb;
+        pSave->xgsg_ed_szcyb = q.szcyb;
+        pSave->m_bcybedflag = q.bCyb;
+    };
+    // The quota answer starts from no quotas.
+    if (nQuery == kQuerySgxe) store(TradeSgQuotas{});
     if (!parser.bsucflag) {
         RowsErrorAlert(parser, true);
         return std::string();
     }
     if (nQuery == kQuerySgxe) {
         TradeSgQuotas quotas;
-        if (pSave != nullptr) {
-            ReadSgQuotas(parser, Qsjc(), quotas);
-            pSave->xgsg_ed_sh = quotas.sh;
-            pSave->xgsg_ed_sz = quotas.sz;
-            pSave->xgsg_ed_shkcb = quotas.shkcb;
-            pSave->xgsg_ed_szcyb = quotas.szcyb;
-            pSave->m_bcybedflag = quotas.bCyb;
-        }
+        ReadSgQuotas(parser, Qsjc(), quotas);
+        store(quotas);
     }
     return BuildQueryRows(parser, RowContext(nQuery), listdata);
 }

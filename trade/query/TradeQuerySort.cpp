@@ -163,8 +163,11 @@ int TradeCompareRows(const QueryRow& a, const QueryRow& b, const TradeSortSpec& 
     return Directed(TradeCompareTexts(*pa, *pb, spec.nDigits), eType);
 }
 
-void TradeSortRows(std::vector<QueryRow>& rows, const TradeSortSpec& spec, EQuerySortType eType) {
-    if (eType == EQuerySortType::kNone || rows.size() < 2) return;
+std::vector<size_t> TradeSortOrder(const std::vector<QueryRow>& rows, const TradeSortSpec& spec,
+                                   EQuerySortType eType) {
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    if (eType == EQuerySortType::kNone || rows.size() < 2) return order;
     // Each cell is tested once. A row too short for the field is equal to
     // every row; the pairwise order is deterministic, so the merge sort stays
     // within bounds even where the shared marks make it intransitive.
@@ -175,13 +178,17 @@ void TradeSortRows(std::vector<QueryRow>& rows, const TradeSortSpec& spec, EQuer
         bHas[i] = p != nullptr;
         if (p) keys[i] = MakeKey(*p);
     }
-    std::vector<size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), size_t{0});
     auto less = [&](size_t x, size_t y) {
         if (!bHas[x] || !bHas[y]) return false;
         return Directed(CompareKeys(keys[x], keys[y], spec.nDigits), eType) < 0;
     };
     std::stable_sort(order.begin(), order.end(), less);
+    return order;
+}
+
+void TradeSortRows(std::vector<QueryRow>& rows, const TradeSortSpec& spec, EQuerySortType eType) {
+    if (eType == EQuerySortType::kNone || rows.size() < 2) return;
+    const std::vector<size_t> order = TradeSortOrder(rows, spec, eType);
     std::vector<QueryRow> sorted;
     sorted.reserve(rows.size());
     for (size_t i : order)

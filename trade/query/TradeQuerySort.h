@@ -82,5 +82,10 @@ int TradeCompareTexts(std::string_view a, std::string_view b, int32_t nDigits);
 int TradeCompareRows(const QueryRow& a, const QueryRow& b, const TradeSortSpec& spec,
                      EQuerySortType eType);
 
+// The positions of the rows in sorted order, stable (equal rows keep
+// answer order); kNone gives answer order.
+std::vector<size_t> TradeSortOrder(const std::vector<QueryRow>& rows, const TradeSortSpec& spec,
+                                   EQuerySortType eType);
+
 // Sorts the rows stably (equal rows keep answer order); kNone leaves them.
 void TradeSortRows(std::vector<QueryRow>& rows, const TradeSortSpec& spec, EQuerySortType eType);

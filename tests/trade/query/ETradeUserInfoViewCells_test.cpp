@@ -105,7 +105,7 @@ TEST_F(QueryCellsTest, TextCellColourAlignmentAndText) {
         const QueryRow row = CellRow({"600000", "名", "1.5", "买", "美元"});
         const std::optional<tk::CColor> colour = view->CellTextColour(row, c.n);
         EXPECT_EQ(colour.has_value(), c.bRowColour);
-        if (colour) EXPECT_EQ(*colour, kRowRed);
+        EXPECT_EQ(colour.value_or(kRowRed), kRowRed);
         EXPECT_EQ(view->IsCellLeftAligned(c.n), c.bLeft);
         EXPECT_EQ(view->CellText(row, c.n), c.pszText);
     }
