@@ -14,6 +14,8 @@ const char* CursorName(ECursor nCursor) {
             return "col-resize";
         case kCursorResizeUpDown:
             return "row-resize";
+        case kCursorBusy:
+            return "progress";
         default:
             return "default";
     }

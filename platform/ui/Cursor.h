@@ -11,11 +11,12 @@ enum ECursor : int {
     kCursorCrosshair = 3,
     kCursorResizeLeftRight = 4,  // over a vertical divider
     kCursorResizeUpDown = 5,     // over a horizontal divider
+    kCursorBusy = 6,             // over a view waiting for an answer
 };
 
 // The shape's name as CSS and GTK name cursors: "default", "text",
-// "pointer", "crosshair", "col-resize", "row-resize" ("default" for an
-// unknown value).
+// "pointer", "crosshair", "col-resize", "row-resize", "progress"
+// ("default" for an unknown value).
 const char* CursorName(ECursor nCursor);
 
 }  // namespace tk

@@ -27,7 +27,9 @@
 // (ETradeWTView.cpp state and kinds, ETradeWTViewBuild.cpp construction,
 // ETradeWTViewLayout.cpp layout and appearance, ETradeWTViewPrice.cpp price
 // modes, ETradeWTViewDirection.cpp direction set-up, ETradeWTViewInput.cpp
-// input helpers, ETradeWTViewConfig.cpp the configuration file, code rules
+// the input, ETradeWTViewLifeCycle.cpp appearing, clearing and the lookup's
+// start, ETradeWTViewSession.cpp the session binding and the hand-over,
+// ETradeWTViewConfig.cpp the configuration file, code rules
 // and feature ids, ETradeWTViewRequests.cpp the request road,
 // ETradeWTViewQueries.cpp the trading-centre lookups, ETradeWTViewMaxQty.cpp
 // the maximum quantity, ETradeWTViewHolders.cpp the holder accounts and
@@ -64,7 +66,13 @@
 // OnRecvZqxx:, OnTradeRecv:, OnGpFxxy:, OnSdxRecv:           OnRecvZqxx, OnTradeRecv, OnGpFxxy, OnSdxRecv
 // handleResult:withResult:withTag:, dealErrorFocus:          handleResult, dealErrorFocus
 // OnClickGpName, priceChange, numChange, allNumClick         OnClickGpName, priceChange, numChange, allNumClick
-// doneButtonClick:                                           doneButtonClick
+// doneButtonClick:, AutoCheckWtsl, Get198Query               doneButtonClick, AutoCheckWtsl, Get198Query
+// controlTextDidChange:, controlTextDidEndEditing:           ControlTextDidChange, ControlTextDidEndEditing
+// OnShowGpName:, OnShowGpName10:zqdm:, OnShowGpName2         OnShowGpName, OnShowGpName10, OnShowGpName2
+// onviewWillAppear, onviewWillAppear2, ProcessQueryInfo      onviewWillAppear, onviewWillAppear2, ProcessQueryInfo
+// QueryGpInfo, QueryGpInfo_viewappear, QueryGpInfo2          QueryGpInfo, QueryGpInfo_viewappear, QueryGpInfo2
+// cleanscreen2, cleanscreen21, cleanscreen4                  Clear (one table), cleanscreen2, cleanscreen21, cleanscreen4
+// cleanscreen3, OnGgViewClear, SyncSaveDate:                 cleanscreen3, OnGgViewClear, SyncSaveDate
 // GetRightSl:, IsRightZqdm:                                  GetRightSl, IsRightZqdm
 // OnCxSc, OnCxScRecv:Option:, OnQueryHq, OnRecvHqInfo:Option: OnCxSc, OnCxScRecv, OnQueryHq, OnRecvHqInfo
 // OnGfcx, OnRecvGfcx:Option:, OnGpMaxBuySell                 OnGfcx, OnRecvGfcx, OnGpMaxBuySell
@@ -428,13 +436,6 @@ public:
     void OnSdxRecv1(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnGpFxxy1(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnWcDbblRecv(platform::CValue* pAnswer, platform::CValue* pOption);
-    // The busy mark: the order button disabled while a request is out.
-    void startanimate();
-    void stopanimate();
-    // Steps of other parts of the form the handler reaches; they do their
-    // minimum here until their parts land.
-    void cleanzdhyinfo();
-    void OnGetWcdbbl();
     // The repayments' send steps: the amount field's text as the price.
     void xjhkdoBuySell2();
     void xjGhRqfydoBuySell2();
@@ -452,6 +453,83 @@ public:
     // none).
     const std::vector<WtAlertRecord>& Alerts() const { return m_alerts; }
     tk::CAlert* ShownAlert() const { return m_pShownAlert.get(); }
+
+    // --- Input, life cycle and session binding -----------------------------------------
+    // (ETradeWTViewInput.cpp the fields, steppers, focus and the order
+    // button; ETradeWTViewLifeCycle.cpp appearing, clearing, the lookup's
+    // start and the guards; ETradeWTViewSession.cpp the session and the
+    // hand-over of a security.)
+    // The code field's sixth character starts the lookup; the price field
+    // keeps at most m_xsflag decimals.
+    void ControlTextDidChange(tk::CTextField* pField) override;
+    void ControlTextDidEndEditing(tk::CTextField* pField) override;
+    // The query list's row of the code under the form's holder (the
+    // ordinary holder for a transfer into the credit account), copied and
+    // applied when the list has one.
+    void ApplyQueryListRow(const std::string& zqdm);
+    // The lookup of the code in the field (QueryGpInfo2 on the IPO form).
+    void RestartLookup();
+    // The quantity field as its whole value ("" below 1).
+    void AutoCheckWtsl();
+    // The collateral transfer's product-risk check (request type 158).
+    void Get198Query();
+    // The name label over the code field ("code  name"), or the code field
+    // back with the focus for an empty name.
+    void OnShowGpName(const std::string& name);
+    void OnShowGpName10(const std::string& name, const std::string& zqdm);
+    void OnShowGpName2();
+    // The code field is giving up the focus to the name label.
+    bool m_bOwnCodeResign = false;
+    // The contract-extension form reads the quantity as days (NO for
+    // BRKB, BRKG and BRKA).
+    bool IsZqTsFlag() const;
+    void onviewWillAppear();
+    void onviewWillAppear2();
+    // Applies the row picked in the query list (collateral transfer, IPO).
+    void ProcessQueryInfo();
+    void QueryGpInfo();
+    void QueryGpInfo_viewappear();
+    void QueryGpInfo2();
+    // The clearing operations: one table of actions, each operation a
+    // column of it (ETradeWTViewLifeCycle.cpp).
+    enum class EWtClear { kAll, kLookup, kAppear, kIpo };
+    void Clear(EWtClear eClear);
+    void cleanscreen2() { Clear(EWtClear::kLookup); }
+    void cleanscreen21() { Clear(EWtClear::kAppear); }
+    void cleanscreen4() { Clear(EWtClear::kIpo); }
+    // cleanscreen with the holder title emptied and the session dropped.
+    void cleanscreen3();
+    // Tells the page that no security is shown ("GGVIEW" with empty texts).
+    void OnGgViewClear();
+    // The busy mark: the order button disabled and the busy pointer over
+    // the form while a request is out.
+    void startanimate();
+    void stopanimate();
+    bool IsCanQueryOther() const { return !m_bbusy; }
+    // Drops the chosen designated contract and unticks its box.
+    void cleanzdhyinfo();
+    // The maintenance ratio (request type 155) on a credit form whose
+    // ratio label lies in the form.
+    void OnGetWcdbbl();
+    // One of the 18 treasury reverse-repurchase codes.
+    static bool IsGznhgCode(const std::string& zqdm);
+    // Copies the handing page's saved state ("saveDate" of the
+    // dictionary, written by WtSaveDateValue) into the form's saveDate.
+    void SyncSaveDate(const platform::CValue& info);
+
+    // Steps of the sub-forms this group calls; their own files give them
+    // their work (ETradeWTViewSubFormCallees.cpp holds what they do until
+    // then).
+    void xjhkdoBuySell();
+    void xjGhRqfydoBuySell();
+    void xgsgdoBuySell();
+    void hyzqdoBuySell();
+    void getXJHKData();
+    // The counterpart data remembered for the credit fund account's key
+    // ("%@_dbphz"): whether an entry of three elements is kept, and its
+    // application to the form.
+    bool HasDbpMemory(const std::string& key) const;
+    void ApplyDbpMemory(const std::string& key);
 
     // --- Accessors --------------------------------------------------------------------
     void setM_nhostype(int32_t n) { m_nhostype = n; }
@@ -501,13 +579,6 @@ public:
     void ScheduleFetchBaseInfo();
     // The lookup's alerts (tags 15, 118, 119); false for another tag.
     bool HandleLookupAlert(int32_t nResult, int32_t nTag);
-    // Callees of the lookup kept minimal here (ETradeWTViewLookupCallees.cpp).
-    void OnShowGpName(const std::string& name);
-    void OnShowGpName2();
-    void QueryGpInfo();
-    void QueryGpInfo2();
-    void ProcessQueryInfo();
-    void SyncSaveDate(const platform::CValue& info);
     // The quantity per unit of the security information (placed by no face
     // yet: null).
     tk::TRef<tk::CTextField> unitNumLabel;

@@ -312,20 +312,8 @@ void ETradeWTView::ProcessHsCm2(const ParseRecv* pParsed, int32_t nRow) {
     m_nsuresetcode = nMarket;
     if (gppriceText) gppriceText->SetStringValue("");
     ScheduleFetchBaseInfo();
-    std::string holder = inputSave ? inputSave->gddm.value_or("") : std::string();
-    if (tradeTypes == wtkind::kTypeDbphz && m_nHZFX == 0 && saveDate)
-        holder = saveDate->DBPHZ_ptgddm.value_or("");
-    if (m_queryDelegate != nullptr) {
-        const platform::CValue info = m_queryDelegate->GetZqInfo(m_strzqdm, holder);
-        if (!info.IsNull()) {
-            SyncSaveDate(info);
-            ProcessQueryInfo();
-        }
-    }
-    if (tradeTypes == wtkind::kTypeXgsg)
-        QueryGpInfo2();
-    else
-        QueryGpInfo();
+    ApplyQueryListRow(m_strzqdm);
+    RestartLookup();
 }
 
 void ETradeWTView::ProcessOtherScinfo(int32_t nUnit) {

@@ -459,28 +459,7 @@ void ETradeWTView::OnWcDbblRecv(platform::CValue* pAnswer, platform::CValue* pOp
     if (m_wcdbbl) m_wcdbbl->SetStringValue("实时维持担保比例: " + parsed->getFieldData(0, 1172));
 }
 
-// --- The busy mark and the steps of other parts -----------------------------------------
-
-void ETradeWTView::startanimate() {
-    m_bbusy = true;
-    if (doneButton) doneButton->SetEnabled(false);
-}
-
-void ETradeWTView::stopanimate() {
-    m_bbusy = false;
-    if (doneButton) doneButton->SetEnabled(true);
-}
-
-void ETradeWTView::cleanzdhyinfo() {
-    m_bzdhyhkflag = false;
-    m_strkcrq_zdhy.clear();
-    m_strwtbh_zdhy.clear();
-}
-
-void ETradeWTView::OnGetWcdbbl() {
-    if (m_nhostype != 1 || !m_wcdbbl || m_wcdbbl->Superview() == nullptr) return;
-    sendTradeWTData(155, "", "", 0, 0, false, 0, GetFeatureID());
-}
+// --- The repayments' send steps -------------------------------------------------------------
 
 void ETradeWTView::xjhkdoBuySell2() {
     const std::string amount = xjhkpriceText ? xjhkpriceText->StringValue() : std::string();

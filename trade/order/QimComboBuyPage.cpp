@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "trade/order/QimTradeController.h"
+#include "trade/order/WtHandOver.h"
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/config/QimItemInfo.h"
 #include "ui/pages/QimTabViewController.h"
@@ -17,15 +18,7 @@ using platform::CValue;
 namespace {
 
 constexpr const char* kComboWtSend = "MSG_WT_SEND";
-constexpr const char* kComboObjectKey = "OBJECT";
 constexpr const char* kComboCreditWord = "信用";
-
-// The notification's text object: a text, or a dictionary's "OBJECT".
-std::string ComboObjectText(const tk::CNotification& n) {
-    if (n.data.Kind() == platform::ValueKind::kText) return n.data.AsText();
-    const CValue& v = n.data.Get(kComboObjectKey);
-    return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
-}
 
 // The clicked price of a bid/ask message when it may go to the order page.
 bool ComboPassesPrice(const CValue& msg, std::string* pPrice) {
@@ -150,7 +143,7 @@ void QimComboBuyPage::OnWtSend() {
 }
 
 void QimComboBuyPage::OnQuitJy(const tk::CNotification& n) {
-    const std::string text = ComboObjectText(n);
+    const std::string text = WtObjectText(n);
     if (text != qimnote::kQuitAllAccountsText) {
         const int32_t nKind = text.find(kComboCreditWord) != std::string::npos ? 1 : 0;
         if (nKind != m_nHostType) return;

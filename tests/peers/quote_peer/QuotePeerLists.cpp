@@ -502,8 +502,16 @@ std::vector<const ListSecurity*> ListBook::Securities() const {
 }
 
 const ListSecurity* ListBook::FindLocked(const peer::SecurityKey& key) const {
+    // Market -1: a client that does not know the code's market yet; the
+    // first security of the code in any market answers, with its market.
+    const bool bAny = key.nMarket == -1;
     for (const ListSecurity& s : m_securities) {
-        if (s.key.nMarket == key.nMarket && s.key.code == key.code) return &s;
+        if ((bAny || s.key.nMarket == key.nMarket) && s.key.code == key.code) return &s;
+    }
+    if (bAny) {
+        for (const ListSecurity& s : m_market.securities)
+            if (s.key.code == key.code) return &s;
+        return nullptr;
     }
     auto it = m_marketIndex.find(Key(key.nMarket, key.code));
     return it == m_marketIndex.end() ? nullptr : &m_market.securities[it->second];

@@ -57,7 +57,9 @@
 //   4651 every security the request names, in its order: a listed one with
 //        its name and values, another with its key only; answered only when
 //        the request names at least one listed security (else the quote
-//        book's answer, QuotePeerQuotes.h); as many as fit an answer.
+//        book's answer, QuotePeerQuotes.h); as many as fit an answer. A key
+//        of market -1 names the first listed security of its code in any
+//        market, answered with that security's market.
 //   4657 the blocks of the request's type (type 0: every block), sorted by
 //        change (latest over previous close) or rise speed, descending
 //        unless asked ascending, at most the number wanted; rise speeds are

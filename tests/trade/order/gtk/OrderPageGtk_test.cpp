@@ -1,11 +1,13 @@
 // The order page on a real display (Xvfb): made through the page class
 // table as a "ComboJY_Buy2" item (and a "ComboJY_Sell2" one) at 310 × 292
 // over the shipped skins, its form on a bridge session logged in to
-// trading_peer's demo centre, a Shanghai code typed into the code field
-// through the X server, then the code check and the quote. The server's
-// pixels are checked against what the headless recorder draws for the same
-// controls: the caption texts in their colours, the white input boxes, the
-// grey read-only boxes, the price the centre quoted and its maximum.
+// trading_peer's demo centre and on quote_peer's channels, a code typed
+// into the code field through the X server: its sixth character starts the
+// lookup, which shows the name over the code field, the price and the
+// maximum. The server's pixels are checked against what the headless
+// recorder draws for the same controls: the caption texts in their colours,
+// the white input boxes and name label, the grey read-only boxes, the price
+// and the maximum.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,12 +67,12 @@ std::optional<unsigned long> BoxColour(tk::CView* pView) {
     return std::nullopt;
 }
 
-class OrderPageGtkTest : public OrderFormPeerTest {
+class OrderPageGtkTest : public OrderBothPeersTest {
 protected:
     void SetUp() override {
         std::string strError;
         ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
-        OrderFormPeerTest::SetUp();
+        OrderBothPeersTest::SetUp();
         // The bridge fixture's loop waits inside the GLib context, as the
         // backend's own loop does, so that GTK draws and takes input while
         // the test waits for the centre's answers.
@@ -97,7 +99,7 @@ protected:
         page = nullptr;
         m_loop.RunPending();
         QimPageClassTable::Shared().ResetForTests();
-        OrderFormPeerTest::TearDown();
+        OrderBothPeersTest::TearDown();
         m_loop.SetWaiter(nullptr);
     }
 
@@ -133,35 +135,12 @@ protected:
         return nullptr;
     }
 
-    // A main-board position whose holder is one account of the customer
-    // with the position's fund account (the holdings the form reads for a
-    // sale are matched by holder and fund account).
-    const tradingpeer::DemoPosition* HeldUnderItsHolder() const {
-        for (const tradingpeer::DemoPosition& p : customer.positions) {
-            if (p.nCredit != 0 || p.bFrozen || p.nSellable <= 0 || p.code.size() != 6 ||
-                !(p.code.rfind("60", 0) == 0 || p.code.rfind("00", 0) == 0))
-                continue;
-            // The holder code names one account of the customer, with the
-            // position's fund account.
-            int nSame = 0;
-            bool bFund = false;
-            for (const tradingpeer::DemoHolder& h : customer.holders) {
-                if (h.code != p.holder) continue;
-                ++nSame;
-                bFund = h.fund == p.fund && h.nCredit == 0;
-            }
-            if (nSame == 1 && bFund) return &p;
-        }
-        return nullptr;
-    }
-
-    // The code typed into the code field through the X server, then the
-    // code check and the quote; true once the price and the maximum came.
+    // The code typed into the code field through the X server; true once
+    // the lookup it started showed the name, the price and the maximum.
     bool TypeCode(ETradeWTView& form, const tradingpeer::DemoPosition& p) {
         EXPECT_TRUE(WaitPainted(window.get()));
-        // The code field given the focus: a click there lands on the name
-        // label laid over it, whose action (bringing the field back) is
-        // still empty. The pointer over the window gives it the keys.
+        // The code field given the focus; the pointer over the window gives
+        // it the keys.
         window->MakeFirstResponder(form.gpcodeText.get());
         int ox = 0, oy = 0, cx = 0, cy = 0;
         if (!x.AreaOrigin(window.get(), &ox, &oy)) return false;
@@ -176,29 +155,19 @@ protected:
             x.Key(XStringToKeysym(sz));
         }
         XSync(x.XDisplay(), False);
-        if (!RunUntil([&] { return form.gpcodeText->StringValue() == p.code; })) {
-            ADD_FAILURE() << "typed: " << form.gpcodeText->StringValue();
-            return false;
-        }
-        // The entry of the code as the input steps hand it on.
-        form.setM_strzqdm(p.code);
-        form.m_nsuresetcode = -1;
-        form.m_setcode = 7;  // no market yet: the centre finds the code
-        form.moneynumText->SetStringValue("50000.00");
-        form.OnCxSc();
-        if (!RunUntil([&] { return form.AnswersPassed() >= 1; })) {
-            ADD_FAILURE() << "no code check answer; sent " << form.RequestsSent();
-            return false;
-        }
-        form.OnQueryHq();
+        const std::string name = centre.Find(p.code, p.nMarket)->name;
         const bool bDone = RunUntil([&] {
-            return !form.gppriceText->StringValue().empty() &&
+            return form.gpnameLabel->text() == p.code + "  " + name &&
+                   !form.gppriceText->StringValue().empty() &&
                    !form.maxbuysellLabel->StringValue().empty() &&
                    form.AnswersPassed() == form.RequestsSent();
         });
-        EXPECT_TRUE(bDone) << "price " << form.gppriceText->StringValue() << ", maximum "
+        EXPECT_TRUE(bDone) << "typed " << form.gpcodeText->StringValue() << ", name "
+                           << form.gpnameLabel->text() << ", price "
+                           << form.gppriceText->StringValue() << ", maximum "
                            << form.maxbuysellLabel->StringValue() << ", answers "
                            << form.AnswersPassed() << "/" << form.RequestsSent();
+        EXPECT_EQ(m_peer.ChannelRequests(4651).size(), 1u);
         return bDone;
     }
 
@@ -282,8 +251,9 @@ protected:
         };
         const unsigned long white = 0xFFFFFF;
         const unsigned long grey = Rgb(tk::CColor::White(ETradeWTView::kGreyLevel));
+        // The name label lies over the code field once the name is known.
         const Box boxes[] = {
-            {"code", form.gpcodeText.get(), white},
+            {"name", form.gpnameLabel.get(), white},
             {"price", form.gppriceText.get(), white},
             {"quantity", form.gpnumText.get(), white},
             {"maximum", form.maxbuysellLabel.get(), grey},
@@ -327,9 +297,9 @@ private:
 
 TEST_F(OrderPageGtkTest, BuyPageOnTheScreen) {
     // The price from the quote: the security lookup brings none.
-    ASSERT_NO_FATAL_FAILURE(StartForms({"--empty=1124:145"}));
     const tradingpeer::DemoPosition* p = ShanghaiStock();
     ASSERT_NE(p, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartBoth(ListLine(*p), {"--empty=1124:145"}));
     const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);
     ETradeWTView* pForm = ShowPage("ComboJY_Buy2", "0,0,0");
     ASSERT_NE(pForm, nullptr);
@@ -339,7 +309,7 @@ TEST_F(OrderPageGtkTest, BuyPageOnTheScreen) {
     ASSERT_TRUE(TypeCode(*pForm, *p));
 
     // The buy takes the ask; the maximum is what the centre's book allows.
-    const int64_t nAsk = std::min(s.nLast + 1, tradingpeer::DemoCentre::LimitUp(s));
+    const int64_t nAsk = Ask(s);
     EXPECT_EQ(pForm->m_nsuresetcode, 1);
     EXPECT_EQ(pForm->gppriceText->StringValue(), tradingpeer::DemoCentre::PriceText(s, nAsk));
     EXPECT_EQ(
@@ -350,9 +320,9 @@ TEST_F(OrderPageGtkTest, BuyPageOnTheScreen) {
 
 TEST_F(OrderPageGtkTest, SellPageOnTheScreen) {
     // The price from the quote: the security lookup brings none.
-    ASSERT_NO_FATAL_FAILURE(StartForms({"--empty=1124:145"}));
     const tradingpeer::DemoPosition* p = HeldUnderItsHolder();
     ASSERT_NE(p, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartBoth(ListLine(*p), {"--empty=1124:145"}));
     const peer::MarketSecurity& s = *centre.Find(p->code, p->nMarket);
     ETradeWTView* pForm = ShowPage("ComboJY_Sell2", "1,1,0");
     ASSERT_NE(pForm, nullptr);
@@ -360,7 +330,7 @@ TEST_F(OrderPageGtkTest, SellPageOnTheScreen) {
     ASSERT_TRUE(TypeCode(*pForm, *p));
 
     // The sale takes the bid; the maximum is the sellable quantity.
-    const int64_t nBid = std::max(s.nLast - 1, tradingpeer::DemoCentre::LimitDown(s));
+    const int64_t nBid = Bid(s);
     EXPECT_EQ(pForm->gppriceText->StringValue(), tradingpeer::DemoCentre::PriceText(s, nBid));
     EXPECT_EQ(pForm->maxbuysellLabel->StringValue(), std::to_string(p->nSellable))
         << p->code << " under " << p->holder;

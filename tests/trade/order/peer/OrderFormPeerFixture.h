@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/SharedObjects.h"
 #include "tests/peers/trading_peer/TradingPeerOrders.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
+#include "tests/ui/quote/PeerHosts.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/order/ETradeWTView.h"
 #include "ui/config/CustomSetting.h"
@@ -120,6 +122,15 @@ protected:
         return n;
     }
 
+    // The scenario's session as the credit account's (nCredit 1) or the
+    // ordinary account's (0).
+    void MainAccount(int nCredit) {
+        ZHInfo main;
+        main.account = customer.funds[nCredit != 0 ? 2 : 0].account;
+        main.xyjyflag = nCredit;
+        client->setMainzjzh(main);
+    }
+
     // A second logged-in client of the core on a session id of its own.
     QimTC50ClientInfoPtr OtherClient() {
         auto other = std::make_shared<QimTC50ClientInfo>();
@@ -144,9 +155,84 @@ protected:
         return nullptr;
     }
 
+    // A main-board position whose holder is one account of the customer
+    // with the position's fund account (the holdings the form reads for a
+    // sale are matched by holder and fund account).
+    const tradingpeer::DemoPosition* HeldUnderItsHolder() const {
+        for (const tradingpeer::DemoPosition& p : customer.positions) {
+            if (p.nCredit != 0 || p.bFrozen || p.nSellable <= 0 || p.code.size() != 6 ||
+                !(p.code.rfind("60", 0) == 0 || p.code.rfind("00", 0) == 0))
+                continue;
+            int nSame = 0;
+            bool bFund = false;
+            for (const tradingpeer::DemoHolder& h : customer.holders) {
+                if (h.code != p.holder) continue;
+                ++nSame;
+                bFund = h.fund == p.fund && h.nCredit == 0;
+            }
+            if (nSame == 1 && bFund) return &p;
+        }
+        return nullptr;
+    }
+
     const tradingpeer::DemoCentre centre{tradingpeer::kMarketDefaultSeed};
     std::unique_ptr<platform::CSharedObjects> m_pShared;
     OrderPeerSdk m_sdk;
     std::shared_ptr<CustomSetting> m_custom;
     std::vector<tk::TRef<ETradeWTView>> m_forms;
+};
+
+// The page hosting the form: the messages it was sent.
+class OrderPageRecorder : public QimVCProtocol {
+public:
+    void OnPushVC(const platform::CValue& msg) override { messages.push_back(msg); }
+    // The last message of the type (null value when none).
+    platform::CValue Last(const std::string& type) const {
+        for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+            if (it->Get("MSGTYPE").AsText() == type) return *it;
+        }
+        return platform::CValue();
+    }
+    std::vector<platform::CValue> messages;
+};
+
+// Both peers: the trading centre with the demo session and quote_peer's
+// channel clusters, the forms' quote channels over them.
+class OrderBothPeersTest : public OrderFormPeerTest {
+protected:
+    void TearDown() override {
+        m_forms.clear();
+        m_sdk.hosts = nullptr;
+        QimQuoteHosts::SetShared(nullptr);
+        m_hosts.reset();
+        OrderFormPeerTest::TearDown();
+    }
+    // quote_peer with the scenario's lines, then the centre with its options.
+    void StartBoth(const std::string& lines = "", std::vector<std::string> options = {},
+                   const std::string& broker = "QIM") {
+        ASSERT_TRUE(m_peer.Start("cluster 100 channel\ncluster 101 channel\n" + lines));
+        m_hosts = MakePeerHosts(m_peer.ClusterElements(), true, true);
+        m_sdk.hosts = m_hosts.get();
+        ASSERT_NO_FATAL_FAILURE(StartForms(std::move(options), broker));
+    }
+    // quote_peer's record of a position's security with the centre's
+    // prices: ask 1 and bid 1 a hundredth either side of the last price
+    // within the limits.
+    std::string ListLine(const tradingpeer::DemoPosition& p) const {
+        const peer::MarketSecurity& s = *centre.Find(p.code, p.nMarket);
+        using tradingpeer::DemoCentre;
+        const auto price = [&](int64_t n) { return DemoCentre::PriceText(s, n); };
+        return "list " + std::to_string(p.nMarket) + " " + p.code + " name=" + s.name +
+               " CLOSE=" + price(s.nClose) + " NOW=" + price(s.nLast) + " SELLP1=" + price(Ask(s)) +
+               " BUYP1=" + price(Bid(s)) + " ZTPRICE=" + price(DemoCentre::LimitUp(s)) +
+               " DTPRICE=" + price(DemoCentre::LimitDown(s)) + " XSFLAG=2\n";
+    }
+    static int64_t Ask(const peer::MarketSecurity& s) {
+        return std::min(s.nLast + 1, tradingpeer::DemoCentre::LimitUp(s));
+    }
+    static int64_t Bid(const peer::MarketSecurity& s) {
+        return std::max(s.nLast - 1, tradingpeer::DemoCentre::LimitDown(s));
+    }
+    std::unique_ptr<QimQuoteHosts> m_hosts;
+    OrderPageRecorder page;
 };

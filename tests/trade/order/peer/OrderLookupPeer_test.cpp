@@ -26,13 +26,13 @@ struct SeenAlert {
     std::vector<std::string> buttons;
 };
 
-class OrderLookupPeerTest : public OrderFormPeerTest {
+class OrderLookupPeerTest : public OrderBothPeersTest {
 protected:
     void TearDown() override {
         if (m_timer) m_timer->Invalidate();
         m_timer.reset();
         QimWindowRunner::ResetSharedInstances();
-        OrderFormPeerTest::TearDown();
+        OrderBothPeersTest::TearDown();
     }
 
     // Answers the alerts that come up with the buttons titled, in order,
@@ -127,10 +127,7 @@ TEST_F(OrderLookupPeerTest, RequestFieldSets) {
     Barrier();
 
     // The scenario's session as the credit account's.
-    ZHInfo credit;
-    credit.account = customer.funds[2].account;
-    credit.xyjyflag = 1;
-    client->setMainzjzh(credit);
+    MainAccount(1);
     tk::TRef<ETradeWTView> rz = Form(2, 2, 1);
     rz->setM_pclient(client);
     Enter(*rz, *p);
@@ -147,9 +144,7 @@ TEST_F(OrderLookupPeerTest, RequestFieldSets) {
     EXPECT_EQ(set->Get(130), std::to_string(rz->m_strMRMCFlag));
     EXPECT_EQ(rz->m_strMRMCFlag, 69);
     Barrier();
-    ZHInfo main;
-    main.account = customer.funds[0].account;
-    client->setMainzjzh(main);
+    MainAccount(0);
 
     for (const char* broker : {"QIM", "BRKD"}) {
         m_custom->setM_qsjc(broker);
@@ -356,10 +351,7 @@ TEST_F(OrderLookupPeerTest, ReverseRepoLabel) {
     EXPECT_EQ(form->gztsLabel->Frame(), tk::CRect());
 
     // On a credit account the label sits 26 lower.
-    ZHInfo credit;
-    credit.account = customer.funds[2].account;
-    credit.xyjyflag = 1;
-    client->setMainzjzh(credit);
+    MainAccount(1);
     tk::TRef<ETradeWTView> rz = Form(1, 1, 1);
     rz->setM_pclient(client);
     rz->setM_strzqdm("204007");
@@ -541,12 +533,13 @@ TEST_F(OrderLookupPeerTest, StructuredPopup) {
 }
 
 // A dual code: the dialog offers "深市  name" and "沪市  name" in row
-// order; the second button takes row 1 and restarts the lookup, whose next
-// answer takes row 1 without asking; the security information follows.
+// order; the second button takes row 1 and restarts the lookup with the
+// quote of the chosen market; the next market-information answer takes
+// row 1 without asking, and the security information follows.
 TEST_F(OrderLookupPeerTest, DualCodeChoice) {
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
-    ASSERT_NO_FATAL_FAILURE(StartForms({"--dual=" + p->code}));
+    ASSERT_NO_FATAL_FAILURE(StartBoth("", {"--dual=" + p->code}));
     const std::string name = NameOf(*p);
     AnswerAlerts({"沪市  " + name});
     tk::TRef<ETradeWTView> form = Form(0, 0);
@@ -554,6 +547,9 @@ TEST_F(OrderLookupPeerTest, DualCodeChoice) {
     form->m_ncmindex = -1;
     form->m_nsuresetcode = 0;
     form->m_setcode = 0;
+    form->OnQueryScInfo();
+    ASSERT_TRUE(RunUntil([&] { return m_peer.ChannelRequests(4651).size() == 1; }));
+    EXPECT_EQ(m_peer.ChannelRequests(4651)[0].body.substr(24, 2), std::string("\x01\x00", 2));
     form->OnQueryScInfo();
     ASSERT_TRUE(RunUntil([&] { return LastOf(1124) != nullptr; }));
     Barrier();
@@ -567,7 +563,6 @@ TEST_F(OrderLookupPeerTest, DualCodeChoice) {
     EXPECT_EQ(buttons, expected);
     EXPECT_EQ(form->m_ncmindex, 1);
     EXPECT_EQ(form->m_nsuresetcode, 1);
-    EXPECT_EQ(form->m_setcode, 1);
     ASSERT_TRUE(form->m_hscmparsers);
     EXPECT_EQ(form->m_hscmparsers->nrownum, 2);
     EXPECT_EQ(CallsOf(178), 2u);
@@ -606,10 +601,7 @@ TEST_F(OrderLookupPeerTest, CentreParametersAndMethods) {
         bFirst = false;
         ASSERT_NO_FATAL_FAILURE(StartForms(c.options));
         if (c.host == 1) {
-            ZHInfo credit;
-            credit.account = customer.funds[2].account;
-            credit.xyjyflag = 1;
-            client->setMainzjzh(credit);
+            MainAccount(1);
         }
         tk::TRef<ETradeWTView> form = Form(0, 0, c.host);
         form->setM_pclient(client);
@@ -804,7 +796,7 @@ TEST_F(OrderLookupPeerTest, RowProcessingTable) {
 // Four rows offer the first three; the third button takes row 2; rows of
 // other markets get no button, and none at all means no dialog.
 TEST_F(OrderLookupPeerTest, ChoiceOfThreeRows) {
-    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
     const tradingpeer::DemoPosition* p = Position(1);
     ASSERT_NE(p, nullptr);
     auto option = [&](const std::string& code) {
@@ -829,7 +821,9 @@ TEST_F(OrderLookupPeerTest, ChoiceOfThreeRows) {
     EXPECT_EQ(buttons, (std::vector<std::string>{"沪市  B", "深市  A", "深市  C"}));
     EXPECT_EQ(form->m_ncmindex, 2);
     EXPECT_EQ(form->m_nsuresetcode, 0);
-    ASSERT_TRUE(RunUntil([&] { return LastOf(1124) != nullptr; }));
+    // The lookup restarted with the quote of market 0.
+    ASSERT_TRUE(RunUntil([&] { return m_peer.ChannelRequests(4651).size() == 1; }));
+    EXPECT_EQ(m_peer.ChannelRequests(4651)[0].body.substr(24, 2), std::string("\0\0", 2));
     Barrier();
 
     // Rows of market 2 alone: no dialog, the closing steps with unit 0.

@@ -15,24 +15,9 @@
 
 #include "platform/TextConv.h"
 #include "tests/trade/order/peer/OrderFormPeerFixture.h"
-#include "tests/ui/quote/PeerHosts.h"
 #include "ui/quote/hub/QimCoreWire.h"
 
 namespace {
-
-// The page hosting the form: the messages it was sent.
-class SnapPageRecorder : public QimVCProtocol {
-public:
-    void OnPushVC(const platform::CValue& msg) override { messages.push_back(msg); }
-    // The last message of the type (null value when none).
-    platform::CValue Last(const std::string& type) const {
-        for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
-            if (it->Get("MSGTYPE").AsText() == type) return *it;
-        }
-        return platform::CValue();
-    }
-    std::vector<platform::CValue> messages;
-};
 
 void SnapPut(std::string* p, size_t nAt, uint64_t nValue, size_t nBytes) {
     for (size_t i = 0; i < nBytes; ++i)
@@ -98,23 +83,8 @@ enum {
 };
 enum { kBitIopv = 39, kBitStatus = 58 };
 
-class OrderSnapshotPeerTest : public OrderFormPeerTest {
+class OrderSnapshotPeerTest : public OrderBothPeersTest {
 protected:
-    void TearDown() override {
-        m_forms.clear();
-        m_sdk.hosts = nullptr;
-        QimQuoteHosts::SetShared(nullptr);
-        m_hosts.reset();
-        OrderFormPeerTest::TearDown();
-    }
-    // Both peers: the trading centre with the demo session and quote_peer's
-    // channel clusters with the scenario's lines.
-    void StartBoth(const std::string& lines = "") {
-        ASSERT_TRUE(m_peer.Start("cluster 100 channel\ncluster 101 channel\n" + lines));
-        m_hosts = MakePeerHosts(m_peer.ClusterElements(), true, true);
-        m_sdk.hosts = m_hosts.get();
-        ASSERT_NO_FATAL_FAILURE(StartForms({}));
-    }
     // A form of the direction with the code entered as a new code.
     tk::TRef<ETradeWTView> CodeForm(int32_t ntag, const std::string& code, int32_t nMarket) {
         tk::TRef<ETradeWTView> form = Form(ntag, ntag);
@@ -149,8 +119,6 @@ protected:
             return form.RequestsSent() == nSentBefore + 1 && CodeChecks() > nChecksBefore;
         }));
     }
-    std::unique_ptr<QimQuoteHosts> m_hosts;
-    SnapPageRecorder page;
 };
 
 // The two requests as quote_peer received them: both masks whole, count 1,
