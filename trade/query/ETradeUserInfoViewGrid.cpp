@@ -35,12 +35,6 @@ const QueryEditCell* EditCell(const QueryRow& row) {
     return row.empty() ? nullptr : std::get_if<QueryEditCell>(&row[0]);
 }
 
-bool IsPriorityText(const std::string& s) {
-    for (char c : s)
-        if (!(c >= '0' && c <= '9') && c != ';') return false;
-    return !s.empty();
-}
-
 }  // namespace
 
 void ETradeUserInfoView::initGridFrame(ParseRecv& parser, int32_t nQuery) {
@@ -169,7 +163,7 @@ void ETradeUserInfoView::sendTradeWTData(int16_t nIndex, const std::string& gpCo
                                          int32_t /*bsFlag*/, bool /*zqflag*/, int32_t /*wtfs*/) {
     TK_CHECK_MAIN_THREAD();
     if (nIndex != 152 && nIndex != 153 && nIndex != 154) return;
-    if (!IsCurClient() || !IsPriorityText(gpCode)) return;
+    if (!IsCurClient() || !IsYxjText(gpCode)) return;
     QimJyCoreV2* pCore = QimJyCoreV2::Installed();
     QimCore* pHub = m_sdkdelegate != nullptr ? QimCore::sharedInstanceios(m_sdkdelegate) : nullptr;
     SessionMgrBridge* pBridge = pHub != nullptr ? pHub->GetSessionMgr() : nullptr;

@@ -476,3 +476,9 @@ std::string YxjNumberText(const std::vector<QueryRow>& rows) {
     if (numbers.empty()) return std::string();
     return JoinEntries(releases) + ";" + JoinEntries(numbers);
 }
+
+bool IsYxjText(const std::string& text) {
+    for (char c : text)
+        if (!(c >= '0' && c <= '9') && c != ';') return false;
+    return !text.empty();
+}

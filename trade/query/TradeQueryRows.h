@@ -153,3 +153,6 @@ std::string BuildFundsRows(ParseRecv& answer, const TradeSummaryContext& ctx, st
 std::string YxjSaveText(const std::vector<QueryRow>& rows);
 std::string YxjClearText(const std::vector<QueryRow>& rows);
 std::string YxjNumberText(const std::vector<QueryRow>& rows);
+// Whether a priority text may be sent as field 1285: not empty, only the
+// digits and ";".
+bool IsYxjText(const std::string& text);

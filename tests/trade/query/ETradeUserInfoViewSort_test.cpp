@@ -149,10 +149,23 @@ TEST(QueryPriorityTexts, SaveClearAndNumberTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(IsYxjText(c.save), !c.save.empty());
         EXPECT_EQ(YxjSaveText(c.rows), c.save);
         EXPECT_EQ(YxjClearText(c.rows), c.clear);
         EXPECT_EQ(YxjNumberText(c.rows), c.number);
     }
+}
+
+TEST(QueryPriorityTexts, OnlyDigitsAndSemicolonsLeave) {
+    // An edited priority that is not a number never reaches the request.
+    EXPECT_FALSE(
+        YxjSaveText({QueryRow{QueryEditCell{"0", "1;113=9", ""}, tk::CColor::Black()}}).empty());
+    EXPECT_FALSE(
+        IsYxjText(YxjSaveText({QueryRow{QueryEditCell{"0", "1;113=9", ""}, tk::CColor::Black()}})));
+    for (const char* psz : {"", "1,2", "-1", "1;a", " 1", "1\n2"})
+        EXPECT_FALSE(IsYxjText(psz)) << psz;
+    for (const char* psz : {"0", "0;2", "12;;3"})
+        EXPECT_TRUE(IsYxjText(psz)) << psz;
 }
 
 }  // namespace
