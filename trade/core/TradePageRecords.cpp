@@ -24,14 +24,14 @@ constexpr IntKey kInts[] = {{"Yhxxmxbz", &Yhxxmx::nbz},
                             {"Yhxxmxzcmm", &Yhxxmx::nzcmmflag},
                             {"Yhxxmxyhyemm", &Yhxxmx::nyemmflag}};
 
-int32_t Today() {
+}  // namespace
+
+int32_t JyToday() {
     const std::time_t now = static_cast<std::time_t>(tk::CRunLoop::Main().Clock().WallSeconds());
     std::tm local{};
     localtime_r(&now, &local);
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
-
-}  // namespace
 
 std::string Yhxxmx::GetBzStr() const {
     if (nbz == 1) return "美元";
@@ -60,4 +60,4 @@ Yhxxmx Yhxxmx::Decode(const platform::CValue& archive) {
     return entry;
 }
 
-DateSave::DateSave() : nStartDate(Today()), nEndDate(nStartDate) {}
+DateSave::DateSave() : nStartDate(JyToday()), nEndDate(nStartDate) {}

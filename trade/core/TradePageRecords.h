@@ -33,6 +33,9 @@ struct Yhxxmx {
     static Yhxxmx Decode(const platform::CValue& archive);
 };
 
+// Today's local date of the main loop's wall clock, as yyyyMMdd.
+int32_t JyToday();
+
 struct DateSave {
     // Today is the local date of the main loop's wall clock.
     DateSave();

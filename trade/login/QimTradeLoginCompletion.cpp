@@ -1,12 +1,12 @@
 // The holder accounts (1122), the login's completion and its failure path,
 // and the page's handler of its modal alerts.
 #include <cstdlib>
-#include <map>
 
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
+#include "trade/core/GdInfoAnswer.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/login/QimTradeLoginControllerV2.h"
 #include "trade/login/QimTradeLoginIx.h"
@@ -16,7 +16,6 @@
 using platform::CValue;
 using qim::bridge::SessionCallParam;
 using qimlogin::IntOf;
-using qimlogin::TextOf;
 
 namespace {
 
@@ -70,45 +69,16 @@ void QimTradeLoginControllerV2::OnGDDM(const CValue& d, const CValue& session) {
     }
     IXCommon ix;
     ix.ReadInitHttp5XStr("0", d.Get("KEY_DATA").AsText());
-    const int64_t n = ix.GetTotalReturn();
     if (ix.GetReturnNo() != 0) {
         DoLoginFail(a);
         ShowLoginAlert(ix.GetErrInfo(TextEncoding::kGb18030).value_or(""));
         return;
     }
-    auto ordinary = std::make_shared<std::vector<GDInfoPtr>>();
-    auto credit = std::make_shared<std::vector<GDInfoPtr>>();
-    std::map<std::string, std::string> seen;
-    ix.MoveToFirst();
-    for (int64_t i = 0; i < n; ++i, ix.MoveNext()) {
-        auto g = std::make_shared<GDInfo>();
-        g->gddm = TextOf(ix, 123);
-        g->gdmc = TextOf(ix, 124);
-        g->zhlb = IntOf(TextOf(ix, 125));
-        if (g->zhlb == 255 || g->zhlb == 41 || g->zhlb == 40) continue;
-        std::string zjzh = TextOf(ix, 121);
-        g->zjzh = zjzh == "(null)" || zjzh == "0" ? std::string() : zjzh;
-        const std::string xwdm = TextOf(ix, 173);
-        g->xwdm = xwdm == "(null)" ? std::string() : xwdm;
-        g->xyjyflag = IntOf(TextOf(ix, 281));
-        const std::string key = std::to_string(g->zhlb) + "_" + g->gddm.value_or("");
-        const std::string bound = TextOf(ix, 246);
-        if (!bound.empty()) {
-            g->yxgflag = IntOf(bound);
-        } else {
-            auto it = seen.find(key);
-            g->yxgflag = it != seen.end() && !it->second.empty() && IntOf(it->second) == 1 ? 0 : 1;
-        }
-        seen[key] = std::to_string(g->yxgflag);
-        const std::string reserved = TextOf(ix, 1213);
-        g->reserved = reserved == "(null)" ? std::string() : reserved;
-        if (g->xyjyflag == 0)
-            ordinary->push_back(g);
-        else if (g->xyjyflag == 1)
-            credit->push_back(g);
-    }
-    if (!ordinary->empty()) a->gdinfo = ordinary;
-    if (!credit->empty()) a->xygdinfo = credit;
+    GdInfoAnswer rows = ReadGdInfoAnswer(ix);
+    if (!rows.ordinary.empty())
+        a->gdinfo = std::make_shared<std::vector<GDInfoPtr>>(std::move(rows.ordinary));
+    if (!rows.credit.empty())
+        a->xygdinfo = std::make_shared<std::vector<GDInfoPtr>>(std::move(rows.credit));
     OnEndedLogin(a);
 }
 

@@ -81,6 +81,9 @@
 #include "trade/core/ZjgfInfoClass.h"
 #include "trade/order/WtTradeDelegate.h"
 #include "trade/query/ETradeFuncBarView.h"
+#include "trade/query/TradeQueryCatalogue.h"
+#include "trade/query/TradeQueryRows.h"
+#include "trade/query/TradeQuerySort.h"
 #include "trade/query/myTableView2.h"
 #include "ui/widgets/CustonInputs.h"
 #include "ui/widgets/NSLabel.h"
@@ -94,20 +97,8 @@ class QIMCoreSDKDelegate;
 class QimVCProtocol;
 
 // --- Rows ------------------------------------------------------------------------
-// A cell the user may edit in place: the value received, the value typed
-// (empty until then) and the system parameter the answer gave with it.
-struct QueryEditCell {
-    std::string oldvalue;
-    std::string newvalue;
-    std::string xtparam;
-    bool operator==(const QueryEditCell&) const = default;
-};
-// One cell of a shown row: a text, an editable cell, or the row's colour
-// (the last cell of a row built by the trade core's item builder).
-using QueryCell = std::variant<std::string, QueryEditCell, tk::CColor>;
-// A list row: the visible column texts in answer order, then the trailing
-// values of the item builder.
-using QueryRow = std::vector<QueryCell>;
+// The typed list row (QueryRow, QueryCell, QueryEditCell) and the sort state
+// (EQuerySortType) are TradeQuerySort.h's.
 
 // Host type of the trade session a page works on.
 enum class EQueryHostType : int32_t { kOrdinary = 0, kCredit = 1 };
@@ -254,35 +245,169 @@ public:
     void doubleClick();
 
     // --- Catalogue and requests -------------------------------------------------------
-    // The query index of a second tag (with the credit remapping).
+    // The query index of a second tag (with the credit remapping); trade
+    // types 20, 21 and 23 of a credit page set the bar's saved dates to 0.
     int32_t GetQueryindexFromTag(int32_t nTag) const;
     bool IsLscxFlag() override;
     bool IsGGTFlag() override;
+    // Builds the catalogue's request of the query index (TradeQueryCatalogue.h)
+    // on the trade core's data set, field by field, and hands it to the
+    // bridge with a callback record that holds the view weakly. Every path
+    // that sends nothing (no client, no or another active client, an
+    // unlisted index or a variant that sends nothing, the bridge refusing)
+    // stops the busy mark; without an active client the bars are reset too.
+    // pageIndex, objIndex, session, reqLines, totalLines and positionstr are
+    // accepted and not used. True when the bridge took the request.
+    bool sendTradeQueryData(int16_t nIndex, int16_t pageIndex, int16_t objIndex, int64_t session,
+                            int32_t startIndex, int32_t reqLines, int32_t totalLines,
+                            const std::string& positionstr);
+    // Query 131, the subscription quotas of the bar's quota line.
+    bool sendXGSGZDKS();
+    // The catalogue's input from the view's and the bar's state.
+    tradequery::QueryInput CatalogueInput(int32_t nIndex);
 
     // --- Answers, refresh and sorting -------------------------------------------------
+    // A refresh: checks, the busy mark, the whole-list query on the next turn.
     void refreshpage();
+    // The whole-list query of the current index (the holder list from the
+    // client's records).
     void refreshpage1();
+    // The same after a date change.
     void refreshpage2();
+    // A refresh when the list is short or the last query is recent.
     void refreshpage3();
+    // The history tags' date range checked (alerts), then refreshpage2.
     void refreshpageWithDate();
+    // The holdings page's shown funds summaries cleared (146 with the bar).
+    void ResetZjgf(int32_t nQuery);
+    // YES when the query is answered from the client's holder accounts.
+    bool QueryCache(int32_t nQuery);
+    bool QueryCache2(int32_t nQuery) const { return (void)nQuery, false; }
+    // Shows a cached list on appearance; YES when one was shown.
+    bool showCache(int32_t nQuery);
+    // Cached fund and financial-product lists: nothing is cached yet.
+    void showJjgs() {}
+    void showJjzh() {}
+    void showJjdm() {}
+    void showLcgs() {}
+    void showLczh() {}
+    void showLcdm() {}
+    // The answer of a catalogue query (the bridge's callback).
+    void OnReceiveData(platform::CValue* pAnswer, platform::CValue* pOption);
+    // The received rows into the shown rows in the current sort order.
+    void SortDataArray();
+    // SortDataArray, reload, the pending click cleared.
+    void ResortData();
+    // The answer of an order or of the funds queries: parsed and posted to
+    // this view as "MSG_RECV_TRADEINFO".
+    void OnTradeRecv1(platform::CValue* pAnswer, platform::CValue* pOption);
     // "MSG_RECV_TRADEINFO" with this view as object.
     void OnTradeRecv(const tk::CNotification& n);
+    // m_pclient is the active client of the host type.
+    bool IsCurClient() const;
+    bool IsZqTsFlag() const;
+    bool IsPcKcbMode() const { return Qsjc() == "BRKC"; }
+    // What the comparators compare (the sort field, the view's tag, the
+    // auto-subscribe column); the field is -1 after cleardsdata.
+    TradeSortSpec m_sortSpec;
 
     // --- Rows -------------------------------------------------------------------------
-    // Alert results of the view's modal alerts (1 default, 0 alternate).
+    // Alert results of the view's modal alerts (1 default, 0 alternate):
+    // the default button ends the error alert's mark.
     void handleResult(int32_t nResult, int32_t nTag);
+    // The ordinary row builder: appends the rows of the answer for query
+    // index Q (none for the quota answer 131, whose quotas go to the bar's
+    // saved state) and returns the position text. A failed answer adds
+    // nothing and may raise the error alert (not for "取回空包", "无此功能"
+    // or an empty text).
+    std::string getCxInfo(ParseRecv& parser, std::vector<QueryRow>& listdata, int32_t nQuery);
+    // The funds builder (query 10): the summary handed to the bar; *pRowNum
+    // -2 for a failed answer, *pSucFlag its success.
+    std::string getCXInfo(ParseRecv& parser, std::vector<QueryRow>& listdata, int32_t nQuery,
+                          int32_t* pRowNum, bool* pSucFlag);
+    // A holdings answer into strawzjgf.
+    void GetGfcxInfo(const ParseRecv& parser);
+    static std::string GetBzStr(int32_t nBz);
+    static int32_t GetBzFromZhlb(int32_t nZhlb);
+    // The account kind of the client's holder account with that code, 0
+    // when none.
+    int32_t GetZhlbFromGddm(const std::string& gddm) const;
+    // The answer's named column positions into the view's fields.
+    void SetColumnPositions(const TradeColumnPositions& pos);
 
     // --- Grid -------------------------------------------------------------------------
+    // Rebuilds the table's columns from a first page's header and looks up
+    // the column positions.
+    void initGridFrame(ParseRecv& parser, int32_t nQuery);
+    void initGridFrame(const std::shared_ptr<ParseRecv>& parser, int32_t nQuery) {
+        if (parser) initGridFrame(*parser, nQuery);
+    }
+    void addColumn(const std::string& identifier, const std::string& title, int32_t nWidth,
+                   int32_t nColType, int32_t nColIndex);
+    // The repayment priority (tag 151): number in order, save the changes,
+    // clear all; each sends one text of "<xtparam><number>" entries joined
+    // by ";".
     void SxYxjSz();
     void SaveYxjSz();
     void ClearAllYxjSz();
+    void SendYxjSz(const std::string& text);
+    // The view's own orders; built for the priority indexes 152 to 154
+    // (function 170, fields 113 "13" and 1285); any other index sends
+    // nothing.
+    void sendTradeWTData(int16_t nIndex, const std::string& gpCode, const std::string& gpPrice,
+                         int32_t gpNum, int32_t bsFlag, bool zqflag, int32_t wtfs);
+    // The columns as last built, in order (also without a table).
+    struct QueryGridColumn {
+        std::string identifier;
+        std::string title;
+        int32_t nWidth = 0;
+        int32_t nColType = 0;
+        int32_t nColIndex = 0;
+    };
+    std::vector<QueryGridColumn> m_gridColumns;
+    // The priority operation being sent (152 save, 153 clear, 154 number).
+    int32_t m_nYxjCode = 152;
 
     // --- Cells ------------------------------------------------------------------------
+    // 3 for the summary (228), else the shown rows; the no-data tip follows
+    // the count once a query was made.
     int NumberOfRows(tk::CTableView* pTable) override;
-    // The column's title with the arrow of the sort state.
+    // 26 for 187/188; 50, 60, 90 for the summary's rows; else 20.
+    double HeightOfRow(tk::CTableView* pTable, int nRow) override;
+    // Never on the summary; not while the first page of 164 loads.
+    bool ShouldSelectRow(tk::CTableView* pTable, int nRow) override;
+    tk::TRef<tk::CView> ViewForColumn(tk::CTableView* pTable, tk::CTableColumn* pColumn,
+                                      int nRow) override;
+    tk::TRef<tk::CTableRowView> RowViewForRow(tk::CTableView* pTable, int nRow) override;
+    // A header click cycles the clicked column's sort and re-sorts 0.021 s
+    // later; ignored while a re-sort is pending.
+    void DidClickColumn(tk::CTableView* pTable, tk::CTableColumn* pColumn) override;
+    // The column's title with the arrow of the sort type ("↓" 1, "↑" -1).
     void setColumnName(MyNSTableColumn* pColumn, int32_t nSortType);
+    // The summary's fee line: interest, overdue penalty and their total.
+    tk::TRef<tk::CView> GenLxFxView(double fLx, double fYqfx, int32_t nLines);
+    // The text cell's parts for row r's cell n: its colour (none: the
+    // scheme's note colour), left alignment, and its text.
+    std::optional<tk::CColor> CellTextColour(const QueryRow& row, int32_t n) const;
+    bool IsCellLeftAligned(int32_t n) const;
+    std::string CellText(const QueryRow& row, int32_t n) const;
 
     // --- Holder accounts --------------------------------------------------------------
+    // The holder page's whole-list query: the client's stored accounts.
+    void QueryGddm();
+    // Builds the four-column list from the client's records and shows it.
+    void showGddm();
+    // Empties rows and fills one row per shown holder record (the host
+    // type's records, then othergdinfo; BRKA leaves out accounts that are
+    // not main), widening parser's columns to the texts; the row count (0
+    // without a client or when it is not the active one).
+    int32_t GetGdInfo(std::vector<QueryRow>& rows, ParseRecv* parser);
+    // The market name of an account kind ("" for others).
+    static std::string GetWtTypeStrGDLB(int32_t nZhlb);
+    // A holder-account answer (1122) of the view's client replaces its
+    // ordinary and credit lists (an empty list leaves the stored one);
+    // any other answer changes nothing.
+    void OnGDDM(const platform::CValue& answer, int64_t nSession);
 
     // --- Row actions, batches and keys (their pages come later) -----------------------
     void OnXgCbj2(int32_t nRow);
@@ -504,4 +629,14 @@ private:
     void AppendColumnEdges(std::vector<float>& edges) const;
     // A modal "提示" alert with "确定"; its result goes to handleResult (10).
     void ShowAlert(const std::string& informative);
+    // Answers: the busy state ended (mark, bar's refresh label and buttons),
+    // the rows kept.
+    void EndBusy();
+    // The credit summary of a 214 answer to the bar.
+    void TakeCreditSummary(const ParseRecv& parser);
+    // Rows: what the row builders need of the view; the builders' error
+    // alert (bOrdinary: the quiet texts and the late mark of getCxInfo).
+    TradeRowContext RowContext(int32_t nQuery) const;
+    TradeSummaryContext SummaryContext() const;
+    void RowsErrorAlert(const ParseRecv& parser, bool bOrdinary);
 };

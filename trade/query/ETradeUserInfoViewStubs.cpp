@@ -3,58 +3,6 @@
 // implements one removes it from this file).
 #include "trade/query/ETradeUserInfoView.h"
 
-// --- Catalogue and requests (ETradeUserInfoViewCatalogue.cpp) ------------------------
-int32_t ETradeUserInfoView::GetQueryindexFromTag(int32_t nTag) const {
-    return nTag;
-}
-bool ETradeUserInfoView::IsLscxFlag() {
-    return IsLscx();
-}
-bool ETradeUserInfoView::IsGGTFlag() {
-    return false;
-}
-
-// --- Answers, refresh and sorting (ETradeUserInfoViewAnswers.cpp) ------------------------
-// Until the catalogue sends, a refresh leaves nothing in flight.
-void ETradeUserInfoView::refreshpage() {
-    stopanimate();
-}
-void ETradeUserInfoView::refreshpage1() {
-    stopanimate();
-}
-void ETradeUserInfoView::refreshpage2() {
-    stopanimate();
-}
-void ETradeUserInfoView::refreshpage3() {
-    stopanimate();
-}
-void ETradeUserInfoView::refreshpageWithDate() {
-    stopanimate();
-}
-void ETradeUserInfoView::OnTradeRecv(const tk::CNotification&) {}
-int32_t ETradeUserInfoView::GetSelectRowCount() {
-    return 0;
-}
-
-// --- Rows (ETradeUserInfoViewRows.cpp) ------------------------------------------------
-void ETradeUserInfoView::handleResult(int32_t, int32_t) {
-    showAlertFlag = false;
-}
-
-// --- Grid (ETradeUserInfoViewGrid.cpp) -----------------------------------------------
-void ETradeUserInfoView::SxYxjSz() {}
-void ETradeUserInfoView::SaveYxjSz() {}
-void ETradeUserInfoView::ClearAllYxjSz() {}
-
-// --- Cells (ETradeUserInfoViewCells.cpp) ----------------------------------------------
-int ETradeUserInfoView::NumberOfRows(tk::CTableView*) {
-    return static_cast<int>(showDataArray.size());
-}
-void ETradeUserInfoView::ResetSortField() {}
-void ETradeUserInfoView::setColumnName(MyNSTableColumn* pColumn, int32_t nSortType) {
-    pColumn->ShowSortInfo(nSortType);
-}
-
 // --- Row actions, batches, the inline editor and keys: built with the row
 // actions and the contract extension; until then they answer none and do
 // nothing. -----------------------------------------------------------------------------

@@ -150,4 +150,12 @@ std::string NestedAnswerSet(const CIXDict& dict, const CIXDict& nestedDict, WORD
     return std::string(buffer.data(), ix.GetDataLength());
 }
 
+std::string YuanText(int64_t nFen) {
+    const char* pszSign = nFen < 0 ? "-" : "";
+    if (nFen < 0) nFen = -nFen;
+    const int64_t nCents = nFen % 100;
+    return pszSign + std::to_string(nFen / 100) + "." + (nCents < 10 ? "0" : "") +
+           std::to_string(nCents);
+}
+
 }  // namespace tradingpeer

@@ -79,4 +79,7 @@ std::string NestedAnswerSet(const CIXDict& dict, const CIXDict& nestedDict, WORD
                             const std::vector<NestedSet>& sets, const Summary& summary,
                             bool bBreakLast);
 
+// A fen amount as yuan with two places ("-1.05").
+std::string YuanText(int64_t nFen);
+
 }  // namespace tradingpeer

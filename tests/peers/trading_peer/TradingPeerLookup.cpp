@@ -11,15 +11,6 @@ std::string Gb(const std::string& utf8) {
     return peer::ToGb18030(utf8);
 }
 
-// A fen amount as yuan with two places.
-std::string Yuan(int64_t nFen) {
-    const char* pszSign = nFen < 0 ? "-" : "";
-    if (nFen < 0) nFen = -nFen;
-    const int64_t nCents = nFen % 100;
-    return pszSign + std::to_string(nFen / 100) + "." + (nCents < 10 ? "0" : "") +
-           std::to_string(nCents);
-}
-
 // The security of the code, or one made from a repurchase rule.
 bool FindLookupSecurity(const DemoCentre& centre, const std::string& code,
                         peer::MarketSecurity* pSecurity) {
@@ -78,7 +69,7 @@ Row InfoRow(const DemoCentre& centre, const LookupScenario& scenario, const peer
     const DemoRule* pRule = FindDemoRule(s.code, s.nMarket);
     const int nCredit = centre.CreditOf(pRequest->Get(121), pRequest->Get(123));
     Row row = {{141, s.nameGb},
-               {301, Yuan(centre.FundOf(pRequest->Get(121), nCredit).nAvailable)},
+               {301, YuanText(centre.FundOf(pRequest->Get(121), nCredit).nAvailable)},
                {145, s.nLast > 0 ? DemoCentre::PriceText(s, s.nLast) : std::string()},
                {133, pRule != nullptr ? Gb(pRule->pszUnit) : std::string()},
                {187, std::to_string(DemoCentre::Lot(s))},

@@ -103,7 +103,8 @@
 //                        (TradingPeerOrders.h), the security lookup's 178
 //                        and 1124 (TradingPeerLookup.h), and takes orders
 //                        by 202, 204 and 1384 into its book
-//                        (TradingPeerBook.h)
+//                        (TradingPeerBook.h), and the query pages'
+//                        functions (TradingPeerQueries.h)
 //   --dual=CODE          178 answers CODE in Shenzhen and in Shanghai
 //   --risk=CODE:FLAG:TEXT   1124 gives CODE the risk flag and disclosure
 //                        text (the last two repeatable)
@@ -150,6 +151,7 @@
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
 #include "tests/peers/trading_peer/TradingPeerMix.h"
 #include "tests/peers/trading_peer/TradingPeerOrders.h"
+#include "tests/peers/trading_peer/TradingPeerQueries.h"
 
 namespace {
 
@@ -822,6 +824,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
     const std::string uid = m_uid.empty() ? g_config.account : m_uid;
     if (g_config.pBook != nullptr && g_config.pBook->Answer(nFunction, pRequest, pRows, pSummary,
                                                             g_config.refusals, g_config.riskText)) {
+        return;
+    }
+    if (g_config.bMarket &&
+        AnswerQueryFunction(g_config.customer, nFunction, pRequest, pRows, pSummary)) {
         return;
     }
     if (g_config.bMarket && AnswerMarketFunction(g_config.customer, g_config.market, nFunction,

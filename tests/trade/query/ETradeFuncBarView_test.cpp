@@ -222,33 +222,35 @@ TEST_F(FuncBarTest, AutoExtensionDaysAreCheckedOnlyWithAMode) {
 
 TEST_F(FuncBarTest, FixedBlocksArePlacedFromTheLeftEdge) {
     ETradeFuncBarView& dates = Bar(57, "QIM", true);
-    EXPECT_EQ(FrameText(dates.sDateLabel->Frame()), "(5, 2, 70, 17)");
-    EXPECT_EQ(FrameText(dates.sDate->Frame()), "(75, 2, 105, 21)");
-    EXPECT_EQ(FrameText(dates.eDateLabel->Frame()), "(190, 2, 70, 17)");
-    EXPECT_EQ(FrameText(dates.eDate->Frame()), "(260, 2, 105, 21)");
+    EXPECT_EQ(BarFrameText(dates.sDateLabel->Frame()), "(5, 2, 70, 17)");
+    EXPECT_EQ(BarFrameText(dates.sDate->Frame()), "(75, 2, 105, 21)");
+    EXPECT_EQ(BarFrameText(dates.eDateLabel->Frame()), "(190, 2, 70, 17)");
+    EXPECT_EQ(BarFrameText(dates.eDate->Frame()), "(260, 2, 105, 21)");
     EXPECT_EQ(dates.m_leftlimit(), 375);
     const double w = tk::TextMeasurer().MeasureText("查询", tk::SystemFont(12), 0).width;
-    EXPECT_EQ(FrameText(dates.refreshButton->Frame()), FrameText(tk::CRect(375, 2, w + 10, 21)));
+    EXPECT_EQ(BarFrameText(dates.refreshButton->Frame()),
+              BarFrameText(tk::CRect(375, 2, w + 10, 21)));
 
     ETradeFuncBarView& bz = Bar(60, "BRKH", true);
-    EXPECT_EQ(FrameText(bz.zjlsBzLabel->Frame()), "(375, 2, 70, 17)");
-    EXPECT_EQ(FrameText(bz.bzComboBox->Frame()), "(445, -2, 105, 27)");
+    EXPECT_EQ(BarFrameText(bz.zjlsBzLabel->Frame()), "(375, 2, 70, 17)");
+    EXPECT_EQ(BarFrameText(bz.bzComboBox->Frame()), "(445, -2, 105, 27)");
 
     ETradeFuncBarView& list = Bar(151);
-    EXPECT_EQ(FrameText(list.nextPageButton->Frame()), "(5, 2, 105, 21)");
-    EXPECT_EQ(FrameText(list.prePageButton->Frame()), "(120, 2, 95, 21)");
-    EXPECT_EQ(FrameText(list.firstPageButton->Frame()), "(225, 2, 105, 21)");
+    EXPECT_EQ(BarFrameText(list.nextPageButton->Frame()), "(5, 2, 105, 21)");
+    EXPECT_EQ(BarFrameText(list.prePageButton->Frame()), "(120, 2, 95, 21)");
+    EXPECT_EQ(BarFrameText(list.firstPageButton->Frame()), "(225, 2, 105, 21)");
 
     ETradeFuncBarView& bank = Bar(143, "QIM", true);
-    EXPECT_EQ(FrameText(bank.bankComboBox->Frame()), "(5, 0, 200, 25)");
-    EXPECT_EQ(FrameText(bank.sDateLabel->Frame()), "(215, 2, 70, 17)");
+    EXPECT_EQ(BarFrameText(bank.bankComboBox->Frame()), "(5, 0, 200, 25)");
+    EXPECT_EQ(BarFrameText(bank.sDateLabel->Frame()), "(215, 2, 70, 17)");
 
     // The cancel controls follow the refresh button.
     ETradeFuncBarView& cancel = Bar(7);
     const double r = tk::TextMeasurer().MeasureText("刷新", tk::SystemFont(12), 0).width;
-    EXPECT_EQ(FrameText(cancel.chedanButton->Frame()), FrameText(tk::CRect(5 + r + 20, 2, 40, 21)));
-    EXPECT_EQ(FrameText(cancel.prePageButton->Frame()),
-              FrameText(tk::CRect(5 + r + 70, 2, 55, 21)));
+    EXPECT_EQ(BarFrameText(cancel.chedanButton->Frame()),
+              BarFrameText(tk::CRect(5 + r + 20, 2, 40, 21)));
+    EXPECT_EQ(BarFrameText(cancel.prePageButton->Frame()),
+              BarFrameText(tk::CRect(5 + r + 70, 2, 55, 21)));
 }
 
 TEST_F(FuncBarTest, PageLabelCountsAndKeepsARunningQuery) {
@@ -507,18 +509,18 @@ TEST_F(FuncBarTest, FundsLinesShowByValueAndTakeRowsByWidth) {
             SCOPED_TRACE(i);
             if (!c.shown[i]) {
                 EXPECT_EQ(labels[i]->text(), "");
-                EXPECT_EQ(FrameText(labels[i]->Frame()), "(0, 0, 0, 0)");
+                EXPECT_EQ(BarFrameText(labels[i]->Frame()), "(0, 0, 0, 0)");
                 continue;
             }
             EXPECT_EQ(labels[i]->text(), bar.FromatZjgf(static_cast<int32_t>(i)));
             const bool bTwo = c.nRows == 6;
             if (bTwo) y -= 25;
-            EXPECT_EQ(FrameText(labels[i]->Frame()),
-                      FrameText(tk::CRect(0, y, c.W, bTwo ? 50 : 25)));
+            EXPECT_EQ(BarFrameText(labels[i]->Frame()),
+                      BarFrameText(tk::CRect(0, y, c.W, bTwo ? 50 : 25)));
             y -= 25;
         }
         EXPECT_EQ(y, 0);
-        EXPECT_EQ(FrameText(bar.refreshButton->Frame()), "(5, 2, 40, 25)");
+        EXPECT_EQ(BarFrameText(bar.refreshButton->Frame()), "(5, 2, 40, 25)");
         EXPECT_TRUE(bar.nextPageButton->IsHidden());
     }
     ETradeFuncBarView& bar = Bar(146);
@@ -526,8 +528,8 @@ TEST_F(FuncBarTest, FundsLinesShowByValueAndTakeRowsByWidth) {
     bar.m_bgn_xgcbj = true;
     bar.UpdateHeight(50);  // one row for three lines: two are cut off
     bar.resetbarView();
-    EXPECT_EQ(FrameText(bar.rmbInfoLabel->Frame()), "(0, 25, 1200, 25)");
-    EXPECT_EQ(FrameText(bar.myInfoLabel->Frame()), "(0, 0, 1200, 25)");
+    EXPECT_EQ(BarFrameText(bar.rmbInfoLabel->Frame()), "(0, 25, 1200, 25)");
+    EXPECT_EQ(BarFrameText(bar.myInfoLabel->Frame()), "(0, 0, 1200, 25)");
     EXPECT_TRUE(bar.gbInfoLabel->IsHidden());
     EXPECT_TRUE(bar.refreshButton->IsHidden());
     EXPECT_EQ(Text(bar.nextPageButton), "修改成本价");
@@ -537,10 +539,10 @@ TEST_F(FuncBarTest, QuotaAndExtensionLines) {
     InstallClient()->m_strxyhyzqinfo1 = "first extension text";
     ETradeFuncBarView& sg = Bar(232, "QIM", false, 0, 1200, 75);
     EXPECT_EQ(sg.rmbInfoLabel->text(), "我的额度   沪A(股) 0     深A(股) 0     科创板(股) 0");
-    EXPECT_EQ(FrameText(sg.rmbInfoLabel->Frame()), "(0, 50, 1200, 25)");
-    EXPECT_EQ(FrameText(sg.myInfoLabel->Frame()), "(0, 25, 1200, 25)");
-    EXPECT_EQ(FrameText(sg.refreshButton->Frame()), "(5, 2, 40, 25)");
-    EXPECT_EQ(FrameText(sg.firstPageButton->Frame()), "(255, 2, 85, 25)");
+    EXPECT_EQ(BarFrameText(sg.rmbInfoLabel->Frame()), "(0, 50, 1200, 25)");
+    EXPECT_EQ(BarFrameText(sg.myInfoLabel->Frame()), "(0, 25, 1200, 25)");
+    EXPECT_EQ(BarFrameText(sg.refreshButton->Frame()), "(5, 2, 40, 25)");
+    EXPECT_EQ(BarFrameText(sg.firstPageButton->Frame()), "(255, 2, 85, 25)");
     sg.saveDate()->xgsg_ed_sh = "5000";
     sg.saveDate()->xgsg_ed_sz = "3500";
     sg.saveDate()->xgsg_ed_shkcb = "1000";
@@ -553,14 +555,14 @@ TEST_F(FuncBarTest, QuotaAndExtensionLines) {
 
     ETradeFuncBarView& zq = Bar(193, "QIM", true, 0, 1200, 225);
     EXPECT_EQ(zq.rmbInfoLabel->text(), "first extension text");
-    EXPECT_EQ(FrameText(zq.rmbInfoLabel->Frame()), "(0, 200, 1200, 25)");
-    EXPECT_EQ(FrameText(zq.myInfoLabel->Frame()), "(0, 25, 1200, 175)");
-    EXPECT_EQ(FrameText(zq.nextPageButton->Frame()), "(425, 2, 95, 25)");
+    EXPECT_EQ(BarFrameText(zq.rmbInfoLabel->Frame()), "(0, 200, 1200, 25)");
+    EXPECT_EQ(BarFrameText(zq.myInfoLabel->Frame()), "(0, 25, 1200, 175)");
+    EXPECT_EQ(BarFrameText(zq.nextPageButton->Frame()), "(425, 2, 95, 25)");
     ETradeFuncBarView& brkf = Bar(193, "BRKF", true, 0, 1200, 25);
     EXPECT_FALSE(brkf.rmbInfoLabel);
     EXPECT_TRUE(brkf.nextPageButton->IsHidden());
     EXPECT_FALSE(brkf.prePageButton->IsEnabled());
-    EXPECT_EQ(FrameText(brkf.refreshButton->Frame()), "(375, 2, 40, 25)");
+    EXPECT_EQ(BarFrameText(brkf.refreshButton->Frame()), "(375, 2, 40, 25)");
 }
 
 }  // namespace
@@ -597,61 +599,62 @@ double W12(const std::string& text) {
 
 TEST_F(FuncBarTest, MeasuredControlsFollowEachOther) {
     ETradeFuncBarView& ext = Bar(185, "QIM", false, 0, 1500);
-    EXPECT_EQ(FrameText(ext.nextPageButton->Frame()), "(5, 2, 40, 21)");
-    EXPECT_EQ(FrameText(ext.prePageButton->Frame()), "(55, 2, 55, 21)");
-    EXPECT_EQ(FrameText(ext.firstPageButton->Frame()), "(120, 2, 55, 21)");
-    EXPECT_EQ(FrameText(ext.refreshButton->Frame()),
-              FrameText(tk::CRect(185, 2, W12("刷新") + 10, 21)));
-    EXPECT_EQ(FrameText(ext.zqz_ckbut->Frame()), "(235, 2, 70, 21)");
-    EXPECT_EQ(FrameText(ext.eDate->Frame()), "(315, 2, 105, 21)");
+    EXPECT_EQ(BarFrameText(ext.nextPageButton->Frame()), "(5, 2, 40, 21)");
+    EXPECT_EQ(BarFrameText(ext.prePageButton->Frame()), "(55, 2, 55, 21)");
+    EXPECT_EQ(BarFrameText(ext.firstPageButton->Frame()), "(120, 2, 55, 21)");
+    EXPECT_EQ(BarFrameText(ext.refreshButton->Frame()),
+              BarFrameText(tk::CRect(185, 2, W12("刷新") + 10, 21)));
+    EXPECT_EQ(BarFrameText(ext.zqz_ckbut->Frame()), "(235, 2, 70, 21)");
+    EXPECT_EQ(BarFrameText(ext.eDate->Frame()), "(315, 2, 105, 21)");
     double c = 430;
     const double wh = W12(ext.zqtiplab->text());
-    EXPECT_EQ(FrameText(ext.zqtiplab->Frame()), FrameText(tk::CRect(c, 0, wh + 10, 25)));
+    EXPECT_EQ(BarFrameText(ext.zqtiplab->Frame()), BarFrameText(tk::CRect(c, 0, wh + 10, 25)));
     c += wh + 20;
-    EXPECT_EQ(FrameText(ext.zqbzCombo->Frame()), FrameText(tk::CRect(c, 0, 170, 25)));
+    EXPECT_EQ(BarFrameText(ext.zqbzCombo->Frame()), BarFrameText(tk::CRect(c, 0, 170, 25)));
     c += 180;
     const double wl = W12("自动展期天数:");
-    EXPECT_EQ(FrameText(ext.zqtslabl->Frame()), FrameText(tk::CRect(c, 0, wl + 10, 25)));
+    EXPECT_EQ(BarFrameText(ext.zqtslabl->Frame()), BarFrameText(tk::CRect(c, 0, wl + 10, 25)));
     c += wl + 15;
-    EXPECT_EQ(FrameText(ext.zqtsTextCtrl->Frame()), FrameText(tk::CRect(c, 0, 50, 25)));
+    EXPECT_EQ(BarFrameText(ext.zqtsTextCtrl->Frame()), BarFrameText(tk::CRect(c, 0, 50, 25)));
     c += 55;
-    EXPECT_EQ(FrameText(ext.zqtslabeldw->Frame()), FrameText(tk::CRect(c, 0, 20, 25)));
+    EXPECT_EQ(BarFrameText(ext.zqtslabeldw->Frame()), BarFrameText(tk::CRect(c, 0, 20, 25)));
     c += 30;
-    EXPECT_EQ(FrameText(ext.szzdzqbz_but->Frame()),
-              FrameText(tk::CRect(c, 2, W12("设置自动展期标志") + 10, 21)));
+    EXPECT_EQ(BarFrameText(ext.szzdzqbz_but->Frame()),
+              BarFrameText(tk::CRect(c, 2, W12("设置自动展期标志") + 10, 21)));
     // The page label of 185 keeps to the right edge.
     const double p = W12("共0条");
-    EXPECT_EQ(FrameText(ext.pageInfoLabel->Frame()),
-              FrameText(tk::CRect(1500 - (p + 10), 2, p + 10, 21)));
+    EXPECT_EQ(BarFrameText(ext.pageInfoLabel->Frame()),
+              BarFrameText(tk::CRect(1500 - (p + 10), 2, p + 10, 21)));
 
     ETradeFuncBarView& bottom = Bar(187, "QIM", false, 0, 1500, 25, true);
     double L = 5;
     const double wc = W12("点击选择要导入的Excel文件: ");
-    EXPECT_EQ(FrameText(bottom.zjlsBzLabel->Frame()), FrameText(tk::CRect(L, 0, wc + 10, 25)));
+    EXPECT_EQ(BarFrameText(bottom.zjlsBzLabel->Frame()),
+              BarFrameText(tk::CRect(L, 0, wc + 10, 25)));
     L += wc + 20;
     for (NSLabel* b :
          {bottom.refreshButton.get(), bottom.nextPageButton.get(), bottom.prePageButton.get()}) {
         const double w = W12(b->text());
-        EXPECT_EQ(FrameText(b->Frame()), FrameText(tk::CRect(L, 2, w + 10, 21))) << b->text();
+        EXPECT_EQ(BarFrameText(b->Frame()), BarFrameText(tk::CRect(L, 2, w + 10, 21))) << b->text();
         L += w + 20;
     }
-    EXPECT_EQ(FrameText(bottom.zqtiplab->Frame()),
-              FrameText(tk::CRect(L, 0, W12(bottom.zqtiplab->text()) + 10, 25)));
+    EXPECT_EQ(BarFrameText(bottom.zqtiplab->Frame()),
+              BarFrameText(tk::CRect(L, 0, W12(bottom.zqtiplab->text()) + 10, 25)));
 
     ETradeFuncBarView& top = Bar(187, "QIM", false, 0, 1500);
     const double wt = W12("批量处理列表 ");
-    EXPECT_EQ(FrameText(top.zqtiplab->Frame()),
-              FrameText(tk::CRect(5 + wt + 20 + 70, 0, W12(top.zqtiplab->text()) + 10, 25)));
-    EXPECT_EQ(FrameText(top.refreshButton->Frame()),
-              FrameText(tk::CRect(5 + wt + 20, 2, W12("添加 >>") + 10, 21)));
+    EXPECT_EQ(BarFrameText(top.zqtiplab->Frame()),
+              BarFrameText(tk::CRect(5 + wt + 20 + 70, 0, W12(top.zqtiplab->text()) + 10, 25)));
+    EXPECT_EQ(BarFrameText(top.refreshButton->Frame()),
+              BarFrameText(tk::CRect(5 + wt + 20, 2, W12("添加 >>") + 10, 21)));
 
     ETradeFuncBarView& pick = Bar(195, "QIM", false, 0, 1500);
     const double wp = W12("请双击您要指定的合约");
-    EXPECT_EQ(FrameText(pick.zqtiplab->Frame()), FrameText(tk::CRect(5, 0, wp + 10, 25)));
-    EXPECT_EQ(FrameText(pick.nextPageButton->Frame()),
-              FrameText(tk::CRect(5 + wp + 20, 2, 40, 21)));
-    EXPECT_EQ(FrameText(pick.refreshButton->Frame()),
-              FrameText(tk::CRect(5 + wp + 70, 2, W12("刷新") + 10, 21)));
+    EXPECT_EQ(BarFrameText(pick.zqtiplab->Frame()), BarFrameText(tk::CRect(5, 0, wp + 10, 25)));
+    EXPECT_EQ(BarFrameText(pick.nextPageButton->Frame()),
+              BarFrameText(tk::CRect(5 + wp + 20, 2, 40, 21)));
+    EXPECT_EQ(BarFrameText(pick.refreshButton->Frame()),
+              BarFrameText(tk::CRect(5 + wp + 70, 2, W12("刷新") + 10, 21)));
 }
 
 }  // namespace

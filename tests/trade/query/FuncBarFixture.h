@@ -176,7 +176,7 @@ inline std::string Text(const NSLabel* p) {
     return p == nullptr ? "<none>" : p->text();
 }
 
-inline std::string FrameText(const tk::CRect& r) {
+inline std::string BarFrameText(const tk::CRect& r) {
     auto n = [](double v) {
         std::string s = std::to_string(v);
         s.erase(s.find_last_not_of('0') + 1);

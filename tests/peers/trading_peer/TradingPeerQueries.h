@@ -1,0 +1,40 @@
+// The query functions of trading_peer's market mode: the answers the trade
+// query pages read, from the one demo customer (TradingPeerMarket.h).
+//
+// 104, funds: one row per currency 0, 1, 2 (132 the currency; 303 balance,
+//   301 available, 302 withdrawable, 304 in transit, 305 frozen, 205 market
+//   value, 310 assets, in yuan with two places). Field 1228 "2" asks for the
+//   credit account's funds (the credit fund account's figures in currency 0).
+// 140 with field 1217 "HYZQCXZG": the credit contracts that may be extended
+//   (any other 140 is the suitability check's, TradingPeerMarket.h).
+// Every other function of the query catalogue (kQueryFunctions): a table of
+//   3 to 20 rows (the count fixed per function) whose columns are the
+//   function's answer items in the market dictionary; codes and names of
+//   the customer's positions, dates inside the request's range (fields 126
+//   and 127; today's date 20240315 when either is missing or 0), currency
+//   codes in 132 and 277, buy/sell texts in 131, "\s" inside 1217.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/peers/trading_peer/TradingPeerData.h"
+#include "tests/peers/trading_peer/TradingPeerMarket.h"
+
+namespace tradingpeer {
+
+// The answer columns of each query function (the dictionary's answer items
+// of function + 1 list exactly these).
+const std::map<uint16_t, std::vector<WORD>>& QueryFunctionColumns();
+
+// The rows of a query function of the table (its column count equals the
+// dictionary's); false for a function it does not answer.
+bool AnswerQueryFunction(const DemoCustomer& customer, uint16_t nFunction, RequestSet* pRequest,
+                         std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary);
+
+// The number of rows of a table function's answer (3 to 20).
+int QueryRowCount(uint16_t nFunction);
+
+}  // namespace tradingpeer

@@ -1,0 +1,138 @@
+// The market mode's query functions: the dictionary holds a request and an
+// answer structure for every function the query catalogue names, with
+// unique field ids and items among its fields; the tables' rows, dates and
+// funds read through the peer's own request reader.
+#include "tests/peers/trading_peer/TradingPeerQueries.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "data/ix/IXDict.h"
+#include "tests/peers/trading_peer/TradingPeerTestSets.h"
+
+namespace {
+
+using namespace tradingpeer;
+using QueryFields = std::vector<std::pair<WORD, std::string>>;
+
+const PeerDict& QueryDict() {
+    static PeerDict s_dict;
+    if (!s_dict.pDict) {
+        EXPECT_TRUE(LoadPeerDict(QIM_PEER_FIXTURES "/trading_market_dict.xml", &s_dict));
+    }
+    return s_dict;
+}
+
+std::string QueryDictText() {
+    std::ifstream in(QIM_PEER_FIXTURES "/trading_market_dict.xml", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every function number of the query catalogue, its broker variants
+// included (written from the catalogue's table).
+const std::set<uint16_t> kCatalogueFunctions = {
+    1122, 1114, 104,  1104, 1110, 1138, 1118, 514,  1116, 1340, 1156, 3200, 3274, 3204, 3276,
+    3210, 3216, 3220, 1126, 3232, 3226, 3202, 3234, 3248, 1230, 3240, 3244, 3242, 3238, 1370,
+    1372, 1548, 1550, 1546, 1120, 902,  952,  1132, 1176, 3286, 1174, 3316, 3318, 1564, 1566,
+    1562, 3214, 3206, 3208, 1418, 3212, 1184, 3324, 1376, 3284, 3228, 1108, 1424, 1426, 3218,
+    3256, 3260, 1408, 1404, 1726, 1730, 1728, 1398, 3262, 3326, 140,  1380, 3258, 122,
+};
+
+TEST(TradingPeerQueries, DictionaryHoldsEveryCatalogueFunction) {
+    const std::string text = QueryDictText();
+    std::multiset<int> ids;
+    const std::regex field(R"re(<field id="(\d+)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), field);
+         it != std::sregex_iterator(); ++it)
+        ids.insert(std::stoi((*it)[1]));
+    for (int id : ids)
+        EXPECT_EQ(ids.count(id), 1u) << "field " << id << " defined twice";
+    // Every item of every structure is a field of the dictionary.
+    const std::regex item(R"re(<item id="(\d+)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), item);
+         it != std::sregex_iterator(); ++it)
+        EXPECT_EQ(ids.count(std::stoi((*it)[1])), 1u) << "item " << (*it)[1];
+    const CIXDict& dict = *QueryDict().pDict;
+    for (uint16_t n : kCatalogueFunctions) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(dict.GetStructInfo(n), nullptr);
+        EXPECT_NE(dict.GetStructInfo(static_cast<WORD>(n + 1)), nullptr);
+    }
+    // The tables answer with exactly their structure's items.
+    for (const auto& [nFunction, columns] : QueryFunctionColumns()) {
+        SCOPED_TRACE(nFunction);
+        EXPECT_EQ(kCatalogueFunctions.count(nFunction), 1u);
+        const std::regex answer("<response id=\"" + std::to_string(nFunction + 1) +
+                                "\" name=\"\">([^\\n]*)</response>");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, answer));
+        std::vector<WORD> items;
+        const std::string inner = m[1];
+        for (auto it = std::sregex_iterator(inner.begin(), inner.end(), item);
+             it != std::sregex_iterator(); ++it)
+            items.push_back(static_cast<WORD>(std::stoi((*it)[1])));
+        EXPECT_EQ(items, columns);
+    }
+}
+
+std::vector<std::map<WORD, std::string>> AskQuery(uint16_t nFunction, const QueryFields& fields) {
+    std::vector<std::tuple<WORD, std::string, bool>> all;
+    for (const auto& [id, value] : fields)
+        all.emplace_back(id, value, false);
+    RequestSet request(QueryDict().pDict.get(), nFunction,
+                       tradingpeer_test::RequestText(*QueryDict().pDict, nFunction, all));
+    EXPECT_TRUE(request.IsOpen());
+    std::vector<std::map<WORD, std::string>> rows;
+    Summary summary;
+    EXPECT_TRUE(AnswerQueryFunction(MakeDemoCustomer(kMarketDefaultSeed), nFunction, &request,
+                                    &rows, &summary));
+    return rows;
+}
+
+// Dates inside the request's range, 3 to 20 rows, "\s" in 1217.
+TEST(TradingPeerQueries, TablesWithinTheDates) {
+    for (const auto& [nFunction, columns] : QueryFunctionColumns()) {
+        if (nFunction == 104) continue;
+        SCOPED_TRACE(nFunction);
+        const auto rows = AskQuery(nFunction, {{126, "20240301"}, {127, "20240315"}});
+        EXPECT_GE(rows.size(), 3u);
+        EXPECT_LE(rows.size(), 20u);
+        for (const auto& row : rows) {
+            EXPECT_EQ(row.size(), columns.size());
+            if (row.count(150) != 0) {
+                EXPECT_GE(row.at(150), "20240301");
+                EXPECT_LE(row.at(150), "20240315");
+            }
+            if (row.count(1217) != 0) EXPECT_NE(row.at(1217).find("\\s"), std::string::npos);
+        }
+    }
+    // Without dates: today's.
+    for (const auto& row : AskQuery(1104, {}))
+        EXPECT_EQ(row.at(150), "20240315");
+}
+
+TEST(TradingPeerQueries, FundsPerCurrency) {
+    const DemoCustomer c = MakeDemoCustomer(kMarketDefaultSeed);
+    for (const bool bCredit : {false, true}) {
+        SCOPED_TRACE(bCredit);
+        const auto rows = AskQuery(104, bCredit ? QueryFields{{1228, "2"}} : QueryFields{});
+        ASSERT_EQ(rows.size(), 3u);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(rows[static_cast<size_t>(k)].at(132), std::to_string(k));
+        // The renminbi row is the fund account of the kind.
+        const DemoFundAccount& f = c.funds[bCredit ? 2 : 0];
+        char sz[32];
+        std::snprintf(sz, sizeof(sz), "%lld.%02lld", static_cast<long long>(f.nAvailable / 100),
+                      static_cast<long long>(f.nAvailable % 100));
+        EXPECT_EQ(rows[0].at(301), sz);
+    }
+}
+
+}  // namespace
