@@ -164,7 +164,7 @@ void ETradeUserInfoView::InitIndex() {
     m_bclickcolflag = false;
     m_ngnid = -1;
     m_nsortcol = -1;
-    m_nsorttype = static_cast<int32_t>(ESortState::kNone);
+    m_nsorttype = static_cast<int32_t>(EQuerySortType::kNone);
     for (int32_t ETradeUserInfoView::*p : kInitIndexFields)
         this->*p = -1;
     m_ncurindex = m_ntotalnum = m_nselnum = m_nsuc = m_nfail = 0;

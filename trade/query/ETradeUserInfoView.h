@@ -490,7 +490,7 @@ public:
 
     // --- Sorting and selection -------------------------------------------------------------
     int32_t m_nsortcol = -1;
-    int32_t m_nsorttype = 0;  // ESortState's numbers
+    int32_t m_nsorttype = 0;  // EQuerySortType's numbers
     bool m_bclickcolflag = false;
     // Present only when the view has check boxes.
     std::optional<tk::CIndexSet> m_checkset;

@@ -5,11 +5,11 @@
 #include "ui/widgets/WidgetHooks.h"
 
 int32_t NextSortState(int32_t nState) {
-    if (nState == static_cast<int32_t>(ESortState::kDescending))
-        return static_cast<int32_t>(ESortState::kAscending);
-    if (nState != static_cast<int32_t>(ESortState::kNone))
-        return static_cast<int32_t>(ESortState::kNone);
-    return static_cast<int32_t>(ESortState::kDescending);
+    if (nState == static_cast<int32_t>(EQuerySortType::kDescending))
+        return static_cast<int32_t>(EQuerySortType::kAscending);
+    if (nState != static_cast<int32_t>(EQuerySortType::kNone))
+        return static_cast<int32_t>(EQuerySortType::kNone);
+    return static_cast<int32_t>(EQuerySortType::kDescending);
 }
 
 void myTableView2::KeyDown(const tk::CEvent& e) {
@@ -31,14 +31,14 @@ void MyNSTableColumn::ShowSortInfo(int32_t nSortType) {
     TK_CHECK_MAIN_THREAD();
     tk::CTableView* pTable = TableView();
     if (pTable == nullptr) return;
-    switch (static_cast<ESortState>(nSortType)) {
-        case ESortState::kAscending:
+    switch (static_cast<EQuerySortType>(nSortType)) {
+        case EQuerySortType::kAscending:
             pTable->SetIndicatorImage(m_pSortUp.get(), this);
             break;
-        case ESortState::kDescending:
+        case EQuerySortType::kDescending:
             pTable->SetIndicatorImage(m_pSortDown.get(), this);
             break;
-        case ESortState::kNone:
+        case EQuerySortType::kNone:
             pTable->SetIndicatorImage(nullptr, this);
             break;
         default:

@@ -26,9 +26,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/controls/TableView.h"
-
-// The sort states of a column and of the list views.
-enum class ESortState : int32_t { kAscending = -1, kNone = 0, kDescending = 1 };
+#include "trade/query/TradeQuerySort.h"
 
 // The state a click on the sorted column gives: 1 becomes -1, any other
 // non-zero state 0, and 0 becomes 1.
