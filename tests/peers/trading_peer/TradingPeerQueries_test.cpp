@@ -4,6 +4,8 @@
 // funds read through the peer's own request reader.
 #include "tests/peers/trading_peer/TradingPeerQueries.h"
 
+#include "tests/peers/trading_peer/TradingPeerOrders.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -133,6 +135,31 @@ TEST(TradingPeerQueries, FundsPerCurrency) {
                       static_cast<long long>(f.nAvailable % 100));
         EXPECT_EQ(rows[0].at(301), sz);
     }
+}
+
+// The holdings' query columns: one row of registration flag 10 (the
+// position frozen whole), market value and profit from the last price.
+TEST(TradingPeerQueries, HoldingsCarryTheQueryColumns) {
+    const DemoCentre centre(kMarketDefaultSeed);
+    std::vector<std::tuple<WORD, std::string, bool>> none;
+    RequestSet request(QueryDict().pDict.get(), 1114,
+                       tradingpeer_test::RequestText(*QueryDict().pDict, 1114, none));
+    std::vector<std::map<WORD, std::string>> rows;
+    Summary summary;
+    ASSERT_TRUE(AnswerOrderFunction(centre, 1114, &request, &rows, &summary));
+    ASSERT_FALSE(rows.empty());
+    int nTen = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.at(140));
+        nTen += row.at(213) == "10";
+        const peer::MarketSecurity* s = centre.Find(row.at(140));
+        ASSERT_NE(s, nullptr);
+        const int64_t nQuantity = std::stoll(row.at(200));
+        EXPECT_EQ(row.at(205), YuanText(s->nLast * nQuantity));
+        EXPECT_EQ(row.at(204), row.at(327));
+        EXPECT_FALSE(row.at(141).empty());
+    }
+    EXPECT_EQ(nTen, 1);
 }
 
 }  // namespace
