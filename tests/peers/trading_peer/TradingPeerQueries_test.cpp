@@ -162,4 +162,31 @@ TEST(TradingPeerQueries, HoldingsCarryTheQueryColumns) {
     EXPECT_EQ(nTen, 1);
 }
 
+TEST(TradingPeerQueries, ScenarioOptions) {
+    QueryScenario scenario;
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"--query-refuse", "1104:无此功能"},
+                                                          {"--query-rows", "1110:350"},
+                                                          {"--query-total", "1110:900"}}) {
+        EXPECT_TRUE(ParseQueryOption(key, value, &scenario)) << key;
+    }
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"--query-rows", "1110"}, {"--query-total", "1110:0"}, {"--query-x", "1:1"}}) {
+        QueryScenario other;
+        EXPECT_FALSE(ParseQueryOption(key, value, &other)) << key << value;
+    }
+    const DemoCustomer c = MakeDemoCustomer(kMarketDefaultSeed);
+    auto rows = AskQuery(1104, {});
+    Summary refused;
+    ApplyQueryScenario(scenario, c, 1104, &rows, &refused);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(refused.nReturnNo, kQueryRefusalNo);
+    EXPECT_EQ(refused.message, peer::ToGb18030("无此功能"));
+    rows = AskQuery(1110, {});
+    Summary many;
+    ApplyQueryScenario(scenario, c, 1110, &rows, &many);
+    EXPECT_EQ(rows.size(), 350u);
+    EXPECT_EQ(many.nTotal, 900);
+}
+
 }  // namespace

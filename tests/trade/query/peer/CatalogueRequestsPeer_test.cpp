@@ -316,4 +316,68 @@ TEST_F(CatalogueRequestsPeerTest, HolderAccountsFromClientAndAnswer) {
     EXPECT_EQ(texts().size(), 2u);
 }
 
+// A 1122 answer read into the client's lists against the centre's
+// scenarios: its extra holders (kinds 2 and 3 taken, "(null)" read as none,
+// the connect kind 40 skipped) and refusals (nothing changes). (The
+// bridge hands the answer over with its row count as total; a total above
+// the rows is the reader's unit test.)
+TEST_F(CatalogueRequestsPeerTest, HolderAnswerScenarios) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool bReplaced;
+    } const cases[] = {
+        {"extra holders", {"--holders-extra"}, true},
+        {"refusal", {"--query-refuse=1122:查询失败"}, false},
+        {"refusal without text", {"--query-refuse=1122:"}, false},
+        {"empty answer", {"--query-refuse=1122:取回空包"}, false},
+        {"no such function", {"--query-refuse=1122:无此功能"}, false},
+    };
+    bool bFirst = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!bFirst) Restart();
+        bFirst = false;
+        ASSERT_NO_FATAL_FAILURE(StartViews(c.options));
+        m_custom->setM_qsjc("");
+        tk::TRef<ETradeUserInfoView> view = View(2, 0);
+        const std::vector<GDInfoPtr> before = *client->gdinfo;
+        std::unique_ptr<IXCommon> ix = core->Create5XCommon(m_nSession, 0);
+        ix->SetItemValue2(1207, std::string("P"), 0);
+        const CValue answer = Send(1122, std::move(ix));
+        view->OnGDDM(answer, m_nSession);
+        if (!c.bReplaced) {
+            EXPECT_EQ(*client->gdinfo, before);
+            continue;
+        }
+        std::map<std::string, const GDInfo*> byCode;
+        for (const GDInfoPtr& g : *client->gdinfo) {
+            ASSERT_TRUE(g);
+            EXPECT_FALSE(g->gddm.value_or("").empty());
+            EXPECT_NE(g->zhlb, 40);
+            EXPECT_NE(g->zhlb, 41);
+            byCode[g->gddm.value_or("")] = g.get();
+        }
+        // The customer's ordinary rows (the pair counted once by code) and
+        // the kinds 2 and 3.
+        size_t nOrdinary = 0;
+        for (const tradingpeer::DemoHolder& h : customer.holders)
+            nOrdinary += h.nCredit == 0 && h.nKind != 41 && h.nKind != 40;
+        EXPECT_EQ(client->gdinfo->size(), nOrdinary + 2);
+        ASSERT_EQ(byCode.count("C000000952"), 1u);
+        EXPECT_EQ(byCode["C000000952"]->zhlb, 3);
+        EXPECT_EQ(byCode["C000000952"]->zjzh.value_or("?"), "");
+        EXPECT_EQ(byCode["C000000952"]->xwdm.value_or("?"), "");
+        EXPECT_EQ(byCode["C000000952"]->reserved.value_or("?"), "");
+        EXPECT_EQ(byCode.count("2000000761"), 1u);
+        EXPECT_EQ(byCode.count("H000000040"), 0u);
+        // Shown with their market names.
+        view->showGddm();
+        bool bB = false;
+        for (const QueryRow& row : view->rawDataArray)
+            bB = bB || std::get<std::string>(row[2]) == "深B股东";
+        EXPECT_TRUE(bB);
+    }
+}
+
 }  // namespace
