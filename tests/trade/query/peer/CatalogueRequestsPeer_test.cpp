@@ -380,4 +380,37 @@ TEST_F(CatalogueRequestsPeerTest, HolderAnswerScenarios) {
     }
 }
 
+// A credit page's trade type picks its query index; 20, 21 and 23 set the
+// bar's saved dates to 0, and the request then carries them so.
+TEST_F(CatalogueRequestsPeerTest, CreditRemappingThroughTheView) {
+    ASSERT_NO_FATAL_FAILURE(StartViews());
+    AccountOf(1);
+    struct Case {
+        const char* pszBroker;
+        int32_t nTradeType, nIndex;
+        bool bZeroDates;
+    } const cases[] = {
+        {"", 20, 110, true}, {"", 21, 112, true},      {"", 23, 114, true},
+        {"", 2, 157, false}, {"BRKB", 29, 167, false}, {"BRKF", 29, 164, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nTradeType);
+        m_custom->setM_qsjc(c.pszBroker);
+        tk::TRef<ETradeUserInfoView> view = View(c.nTradeType, 1);
+        EXPECT_EQ(view->GetQueryindexFromTag(view->WTtag2), c.nIndex);
+        const DateSave& d = *view->barView->saveDate();
+        EXPECT_EQ(d.nStartDate, c.bZeroDates ? 0 : querytest::kBarStart);
+        EXPECT_EQ(d.nEndDate, c.bZeroDates ? 0 : querytest::kBarEnd);
+    }
+    m_custom->setM_qsjc("");
+    tk::TRef<ETradeUserInfoView> view = View(20, 1);
+    const int32_t nIndex = view->GetQueryindexFromTag(view->WTtag2);
+    int nFunction = 0;
+    auto request = SendAndRead(*view, nIndex, &nFunction);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(nFunction, 3204);
+    EXPECT_EQ(request->Get(126), "0");
+    EXPECT_EQ(request->Get(127), "0");
+}
+
 }  // namespace
