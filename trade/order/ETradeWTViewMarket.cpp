@@ -3,6 +3,7 @@
 // board flags read again, the market-order methods rebuilt.
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/TradeCodeRules.h"
 #include "ui/quote/hub/QimCore.h"
 
 void ETradeWTView::OnUpdateSetCode(int32_t setcode, bool sureflag) {
@@ -82,16 +83,5 @@ void ETradeWTView::OnUpdateSetCode2(int32_t setcode, bool /*sureflag*/) {
 }
 
 int32_t ETradeWTView::GetSetCodeFromZhlb(int32_t zhlb) const {
-    switch (zhlb) {
-        case 0:
-        case 2:
-        case 4:
-            return 0;
-        case 1:
-        case 3:
-        case 5:
-            return 1;
-        default:
-            return -1;
-    }
+    return ::GetSetCodeFromZhlb(zhlb);
 }

@@ -152,3 +152,18 @@ int16_t GetScNoZS_FromCode(const std::vector<ScStrucInfoPtr>& rules, std::string
             return kZhlbNone;
     }
 }
+
+int32_t GetSetCodeFromZhlb(int32_t nZhlb) {
+    switch (nZhlb) {
+        case 0:
+        case 2:
+        case 4:
+            return 0;
+        case 1:
+        case 3:
+        case 5:
+            return 1;
+        default:
+            return -1;
+    }
+}

@@ -16,6 +16,7 @@
 // Selector                          Function
 // GetDomainFromCode:withsetcode:    GetDomainFromCode
 // GetScNoZS_FromCode:withsetcode:   GetScNoZS_FromCode
+// GetSetCodeFromZhlb:               GetSetCodeFromZhlb
 // clang-format on
 #pragma once
 
@@ -46,3 +47,6 @@ int32_t GetDomainFromCode(const std::vector<ScStrucInfoPtr>& rules, std::string_
 // kZhlbNone off Shenzhen and Shanghai.
 int16_t GetScNoZS_FromCode(const std::vector<ScStrucInfoPtr>& rules, std::string_view code,
                            int32_t nSetcode);
+// The market of an account kind: 0, 2 and 4 Shenzhen (0), 1, 3 and 5
+// Shanghai (1), any other -1.
+int32_t GetSetCodeFromZhlb(int32_t nZhlb);

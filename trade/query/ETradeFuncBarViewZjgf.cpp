@@ -485,7 +485,8 @@ void ETradeFuncBarView::OnReceiveData(platform::CValue* pAnswer, platform::CValu
     if (nSession == m_nYhxxSession) m_bYhxxInFlight = false;
     ParseRecv parsed;
     parsed.parseit(pAnswer != nullptr ? *pAnswer : platform::CValue());
-    if (parsed.IsTimeOut()) {
+    // The parser's time-out, and the centre's as the trading stack reports it.
+    if (wtanswer::IsTimeOutAnswer(parsed)) {
         tk::TRef<ETradeFuncBarView> keep(this);
         ShowAlert("查询银行信息失败，错误信息:" + parsed.psErrorNum.value_or("") + "," +
                   parsed.psErrorData.value_or(""));

@@ -4,12 +4,12 @@
 #include <array>
 #include <initializer_list>
 
-#include "platform/Clock.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/controls/Alert.h"
 #include "trade/core/QimJyCoreV2.h"
+#include "trade/order/TradeCodeRules.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/quote/hub/QimCore.h"
@@ -98,7 +98,7 @@ ETradeUserInfoView::ETradeUserInfoView(const tk::CRect& frame, QIMCoreSDKDelegat
     viewRect = frame;
     WTtag = WithTag;
     WTtag2 = tag2;
-    m_lastreftime = platform::CurrentClock().WallSeconds();
+    m_lastreftime = tk::CRunLoop::Main().Clock().WallSeconds();
     m_bhascheckbox = chekcflag;
     if (IsHasCheckBox()) {
         m_checkset.emplace();
@@ -164,7 +164,7 @@ void ETradeUserInfoView::InitIndex() {
     m_bclickcolflag = false;
     m_ngnid = -1;
     m_nsortcol = -1;
-    m_nsorttype = static_cast<int32_t>(EQuerySortType::kNone);
+    m_nsorttype = static_cast<int32_t>(ESortState::kNone);
     for (int32_t ETradeUserInfoView::*p : kInitIndexFields)
         this->*p = -1;
     m_ncurindex = m_ntotalnum = m_nselnum = m_nsuc = m_nfail = 0;
@@ -293,7 +293,7 @@ void ETradeUserInfoView::startanimate() {
 
 void ETradeUserInfoView::startanimate2() {
     TK_CHECK_MAIN_THREAD();
-    m_lastreftime = platform::CurrentClock().WallSeconds();
+    m_lastreftime = tk::CRunLoop::Main().Clock().WallSeconds();
     m_bbusy = true;
 }
 
@@ -352,7 +352,10 @@ void ETradeUserInfoView::getButtonClick(EBarClickTag eButton) {
 void ETradeUserInfoView::ShowAlert(const std::string& informative) {
     showAlertFlag = true;
     tk::TRef<tk::CAlert> alert = tk::CAlert::AlertWithMessage("提示", "确定", "", "", informative);
+    tk::TRef<tk::CAlert> outer = m_pShownAlert;
+    m_pShownAlert = alert;
     const int nResult = alert->RunModal();
+    m_pShownAlert = outer;
     handleResult(nResult, 10);
 }
 
@@ -367,16 +370,5 @@ bool ETradeUserInfoView::IsHasCheckBox() const {
 }
 
 int32_t ETradeUserInfoView::GetSetCodeFromZhlb(int32_t zhlb) {
-    switch (zhlb) {
-        case 0:
-        case 2:
-        case 4:
-            return 0;
-        case 1:
-        case 3:
-        case 5:
-            return 1;
-        default:
-            return -1;
-    }
+    return ::GetSetCodeFromZhlb(zhlb);
 }

@@ -20,9 +20,10 @@
 // The notification observations end with the view.
 //
 // The operations are grouped by concern; each group's source file:
-// ETradeUserInfoView.cpp construction, state, layout, predicates, clearing,
-// the busy mark and the bar's buttons; ETradeUserInfoViewLayout.cpp bar
-// layout and colour scheme; ETradeUserInfoViewAppear.cpp appearance by tag;
+// ETradeUserInfoView.cpp construction, state, predicates, clearing, the
+// busy mark and the bar's buttons; ETradeUserInfoViewLayout.cpp the layout
+// passes and colour scheme; ETradeUserInfoViewBars.cpp what the view tells
+// its bars and table; ETradeUserInfoViewAppear.cpp appearance by tag;
 // ETradeUserInfoViewCatalogue.cpp the catalogue and requests;
 // ETradeUserInfoViewAnswers.cpp refresh, answers and sorting;
 // ETradeUserInfoViewRows.cpp rows; ETradeUserInfoViewGrid.cpp grid columns
@@ -71,6 +72,7 @@
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/TableView.h"
 #include "platform/ui/controls/TextField.h"
@@ -80,6 +82,7 @@
 #include "trade/order/WtTradeDelegate.h"
 #include "trade/query/ETradeFuncBarView.h"
 #include "trade/query/TradeQueryCatalogue.h"
+#include "trade/query/myTableView2.h"
 #include "ui/widgets/CustonInputs.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/NSRightClickSelTableView.h"
@@ -90,7 +93,6 @@ class CustomSetting;
 class PositionInfo;
 class QIMCoreSDKDelegate;
 class QimVCProtocol;
-class myTableView2;
 
 // --- Rows ------------------------------------------------------------------------
 // A cell the user may edit in place: the value received, the value typed
@@ -110,8 +112,6 @@ using QueryRow = std::vector<QueryCell>;
 
 // Host type of the trade session a page works on.
 enum class EQueryHostType : int32_t { kOrdinary = 0, kCredit = 1 };
-// Sort state of the sorted column.
-enum class EQuerySortType : int32_t { kAscending = -1, kNone = 0, kDescending = 1 };
 
 class ETradeUserInfoView : public tk::CView,
                            public TableRowDelegate,
@@ -132,6 +132,8 @@ public:
     static constexpr double kTipLift = 30;     // tip line above the bottom bar's height
     static constexpr double kBottomReserve = 5;
     static constexpr double kResortDelay = 0.021;  // s, SetDbp_dfkhh's refresh
+    static constexpr double kNoDataTipHeight = 30;
+    static constexpr double kNoDataTipGap = 10;  // below the header reserve
 
     // --- Construction and state -----------------------------------------------------
     // The plain initialiser: InitIndex and cleared flags, nothing built.
@@ -181,6 +183,8 @@ public:
     void OnQuitJy(const tk::CNotification& n);
     // The broker code of the settings ("" without settings).
     std::string Qsjc() const;
+    // The view's modal alert while it shows (null when none).
+    tk::CAlert* ShownAlert() const { return m_pShownAlert.get(); }
     // The page's item feature id as sent ("" when none).
     void setMenuFeatureID(const std::string& s) { menuFeatureID = s; }
 
@@ -298,6 +302,8 @@ public:
 
     // --- Cells ------------------------------------------------------------------------
     int NumberOfRows(tk::CTableView* pTable) override;
+    // The column's title with the arrow of the sort state.
+    void setColumnName(MyNSTableColumn* pColumn, int32_t nSortType);
 
     // --- Holder accounts --------------------------------------------------------------
     // The holder page's whole-list query: the client's stored accounts.
@@ -355,7 +361,7 @@ public:
     int32_t m_ngnid = -1;
 
     // --- Subviews (owned) ---------------------------------------------------------------
-    myTableView2* myTableView = nullptr;  // owned once the table class lands
+    tk::TRef<myTableView2> myTableView;  // none for the panel tags
     tk::TRef<NSQimHeaderView> tableHeadView;
     tk::TRef<SkinScrollView> scrollView;
     // The bars: made when the view first appears; null without a bar.
@@ -397,7 +403,7 @@ public:
 
     // --- Sorting and selection -------------------------------------------------------------
     int32_t m_nsortcol = -1;
-    int32_t m_nsorttype = 0;  // EQuerySortType's numbers
+    int32_t m_nsorttype = 0;  // ESortState's numbers
     bool m_bclickcolflag = false;
     // Present only when the view has check boxes.
     std::optional<tk::CIndexSet> m_checkset;
@@ -515,6 +521,8 @@ private:
     void ApplyLayout();
     void PlaceBar(ETradeFuncBarView* pBar, const tk::CRect& frame);
     void TellBarPaging();
+    // Every appearance: the bar's latest date and client again.
+    void ResetBarOnAppearance();
     int32_t BarZjgfLines() const;
     void BarsChangeScheme();
     // The table's columns and background in the scheme's colours.
@@ -522,11 +530,14 @@ private:
     // The first margin panel that exists (none: the view has a table).
     tk::CView* FirstPanel() const;
     ELayoutRule m_eLastLayout = ELayoutRule::kNone;
+    tk::TRef<tk::CAlert> m_pShownAlert;
     // First appearance: bars, scroll view, table or empty panel area.
     void BuildOnFirstAppearance();
     void MakeBars(double fWidth);
     void MakeTable();
     void MakeTableView();
+    // The no-data line below the table's top by the header reserve and 10.
+    void PlaceNoDataTip();
     // The right edge of each table column, left to right.
     void AppendColumnEdges(std::vector<float>& edges) const;
     // A modal "提示" alert with "确定"; its result goes to handleResult (10).

@@ -9,7 +9,6 @@ namespace {
 
 constexpr const char* kNoDataText = "没有相应的查询信息";
 constexpr double kNoDataFontSize = 13;
-constexpr double kNoDataHeight = 30;
 constexpr double kNoDataWidth = 200;
 constexpr double kHeaderWidth = 200;
 constexpr size_t kColWidthCapacity = 10;
@@ -23,10 +22,7 @@ void ETradeUserInfoView::viewDidAppear() {
         m_bloadflag = true;
         BuildOnFirstAppearance();
     }
-    if (barView) {
-        barView->ResetMaxDate();
-        barView->OnUserLogin();
-    }
+    ResetBarOnAppearance();
     stopanimate();
     refreshpage3();
 }
@@ -59,7 +55,7 @@ void ETradeUserInfoView::MakeTable() {
         tableHeadView = tk::MakeRef<NSQimHeaderView>(tk::CRect(0, 0, kHeaderWidth, HeaderHeight()));
         tableHeadView->m_backcolor = colors.GetColor("SCGridHead", "BackColor");
     }
-    m_nodatatipLabel = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kNoDataWidth, kNoDataHeight));
+    m_nodatatipLabel = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kNoDataWidth, kNoDataTipHeight));
     m_nodatatipLabel->setAlignment(2);
     m_nodatatipLabel->setFont(tk::SystemFont(kNoDataFontSize));
     m_nodatatipLabel->setBackgroundColor(tk::CColor::Clear());

@@ -148,6 +148,7 @@ void ETradeUserInfoView::ApplyLayout() {
     if (f.bar) PlaceBar(barView, *f.bar);
     if (f.botBar) PlaceBar(barView_bot, *f.botBar);
     if (f.scroll && scrollView) scrollView->SetFrame(*f.scroll);
+    PlaceNoDataTip();
 }
 
 void ETradeUserInfoView::changeScheme() {

@@ -50,6 +50,9 @@ int ETradeUserInfoView::NumberOfRows(tk::CTableView*) {
     return static_cast<int>(showDataArray.size());
 }
 void ETradeUserInfoView::ResetSortField() {}
+void ETradeUserInfoView::setColumnName(MyNSTableColumn* pColumn, int32_t nSortType) {
+    pColumn->ShowSortInfo(nSortType);
+}
 
 // --- Row actions, batches, the inline editor and keys: built with the row
 // actions and the contract extension; until then they answer none and do

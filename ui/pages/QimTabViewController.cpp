@@ -496,7 +496,7 @@ void QimTabViewController::changeScheme() {
 
 tk::CView* QimTabViewController::GetFirstTabView() {
     if (m_pages.empty() || !m_pages.front()) return nullptr;
-    auto* pQuery = dynamic_cast<IQimQueryPage*>(m_pages.front().get());
+    auto* pQuery = dynamic_cast<IQimTradeListPage*>(m_pages.front().get());
     return pQuery != nullptr ? pQuery->GetQueryView() : nullptr;
 }
 

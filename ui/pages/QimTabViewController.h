@@ -69,6 +69,7 @@
 #include "platform/Value.h"
 #include "platform/ui/NotificationCenter.h"
 #include "ui/pages/QimContainerPage.h"
+#include "ui/shell/sdk/QimTradeListPage.h"
 #include "ui/widgets/IndicatorTabBar.h"
 
 class ColourInfo;
@@ -85,14 +86,6 @@ public:
     virtual void SetTitleMode(int32_t nMode) = 0;
     // The chart page of the "GGCOMBO_DWKP" page.
     virtual void UpdateDwkpflag(bool bFlag) { (void)bFlag; }
-};
-
-// What the tab page asks of the trading query page (QimQueryController).
-class IQimQueryPage {
-public:
-    virtual ~IQimQueryPage() = default;
-    // The page's query view, after marking it as queried.
-    virtual tk::CView* GetQueryView() = 0;
 };
 
 class QimTabViewController : public QimContainerPage {

@@ -4,7 +4,10 @@
 // fund account and a US-dollar account bound to the sub fund account, with
 // the password rules 0 to 3 spread over transfer in, transfer out and the
 // balance query. The answer carries every account of the customer whatever
-// the request's currency.
+// the request's currency. The peer's general scenarios act on these
+// functions as on any other: --late=908:MS holds the answer back (a silent
+// centre), --fail=908:number refuses it, --timeout=908 answers with the
+// centre's time-out and --norows=908 succeeds without rows.
 #pragma once
 
 #include <cstdint>

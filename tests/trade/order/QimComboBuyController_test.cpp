@@ -46,11 +46,12 @@ int g_nRefreshes = 0;
 // Its query view, the order form's query delegate.
 class QueryView : public tk::CView, public WtTradeDelegate {};
 
-class CountingQueryPage : public QimMacBaseViewController, public IQimQueryPage {
+class CountingQueryPage : public QimMacBaseViewController, public IQimTradeListPage {
 public:
     explicit CountingQueryPage(const QimPageInit& init)
         : QimMacBaseViewController(init.sdk, init.item, init.param),
           m_pQuery(tk::MakeRef<QueryView>()) {}
+    void RefreshView() override {}
     void RefreshView2() override { ++g_nRefreshes; }
     tk::CView* GetQueryView() override { return m_pQuery.get(); }
     tk::TRef<QueryView> m_pQuery;
@@ -607,11 +608,17 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
         const char* pszUp;
         const char* pszDown;
     };
+    // The order items, then the query pages of the account.
     const Trading trading[] = {
-        {"PTJYCOMBO", {"买入", "卖出", "盘后买入", "盘后卖出", "新股申购"}, "UPQUERY", "DOWNQUERY"},
+        {"PTJYCOMBO",
+         {"买入", "卖出", "盘后买入", "盘后卖出", "新股申购", "资金股份", "资金", "股东账户",
+          "历史委托", "历史成交", "资金流水", "转账流水"},
+         "UPQUERY",
+         "DOWNQUERY"},
         {"XYJYCOMBO",
          {"担保品买入", "担保品卖出", "融资买入", "融券卖出", "卖券还款", "买券还券", "现金还款",
-          "现券还券", "担保品划转", "归还融券费用", "合约展期"},
+          "现券还券", "担保品划转", "归还融券费用", "合约展期", "资金股份", "资金", "股东账户",
+          "历史委托", "历史成交", "资金流水", "转账流水"},
          "UPQUERY_XY",
          "DOWNQUERY_XY"},
     };
@@ -631,13 +638,17 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
         EXPECT_EQ(*pTabs->m_segment()->sectionTitles(), t.titles);
         pJy->View()->RemoveFromSuperview();
         // Every order item makes its composite page with the form of its
-        // run tag and a feature id.
+        // run tag and a feature id; the query items make query pages.
         for (const QimItemRef& pChild : *pItem->childItems()) {
             SCOPED_TRACE(pChild->title());
             EXPECT_EQ(pChild->templateName(), "Custom");
             EXPECT_FALSE(pChild->menuFeatureID().empty());
             tk::TRef<tk::CViewController> pPage =
                 shell->CreatePage(qimitem::ToValue(*pChild), CValue());
+            if (pChild->itemID() == "ComboJY_Query") {
+                EXPECT_NE(dynamic_cast<IQimTradeListPage*>(pPage.get()), nullptr);
+                continue;
+            }
             auto* pCombo = dynamic_cast<QimComboBuyPage*>(pPage.get());
             ASSERT_NE(pCombo, nullptr);
             pCombo->View()->SetFrame(CRect(0, 0, 1000, 700));

@@ -187,10 +187,11 @@ void PagesTest::RegisterStandIns() {
     // The combined chart page stands in for the stock library's, which the
     // shell would otherwise enter first (a real class is never replaced).
     RegisterTestClass<TestChartPage>("QimFxZstViewController", {});
+    // The trade query library's page likewise.
+    RegisterTestClass<TestQueryPage>("QimQueryController", {});
     shell = std::make_unique<TestShell>();
     RegisterTestClass<TestPage>("QimTestStockPage", {"QimZstViewController"});
     RegisterTestClass<TestPage>("QimTestPlainPage", {});
-    RegisterTestClass<TestQueryPage>("QimQueryController", {});
 }
 
 void PagesTest::TearDown() {

@@ -60,10 +60,12 @@ public:
     void SetTitleMode(int32_t nMode) override;
 };
 
-class TestQueryPage : public TestPage, public IQimQueryPage {
+class TestQueryPage : public TestPage, public IQimTradeListPage {
 public:
     explicit TestQueryPage(const QimPageInit& init);
     tk::CView* GetQueryView() override { return m_pQuery; }
+    void RefreshView() override {}
+    void RefreshView2() override {}
     tk::TRef<tk::CView> m_pQuery;
 };
 
