@@ -24,7 +24,7 @@ struct Frames {
 };
 
 std::string Of(const tk::CView* p) {
-    return p ? FrameText(p->Frame()) : "none";
+    return p ? ViewFrameText(p->Frame()) : "none";
 }
 
 }  // namespace
@@ -102,10 +102,10 @@ TEST_F(QueryLayoutTest, FirstLayoutPerTag) {
         v->toolbarShowFlag = c.bShown;
         v->m_bupview = c.bUp;
         const ETradeUserInfoView::QueryViewFrames f = v->DealBarFrames();
-        EXPECT_EQ(FrameText(f.bar), c.want.bar);
-        EXPECT_EQ(FrameText(f.botBar), c.want.bot);
-        EXPECT_EQ(FrameText(f.scroll), c.want.scroll);
-        EXPECT_EQ(FrameText(f.tip), c.want.tip);
+        EXPECT_EQ(ViewFrameText(f.bar), c.want.bar);
+        EXPECT_EQ(ViewFrameText(f.botBar), c.want.bot);
+        EXPECT_EQ(ViewFrameText(f.scroll), c.want.scroll);
+        EXPECT_EQ(ViewFrameText(f.tip), c.want.tip);
         v->dealBarView();
         EXPECT_EQ(v->toolbarShowFlag, c.want.bar != "{0, 300, 800, 0}");
     }
@@ -253,7 +253,7 @@ TEST_F(QueryLayoutTest, FrameChangeFollowsTheSize) {
         SCOPED_TRACE(c.tag2);
         tk::TRef<ETradeUserInfoView> v = Appeared(c.tag2, c.bShown, false);
         v->SetFrame(tk::CRect(0, 0, 640, 400));
-        EXPECT_EQ(FrameText(v->viewRect), "{0, 0, 640, 400}");
+        EXPECT_EQ(ViewFrameText(v->viewRect), "{0, 0, 640, 400}");
         EXPECT_EQ(Of(v->scrollView.get()), c.scroll);
         if (v->barView && c.bShown) {
             EXPECT_EQ(Of(v->barView.get()), "{0, 375, 640, 25}");

@@ -94,7 +94,7 @@ TEST_F(QueryViewTest, ConstructionValuesOfEveryField) {
                      ? "some"
                      : "none",
                  "none"},
-        FieldRow{"viewRect", FrameText(v.viewRect), "{0, 0, 400, 300}"},
+        FieldRow{"viewRect", ViewFrameText(v.viewRect), "{0, 0, 400, 300}"},
         FieldRow{"rawDataArray", Text(int64_t(v.rawDataArray.size())), "0"},
         FieldRow{"showDataArray", Text(int64_t(v.showDataArray.size())), "0"},
         FIELD(pageIndex, "0"),

@@ -142,7 +142,7 @@ TEST_F(QueryPageTest, ShowHideLabelInItsThreeModes) {
         tk::TRef<QimQueryController> page = Page(Item("ComboJY_Query", c.runTag));
         ETradeUserInfoView* v = page->m_queryview();
         EXPECT_EQ(v->Alpha(), c.alpha);
-        EXPECT_EQ(FrameText(v->Frame()), c.view);
+        EXPECT_EQ(ViewFrameText(v->Frame()), c.view);
         NSLabel* pLabel = page->showhideButton();
         if (c.label == nullptr) {
             EXPECT_EQ(pLabel, nullptr);
@@ -155,7 +155,7 @@ TEST_F(QueryPageTest, ShowHideLabelInItsThreeModes) {
         EXPECT_EQ(pLabel->text(), c.label);
         EXPECT_EQ(pLabel->Tag(), 2);
         EXPECT_EQ(pLabel->alignment(), 2);
-        EXPECT_EQ(FrameText(pLabel->Frame()), "{5, 2, 95, 21}");
+        EXPECT_EQ(ViewFrameText(pLabel->Frame()), "{5, 2, 95, 21}");
         // A click through the label switches the mode.
         pLabel->OnAction();
         m_loop.Clock().Advance(0.05);

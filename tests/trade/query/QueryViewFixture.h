@@ -54,10 +54,10 @@ protected:
 };
 
 // A frame in whole points, "{x, y, w, h}"; "none" for none.
-inline std::string FrameText(const tk::CRect& r) {
+inline std::string ViewFrameText(const tk::CRect& r) {
     return "{" + std::to_string(int(r.origin.x)) + ", " + std::to_string(int(r.origin.y)) + ", " +
            std::to_string(int(r.size.width)) + ", " + std::to_string(int(r.size.height)) + "}";
 }
-inline std::string FrameText(const std::optional<tk::CRect>& r) {
-    return r ? FrameText(*r) : std::string("none");
+inline std::string ViewFrameText(const std::optional<tk::CRect>& r) {
+    return r ? ViewFrameText(*r) : std::string("none");
 }
