@@ -229,6 +229,8 @@ TEST_F(CatalogueRequestsPeerTest, NothingSentEndsTheBusyMark) {
         {"transfer list without direction", 111, 1, [](ETradeUserInfoView&) {}},
         {"no client", 146, 0, [](ETradeUserInfoView& v) { v.m_pclient.reset(); }},
         {"not logged in", 146, 0, [this](ETradeUserInfoView&) { client->m_bconlogflag = false; }},
+        // The credit page's account left: no active client of its kind.
+        {"no active client", 146, 1, [this](ETradeUserInfoView&) { AccountOf(0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +244,7 @@ TEST_F(CatalogueRequestsPeerTest, NothingSentEndsTheBusyMark) {
         EXPECT_EQ(SendAndRead(*view, c.nIndex, &nFunction), nullptr);
         EXPECT_FALSE(view->m_bbusy);
         EXPECT_EQ(Calls(), nBefore);
+        if (std::string(c.name) == "no active client") EXPECT_FALSE(view->m_pclient);
     }
     client->m_bconlogflag = true;
     AccountOf(0);
