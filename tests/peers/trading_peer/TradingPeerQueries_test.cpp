@@ -112,7 +112,9 @@ TEST(TradingPeerQueries, TablesWithinTheDates) {
                 EXPECT_GE(row.at(150), "20240301");
                 EXPECT_LE(row.at(150), "20240315");
             }
-            if (row.count(1217) != 0) EXPECT_NE(row.at(1217).find("\\s"), std::string::npos);
+            if (row.count(1217) != 0) {
+                EXPECT_NE(row.at(1217).find("\\s"), std::string::npos);
+            }
         }
     }
     // Without dates: today's.

@@ -244,7 +244,9 @@ TEST_F(CatalogueRequestsPeerTest, NothingSentEndsTheBusyMark) {
         EXPECT_EQ(SendAndRead(*view, c.nIndex, &nFunction), nullptr);
         EXPECT_FALSE(view->m_bbusy);
         EXPECT_EQ(Calls(), nBefore);
-        if (std::string(c.name) == "no active client") EXPECT_FALSE(view->m_pclient);
+        if (std::string(c.name) == "no active client") {
+            EXPECT_FALSE(view->m_pclient);
+        }
     }
     client->m_bconlogflag = true;
     AccountOf(0);
