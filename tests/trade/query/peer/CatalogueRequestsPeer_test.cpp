@@ -150,7 +150,7 @@ TEST_F(CatalogueRequestsPeerTest, CatalogueFromTheJournal) {
         const tradequery::QueryInput& in = c.input;
         // The bar's bank and the history flag come from the bar and the
         // tags; the unit test covers those lines.
-        if (!in.bankCode.empty() || in.bSelYh || in.bLscx || in.xsgcxHolder) continue;
+        if (!in.bankCode.empty() || in.bLscx || in.xsgcxHolder) continue;
         if (in.nIndex == tradequery::kQueryXsgcx) continue;
         SCOPED_TRACE("line " + std::to_string(c.nLine) + ": " + c.text);
         m_custom->setM_qsjc(in.qsjc);
@@ -162,7 +162,10 @@ TEST_F(CatalogueRequestsPeerTest, CatalogueFromTheJournal) {
         view->m_strdbpdfkhh = in.dbpdfkhh;
         view->m_nzdhy_tradetype = in.nZdhyTradeType;
         view->setMenuFeatureID(in.featureId);
-        if (in.nIndex == 143 && view->barView->IsSelYhflag()) continue;
+        // The bar decides whether a bank is asked for: lines of the other
+        // choice are the unit test's (a bar that asks, without a bank,
+        // sends nothing).
+        if (in.nIndex == 143 && view->barView->IsSelYhflag() != in.bSelYh) continue;
         ++nRun;
         int nFunction = 0;
         std::unique_ptr<tradingpeer::RequestSet> request =
