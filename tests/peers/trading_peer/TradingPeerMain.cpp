@@ -111,6 +111,8 @@
 //   --refuse=ID:TEXT     the book refuses every order of function ID with
 //                        TEXT as the reason (repeatable, one per function)
 //   --risk-text=TEXT     the product-risk check (198) asks to show TEXT first
+//   --query-refuse=ID:TEXT, --query-total=ID:N, --query-rows=ID:N,
+//   --holders-extra      the query pages' scenarios (TradingPeerQueries.h)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -215,6 +217,7 @@ struct Config {
     std::set<uint16_t> timeouts;  // --timeout
     RowScenario rowScenario;      // --norows, --empty, --echo-code
     LookupScenario lookup;        // --dual, --risk
+    QueryScenario queries;        // --query-refuse, --query-total, --query-rows, --holders-extra
 
     // The orders taken on the market mode's centre, and --refuse.
     std::unique_ptr<DemoBook> pBook;
@@ -953,6 +956,7 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
     } else {
         AnswerFunction(nFunction, &request, &rows, &summary);
         ApplyRowScenario(g_config.rowScenario, nFunction, &rows, &summary);
+        ApplyQueryScenario(g_config.queries, g_config.customer, nFunction, &rows, &summary);
     }
     const std::string answerSet =
         AnswerSet(*pDict->pDict, static_cast<WORD>(nFunction + 1), request.PkgOpt(), rows, summary);
@@ -1249,6 +1253,8 @@ int main(int argc, char** argv) {
             } else if (bOk) {
                 g_config.rowScenario.echoCode[nFunction] = value.substr(nColon + 1);
             }
+        } else if (key.rfind("--query-", 0) == 0 || key == "--holders-extra") {
+            bOk = ParseQueryOption(key, value, &g_config.queries);
         } else if (key == "--dual" || key == "--risk") {
             bOk = ParseLookupOption(key, value, &g_config.lookup);
         } else if (key == "--error-flags") {

@@ -63,13 +63,37 @@ void AnswerHoldings(const DemoCentre& centre, RequestSet* pRequest, Rows* pRows,
     const size_t nStart = static_cast<size_t>(std::max(0, std::atoi(position.c_str())));
     const size_t nEnd = std::min(positions.size(), nStart + kHoldingPageRows);
     static const std::string s_frozen = peer::ToGb18030(kFrozenText);
+    const DemoCustomer& customer = centre.Customer();
     for (size_t i = nStart; i < nEnd; ++i) {
         const DemoPosition& p = *positions[i];
-        pRows->push_back({{140, p.code},
-                          {123, p.holder},
-                          {121, p.fund},
-                          {173, p.seat},
-                          {201, p.bFrozen ? s_frozen : std::to_string(p.nSellable)}});
+        std::map<WORD, std::string> row = {
+            {140, p.code},
+            {123, p.holder},
+            {121, p.fund},
+            {173, p.seat},
+            {201, p.bFrozen ? s_frozen : std::to_string(p.nSellable)}};
+        // The query page's columns: name, kind, quantity, cost and last
+        // price, profits and market value (in the security's currency).
+        const peer::MarketSecurity* s = centre.Find(p.code, p.nMarket);
+        int nKind = p.nMarket == 1 ? 1 : 0;
+        for (const DemoHolder& h : customer.holders)
+            if (h.code == p.holder && h.nCredit == p.nCredit) nKind = h.nKind;
+        const int64_t nLast = s != nullptr ? s->nLast : p.nCost;
+        const int64_t nClose = s != nullptr ? s->nClose : p.nCost;
+        row[141] = p.nameGb;
+        row[125] = std::to_string(nKind);
+        row[200] = std::to_string(p.nQuantity);
+        row[202] = YuanText(p.nCost);
+        row[230] = YuanText(nLast);
+        row[205] = YuanText(nLast * p.nQuantity);
+        row[204] = YuanText((nLast - p.nCost) * p.nQuantity);
+        row[327] = row[204];
+        row[630] = "0.00";
+        row[632] = "0.00";
+        row[1094] = YuanText((nLast - nClose) * p.nQuantity);
+        // The position frozen whole is the one row of registration flag 10.
+        row[213] = p.bFrozen ? "10" : "0";
+        pRows->push_back(std::move(row));
     }
     if (nEnd > nStart) pSummary->nextPage = std::to_string(nEnd);
     pSummary->nTotal = 0;

@@ -34,7 +34,11 @@
 //      first row, "P<n>": row n); every page with rows names the next one,
 //      the page after the last row has none.
 //   3. One row per position: 140 code, 123 holder code, 121 fund account,
-//      173 seat, 201 sellable quantity ("－" for a position frozen whole).
+//      173 seat, 201 sellable quantity ("－" for a position frozen whole);
+//      for the query page 141 name, 125 the holder's account kind, 200
+//      quantity, 202 cost price, 230 last price, 205 market value, 204 and
+//      327 profit, 1094 today's profit (yuan), 630 and 632 "0.00", 213 "10"
+//      for the position frozen whole and "0" for the others.
 //
 // 110, maximum quantity (routing tags 5 and 112 come as one function):
 //   1. Collateral transfer (tag 112: field 514 or 244 given): 166 is the

@@ -190,4 +190,78 @@ bool AnswerQueryFunction(const DemoCustomer& customer, uint16_t nFunction, Reque
     return true;
 }
 
+bool ParseQueryOption(const std::string& key, const std::string& value, QueryScenario* pScenario) {
+    if (key == "--holders-extra") {
+        pScenario->bExtraHolders = true;
+        return value.empty();
+    }
+    const size_t nColon = value.find(':');
+    if (nColon == std::string::npos || nColon == 0) return false;
+    const auto nFunction = static_cast<uint16_t>(std::atoi(value.c_str()));
+    const std::string rest = value.substr(nColon + 1);
+    if (key == "--query-refuse") {
+        pScenario->refusals[nFunction] = peer::ToGb18030(rest);
+        return true;
+    }
+    const int n = std::atoi(rest.c_str());
+    if (n <= 0) return false;
+    if (key == "--query-total") {
+        pScenario->totals[nFunction] = n;
+        return true;
+    }
+    if (key == "--query-rows") {
+        pScenario->rows[nFunction] = n;
+        return true;
+    }
+    return false;
+}
+
+void ApplyQueryScenario(const QueryScenario& scenario, const DemoCustomer& customer,
+                        uint16_t nFunction, std::vector<std::map<WORD, std::string>>* pRows,
+                        Summary* pSummary) {
+    if (const auto it = scenario.refusals.find(nFunction); it != scenario.refusals.end()) {
+        pRows->clear();
+        pSummary->nReturnNo = kQueryRefusalNo;
+        pSummary->message = it->second;
+        pSummary->nTotal = 0;
+        pSummary->nextPage.clear();
+        return;
+    }
+    if (nFunction == 1122 && scenario.bExtraHolders && !pRows->empty()) {
+        const std::string main = customer.funds.empty() ? "" : customer.funds[0].account;
+        pRows->push_back({{123, "2000000761"},
+                          {124, customer.nameGb},
+                          {125, "2"},
+                          {121, main},
+                          {173, "000761"},
+                          {281, "0"},
+                          {246, "1"},
+                          {1213, ""}});
+        pRows->push_back({{123, "C000000952"},
+                          {124, customer.nameGb},
+                          {125, "3"},
+                          {121, "(null)"},
+                          {173, "(null)"},
+                          {281, "0"},
+                          {246, "1"},
+                          {1213, "(null)"}});
+        pRows->push_back({{123, "H000000040"},
+                          {124, customer.nameGb},
+                          {125, "40"},
+                          {121, main},
+                          {173, ""},
+                          {281, "0"},
+                          {246, "1"},
+                          {1213, ""}});
+    }
+    if (const auto it = scenario.rows.find(nFunction); it != scenario.rows.end()) {
+        const size_t nHave = pRows->size();
+        for (size_t i = nHave; nHave > 0 && i < static_cast<size_t>(it->second); ++i)
+            pRows->push_back((*pRows)[i % nHave]);
+        pSummary->nextPage.clear();
+    }
+    if (const auto it = scenario.totals.find(nFunction); it != scenario.totals.end())
+        pSummary->nTotal = it->second;
+}
+
 }  // namespace tradingpeer

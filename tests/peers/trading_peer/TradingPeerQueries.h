@@ -25,6 +25,31 @@
 
 namespace tradingpeer {
 
+// The scenario options of the query pages (repeatable, per function):
+//   --query-refuse=ID:TEXT   function ID refuses with return number -9 and
+//                            TEXT (UTF-8, sent in GB18030; may be empty,
+//                            "取回空包" or "无此功能")
+//   --query-total=ID:N       the answer's data set reports the total N (the
+//                            bridge's MOBIX form carries the row count)
+//   --query-rows=ID:N        the answer's rows repeated up to N rows
+//   --holders-extra          1122 also lists a Shenzhen B holder (kind 2), a
+//                            Shanghai B one (kind 3, fields 121, 173 and
+//                            1213 "(null)") and a Shanghai connect one (40)
+struct QueryScenario {
+    std::map<uint16_t, std::string> refusals;
+    std::map<uint16_t, int> totals;
+    std::map<uint16_t, int> rows;
+    bool bExtraHolders = false;
+};
+inline constexpr int kQueryRefusalNo = -9;
+// Reads one option into the scenario; false for a malformed value or
+// another option.
+bool ParseQueryOption(const std::string& key, const std::string& value, QueryScenario* pScenario);
+// Applies the scenario of the function to its answer.
+void ApplyQueryScenario(const QueryScenario& scenario, const DemoCustomer& customer,
+                        uint16_t nFunction, std::vector<std::map<WORD, std::string>>* pRows,
+                        Summary* pSummary);
+
 // The answer columns of each query function (the dictionary's answer items
 // of function + 1 list exactly these).
 const std::map<uint16_t, std::vector<WORD>>& QueryFunctionColumns();

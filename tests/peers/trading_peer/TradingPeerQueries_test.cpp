@@ -4,6 +4,8 @@
 // funds read through the peer's own request reader.
 #include "tests/peers/trading_peer/TradingPeerQueries.h"
 
+#include "tests/peers/trading_peer/TradingPeerOrders.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -110,7 +112,9 @@ TEST(TradingPeerQueries, TablesWithinTheDates) {
                 EXPECT_GE(row.at(150), "20240301");
                 EXPECT_LE(row.at(150), "20240315");
             }
-            if (row.count(1217) != 0) EXPECT_NE(row.at(1217).find("\\s"), std::string::npos);
+            if (row.count(1217) != 0) {
+                EXPECT_NE(row.at(1217).find("\\s"), std::string::npos);
+            }
         }
     }
     // Without dates: today's.
@@ -133,6 +137,58 @@ TEST(TradingPeerQueries, FundsPerCurrency) {
                       static_cast<long long>(f.nAvailable % 100));
         EXPECT_EQ(rows[0].at(301), sz);
     }
+}
+
+// The holdings' query columns: one row of registration flag 10 (the
+// position frozen whole), market value and profit from the last price.
+TEST(TradingPeerQueries, HoldingsCarryTheQueryColumns) {
+    const DemoCentre centre(kMarketDefaultSeed);
+    std::vector<std::tuple<WORD, std::string, bool>> none;
+    RequestSet request(QueryDict().pDict.get(), 1114,
+                       tradingpeer_test::RequestText(*QueryDict().pDict, 1114, none));
+    std::vector<std::map<WORD, std::string>> rows;
+    Summary summary;
+    ASSERT_TRUE(AnswerOrderFunction(centre, 1114, &request, &rows, &summary));
+    ASSERT_FALSE(rows.empty());
+    int nTen = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.at(140));
+        nTen += row.at(213) == "10";
+        const peer::MarketSecurity* s = centre.Find(row.at(140));
+        ASSERT_NE(s, nullptr);
+        const int64_t nQuantity = std::stoll(row.at(200));
+        EXPECT_EQ(row.at(205), YuanText(s->nLast * nQuantity));
+        EXPECT_EQ(row.at(204), row.at(327));
+        EXPECT_FALSE(row.at(141).empty());
+    }
+    EXPECT_EQ(nTen, 1);
+}
+
+TEST(TradingPeerQueries, ScenarioOptions) {
+    QueryScenario scenario;
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"--query-refuse", "1104:无此功能"},
+                                                          {"--query-rows", "1110:350"},
+                                                          {"--query-total", "1110:900"}}) {
+        EXPECT_TRUE(ParseQueryOption(key, value, &scenario)) << key;
+    }
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"--query-rows", "1110"}, {"--query-total", "1110:0"}, {"--query-x", "1:1"}}) {
+        QueryScenario other;
+        EXPECT_FALSE(ParseQueryOption(key, value, &other)) << key << value;
+    }
+    const DemoCustomer c = MakeDemoCustomer(kMarketDefaultSeed);
+    auto rows = AskQuery(1104, {});
+    Summary refused;
+    ApplyQueryScenario(scenario, c, 1104, &rows, &refused);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(refused.nReturnNo, kQueryRefusalNo);
+    EXPECT_EQ(refused.message, peer::ToGb18030("无此功能"));
+    rows = AskQuery(1110, {});
+    Summary many;
+    ApplyQueryScenario(scenario, c, 1110, &rows, &many);
+    EXPECT_EQ(rows.size(), 350u);
+    EXPECT_EQ(many.nTotal, 900);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(CatalogueRequestsPeerTest, CatalogueFromTheJournal) {
         const tradequery::QueryInput& in = c.input;
         // The bar's bank and the history flag come from the bar and the
         // tags; the unit test covers those lines.
-        if (!in.bankCode.empty() || in.bSelYh || in.bLscx || in.xsgcxHolder) continue;
+        if (!in.bankCode.empty() || in.bLscx || in.xsgcxHolder) continue;
         if (in.nIndex == tradequery::kQueryXsgcx) continue;
         SCOPED_TRACE("line " + std::to_string(c.nLine) + ": " + c.text);
         m_custom->setM_qsjc(in.qsjc);
@@ -162,7 +162,10 @@ TEST_F(CatalogueRequestsPeerTest, CatalogueFromTheJournal) {
         view->m_strdbpdfkhh = in.dbpdfkhh;
         view->m_nzdhy_tradetype = in.nZdhyTradeType;
         view->setMenuFeatureID(in.featureId);
-        if (in.nIndex == 143 && view->barView->IsSelYhflag()) continue;
+        // The bar decides whether a bank is asked for: lines of the other
+        // choice are the unit test's (a bar that asks, without a bank,
+        // sends nothing).
+        if (in.nIndex == 143 && view->barView->IsSelYhflag() != in.bSelYh) continue;
         ++nRun;
         int nFunction = 0;
         std::unique_ptr<tradingpeer::RequestSet> request =
@@ -229,6 +232,8 @@ TEST_F(CatalogueRequestsPeerTest, NothingSentEndsTheBusyMark) {
         {"transfer list without direction", 111, 1, [](ETradeUserInfoView&) {}},
         {"no client", 146, 0, [](ETradeUserInfoView& v) { v.m_pclient.reset(); }},
         {"not logged in", 146, 0, [this](ETradeUserInfoView&) { client->m_bconlogflag = false; }},
+        // The credit page's account left: no active client of its kind.
+        {"no active client", 146, 1, [this](ETradeUserInfoView&) { AccountOf(0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +247,9 @@ TEST_F(CatalogueRequestsPeerTest, NothingSentEndsTheBusyMark) {
         EXPECT_EQ(SendAndRead(*view, c.nIndex, &nFunction), nullptr);
         EXPECT_FALSE(view->m_bbusy);
         EXPECT_EQ(Calls(), nBefore);
+        if (std::string(c.name) == "no active client") {
+            EXPECT_FALSE(view->m_pclient);
+        }
     }
     client->m_bconlogflag = true;
     AccountOf(0);
@@ -314,6 +322,103 @@ TEST_F(CatalogueRequestsPeerTest, HolderAccountsFromClientAndAnswer) {
     m_custom->setM_qsjc("BRKA");
     view->showGddm();
     EXPECT_EQ(texts().size(), 2u);
+}
+
+// A 1122 answer read into the client's lists against the centre's
+// scenarios: its extra holders (kinds 2 and 3 taken, "(null)" read as none,
+// the connect kind 40 skipped) and refusals (nothing changes). (The
+// bridge hands the answer over with its row count as total; a total above
+// the rows is the reader's unit test.)
+TEST_F(CatalogueRequestsPeerTest, HolderAnswerScenarios) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool bReplaced;
+    } const cases[] = {
+        {"extra holders", {"--holders-extra"}, true},
+        {"refusal", {"--query-refuse=1122:查询失败"}, false},
+        {"refusal without text", {"--query-refuse=1122:"}, false},
+        {"empty answer", {"--query-refuse=1122:取回空包"}, false},
+        {"no such function", {"--query-refuse=1122:无此功能"}, false},
+    };
+    bool bFirst = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!bFirst) Restart();
+        bFirst = false;
+        ASSERT_NO_FATAL_FAILURE(StartViews(c.options));
+        m_custom->setM_qsjc("");
+        tk::TRef<ETradeUserInfoView> view = View(2, 0);
+        const std::vector<GDInfoPtr> before = *client->gdinfo;
+        std::unique_ptr<IXCommon> ix = core->Create5XCommon(m_nSession, 0);
+        ix->SetItemValue2(1207, std::string("P"), 0);
+        const CValue answer = Send(1122, std::move(ix));
+        view->OnGDDM(answer, m_nSession);
+        if (!c.bReplaced) {
+            EXPECT_EQ(*client->gdinfo, before);
+            continue;
+        }
+        std::map<std::string, const GDInfo*> byCode;
+        for (const GDInfoPtr& g : *client->gdinfo) {
+            ASSERT_TRUE(g);
+            EXPECT_FALSE(g->gddm.value_or("").empty());
+            EXPECT_NE(g->zhlb, 40);
+            EXPECT_NE(g->zhlb, 41);
+            byCode[g->gddm.value_or("")] = g.get();
+        }
+        // The customer's ordinary rows (the pair counted once by code) and
+        // the kinds 2 and 3.
+        size_t nOrdinary = 0;
+        for (const tradingpeer::DemoHolder& h : customer.holders)
+            nOrdinary += h.nCredit == 0 && h.nKind != 41 && h.nKind != 40;
+        EXPECT_EQ(client->gdinfo->size(), nOrdinary + 2);
+        ASSERT_EQ(byCode.count("C000000952"), 1u);
+        EXPECT_EQ(byCode["C000000952"]->zhlb, 3);
+        EXPECT_EQ(byCode["C000000952"]->zjzh.value_or("?"), "");
+        EXPECT_EQ(byCode["C000000952"]->xwdm.value_or("?"), "");
+        EXPECT_EQ(byCode["C000000952"]->reserved.value_or("?"), "");
+        EXPECT_EQ(byCode.count("2000000761"), 1u);
+        EXPECT_EQ(byCode.count("H000000040"), 0u);
+        // Shown with their market names.
+        view->showGddm();
+        bool bB = false;
+        for (const QueryRow& row : view->rawDataArray)
+            bB = bB || std::get<std::string>(row[2]) == "深B股东";
+        EXPECT_TRUE(bB);
+    }
+}
+
+// A credit page's trade type picks its query index; 20, 21 and 23 set the
+// bar's saved dates to 0, and the request then carries them so.
+TEST_F(CatalogueRequestsPeerTest, CreditRemappingThroughTheView) {
+    ASSERT_NO_FATAL_FAILURE(StartViews());
+    AccountOf(1);
+    struct Case {
+        const char* pszBroker;
+        int32_t nTradeType, nIndex;
+        bool bZeroDates;
+    } const cases[] = {
+        {"", 20, 110, true}, {"", 21, 112, true},      {"", 23, 114, true},
+        {"", 2, 157, false}, {"BRKB", 29, 167, false}, {"BRKF", 29, 164, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nTradeType);
+        m_custom->setM_qsjc(c.pszBroker);
+        tk::TRef<ETradeUserInfoView> view = View(c.nTradeType, 1);
+        EXPECT_EQ(view->GetQueryindexFromTag(view->WTtag2), c.nIndex);
+        const DateSave& d = *view->barView->saveDate();
+        EXPECT_EQ(d.nStartDate, c.bZeroDates ? 0 : querytest::kBarStart);
+        EXPECT_EQ(d.nEndDate, c.bZeroDates ? 0 : querytest::kBarEnd);
+    }
+    m_custom->setM_qsjc("");
+    tk::TRef<ETradeUserInfoView> view = View(20, 1);
+    const int32_t nIndex = view->GetQueryindexFromTag(view->WTtag2);
+    int nFunction = 0;
+    auto request = SendAndRead(*view, nIndex, &nFunction);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(nFunction, 3204);
+    EXPECT_EQ(request->Get(126), "0");
+    EXPECT_EQ(request->Get(127), "0");
 }
 
 }  // namespace
