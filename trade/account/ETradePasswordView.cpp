@@ -383,7 +383,11 @@ void ETradePasswordView::OnReceiveData(platform::CValue* pAnswer, platform::CVal
     if (!ReadInt(ParamText(pOption, "INDEX"), &nIndex)) return;
     ParseRecv parsed;
     parsed.parseit(pAnswer != nullptr ? *pAnswer : platform::CValue());
-    if (parsed.IsTimeOut()) {
+    // The parser's time-out, and the centre's as the trading stack reports it.
+    const bool bTimeOut =
+        parsed.IsTimeOut() || (!parsed.bsucflag && parsed.psErrorNum.value_or("") == "-100" &&
+                               parsed.psErrorData.value_or("") == "T");
+    if (bTimeOut) {
         m_sentNew.Set(std::nullopt);
         stopanimate();
         return;

@@ -142,6 +142,7 @@
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
 #include "tests/peers/common/TagArea.h"
+#include "tests/peers/trading_peer/TradingPeerAccount.h"
 #include "tests/peers/trading_peer/TradingPeerBank.h"
 #include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
@@ -833,6 +834,7 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
         AnswerBankFunction(g_config.customer, nFunction, pRequest, pRows, pSummary)) {
         return;
     }
+    if (g_config.bMarket && AnswerAccountFunction(nFunction, pRequest, pRows, pSummary)) return;
     if (g_config.pCentre != nullptr &&
         AnswerLookupFunction(*g_config.pCentre, g_config.lookup, nFunction, pRequest, pRows)) {
         return;
