@@ -3,6 +3,18 @@
 // must match, the new one in field 137 (not empty) replaces it; a refusal
 // carries kFundPasswordNo and kFundPasswordText. The trading password's
 // change (106) is the login's, answered in TradingPeerMain.cpp.
+//
+// The bank side of the demo banks (TradingPeerBank.h): each bank account
+// has a balance (kBankStart) and the password kBankPassword. Transfer 900
+// (1108 "0" bank to securities, "1" back; amount 1107 in yuan) checks the
+// passwords the entry's rule asks for (1: fund 135, 2: bank 1104, 3: both)
+// and the balance of the side paying, moves the amount between the bank
+// balance and the fund account's available funds (FundAdjustment) and
+// answers field 149. Balance 904 answers field 1109 at once with a message
+// in 149 holding the four characters "\r\n"; with --bank-async=K a request
+// without a serial number (1106) is answered with 113 "1" and a serial
+// number, and polls carrying it stay pending (113 "1") until the K-th,
+// which carries the balance (K = 0: never).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +30,20 @@ constexpr const char* kFundPassword = "135790";  // the demo customer's at start
 constexpr int kFundPasswordNo = -108;
 constexpr const char* kFundPasswordText = "fund password wrong";
 
-// Rows of 108; false for any other function. Any thread.
+constexpr const char* kBankPassword = "8642";
+constexpr int64_t kBankStart = 5000000;  // fen, every demo bank account
+constexpr int kBankRefusedNo = -900;
+constexpr const char* kBankSerial = "YH20261218001";
+
+// The polls an asynchronous balance takes (0: the balance never comes);
+// -1: balances come at once. Set once at start.
+void SetBankAsync(int nPolls);
+// The change of the fund account's available funds by transfers, in fen.
+int64_t FundAdjustment(const std::string& fundAccount);
+// The bank account's balance now, in fen.
+int64_t BankBalance(const std::string& bankAccount);
+
+// Rows of 108, 900 and 904; false for any other function. Any thread.
 bool AnswerAccountFunction(uint16_t nFunction, RequestSet* pRequest,
                            std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary);
 

@@ -98,6 +98,7 @@
 //                        the market dictionaries unless --dicts is given
 //   --market-account=ID,PASSWORD  the market mode's login (as --account)
 //   --market-risk=0|1|3|T   the suitability check's answer (default 1)
+//   --bank-async=K       bank balances (904) come on the K-th poll (0: never)
 //                        The market mode also answers the order-entry
 //                        functions 102, 1114, 110 and 1386
 //                        (TradingPeerOrders.h), the security lookup's 178
@@ -1258,6 +1259,8 @@ int main(int argc, char** argv) {
             bOk = nComma != std::string::npos && nComma > 0;
             g_config.account = value.substr(0, nComma);
             if (bOk) g_password = value.substr(nComma + 1);
+        } else if (key == "--bank-async") {
+            SetBankAsync(std::atoi(value.c_str()));
         } else if (key == "--market-risk") {
             bOk = value == "0" || value == "1" || value == "3" || value == "T";
             g_config.market.risk = value;

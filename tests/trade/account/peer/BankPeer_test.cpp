@@ -1,0 +1,226 @@
+// The bank form against trading_peer's demo centre: the bank list, a
+// transfer in that moves money from the bank balance to the fund account,
+// the checks before anything is sent, a refused transfer, balances at once
+// and through polls with the waiting box's count-down, and the cancel of
+// the waiting box.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/SharedObjects.h"
+#include "platform/ui/Window.h"
+#include "tests/peers/trading_peer/TradingPeerAccount.h"
+#include "tests/peers/trading_peer/TradingPeerBank.h"
+#include "tests/trade/account/AccountAlerts.h"
+#include "tests/trade/core/peer/ClientPeerFixture.h"
+#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "trade/account/ETradeBankView.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/quote/hub/QimCore.h"
+
+namespace {
+
+class BankBridgeSdk : public FakeSdkDelegate {
+public:
+    SessionMgrBridge* GetSessionMgr() override { return bridge; }
+    SessionMgrBridge* bridge = nullptr;  // not owned
+};
+
+class BankPeerTest : public ClientInfoPeerTest {
+protected:
+    static constexpr const char* kDict = "trading_market_dict.xml";
+
+    void TearDown() override {
+        if (m_form) m_form->RemoveFromSuperview();
+        m_form = nullptr;
+        if (m_window) m_window->Close();
+        m_window = nullptr;
+        QimJyCoreV2::SetSharedInstance(nullptr);
+        m_custom.reset();
+        m_pShared.reset();
+        ClientInfoPeerTest::TearDown();
+    }
+
+    // The form of the kind with the bank list received.
+    ETradeBankView& StartForm(const std::string& broker, EBankKind kind,
+                              std::vector<std::string> options = {}) {
+        Start(std::move(options));
+        client->m_bconlogflag = true;
+        m_sdk.bridge = m_bridge.get();
+        m_pShared = std::make_unique<platform::CSharedObjects>();
+        m_custom = QimCore::sharedInstanceios(&m_sdk)->GetCustomSetting();
+        m_custom->setM_qsjc(broker);
+        QimJyCoreV2::SetSharedInstance(core.get());
+        m_form = tk::MakeRef<ETradeBankView>(tk::CRect(0, 0, 800, 400), &m_sdk, 0);
+        m_form->nzztype = kind;
+        m_form->menuFeatureID = "MAC.BANK.IN";
+        m_form->menuFeatureID2 = "MAC.BANK.OUT";
+        m_window = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 800, 400));
+        m_window->ContentView()->AddSubview(m_form.get());
+        m_window->MakeKeyAndOrderFront();
+        m_form->SetFrame(tk::CRect(0, 0, 800, 400));
+        m_form->viewDidAppear();
+        EXPECT_TRUE(RunUntil([&] { return m_form->m_bqueryyhflag(); }));
+        return *m_form;
+    }
+
+    std::vector<std::unique_ptr<tradingpeer::RequestSet>> CallsOf(int nFunction) {
+        std::vector<std::unique_ptr<tradingpeer::RequestSet>> calls;
+        for (const peer::JournalEntry& e : m_trading.Journal()) {
+            if (e.Command() != tradingpeer::kFunctionCallCommand) continue;
+            if (e.option.size() < 4 || e.body.size() < 4) continue;
+            const auto* pOption = reinterpret_cast<const uint8_t*>(e.option.data());
+            if (pOption[1] != 0 || peer::Get16(pOption + 2) != nFunction) continue;
+            const size_t nLength = peer::Get32(reinterpret_cast<const uint8_t*>(e.body.data()));
+            calls.push_back(std::make_unique<tradingpeer::RequestSet>(
+                tradecore_test::PeerDictionary(kDict).pDict.get(), static_cast<WORD>(nFunction),
+                e.body.substr(4, std::min(nLength, e.body.size() - 4))));
+        }
+        return calls;
+    }
+
+    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    BankBridgeSdk m_sdk;
+    std::shared_ptr<CustomSetting> m_custom;
+    tk::TRef<ETradeBankView> m_form;
+    tk::TRef<tk::CWindow> m_window;
+};
+
+TEST_F(BankPeerTest, TransferInMovesMoneyFromTheBank) {
+    // The first demo bank: no password for a transfer in.
+    ETradeBankView& f = StartForm("QIM", EBankKind::kIn);
+    const tradingpeer::DemoBank& bank = tradingpeer::DemoBanks()[0];
+    ASSERT_TRUE(f.m_pyhmx());
+    EXPECT_EQ(f.m_pyhmx()->yhdm.value_or(""), bank.pszCode);
+    EXPECT_EQ(f.xzyhComboBox->StringValue(), std::string(bank.pszCode) + "  " + bank.pszName);
+    EXPECT_EQ(f.zjmmText->Frame(), tk::CRect());  // rule 0: no password rows
+
+    f.zzjeText->SetStringValue("1000.00");
+    f.ControlTextDidChange(f.zzjeText.get());
+    EXPECT_EQ(f.zzjehzText->StringValue(), "元 (壹仟元)");
+    AccountAlertAnswerer<ETradeBankView> answerer(f, {1, 1});
+    f.doneButtonClick();
+    ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 2 && !f.IsBusy(); }));
+    EXPECT_EQ(f.Alerts()[0].title, "转账提示");
+    EXPECT_EQ(f.Alerts()[0].text,
+              std::string("请确认以下信息:\r\r操作类别:   银行转证券(转入)\r银      行:   ") +
+                  bank.pszName + "\r转入金额:   1000.00 元\r");
+    EXPECT_EQ(f.Alerts()[1].text, "转账成功");
+    EXPECT_TRUE(f.zzjeText->StringValue().empty());
+
+    std::vector<std::unique_ptr<tradingpeer::RequestSet>> calls = CallsOf(900);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->Get(1101), bank.pszCode);
+    EXPECT_EQ(calls[0]->Get(1103), bank.pszAccount);
+    EXPECT_EQ(calls[0]->Get(1108), "0");
+    EXPECT_EQ(calls[0]->Get(1107), "1000.00");
+    EXPECT_EQ(calls[0]->Get(132), "0");
+    EXPECT_EQ(calls[0]->Get(113), "0");
+    EXPECT_EQ(calls[0]->Get(362), "MAC.BANK.IN");
+    // The peer runs in its own process: its balance is read back with 904.
+    f.nzztype = EBankKind::kBalance;
+    f.dealOutLook();
+    f.zjmmText->SetStringValue(tradingpeer::kFundPassword);  // balance rule 2: bank
+    f.yhmmText->SetStringValue(tradingpeer::kBankPassword);
+    answerer.Then(1);
+    f.doneButtonClick();
+    ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 3 && !f.IsBusy(); }));
+    EXPECT_EQ(f.yhyeText->text(), "49000.00");
+    // The centre's "\r\n" is shown as a line break, never as characters.
+    EXPECT_EQ(f.Alerts()[2].text.rfind("余额查询成功\r", 0), 0u);
+    EXPECT_EQ(f.Alerts()[2].text.find('\\'), std::string::npos);
+    EXPECT_TRUE(f.yhmmText->StringValue().empty());
+}
+
+TEST_F(BankPeerTest, ChecksComeBeforeAnythingIsSent) {
+    ETradeBankView& f = StartForm("QIM", EBankKind::kOut);  // rule 1: fund password
+    EXPECT_NE(f.zjmmText->Frame(), tk::CRect());
+    EXPECT_EQ(f.yhmmText->Frame(), tk::CRect());
+    {
+        AccountAlertAnswerer<ETradeBankView> answerer(f, {1});
+        f.doneButtonClick();
+        ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 1; }));
+    }
+    EXPECT_EQ(f.Alerts()[0].text, "请输入资金密码");
+    f.zjmmText->SetStringValue("1");
+    f.zzjeText->SetStringValue("0.00");
+    {
+        AccountAlertAnswerer<ETradeBankView> answerer(f, {1});
+        f.doneButtonClick();
+        ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 2; }));
+    }
+    EXPECT_EQ(f.Alerts()[1].text, "请输入转账金额");
+    EXPECT_TRUE(RunUntil([&] { return m_window->FirstResponder() == f.zzjeText.get(); }));
+    // "取消" on the confirmation sends nothing and leaves the form usable.
+    f.zzjeText->SetStringValue("5");
+    {
+        AccountAlertAnswerer<ETradeBankView> answerer(f, {0});
+        f.doneButtonClick();
+        ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 3; }));
+    }
+    EXPECT_FALSE(f.IsBusy());
+    Barrier();
+    EXPECT_TRUE(CallsOf(900).empty());
+}
+
+TEST_F(BankPeerTest, RefusedTransferShowsTheCentresReason) {
+    ETradeBankView& f = StartForm("QIM", EBankKind::kOut);
+    f.zjmmText->SetStringValue("000000");  // not the fund password
+    f.zzjeText->SetStringValue("10");
+    AccountAlertAnswerer<ETradeBankView> answerer(f, {1, 1});
+    f.doneButtonClick();
+    ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 2 && !f.IsBusy(); }));
+    EXPECT_EQ(f.Alerts()[1].text,
+              "转帐请求已提交,证券系统返回的原因:\rbank or fund password wrong");
+    EXPECT_EQ(f.zzjeText->StringValue(), "10");
+    ASSERT_EQ(CallsOf(900).size(), 1u);
+    EXPECT_EQ(CallsOf(900)[0]->Get(1108), "1");
+    EXPECT_EQ(CallsOf(900)[0]->Get(362), "MAC.BANK.OUT");
+}
+
+TEST_F(BankPeerTest, AsynchronousBalanceCountsDownWithThePolls) {
+    // The balance comes with the third poll; each pending one lowers the box.
+    ETradeBankView& f = StartForm("BRKC", EBankKind::kBalance, {"--bank-async=3"});
+    f.yhmmText->SetStringValue(tradingpeer::kBankPassword);
+    f.zjmmText->SetStringValue(tradingpeer::kFundPassword);
+    std::vector<std::string> seen;
+    f.doneButtonClick();
+    ASSERT_TRUE(RunUntil([&] {
+        const std::string& t = f.m_yhyeWaitLabel->text();
+        if (!t.empty() && (seen.empty() || seen.back() != t)) seen.push_back(t);
+        return !seen.empty() && !f.IsBusy();
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"正在查询，请稍候60秒!", "正在查询，请稍候58秒!",
+                                              "正在查询，请稍候56秒!"}));
+    EXPECT_EQ(f.yhyeText->text(), "50000.00");
+    EXPECT_TRUE(f.m_yhyeWaitLabel->IsHidden());
+    std::vector<std::unique_ptr<tradingpeer::RequestSet>> calls = CallsOf(904);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0]->Get(113), "0");  // the second form: 113 "0", 1106 empty
+    EXPECT_EQ(calls[0]->Get(1106), "");
+    EXPECT_EQ(calls[1]->Get(113), "1");
+    EXPECT_EQ(calls[1]->Get(1106), tradingpeer::kBankSerial);
+}
+
+TEST_F(BankPeerTest, CancelledWaitingBoxIgnoresLatePolls) {
+    ETradeBankView& f = StartForm("BRKC", EBankKind::kBalance, {"--bank-async=0"});
+    f.yhmmText->SetStringValue(tradingpeer::kBankPassword);
+    f.zjmmText->SetStringValue(tradingpeer::kFundPassword);
+    f.doneButtonClick();
+    ASSERT_TRUE(
+        RunUntil([&] { return !f.m_yhyeWaitLabel->IsHidden() && CallsOf(904).size() >= 2; }));
+    f.OnCancelYecx();
+    EXPECT_FALSE(f.IsBusy());
+    EXPECT_TRUE(f.m_yhyeWaitLabel->IsHidden());
+    const size_t nCalls = CallsOf(904).size();
+    // A late answer changes nothing and no further poll goes out.
+    Barrier();
+    Barrier();
+    EXPECT_TRUE(f.m_yhyeWaitLabel->IsHidden());
+    EXPECT_TRUE(f.Alerts().empty());
+    EXPECT_LE(CallsOf(904).size(), nCalls + 1);
+}
+
+}  // namespace
