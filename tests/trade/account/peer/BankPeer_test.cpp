@@ -223,4 +223,41 @@ TEST_F(BankPeerTest, CancelledWaitingBoxIgnoresLatePolls) {
     EXPECT_LE(CallsOf(904).size(), nCalls + 1);
 }
 
+TEST_F(BankPeerTest, DollarEntryWithBothPasswordsLaysOutAndReadsThreeDecimals) {
+    ETradeBankView& f = StartForm("QIM", EBankKind::kIn);
+    const tradingpeer::DemoBank& dollar = tradingpeer::DemoBanks()[1];  // rule 3 for transfer in
+    f.xzyhComboBox->SelectItemAtIndex(1);
+    ASSERT_EQ(f.m_pyhmx()->yhdm.value_or(""), dollar.pszCode);
+    // Rows from the top: direction, bank, fund password, bank password, amount.
+    const double y0 = f.zzfsComboBox->Frame().origin.y;
+    EXPECT_EQ(f.xzyhComboBox->Frame().origin.y, y0 - 25);
+    EXPECT_EQ(f.zjmmText->Frame(), tk::CRect(100, y0 - 50, 300, 25));
+    EXPECT_EQ(f.yhmmText->Frame(), tk::CRect(100, y0 - 75, 300, 25));
+    EXPECT_EQ(f.zzjeText->Frame(), tk::CRect(100, y0 - 100, 300, 25));
+    EXPECT_EQ(f.doneButton->Frame(), tk::CRect(330, y0 - 105, 70, 25));
+    EXPECT_EQ(m_window->FirstResponder(), f.zjmmText.get());
+    f.getEnter(ETradeBankView::kZjmmTag);
+    EXPECT_EQ(m_window->FirstResponder(), f.yhmmText.get());
+    f.getEnter(ETradeBankView::kYhmmTag);
+    EXPECT_EQ(m_window->FirstResponder(), f.zzjeText.get());
+
+    // The numerals read the third decimal the dollar amount admits.
+    f.zzjeText->SetStringValue("1.005");
+    f.ControlTextDidChange(f.zzjeText.get());
+    EXPECT_EQ(f.zzjehzText->StringValue(), "美元 (壹美元零伍厘)");
+    f.zzjeText->SetStringValue("");
+    f.ControlTextDidChange(f.zzjeText.get());
+    EXPECT_EQ(f.zzjehzText->StringValue(), "美元");
+
+    // Both passwords are asked for, the bank one first.
+    f.zzjeText->SetStringValue("5");
+    AccountAlertAnswerer<ETradeBankView> answerer(f, {1, 1});
+    f.doneButtonClick();
+    f.yhmmText->SetStringValue(tradingpeer::kBankPassword);
+    f.doneButtonClick();
+    ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 2; }));
+    EXPECT_EQ(f.Alerts()[0].text, "请输入银行密码");
+    EXPECT_EQ(f.Alerts()[1].text, "请输入资金密码");
+}
+
 }  // namespace
