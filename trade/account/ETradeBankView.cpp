@@ -795,6 +795,9 @@ void ETradeBankView::OnReceiveDataBank(const ParseRecv& parsed, EBankRequest nIn
             stopanimate();
             return;
         case EBankRequest::kPoll:
+            // After a cancel or the time-out the waiting is over: a late
+            // answer, balance or not, changes nothing.
+            if (m_bCancelYhye) return;
             if (parsed.bsucflag && std::atoi(field(113).c_str()) != 1) {
                 m_bCancelYhye = true;
                 EmptyPasswords();
@@ -804,7 +807,6 @@ void ETradeBankView::OnReceiveDataBank(const ParseRecv& parsed, EBankRequest nIn
                 m_strYhlsh.clear();
                 return;
             }
-            if (m_bCancelYhye) return;
             {
                 const int32_t n = m_nPolls--;
                 if (n > 1) {

@@ -9,9 +9,14 @@
 #include <string>
 
 #include "platform/SharedObjects.h"
+#include "platform/ui/Window.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/trade/account/AccountAlerts.h"
+#include "tests/trade/core/AnswerWriter.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/account/QimBankController.h"
+#include "trade/core/QimJyCoreV2.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
 
@@ -56,6 +61,132 @@ TEST(BankPage, UnitsAndIndexes) {
     EXPECT_EQ(ETradeBankView::GetBzDesc("美元"), "美元");
     EXPECT_EQ(ETradeBankView::GetBzDesc("港币"), "港元");
     EXPECT_EQ(ETradeBankView::GetBzDesc("欧元"), "欧元");
+}
+
+// A form of a logged-in client whose answers are handed in directly: the
+// centre's part is played by written answers, the clock is the fake one.
+class BankFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pShared = std::make_unique<platform::CSharedObjects>();
+        m_custom = QimCore::sharedInstanceios(&m_sdk)->GetCustomSetting();
+        m_core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{m_home.Home(), m_home.Path()});
+        m_client = std::make_shared<QimTC50ClientInfo>();
+        m_client->sessionid = kSession;
+        m_client->m_bconlogflag = true;
+        ASSERT_TRUE(m_core->AddClient(m_client));
+        QimJyCoreV2::SetSharedInstance(m_core.get());
+    }
+    void TearDown() override {
+        if (m_form) m_form->RemoveFromSuperview();
+        m_form = nullptr;
+        if (m_window) m_window->Close();
+        m_window = nullptr;
+        QimJyCoreV2::SetSharedInstance(nullptr);
+        m_core.reset();
+        m_custom.reset();
+        m_loop.Loop().RunPending();
+        m_pShared.reset();
+    }
+
+    ETradeBankView& Form(const std::string& broker, EBankKind kind) {
+        m_custom->setM_qsjc(broker);
+        m_form = tk::MakeRef<ETradeBankView>(tk::CRect(0, 0, 800, 400), &m_sdk, 0);
+        m_form->nzztype = kind;
+        m_window = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 800, 400));
+        m_window->ContentView()->AddSubview(m_form.get());
+        m_window->MakeKeyAndOrderFront();
+        m_form->SetFrame(tk::CRect(0, 0, 800, 400));
+        Deliver(EBankRequest::kBankList,
+                tradecore_test::Answer({{1101, "代码"},
+                                        {1102, "银行"},
+                                        {1103, "账号"},
+                                        {132, "币种"},
+                                        {121, "资金账号"},
+                                        {1120, "转入"},
+                                        {1121, "转出"},
+                                        {1123, "余额"}},
+                                       {{"0101", "示例银行", "6222", "0", "F1", "0", "1", "0"}}));
+        return *m_form;
+    }
+
+    void Deliver(EBankRequest nIndex, platform::CValue answer, int nSession = kSession) {
+        platform::CValue option = platform::CValue::Dictionary();
+        option.AppendTextEntry("INDEX", std::to_string(static_cast<int>(nIndex)));
+        option.AppendTextEntry("SESSIONID", std::to_string(nSession));
+        m_form->OnReceiveData(&answer, &option);
+    }
+    static platform::CValue Pending() {
+        return tradecore_test::Answer({{113, "状态"}, {1106, "流水号"}}, {{"1", "S1"}});
+    }
+
+    static constexpr int kSession = 7;
+    ScratchHome m_home;
+    FakeMainLoop m_loop;
+    HeadlessScope m_headless;
+    FakeSdkDelegate m_sdk;
+    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    std::shared_ptr<CustomSetting> m_custom;
+    std::unique_ptr<QimJyCoreV2> m_core;
+    QimTC50ClientInfoPtr m_client;
+    tk::TRef<ETradeBankView> m_form;
+    tk::TRef<tk::CWindow> m_window;
+};
+
+TEST_F(BankFormTest, ThirtyPendingPollsEndInTheTimeOut) {
+    ETradeBankView& f = Form("BRKC", EBankKind::kBalance);
+    ASSERT_TRUE(f.m_pyhmx());
+    f.startanimate();
+    Deliver(EBankRequest::kBalance, Pending());
+    EXPECT_EQ(f.stryhlsh(), "S1");
+    EXPECT_FALSE(f.m_yhyeWaitLabel->IsHidden());
+    EXPECT_EQ(f.m_yhyeWaitLabel->text(), "正在查询，请稍候60秒!");
+    const tk::CPoint o = f.doneButton->Frame().origin;
+    EXPECT_EQ(f.m_yhyeWaitLabel->Frame(), tk::CRect(o.x - 125, o.y - 30, 250, 110));
+    AccountAlertAnswerer<ETradeBankView> answerer(f, {1});
+    for (int i = 1; i < ETradeBankView::kPolls; ++i) {
+        Deliver(EBankRequest::kPoll, Pending());
+        ASSERT_EQ(f.m_yhyeWaitLabel->text(),
+                  "正在查询，请稍候" + std::to_string(60 - 2 * i) + "秒!");
+        ASSERT_TRUE(f.IsBusy());
+    }
+    Deliver(EBankRequest::kPoll, Pending());
+    ASSERT_EQ(f.Alerts().size(), 1u);
+    EXPECT_EQ(f.Alerts()[0].text, "银行余额查询超时");
+    EXPECT_FALSE(f.IsBusy());
+    EXPECT_TRUE(f.m_yhyeWaitLabel->IsHidden());
+    EXPECT_TRUE(f.stryhlsh().empty());
+    // A late answer changes nothing.
+    Deliver(EBankRequest::kPoll,
+            tradecore_test::Answer({{113, "状态"}, {1109, "余额"}}, {{"0", "12.00"}}));
+    EXPECT_TRUE(f.yhyeText->text().empty());
+    EXPECT_EQ(f.Alerts().size(), 1u);
+}
+
+TEST_F(BankFormTest, BalanceOnTheFifthPoll) {
+    ETradeBankView& f = Form("BRKC", EBankKind::kBalance);
+    f.startanimate();
+    Deliver(EBankRequest::kBalance, Pending());
+    for (int i = 0; i < 4; ++i)
+        Deliver(EBankRequest::kPoll, Pending());
+    EXPECT_EQ(f.m_yhyeWaitLabel->text(), "正在查询，请稍候52秒!");
+    Deliver(EBankRequest::kPoll,
+            tradecore_test::Answer({{113, "状态"}, {1109, "余额"}}, {{"0", "321.50"}}));
+    EXPECT_EQ(f.yhyeText->text(), "321.50");
+    EXPECT_FALSE(f.IsBusy());
+    EXPECT_TRUE(f.m_yhyeWaitLabel->IsHidden());
+    EXPECT_TRUE(f.Alerts().empty());
+}
+
+TEST_F(BankFormTest, AnswersOfAnotherSessionOrWithoutMessageEndBusySilently) {
+    ETradeBankView& f = Form("QIM", EBankKind::kIn);
+    f.startanimate();
+    Deliver(EBankRequest::kTransfer, tradecore_test::Answer({{149, "信息"}}, {{"done"}}), 99);
+    EXPECT_FALSE(f.IsBusy());
+    EXPECT_TRUE(f.Alerts().empty());
+    // A later bank list without rows keeps the entries.
+    Deliver(EBankRequest::kBankList, tradecore_test::Answer({{1101, "代码"}}, {}));
+    EXPECT_EQ(f.m_yhxxarr().size(), 1u);
 }
 
 }  // namespace
