@@ -427,13 +427,18 @@ void ETradeBankView::SelectionDidChange(tk::CComboBox* pCombo) {
     UpdateOperTime();
     cleanscreen();
     const int nIndex = pCombo != nullptr ? pCombo->IndexOfSelectedItem() : -1;
+    const bool bZdkz = m_bZdkz;  // the maximum is asked for in kind 11 only
     if (pCombo == zzfsComboBox.get()) {
         nzztype = nIndex == 0 ? EBankKind::kIn : EBankKind::kOut;
         dealOutLook();
+        if (bZdkz && nzztype == EBankKind::kOut) QueryZdkz();
     } else if (pCombo == xzyhComboBox.get()) {
         if (nIndex >= 0 && static_cast<size_t>(nIndex) < m_yhxx.size())
             m_pYhmx = m_yhxx[static_cast<size_t>(nIndex)];
-        if (m_pYhmx) dealOutLook();
+        if (m_pYhmx) {
+            dealOutLook();
+            if (bZdkz && nzztype == EBankKind::kOut) QueryZdkz();
+        }
     } else if (pCombo == xzbzComboBox.get()) {
         // Three decimals for US dollars, two otherwise.
         auto p = std::make_unique<customTextFieldFormatter>();
@@ -441,7 +446,10 @@ void ETradeBankView::SelectionDidChange(tk::CComboBox* pCombo) {
         p->ndotnum = nIndex == kUsdIndex ? 3 : 2;
         zzjeText->SetFormatter(p.get());
         m_pAmountFormatter = std::move(p);
-        if (m_bZdkz && nzztype == EBankKind::kOut) zdkzValueLabel->setText("");
+        if (m_bZdkz && nzztype == EBankKind::kOut) {
+            zdkzValueLabel->setText("");
+            QueryZdkz();
+        }
     }
 }
 
@@ -638,7 +646,11 @@ bool ETradeBankView::SendBankRequest(EBankRequest nIndex, int32_t nTransferType,
     ix->SetItemValue2(135, fundPw, 0);
     ix->SetItemValue2(1101, e->yhdm, 0);
     ix->SetItemValue2(1104, bankPw, 0);
-    ix->SetItemValue2(1103, e->yhzh, 0);
+    if (nIndex == EBankRequest::kBalance2) {
+        nFunction = 948;
+    } else {
+        ix->SetItemValue2(1103, e->yhzh, 0);
+    }
     WipeText(fundPw);
     WipeText(bankPw);
     if (nIndex == EBankRequest::kTransfer) {
@@ -661,6 +673,14 @@ bool ETradeBankView::SendBankRequest(EBankRequest nIndex, int32_t nTransferType,
     }
     const std::string feature = FeatureIdOfKind();
     if (!feature.empty()) ix->SetItemValue2(362, feature, 0);
+    return Send(nFunction, nIndex, std::move(ix), &ETradeBankView::OnReceiveData);
+}
+
+bool ETradeBankView::Send(uint64_t nFunction, EBankRequest nIndex, std::unique_ptr<IXCommon> ix,
+                          void (ETradeBankView::*pReceiver)(platform::CValue*, platform::CValue*)) {
+    QimCore* pHub = m_sdkdelegate != nullptr ? QimCore::sharedInstanceios(m_sdkdelegate) : nullptr;
+    SessionMgrBridge* pBridge = pHub != nullptr ? pHub->GetSessionMgr() : nullptr;
+    if (pBridge == nullptr || !ix || !m_pClient) return false;
     ix->AddEOL();
     ix->SetEOR();
     OptText text = ix->GetMobIXStr();
@@ -671,8 +691,8 @@ bool ETradeBankView::SendBankRequest(EBankRequest nIndex, int32_t nTransferType,
     param.AppendTextEntry("SESSIONID", std::to_string(m_pClient->sessionid));
     tk::TWeakRef<ETradeBankView> weak(this);
     auto cb = qim::bridge::SessionCallParam::MakeCall(
-        [weak](platform::CValue* pAnswer, platform::CValue* pOption) {
-            if (tk::TRef<ETradeBankView> form = weak.Get()) form->OnReceiveData(pAnswer, pOption);
+        [weak, pReceiver](platform::CValue* pAnswer, platform::CValue* pOption) {
+            if (tk::TRef<ETradeBankView> form = weak.Get()) ((*form).*pReceiver)(pAnswer, pOption);
         },
         std::move(param));
     clibLogFile("bank form: function %llu, request %d, session %d\n",
@@ -686,6 +706,52 @@ bool ETradeBankView::SendBankRequest(EBankRequest nIndex, int32_t nTransferType,
 bool ETradeBankView::QueryYhye() {
     if (m_strYhlsh.size() != m_nYhlshLen || m_bCancelYhye) return false;
     return SendBankRequest(EBankRequest::kPoll, 0, std::string("1"), m_strYhlsh);
+}
+
+bool ETradeBankView::QueryYhye2() {
+    if (m_strYhlsh.size() != m_nYhlshLen || m_bCancelYhye) return false;
+    // These brokers keep no serial number: field 1106 is not written.
+    return SendBankRequest(EBankRequest::kBalance2, 0, std::string("1"), std::nullopt);
+}
+
+bool ETradeBankView::QueryZdkz() {
+    if (!IsCurClient() || !m_pClient->m_bconlogflag) return false;
+    QimJyCoreV2* pCore = QimJyCoreV2::Installed();
+    std::unique_ptr<IXCommon> ix =
+        pCore->Create5XCommon(static_cast<uint64_t>(m_pClient->sessionid), m_nHostType);
+    if (!ix) return false;
+    ix->SetItemValue2(132, std::string("-1"), 0);
+    if (Qsjc() == "BRKC") ix->SetItemValue2(113, std::string("2"), 0);
+    const std::string feature = FeatureIdOfKind();
+    if (!feature.empty()) ix->SetItemValue2(362, feature, 0);
+    return Send(104, EBankRequest::kZdkz, std::move(ix), &ETradeBankView::OnReceiveData1);
+}
+
+void ETradeBankView::OnReceiveData1(platform::CValue* pAnswer, platform::CValue* pOption) {
+    TK_CHECK_MAIN_THREAD();
+    int64_t nSession = 0;
+    QimJyCoreV2* pCore = QimJyCoreV2::Installed();
+    if (!ReadInt(ParamText(pOption, "SESSIONID"), &nSession) || pCore == nullptr || !m_pClient ||
+        pCore->GetClientInfo(static_cast<uint64_t>(nSession)) != m_pClient) {
+        stopanimate();
+        return;
+    }
+    ParseRecv parsed;
+    parsed.parseit(pAnswer != nullptr ? *pAnswer : platform::CValue());
+    if (parsed.IsTimeOut()) {
+        stopanimate();
+        return;
+    }
+    const int32_t nBz = CurrencyIndex();
+    std::string value;
+    const int64_t nRows = parsed.sData ? static_cast<int64_t>(parsed.sData->size()) : 0;
+    for (int64_t r = 0; r < nRows; ++r) {
+        if (std::atoi(parsed.getFieldData(r, 132).c_str()) == nBz) {
+            value = parsed.getFieldData(r, 302);
+            break;
+        }
+    }
+    zdkzValueLabel->setText(value);
 }
 
 void ETradeBankView::OnCancelYecx() {
@@ -794,6 +860,14 @@ void ETradeBankView::OnReceiveDataBank(const ParseRecv& parsed, EBankRequest nIn
             }
             stopanimate();
             return;
+        case EBankRequest::kBalance2:
+            if (parsed.bsucflag) {
+                EmptyPasswords();
+                yhyeText->setText(field(5549));
+            }
+            return;
+        case EBankRequest::kZdkz:
+            return;
         case EBankRequest::kPoll:
             // After a cancel or the time-out the waiting is over: a late
             // answer, balance or not, changes nothing.
@@ -852,7 +926,9 @@ void ETradeBankView::handleResult(int nResult, EBankAlertTag nTag) {
             Later(0, [](ETradeBankView& f) { f.doYzzz2(); });
             break;
         case EBankAlertTag::kSecondQuery:
-            // The second balance query of these brokers is not offered.
+            // Out of the answer's delivery: the bridge takes no call from
+            // inside its own callback.
+            Later(0, [](ETradeBankView& f) { f.QueryYhye2(); });
             break;
         default:
             Later(kFocusDelay, [nTag](ETradeBankView& f) { f.dealErrorFocus(nTag); });

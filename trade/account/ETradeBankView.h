@@ -60,6 +60,7 @@
 #include "ui/widgets/getFocusDelegate.h"
 
 class CustomSetting;
+class IXCommon;
 class QIMCoreSDKDelegate;
 class QimVCProtocol;
 
@@ -72,6 +73,8 @@ enum class EBankRequest : int32_t {
     kTransfer = 14,
     kBalance = 16,
     kPoll = 97,
+    kBalance2 = 126,
+    kZdkz = 10,
 };
 
 // The tags of the form's alerts.
@@ -129,6 +132,12 @@ public:
     bool QueryYhxx();
     // One poll of the asynchronous balance (97); false when nothing went out.
     bool QueryYhye();
+    // The second balance query of brokers BRKH and BRKD (126, function 948).
+    bool QueryYhye2();
+    // The maximum transferable amount (BRKA, kind 11; request 10, function
+    // 104); its answer goes to OnReceiveData1.
+    bool QueryZdkz();
+    void OnReceiveData1(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnCancelYecx();
     void OnReceiveData(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnReceiveDataBank(const ParseRecv& parsed, EBankRequest nIndex);
@@ -219,6 +228,9 @@ private:
     bool SendBankRequest(EBankRequest nIndex, int32_t nTransferType,
                          const std::optional<std::string>& czbz,
                          const std::optional<std::string>& yhlsh);
+    // Sends a built request with its index; the text is wiped here.
+    bool Send(uint64_t nFunction, EBankRequest nIndex, std::unique_ptr<IXCommon> ix,
+              void (ETradeBankView::*pReceiver)(platform::CValue*, platform::CValue*));
     std::string FeatureIdOfKind() const;
 
     QIMCoreSDKDelegate* m_sdkdelegate = nullptr;  // not owned

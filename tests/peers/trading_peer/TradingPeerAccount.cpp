@@ -98,7 +98,7 @@ int64_t BankBalance(const std::string& bankAccount) {
 
 bool AnswerAccountFunction(uint16_t nFunction, RequestSet* pRequest,
                            std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary) {
-    if (nFunction != 108 && nFunction != 900 && nFunction != 904) return false;
+    if (nFunction != 108 && nFunction != 900 && nFunction != 904 && nFunction != 948) return false;
     std::lock_guard<std::mutex> lock(g_accountLock);
     if (nFunction == 108) {
         const std::string newPassword = pRequest->Get(137, true);
@@ -108,6 +108,17 @@ bool AnswerAccountFunction(uint16_t nFunction, RequestSet* pRequest,
         }
         g_fundPassword = newPassword;
         pRows->push_back({{120, pRequest->Get(120)}});
+        return true;
+    }
+    if (nFunction == 948) {
+        // The second balance query names the bank by its code alone.
+        for (const DemoBank& b : DemoBanks()) {
+            if (pRequest->Get(1101) == b.pszCode) {
+                pRows->push_back({{5549, Yuan(BalanceOf(b.pszAccount))}});
+                return true;
+            }
+        }
+        Refuse(pSummary, kBankRefusedNo, "no such bank");
         return true;
     }
     const DemoBank* pBank = FindBank(pRequest->Get(1103));

@@ -14,7 +14,8 @@
 // in 149 holding the four characters "\r\n"; with --bank-async=K a request
 // without a serial number (1106) is answered with 113 "1" and a serial
 // number, and polls carrying it stay pending (113 "1") until the K-th,
-// which carries the balance (K = 0: never).
+// which carries the balance (K = 0: never). The second balance query 948
+// answers field 5549 for the bank code 1101.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,7 @@ int64_t FundAdjustment(const std::string& fundAccount);
 // The bank account's balance now, in fen.
 int64_t BankBalance(const std::string& bankAccount);
 
-// Rows of 108, 900 and 904; false for any other function. Any thread.
+// Rows of 108, 900, 904 and 948; false for any other function. Any thread.
 bool AnswerAccountFunction(uint16_t nFunction, RequestSet* pRequest,
                            std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary);
 

@@ -189,4 +189,22 @@ TEST_F(BankFormTest, AnswersOfAnotherSessionOrWithoutMessageEndBusySilently) {
     EXPECT_EQ(f.m_yhxxarr().size(), 1u);
 }
 
+TEST_F(BankFormTest, MaximumTransferableOfTheFormsCurrency) {
+    ETradeBankView& f = Form("BRKA", EBankKind::kOut);
+    EXPECT_TRUE(f.m_bzdkzflag());
+    EXPECT_FALSE(f.zdkzValueLabel->IsHidden());
+    const platform::CValue answer =
+        tradecore_test::Answer({{132, "币种"}, {302, "可取"}}, {{"1", "800.00"}, {"0", "1234.50"}});
+    for (const auto& [pszCurrency, pszValue] :
+         {std::pair{"人民币", "1234.50"}, std::pair{"美元", "800.00"}, std::pair{"港币", ""}}) {
+        f.xzbzComboBox->SetStringValue(pszCurrency);
+        platform::CValue copy = answer;
+        platform::CValue option = platform::CValue::Dictionary();
+        option.AppendTextEntry("INDEX", "10");
+        option.AppendTextEntry("SESSIONID", std::to_string(kSession));
+        f.OnReceiveData1(&copy, &option);
+        EXPECT_EQ(f.zdkzValueLabel->text(), pszValue) << pszCurrency;
+    }
+}
+
 }  // namespace

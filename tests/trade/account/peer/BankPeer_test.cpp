@@ -260,4 +260,24 @@ TEST_F(BankPeerTest, DollarEntryWithBothPasswordsLaysOutAndReadsThreeDecimals) {
     EXPECT_EQ(f.Alerts()[1].text, "请输入资金密码");
 }
 
+TEST_F(BankPeerTest, SecondBalanceQueryAfterTheMessageOfBrokerH) {
+    ETradeBankView& f = StartForm("BRKH", EBankKind::kBalance);
+    f.yhmmText->SetStringValue(tradingpeer::kBankPassword);  // balance rule 2
+    AccountAlertAnswerer<ETradeBankView> answerer(f, {1});
+    f.doneButtonClick();
+    const bool bDone =
+        RunUntil([&] { return f.yhyeText->text() == "50000.00" && CallsOf(948).size() == 1; });
+    ASSERT_TRUE(bDone) << f.yhyeText->text() << "|" << f.Alerts().size() << "|"
+                       << CallsOf(904).size() << "|"
+                       << (f.Alerts().empty() ? "" : f.Alerts()[0].text);
+    ASSERT_EQ(f.Alerts().size(), 1u);
+    EXPECT_EQ(f.Alerts()[0].nTag, EBankAlertTag::kSecondQuery);
+    std::vector<std::unique_ptr<tradingpeer::RequestSet>> calls = CallsOf(948);
+    EXPECT_EQ(calls[0]->Get(1101), tradingpeer::DemoBanks()[0].pszCode);
+    EXPECT_EQ(calls[0]->Get(113), "1");
+    EXPECT_EQ(calls[0]->Get(1106), "");
+    // The first request of this broker is the first form: 113 "1".
+    EXPECT_EQ(CallsOf(904)[0]->Get(113), "1");
+}
+
 }  // namespace
