@@ -14,7 +14,7 @@
 #include "tests/peers/trading_peer/TradingPeerAccount.h"
 #include "tests/peers/trading_peer/TradingPeerBank.h"
 #include "tests/trade/account/AccountAlerts.h"
-#include "tests/trade/core/peer/ClientPeerFixture.h"
+#include "tests/trade/account/peer/AccountPeerFixture.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/account/ETradeBankView.h"
 #include "ui/config/CustomSetting.h"
@@ -22,70 +22,24 @@
 
 namespace {
 
-class BankBridgeSdk : public FakeSdkDelegate {
-public:
-    SessionMgrBridge* GetSessionMgr() override { return bridge; }
-    SessionMgrBridge* bridge = nullptr;  // not owned
-};
-
-class BankPeerTest : public ClientInfoPeerTest {
+class BankPeerTest : public AccountPeerTest {
 protected:
-    static constexpr const char* kDict = "trading_market_dict.xml";
-
-    void TearDown() override {
-        if (m_form) m_form->RemoveFromSuperview();
-        m_form = nullptr;
-        if (m_window) m_window->Close();
-        m_window = nullptr;
-        QimJyCoreV2::SetSharedInstance(nullptr);
-        m_custom.reset();
-        m_pShared.reset();
-        ClientInfoPeerTest::TearDown();
-    }
-
     // The form of the kind with the bank list received.
     ETradeBankView& StartForm(const std::string& broker, EBankKind kind,
                               std::vector<std::string> options = {}) {
-        Start(std::move(options));
-        client->m_bconlogflag = true;
-        m_sdk.bridge = m_bridge.get();
-        m_pShared = std::make_unique<platform::CSharedObjects>();
-        m_custom = QimCore::sharedInstanceios(&m_sdk)->GetCustomSetting();
-        m_custom->setM_qsjc(broker);
-        QimJyCoreV2::SetSharedInstance(core.get());
+        StartAccount(broker, std::move(options));
         m_form = tk::MakeRef<ETradeBankView>(tk::CRect(0, 0, 800, 400), &m_sdk, 0);
         m_form->nzztype = kind;
         m_form->menuFeatureID = "MAC.BANK.IN";
         m_form->menuFeatureID2 = "MAC.BANK.OUT";
-        m_window = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 800, 400));
-        m_window->ContentView()->AddSubview(m_form.get());
-        m_window->MakeKeyAndOrderFront();
+        Show(m_form.get());
         m_form->SetFrame(tk::CRect(0, 0, 800, 400));
         m_form->viewDidAppear();
         EXPECT_TRUE(RunUntil([&] { return m_form->m_bqueryyhflag(); }));
         return *m_form;
     }
 
-    std::vector<std::unique_ptr<tradingpeer::RequestSet>> CallsOf(int nFunction) {
-        std::vector<std::unique_ptr<tradingpeer::RequestSet>> calls;
-        for (const peer::JournalEntry& e : m_trading.Journal()) {
-            if (e.Command() != tradingpeer::kFunctionCallCommand) continue;
-            if (e.option.size() < 4 || e.body.size() < 4) continue;
-            const auto* pOption = reinterpret_cast<const uint8_t*>(e.option.data());
-            if (pOption[1] != 0 || peer::Get16(pOption + 2) != nFunction) continue;
-            const size_t nLength = peer::Get32(reinterpret_cast<const uint8_t*>(e.body.data()));
-            calls.push_back(std::make_unique<tradingpeer::RequestSet>(
-                tradecore_test::PeerDictionary(kDict).pDict.get(), static_cast<WORD>(nFunction),
-                e.body.substr(4, std::min(nLength, e.body.size() - 4))));
-        }
-        return calls;
-    }
-
-    std::unique_ptr<platform::CSharedObjects> m_pShared;
-    BankBridgeSdk m_sdk;
-    std::shared_ptr<CustomSetting> m_custom;
     tk::TRef<ETradeBankView> m_form;
-    tk::TRef<tk::CWindow> m_window;
 };
 
 TEST_F(BankPeerTest, TransferInMovesMoneyFromTheBank) {

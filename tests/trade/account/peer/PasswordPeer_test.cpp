@@ -13,7 +13,7 @@
 #include "platform/ui/Window.h"
 #include "tests/peers/trading_peer/TradingPeerAccount.h"
 #include "tests/trade/account/AccountAlerts.h"
-#include "tests/trade/core/peer/ClientPeerFixture.h"
+#include "tests/trade/account/peer/AccountPeerFixture.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/account/ETradePasswordView.h"
 #include "ui/config/CustomSetting.h"
@@ -21,44 +21,16 @@
 
 namespace {
 
-class BridgeSdk : public FakeSdkDelegate {
-public:
-    SessionMgrBridge* GetSessionMgr() override { return bridge; }
-    SessionMgrBridge* bridge = nullptr;  // not owned
-};
-
-class PasswordPeerTest : public ClientInfoPeerTest {
+class PasswordPeerTest : public AccountPeerTest {
 protected:
-    static constexpr const char* kDict = "trading_market_dict.xml";
-
-    void TearDown() override {
-        if (m_form) m_form->RemoveFromSuperview();
-        m_form = nullptr;
-        if (m_window) m_window->Close();
-        m_window = nullptr;
-        QimJyCoreV2::SetSharedInstance(nullptr);
-        m_custom.reset();
-        m_pShared.reset();
-        ClientInfoPeerTest::TearDown();
-    }
-
     // The centre started, the account logged in and the form of the broker
     // in a shown window.
     ETradePasswordView& StartForm(const std::string& broker, std::vector<std::string> options = {},
                                   const std::string& featureId = "") {
-        Start(std::move(options));
-        client->m_bconlogflag = true;
-        m_sdk.bridge = m_bridge.get();
-        m_pShared = std::make_unique<platform::CSharedObjects>();
-        QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
-        m_custom = pHub->GetCustomSetting();
-        m_custom->setM_qsjc(broker);
-        QimJyCoreV2::SetSharedInstance(core.get());
+        StartAccount(broker, std::move(options));
         m_form = tk::MakeRef<ETradePasswordView>(tk::CRect(0, 0, 500, 400), &m_sdk, 0);
         m_form->menuFeatureID = featureId;
-        m_window = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 500, 400));
-        m_window->ContentView()->AddSubview(m_form.get());
-        m_window->MakeKeyAndOrderFront();
+        Show(m_form.get());
         return *m_form;
     }
 
@@ -77,26 +49,7 @@ protected:
         return RunUntil([&] { return f.Alerts().size() >= nAlerts && !f.IsBusy(); });
     }
 
-    std::vector<std::unique_ptr<tradingpeer::RequestSet>> CallsOf(int nFunction) {
-        std::vector<std::unique_ptr<tradingpeer::RequestSet>> calls;
-        for (const peer::JournalEntry& e : m_trading.Journal()) {
-            if (e.Command() != tradingpeer::kFunctionCallCommand) continue;
-            if (e.option.size() < 4 || e.body.size() < 4) continue;
-            const auto* pOption = reinterpret_cast<const uint8_t*>(e.option.data());
-            if (pOption[1] != 0 || peer::Get16(pOption + 2) != nFunction) continue;
-            const size_t nLength = peer::Get32(reinterpret_cast<const uint8_t*>(e.body.data()));
-            calls.push_back(std::make_unique<tradingpeer::RequestSet>(
-                tradecore_test::PeerDictionary(kDict).pDict.get(), static_cast<WORD>(nFunction),
-                e.body.substr(4, std::min(nLength, e.body.size() - 4))));
-        }
-        return calls;
-    }
-
-    std::unique_ptr<platform::CSharedObjects> m_pShared;
-    BridgeSdk m_sdk;
-    std::shared_ptr<CustomSetting> m_custom;
     tk::TRef<ETradePasswordView> m_form;
-    tk::TRef<tk::CWindow> m_window;
 };
 
 TEST_F(PasswordPeerTest, TradingPasswordChangesForEveryBrokerAndTheSavedLoginFollows) {
