@@ -22,6 +22,7 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/util/IXCommon.h"
 #include "ui/util/skin/QimColorSet.h"
+#include "ui/util/skin/QimSizeSet.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void ETradeBankView::Build() {
     m_bSelBz =
         In(qsjc, {"BRKB", "BRKC", "BRKK", "BRKH", "BRKI", "BRKD", "BRKO", "BRKG", "BRKN", "BRKA"});
     m_bZdkz = qsjc == "BRKA";
+    m_bCredit = m_nHostType == 1 && qsjc == "BRKF";
     m_money = {kRmb, "美元", "港币"};
     m_zzfx = {"银行转证券(转入)", "证券转银行(转出)"};
 
@@ -214,7 +216,54 @@ void ETradeBankView::Build() {
     AddSubview(m_yhyeWaitLabel);
     cancelButton = button("取 消", m_yhyeWaitLabel.get(), &ETradeBankView::OnCancelYecx);
     cancelButton->SetFrame(tk::CRect(88, 80, 75, 25));
+    if (m_bCredit) BuildCreditPanel();
     ProcessDarkMode();
+}
+
+void ETradeBankView::BuildCreditPanel() {
+    const tk::CColor text = SchemeColor("GGBAR", "BtnTxtColor");
+    auto make = [&](const std::string& s, double fSize) {
+        auto p = tk::MakeRef<NSLabelEx>();
+        p->setBackgroundColor(tk::CColor::Clear());
+        p->setTextColor(text);
+        p->setTextAlignment(2);
+        p->setFont(tk::SystemFont(fSize));
+        p->setText(s);
+        AddSubview(p);
+        return p;
+    };
+    constexpr double kFigureFontSize = 28;
+    m_wcdbblLabel = make("维持担保比例:", kCaptionFontSize);
+    m_kqzjLabel = make("可取资金(元):", kCaptionFontSize);
+    m_kyzjLabel = make("可用资金(元):", kCaptionFontSize);
+    m_bzjkyLabel = make("保证金可用余额(元):", kCaptionFontSize);
+    m_wcdbblValue = make("", kFigureFontSize);
+    m_kqzjValue = make("", kFigureFontSize);
+    m_kyzjValue = make("", kFigureFontSize);
+    m_bzjkyValue = make("", kFigureFontSize);
+    const double fBarSize = QimSizeSet::sharedInstance().GetSize("GGBAR", "Font");
+    m_reflabel = make("刷新", fBarSize > 0 ? fBarSize : kCaptionFontSize);
+    m_reflabel->setBackgroundColor(SchemeColor("GGHQ4", "LabBackColor"));
+    m_reflabel->setTextColor(SchemeColor("GGHQ4", "LabTxtColor"));
+    m_reflabel->SetTag(5);
+    m_reflabel->setUserInteractionEnabled(true);
+    tk::TWeakRef<ETradeBankView> weak(this);
+    m_reflabel->initWithTarget(this, [weak](tk::CView*) {
+        if (tk::TRef<ETradeBankView> form = weak.Get()) form->QueryOtherZjInfo();
+    });
+}
+
+void ETradeBankView::LayOutCreditPanel(double W, double H) {
+    const double C = (W - 60) / 4;
+    NSLabelEx* figures[] = {m_wcdbblValue.get(), m_kqzjValue.get(), m_kyzjValue.get(),
+                            m_bzjkyValue.get()};
+    NSLabelEx* captions[] = {m_wcdbblLabel.get(), m_kqzjLabel.get(), m_kyzjLabel.get(),
+                             m_bzjkyLabel.get()};
+    for (int i = 0; i < 4; ++i) {
+        Place(figures[i], 30 + i * C, H - 65, C, 50);
+        Place(captions[i], 30 + i * C, H - 77.5, C, kRowH);
+    }
+    Place(m_reflabel.get(), 30, H - 77.5, 40, kRowH);
 }
 
 // --- Layout ------------------------------------------------------------------------
@@ -282,14 +331,15 @@ void ETradeBankView::LayOutCurrencyRow(double& y) {
 void ETradeBankView::dealOutLook() {
     const double W = viewRect.size.width;
     const double H = viewRect.size.height;
-    (void)W;
+    const double T = m_bCredit ? 125 : 25;
+    if (m_bCredit) LayOutCreditPanel(W, H);
     Hide(zdkzLabel.get());
     Hide(zdkzValueLabel.get());
     zdkzLabel->SetHidden(true);
     zdkzValueLabel->SetHidden(true);
     zdkzValueLabel->setText("");
     // Single precision, as the rows have always been placed.
-    auto y = static_cast<double>(static_cast<float>(H - 15 - kRowH));
+    auto y = static_cast<double>(static_cast<float>(H - 15 - T));
     const bool bTransfer = nzztype == EBankKind::kIn || nzztype == EBankKind::kOut;
     if (!bTransfer && nzztype != EBankKind::kBalance) return;
     if (bTransfer) {
@@ -358,11 +408,68 @@ void ETradeBankView::OnUserLogin() {
     m_pYhmx.reset();
     m_bQueryYh = false;
     QueryYhxx();
+    QueryOtherZjInfo();
 }
 
 void ETradeBankView::viewDidAppear() {
     stopanimate();
     if (!m_bQueryYh) QueryYhxx();
+    QueryOtherZjInfo();
+}
+
+void ETradeBankView::QueryOtherZjInfo() {
+    if (!m_bCredit) return;
+    for (NSLabelEx* p :
+         {m_wcdbblValue.get(), m_kqzjValue.get(), m_kyzjValue.get(), m_bzjkyValue.get()})
+        p->setText("");
+    if (!IsCurClient()) return;
+    QimJyCoreV2* pCore = QimJyCoreV2::Installed();
+    const auto nSession = static_cast<uint64_t>(m_pClient->sessionid);
+    if (std::unique_ptr<IXCommon> ix = pCore->Create5XCommon(nSession, m_nHostType)) {
+        ix->SetItemValue2(113, std::string("1"), 0);
+        const std::string feature = FeatureIdOfKind();
+        if (!feature.empty()) ix->SetItemValue2(362, feature, 0);
+        Send(3218, EBankRequest::kWcdbbl, std::move(ix), &ETradeBankView::OnWcDbblRecv);
+    }
+    if (std::unique_ptr<IXCommon> ix = pCore->Create5XCommon(nSession, m_nHostType)) {
+        if (Qsjc() == "BRKC") ix->SetItemValue2(113, std::string("2"), 0);
+        ix->SetItemValue2(1228, std::string("2"), 0);  // host type 1 with BRKF
+        Send(104, EBankRequest::kZjxx, std::move(ix), &ETradeBankView::OnZjYeRecv);
+    }
+}
+
+std::unique_ptr<ParseRecv> ETradeBankView::CreditAnswer(EBankRequest nIndex,
+                                                        platform::CValue* pAnswer,
+                                                        platform::CValue* pOption) {
+    int64_t nIndexRead = 0, nSession = 0;
+    QimJyCoreV2* pCore = QimJyCoreV2::Installed();
+    const bool bOwn = ReadInt(ParamText(pOption, "INDEX"), &nIndexRead) &&
+                      nIndexRead == static_cast<int64_t>(nIndex) &&
+                      ReadInt(ParamText(pOption, "SESSIONID"), &nSession) && pCore != nullptr &&
+                      m_pClient &&
+                      pCore->GetClientInfo(static_cast<uint64_t>(nSession)) == m_pClient;
+    stopanimate();
+    if (!bOwn) return nullptr;
+    auto parsed = std::make_unique<ParseRecv>();
+    parsed->parseit(pAnswer != nullptr ? *pAnswer : platform::CValue());
+    if (parsed->IsTimeOut() || !parsed->bsucflag) return nullptr;
+    return parsed;
+}
+
+void ETradeBankView::OnZjYeRecv(platform::CValue* pAnswer, platform::CValue* pOption) {
+    TK_CHECK_MAIN_THREAD();
+    std::unique_ptr<ParseRecv> parsed = CreditAnswer(EBankRequest::kZjxx, pAnswer, pOption);
+    if (!parsed || !m_bCredit) return;
+    m_kqzjValue->setText(parsed->getFieldData(0, 302));
+    m_kyzjValue->setText(parsed->getFieldData(0, 301));
+}
+
+void ETradeBankView::OnWcDbblRecv(platform::CValue* pAnswer, platform::CValue* pOption) {
+    TK_CHECK_MAIN_THREAD();
+    std::unique_ptr<ParseRecv> parsed = CreditAnswer(EBankRequest::kWcdbbl, pAnswer, pOption);
+    if (!parsed || !m_bCredit) return;
+    m_wcdbblValue->setText(parsed->getFieldData(0, 1172));
+    m_bzjkyValue->setText(parsed->getFieldData(0, 1173));
 }
 
 // --- Look-ups ---------------------------------------------------------------------
@@ -866,7 +973,8 @@ void ETradeBankView::OnReceiveDataBank(const ParseRecv& parsed, EBankRequest nIn
                 yhyeText->setText(field(5549));
             }
             return;
-        case EBankRequest::kZdkz:
+        case EBankRequest::kZdkz:  // and the credit panel's: their own receivers
+        case EBankRequest::kWcdbbl:
             return;
         case EBankRequest::kPoll:
             // After a cancel or the time-out the waiting is over: a late
@@ -1018,6 +1126,14 @@ void ETradeBankView::changeScheme() {
           xzbzLabel.get(), yhyeLabel.get(), zdkzLabel.get(), yhyeText.get()})
         p->setTextColor(text);
     zzjehzText->SetTextColor(text);
+    if (m_bCredit) {
+        for (NSLabelEx* p :
+             {m_wcdbblLabel.get(), m_kqzjLabel.get(), m_kyzjLabel.get(), m_bzjkyLabel.get(),
+              m_wcdbblValue.get(), m_kqzjValue.get(), m_kyzjValue.get(), m_bzjkyValue.get()})
+            p->setTextColor(text);
+        m_reflabel->setBackgroundColor(SchemeColor("GGHQ4", "LabBackColor"));
+        m_reflabel->setTextColor(SchemeColor("GGHQ4", "LabTxtColor"));
+    }
     SetNeedsDisplay();
 }
 

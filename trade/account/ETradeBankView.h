@@ -75,6 +75,8 @@ enum class EBankRequest : int32_t {
     kPoll = 97,
     kBalance2 = 126,
     kZdkz = 10,
+    kZjxx = 10,  // the credit panel's funds, told apart by its receiver
+    kWcdbbl = 155,
 };
 
 // The tags of the form's alerts.
@@ -138,6 +140,13 @@ public:
     // 104); its answer goes to OnReceiveData1.
     bool QueryZdkz();
     void OnReceiveData1(platform::CValue* pAnswer, platform::CValue* pOption);
+    // The credit panel (host type 1, broker BRKF): empties the figures and
+    // asks for the maintenance ratio (155, function 3218) and the funds
+    // (10, function 104). Nothing for any other form.
+    void QueryOtherZjInfo();
+    void OnZjYeRecv(platform::CValue* pAnswer, platform::CValue* pOption);
+    void OnWcDbblRecv(platform::CValue* pAnswer, platform::CValue* pOption);
+    bool HasCreditPanel() const { return m_bCredit; }
     void OnCancelYecx();
     void OnReceiveData(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnReceiveDataBank(const ParseRecv& parsed, EBankRequest nIndex);
@@ -197,6 +206,10 @@ public:
     tk::TRef<NSLabel> doneButton;
     tk::TRef<NSLabel> m_yhyeWaitLabel;
     tk::TRef<NSLabel> cancelButton;
+    // The credit panel (null unless HasCreditPanel).
+    tk::TRef<NSLabelEx> m_reflabel;
+    tk::TRef<NSLabelEx> m_wcdbblLabel, m_kqzjLabel, m_kyzjLabel, m_bzjkyLabel;
+    tk::TRef<NSLabelEx> m_wcdbblValue, m_kqzjValue, m_kyzjValue, m_bzjkyValue;
 
     // The alerts shown so far (title, informative text), and the one shown now.
     struct CShown {
@@ -232,6 +245,12 @@ private:
     bool Send(uint64_t nFunction, EBankRequest nIndex, std::unique_ptr<IXCommon> ix,
               void (ETradeBankView::*pReceiver)(platform::CValue*, platform::CValue*));
     std::string FeatureIdOfKind() const;
+    void BuildCreditPanel();
+    void LayOutCreditPanel(double W, double H);
+    // The parsed answer of a credit-panel request when it is this form's and
+    // neither a time-out nor a failure; the busy state ends in every case.
+    std::unique_ptr<ParseRecv> CreditAnswer(EBankRequest nIndex, platform::CValue* pAnswer,
+                                            platform::CValue* pOption);
 
     QIMCoreSDKDelegate* m_sdkdelegate = nullptr;  // not owned
     std::shared_ptr<CustomSetting> m_custom;
@@ -241,6 +260,7 @@ private:
     bool m_bbusy = false;
     bool m_bSelBz = false;
     bool m_bZdkz = false;
+    bool m_bCredit = false;
     bool m_bQueryYh = false;
     bool m_bYhxxInFlight = false;
     bool m_bCancelYhye = false;

@@ -17,6 +17,7 @@
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/account/QimBankController.h"
 #include "trade/core/QimJyCoreV2.h"
+#include "trade/core/ZHInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
 
@@ -89,9 +90,15 @@ protected:
         m_pShared.reset();
     }
 
-    ETradeBankView& Form(const std::string& broker, EBankKind kind) {
+    ETradeBankView& Form(const std::string& broker, EBankKind kind, int32_t nHost = 0) {
         m_custom->setM_qsjc(broker);
-        m_form = tk::MakeRef<ETradeBankView>(tk::CRect(0, 0, 800, 400), &m_sdk, 0);
+        if (nHost != 0) {
+            // A credit account: its main fund account carries the flag.
+            ZHInfo main;
+            main.xyjyflag = nHost;
+            m_client->setMainzjzh(main);
+        }
+        m_form = tk::MakeRef<ETradeBankView>(tk::CRect(0, 0, 800, 400), &m_sdk, nHost);
         m_form->nzztype = kind;
         m_window = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 800, 400));
         m_window->ContentView()->AddSubview(m_form.get());
@@ -205,6 +212,48 @@ TEST_F(BankFormTest, MaximumTransferableOfTheFormsCurrency) {
         f.OnReceiveData1(&copy, &option);
         EXPECT_EQ(f.zdkzValueLabel->text(), pszValue) << pszCurrency;
     }
+}
+
+TEST_F(BankFormTest, CreditPanelOfBrokerFOnACreditAccount) {
+    ETradeBankView& plain = Form("BRKF", EBankKind::kIn);
+    EXPECT_FALSE(plain.HasCreditPanel());
+    EXPECT_EQ(plain.zzfsComboBox->Frame().origin.y, 400 - 15 - 25);
+    m_form->RemoveFromSuperview();
+
+    ETradeBankView& f = Form("BRKF", EBankKind::kIn, 1);
+    ASSERT_TRUE(f.HasCreditPanel());
+    // The rows start 100 points lower; the four figures share the width.
+    EXPECT_EQ(f.zzfsComboBox->Frame().origin.y, 400 - 15 - 125);
+    const double C = (800 - 60) / 4.0;
+    EXPECT_EQ(f.m_kqzjValue->Frame(), tk::CRect(30 + C, 400 - 65, C, 50));
+    EXPECT_EQ(f.m_bzjkyLabel->Frame(), tk::CRect(30 + 3 * C, 400 - 77.5, C, 25));
+    EXPECT_EQ(f.m_reflabel->Frame(), tk::CRect(30, 400 - 77.5, 40, 25));
+    EXPECT_EQ(f.m_wcdbblLabel->text(), "维持担保比例:");
+
+    auto deliver = [&](int nIndex, platform::CValue answer, int nSession,
+                       void (ETradeBankView::*fn)(platform::CValue*, platform::CValue*)) {
+        platform::CValue option = platform::CValue::Dictionary();
+        option.AppendTextEntry("INDEX", std::to_string(nIndex));
+        option.AppendTextEntry("SESSIONID", std::to_string(nSession));
+        (f.*fn)(&answer, &option);
+    };
+    const auto funds =
+        tradecore_test::Answer({{301, "可用"}, {302, "可取"}}, {{"1500.00", "900.00"}});
+    const auto ratio =
+        tradecore_test::Answer({{1172, "比例"}, {1173, "可用余额"}}, {{"245.10%", "3300.00"}});
+    // Another session's answer and another index show nothing.
+    deliver(10, funds, 99, &ETradeBankView::OnZjYeRecv);
+    deliver(155, funds, kSession, &ETradeBankView::OnZjYeRecv);
+    EXPECT_TRUE(f.m_kyzjValue->text().empty());
+    deliver(10, funds, kSession, &ETradeBankView::OnZjYeRecv);
+    deliver(155, ratio, kSession, &ETradeBankView::OnWcDbblRecv);
+    EXPECT_EQ(f.m_kyzjValue->text(), "1500.00");
+    EXPECT_EQ(f.m_kqzjValue->text(), "900.00");
+    EXPECT_EQ(f.m_wcdbblValue->text(), "245.10%");
+    EXPECT_EQ(f.m_bzjkyValue->text(), "3300.00");
+    // A refresh empties the figures until the answers come.
+    f.QueryOtherZjInfo();
+    EXPECT_TRUE(f.m_wcdbblValue->text().empty());
 }
 
 }  // namespace
