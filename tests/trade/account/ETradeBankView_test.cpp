@@ -16,10 +16,13 @@
 #include "tests/trade/core/AnswerWriter.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/account/QimBankController.h"
+#include "trade/account/QimPasswordController.h"
+#include "trade/account/TradeAccountClasses.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/ZHInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/shell/sdk/QimPageItem.h"
 
 namespace {
 
@@ -254,6 +257,44 @@ TEST_F(BankFormTest, CreditPanelOfBrokerFOnACreditAccount) {
     // A refresh empties the figures until the answers come.
     f.QueryOtherZjInfo();
     EXPECT_TRUE(f.m_wcdbblValue->text().empty());
+}
+
+TEST_F(BankFormTest, PagesMadeByClassNameFollowTheirRunTags) {
+    RegisterTradeAccountClasses();
+    QimPageClassTable& classes = QimPageClassTable::Shared();
+    auto item = [](const char* pszRunTag, const char* pszFeature) {
+        platform::CValue v = platform::CValue::Dictionary();
+        v.AppendTextEntry(qimitem::kRunTag, pszRunTag);
+        v.AppendTextEntry("menuFeatureID", pszFeature);
+        return v;
+    };
+    for (const char* pszClass : {"QimBankController", "QimPasswordController"})
+        EXPECT_FALSE(classes.IsPlaceholder(pszClass)) << pszClass;
+
+    tk::TRef<QimMacBaseViewController> bank =
+        classes.Create("QimBankController", QimPageInit{&m_sdk, item("1,0", "A,B"), {}, {}});
+    auto* pBank = dynamic_cast<QimBankController*>(bank.get());
+    ASSERT_NE(pBank, nullptr);
+    ASSERT_NE(pBank->View(), nullptr);
+    ASSERT_NE(pBank->m_bankview(), nullptr);
+    EXPECT_EQ(pBank->m_bankview()->nzztype, EBankKind::kOut);
+    EXPECT_EQ(pBank->m_bankview()->menuFeatureID, "MAC.B");
+    EXPECT_EQ(pBank->m_bankview()->menuFeatureID2, "MAC.A");
+
+    tk::TRef<QimMacBaseViewController> pass =
+        classes.Create("QimPasswordController", QimPageInit{&m_sdk, item("0,1", "P"), {}, {}});
+    auto* pPass = dynamic_cast<QimPasswordController*>(pass.get());
+    ASSERT_NE(pPass, nullptr);
+    ASSERT_NE(pPass->View(), nullptr);
+    ASSERT_NE(pPass->m_passview(), nullptr);
+    EXPECT_EQ(pPass->m_passview()->m_nhostype(), 1);
+    EXPECT_EQ(pPass->m_passview()->menuFeatureID, "MAC.P");
+    // A stock page message keeps its PARAM0.
+    platform::CValue msg = platform::CValue::Dictionary();
+    msg.AppendTextEntry("MSGTYPE", "GGVIEW");
+    msg.AppendTextEntry("PARAM0", "x");
+    pPass->OnPushVC(msg);
+    EXPECT_EQ(pPass->m_ggdict().AsText(), "x");
 }
 
 }  // namespace
