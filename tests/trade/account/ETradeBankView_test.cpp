@@ -297,4 +297,22 @@ TEST_F(BankFormTest, PagesMadeByClassNameFollowTheirRunTags) {
     EXPECT_EQ(pPass->m_ggdict().AsText(), "x");
 }
 
+TEST_F(BankFormTest, ConfirmationOfBrokerBCarriesTheCapitalNumerals) {
+    ETradeBankView& f = Form("BRKB", EBankKind::kIn);
+    ASSERT_TRUE(f.m_bselbz());
+    EXPECT_EQ(f.xzbzComboBox->StringValue(), "人民币");
+    f.zzjeText->SetStringValue("100");
+    f.ControlTextDidChange(f.zzjeText.get());
+    EXPECT_EQ(f.zzjehzText->StringValue(), "元 (壹佰元)");
+    AccountAlertAnswerer<ETradeBankView> answerer(f, {0});
+    f.doneButtonClick();
+    m_loop.Clock().Advance(0.01);  // the step after the checks
+    m_loop.Loop().RunPending();
+    ASSERT_EQ(f.Alerts().size(), 1u);
+    EXPECT_EQ(f.Alerts()[0].title, "确认提示");
+    // The unit stands twice: once after the amount, once in the numerals.
+    EXPECT_EQ(f.Alerts()[0].text, "你确定要转入资金100元元 (壹佰元)吗?");
+    EXPECT_FALSE(f.IsBusy());  // "取消"
+}
+
 }  // namespace
