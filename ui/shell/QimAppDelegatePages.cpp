@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "trade/account/TradeAccountClasses.h"
 #include "trade/order/QimMacTradePluginPlus.h"
 #include "trade/query/TradeQueryClasses.h"
 #include "ui/candle/RegisterCandleClasses.h"
@@ -123,6 +124,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     RegisterWebClasses();
     RegisterTradeOrderClasses();
     RegisterTradeQueryClasses();
+    RegisterTradeAccountClasses();
     InstallFormulaPanelMaker();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());

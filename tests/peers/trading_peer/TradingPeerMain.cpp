@@ -98,6 +98,7 @@
 //                        the market dictionaries unless --dicts is given
 //   --market-account=ID,PASSWORD  the market mode's login (as --account)
 //   --market-risk=0|1|3|T   the suitability check's answer (default 1)
+//   --bank-async=K       bank balances (904) come on the K-th poll (0: never)
 //                        The market mode also answers the order-entry
 //                        functions 102, 1114, 110 and 1386
 //                        (TradingPeerOrders.h), the security lookup's 178
@@ -145,6 +146,7 @@
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
 #include "tests/peers/common/TagArea.h"
+#include "tests/peers/trading_peer/TradingPeerAccount.h"
 #include "tests/peers/trading_peer/TradingPeerBank.h"
 #include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
@@ -842,6 +844,7 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
         AnswerBankFunction(g_config.customer, nFunction, pRequest, pRows, pSummary)) {
         return;
     }
+    if (g_config.bMarket && AnswerAccountFunction(nFunction, pRequest, pRows, pSummary)) return;
     if (g_config.pCentre != nullptr &&
         AnswerLookupFunction(*g_config.pCentre, g_config.lookup, nFunction, pRequest, pRows)) {
         return;
@@ -1268,6 +1271,8 @@ int main(int argc, char** argv) {
             bOk = nComma != std::string::npos && nComma > 0;
             g_config.account = value.substr(0, nComma);
             if (bOk) g_password = value.substr(nComma + 1);
+        } else if (key == "--bank-async") {
+            SetBankAsync(std::atoi(value.c_str()));
         } else if (key == "--market-risk") {
             bOk = value == "0" || value == "1" || value == "3" || value == "T";
             g_config.market.risk = value;
