@@ -435,6 +435,10 @@ public:
                           int32_t gpNum, int32_t bsFlag, bool zqflag, int32_t wtfs,
                           const std::string& featureid);
     void OnTradeRecv1(platform::CValue* pAnswer, platform::CValue* pOption);
+    // The result box's text of an order or repayment answer (index 9, 111,
+    // 132, 179, 180, 114 or 196): the centre's message, else the contract
+    // number's text, or the refusal with the centre's reason.
+    std::string OrderResultText(const ParseRecv& parsed, int64_t nIndex) const;
     void OnSdxRecv1(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnGpFxxy1(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnWcDbblRecv(platform::CValue* pAnswer, platform::CValue* pOption);

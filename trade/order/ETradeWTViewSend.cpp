@@ -334,6 +334,23 @@ void ETradeWTView::OnTradeRecv1(platform::CValue* pAnswer, platform::CValue* pOp
     RelayAnswer("MSG_RECV_TRADE", std::move(parsed), pOption);
 }
 
+std::string ETradeWTView::OrderResultText(const ParseRecv& parsed, int64_t nIndex) const {
+    const std::string qsjc = Qsjc();
+    if (!parsed.bsucflag) {
+        const std::string reason = parsed.psErrorData.value_or("");
+        if (qsjc == "BRKF") return "您的申请处理失败,原因是:\r" + reason;
+        return "委托失败,证券系统返回的原因:\r" + reason;
+    }
+    std::string message = parsed.getFieldData(0, 149);
+    if (message == "(null)") message.clear();
+    if (!message.empty()) return message;
+    const std::string contract = parsed.getFieldData(0, 146);
+    if (IsOrderIndex(nIndex))
+        return (qsjc == "BRKF" ? "您的申请已提交,合同号是" : "委托已提交,合同号是") + contract;
+    if (nIndex == 196 || qsjc == "BRKC") return "还款操作请求已提交";
+    return "委托已提交,合同号是" + contract;
+}
+
 void ETradeWTView::OnTradeRecv(const tk::CNotification& n) {
     using namespace wtkind;
     stopanimate();
@@ -342,24 +359,13 @@ void ETradeWTView::OnTradeRecv(const tk::CNotification& n) {
     if (!parsed) return;
     int64_t nIndex = 0;
     if (!ReadInt(n.Text("INDEX"), &nIndex)) return;
-    const std::string qsjc = Qsjc();
-    const auto refusal = [&] {
-        const std::string reason = parsed->psErrorData.value_or("");
-        if (qsjc == "BRKF") return "您的申请处理失败,原因是:\r" + reason;
-        return "委托失败,证券系统返回的原因:\r" + reason;
-    };
-    std::string message = parsed->getFieldData(0, 149);
-    if (message == "(null)") message.clear();
-    const std::string contract = parsed->getFieldData(0, 146);
+    if (!IsOrderIndex(nIndex) && nIndex != 114 && nIndex != 196) return;
+    const std::string message = OrderResultText(*parsed, nIndex);
+    if (!parsed->bsucflag) {
+        ShowAlert(message, 4);
+        return;
+    }
     if (IsOrderIndex(nIndex)) {
-        if (!parsed->bsucflag) {
-            ShowAlert(refusal(), 4);
-            return;
-        }
-        if (message.empty()) {
-            message =
-                (qsjc == "BRKF" ? "您的申请已提交,合同号是" : "委托已提交,合同号是") + contract;
-        }
         const std::string code = m_strzqdm;
         m_strzqdm.clear();
         // The box is modal: what follows runs after it closes.
@@ -392,22 +398,9 @@ void ETradeWTView::OnTradeRecv(const tk::CNotification& n) {
         }
         return;
     }
-    if (nIndex == 114 || nIndex == 196) {
-        if (!parsed->bsucflag) {
-            ShowAlert(refusal(), 4);
-            return;
-        }
-        if (message.empty()) {
-            if (nIndex == 196 || qsjc == "BRKC") {
-                message = "还款操作请求已提交";
-            } else {
-                message = "委托已提交,合同号是" + contract;
-            }
-        }
-        cleanzdhyinfo();
-        ShowAlert(message, 4);
-        OnGetWcdbbl();
-    }
+    cleanzdhyinfo();
+    ShowAlert(message, 4);
+    OnGetWcdbbl();
 }
 
 void ETradeWTView::OnSdxRecv1(platform::CValue* pAnswer, platform::CValue* pOption) {

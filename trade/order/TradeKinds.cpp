@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "ui/config/ConfigValues.h"
@@ -157,7 +158,10 @@ int64_t WtPriceUnits(double fPrice, int32_t nDecimals) {
     // Beyond this a price is no price (the largest valid one is 999999.99).
     constexpr double kLimit = 1e15;
     if (!std::isfinite(fPrice)) return 0;
-    const double fScaled = fPrice * std::pow(10.0, std::clamp(nDecimals, 0, wtkind::kMaxDecimals));
+    // Exact powers of ten, as pow gives them, without its cost on every comparison.
+    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    static_assert(std::size(kScale) == wtkind::kMaxDecimals + 1);
+    const double fScaled = fPrice * kScale[std::clamp(nDecimals, 0, wtkind::kMaxDecimals)];
     // Half away from zero; the float's error is far below half a unit.
     const double fRounded = std::round(std::clamp(fScaled, -kLimit, kLimit));
     return static_cast<int64_t>(fRounded);
