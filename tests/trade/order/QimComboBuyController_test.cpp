@@ -209,13 +209,13 @@ TEST_F(ComboBuyTest, TheFactoryMakesTheRealClasses) {
               nullptr);
     EXPECT_NE(dynamic_cast<QimComboBuyController3*>(Make("ComboJY_Sell_XJWT3", "1,1,0").get()),
               nullptr);
-    // The pages of the libraries above stand as empty pages until theirs
-    // are entered (the query page is this test's own).
-    for (const char* pszClass :
-         {"QimCancelController", "QimBankController", "QimPasswordController"})
-        EXPECT_TRUE(QimPageClassTable::Shared().IsPlaceholder(pszClass)) << pszClass;
+    // The cancel page stands as an empty page until its class is entered;
+    // the query, bank and password pages are the libraries' own.
+    EXPECT_TRUE(QimPageClassTable::Shared().IsPlaceholder("QimCancelController"));
     EXPECT_EQ(Make("ComboJY_Cancel", "")->ClassName(), "QimCancelController");
-    EXPECT_FALSE(QimPageClassTable::Shared().IsPlaceholder("QimQueryController"));
+    for (const char* pszClass :
+         {"QimQueryController", "QimBankController", "QimPasswordController"})
+        EXPECT_FALSE(QimPageClassTable::Shared().IsPlaceholder(pszClass)) << pszClass;
 }
 
 TEST_F(ComboBuyTest, OrderPageSizeByClassKindAndBroker) {
