@@ -16,6 +16,7 @@
 #include "platform/ui/Window.h"
 #include "trade/account/HanMoney.h"
 #include "trade/core/QimJyCoreV2.h"
+#include "trade/core/WtAnswerParams.h"
 #include "trade/query/ETradeFuncBarView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
@@ -25,6 +26,9 @@
 #include "ui/util/skin/QimSizeSet.h"
 
 namespace {
+
+using wtanswer::ParamText;
+using wtanswer::ReadInt;
 
 constexpr double kCaptionFontSize = 14;
 constexpr double kValueFontSize = 15;
@@ -52,18 +56,6 @@ bool In(const std::string& s, std::initializer_list<const char*> set) {
     for (const char* p : set)
         if (s == p) return true;
     return false;
-}
-
-std::string ParamText(const platform::CValue* pOption, std::string_view key) {
-    if (pOption == nullptr) return "";
-    const platform::CValue* p = pOption->Find(key);
-    return p != nullptr ? p->AsText() : std::string();
-}
-
-bool ReadInt(const std::string& text, int64_t* pn) {
-    const char* pEnd = text.data() + text.size();
-    const auto r = std::from_chars(text.data(), pEnd, *pn);
-    return r.ec == std::errc() && r.ptr == pEnd && !text.empty();
 }
 
 // The centre's "\r\n" written as four characters becomes a line break.
@@ -887,9 +879,7 @@ void ETradeBankView::OnReceiveData(platform::CValue* pAnswer, platform::CValue* 
     }
     ParseRecv parsed;
     parsed.parseit(pAnswer != nullptr ? *pAnswer : platform::CValue());
-    const bool bTimeOut =
-        parsed.IsTimeOut() || (!parsed.bsucflag && parsed.psErrorNum.value_or("") == "-100" &&
-                               parsed.psErrorData.value_or("") == "T");
+    const bool bTimeOut = wtanswer::IsTimeOutAnswer(parsed);
     if (bTimeOut) {
         stopanimate();
         return;

@@ -13,6 +13,7 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "trade/core/QimJyCoreV2.h"
+#include "trade/core/WtAnswerParams.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
@@ -20,6 +21,9 @@
 #include "ui/util/skin/QimColorSet.h"
 
 namespace {
+
+using wtanswer::ParamText;
+using wtanswer::ReadInt;
 
 constexpr double kCaptionFontSize = 14;
 constexpr double kButtonFontSize = 15;
@@ -43,19 +47,6 @@ void UpdateOperTime() {
 void WipeText(std::string& text) {
     if (!text.empty()) clibSecureZero(text.data(), text.size());
     text.clear();
-}
-
-// The text of a callback parameter, "" when absent.
-std::string ParamText(const platform::CValue* pOption, std::string_view key) {
-    if (pOption == nullptr) return "";
-    const platform::CValue* p = pOption->Find(key);
-    return p != nullptr ? p->AsText() : std::string();
-}
-
-bool ReadInt(const std::string& text, int64_t* pn) {
-    const char* pEnd = text.data() + text.size();
-    const auto r = std::from_chars(text.data(), pEnd, *pn);
-    return r.ec == std::errc() && r.ptr == pEnd && !text.empty();
 }
 
 }  // namespace
@@ -384,9 +375,7 @@ void ETradePasswordView::OnReceiveData(platform::CValue* pAnswer, platform::CVal
     ParseRecv parsed;
     parsed.parseit(pAnswer != nullptr ? *pAnswer : platform::CValue());
     // The parser's time-out, and the centre's as the trading stack reports it.
-    const bool bTimeOut =
-        parsed.IsTimeOut() || (!parsed.bsucflag && parsed.psErrorNum.value_or("") == "-100" &&
-                               parsed.psErrorData.value_or("") == "T");
+    const bool bTimeOut = wtanswer::IsTimeOutAnswer(parsed);
     if (bTimeOut) {
         m_sentNew.Set(std::nullopt);
         stopanimate();

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "trade/core/JyMoneyText.h"
+#include "trade/core/WtAnswerParams.h"
 #include "trade/order/ETradeWTView.h"
-#include "trade/order/WtAnswerParams.h"
 #include "ui/config/CustomSetting.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/LogFile.h"
 #include "trade/core/QimJyCoreV2.h"
+#include "trade/core/WtAnswerParams.h"
 #include "trade/order/ETradeWTView.h"
 #include "trade/order/TradeFeatureIds.h"
-#include "trade/order/WtAnswerParams.h"
 #include "ui/util/IXCommon.h"
 
 namespace {

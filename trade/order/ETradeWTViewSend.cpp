@@ -15,9 +15,9 @@
 
 #include "platform/ui/RunLoop.h"
 #include "trade/core/QimJyCoreV2.h"
+#include "trade/core/WtAnswerParams.h"
 #include "trade/order/ETradeWTView.h"
 #include "trade/order/TradeFeatureIds.h"
-#include "trade/order/WtAnswerParams.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"

@@ -17,7 +17,7 @@
 #include "platform/ui/TextMeasurer.h"
 #include "trade/core/JyMoneyText.h"
 #include "trade/core/QimJyCoreV2.h"
-#include "trade/order/WtAnswerParams.h"
+#include "trade/core/WtAnswerParams.h"
 #include "trade/query/ETradeFuncBarView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"

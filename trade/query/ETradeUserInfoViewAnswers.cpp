@@ -14,7 +14,7 @@
 #include "platform/ui/controls/Alert.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/TradePageRecords.h"
-#include "trade/order/WtAnswerParams.h"
+#include "trade/core/WtAnswerParams.h"
 #include "trade/query/ETradeUserInfoView.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The pieces every answer receiver of the order form reads: the callback
+// The pieces every answer receiver of the trading pages reads: the callback
 // parameter's texts, whole numbers, and the two time-out forms. Any thread.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "trade/order/WtAnswerParams.h"
+#include "trade/core/WtAnswerParams.h"
 
 #include <charconv>
 
