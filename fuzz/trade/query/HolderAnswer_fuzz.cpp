@@ -12,22 +12,11 @@
 
 #include "tests/ui/util/IXFixtures.h"
 #include "trade/core/GdInfoAnswer.h"
+#include "ui/quote/hub/QimPageScript.h"
 
 namespace {
 
 constexpr WORD kIds[] = {123, 124, 125, 121, 173, 281, 246, 1213};
-
-std::vector<std::string> Split(const std::string& text, char c) {
-    std::vector<std::string> out;
-    size_t nAt = 0;
-    while (true) {
-        const size_t n = text.find(c, nAt);
-        out.push_back(text.substr(nAt, n == std::string::npos ? std::string::npos : n - nAt));
-        if (n == std::string::npos) break;
-        nAt = n + 1;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -40,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((nMask & (1u << i)) != 0) plan.fields.push_back({kIds[i], nullptr, "F"});
     if (plan.fields.empty()) return 0;
     const std::string body(reinterpret_cast<const char*>(data) + 2, size - 2);
-    for (const std::string& line : Split(body, '\n')) {
-        std::vector<std::string> cells = Split(line, '\t');
+    for (const std::string& line : qimpage::SplitText(body, "\n")) {
+        std::vector<std::string> cells = qimpage::SplitText(line, "\t");
         cells.resize(plan.fields.size());
         for (std::string& cell : cells)
             if (cell.find('\0') != std::string::npos) return 0;

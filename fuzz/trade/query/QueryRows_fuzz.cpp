@@ -18,6 +18,7 @@
 #include "platform/ui/TextMeasurer.h"
 #include "tests/ui/util/IXFixtures.h"
 #include "trade/query/TradeQueryRows.h"
+#include "ui/quote/hub/QimPageScript.h"
 
 namespace {
 
@@ -25,18 +26,6 @@ constexpr WORD kIds[] = {140, 141, 125, 123, 121, 132,  131,  146,
                          152, 167, 204, 205, 213, 1217, 5774, 101};
 const char* const kBrokers[] = {"", "BRKA", "BRKB", "BRKD", "BRKF", "BRKG", "BRKH", "BRKJ", "BRKP"};
 constexpr int32_t kQueries[] = {57, 60, 100, 124, 131, 146, 151, 211, 228, 10};
-
-std::vector<std::string> Split(const std::string& text, char c) {
-    std::vector<std::string> out;
-    size_t nAt = 0;
-    while (true) {
-        const size_t n = text.find(c, nAt);
-        out.push_back(text.substr(nAt, n == std::string::npos ? std::string::npos : n - nAt));
-        if (n == std::string::npos) break;
-        nAt = n + 1;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -56,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((nMask & (1u << i)) != 0) plan.fields.push_back({kIds[i], nullptr, "F"});
     if (plan.fields.empty()) return 0;
     const std::string body(reinterpret_cast<const char*>(data) + 5, size - 5);
-    for (const std::string& line : Split(body, '\n')) {
-        std::vector<std::string> cells = Split(line, '\t');
+    for (const std::string& line : qimpage::SplitText(body, "\n")) {
+        std::vector<std::string> cells = qimpage::SplitText(line, "\t");
         cells.resize(plan.fields.size());
         for (std::string& cell : cells)
             if (cell.find('\0') != std::string::npos) return 0;
