@@ -11,8 +11,8 @@
 #include "platform/SharedObjects.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
+#include "tests/support/FormAlerts.h"
 #include "tests/support/ScratchHome.h"
-#include "tests/trade/account/AccountAlerts.h"
 #include "tests/trade/core/AnswerWriter.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/account/QimBankController.h"
@@ -153,7 +153,7 @@ TEST_F(BankFormTest, ThirtyPendingPollsEndInTheTimeOut) {
     EXPECT_EQ(f.m_yhyeWaitLabel->text(), "正在查询，请稍候60秒!");
     const tk::CPoint o = f.doneButton->Frame().origin;
     EXPECT_EQ(f.m_yhyeWaitLabel->Frame(), tk::CRect(o.x - 125, o.y - 30, 250, 110));
-    AccountAlertAnswerer<ETradeBankView> answerer(f, {1});
+    FormAlertAnswerer<ETradeBankView> answerer(f, {1});
     for (int i = 1; i < ETradeBankView::kPolls; ++i) {
         Deliver(EBankRequest::kPoll, Pending());
         ASSERT_EQ(f.m_yhyeWaitLabel->text(),
@@ -304,7 +304,7 @@ TEST_F(BankFormTest, ConfirmationOfBrokerBCarriesTheCapitalNumerals) {
     f.zzjeText->SetStringValue("100");
     f.ControlTextDidChange(f.zzjeText.get());
     EXPECT_EQ(f.zzjehzText->StringValue(), "元 (壹佰元)");
-    AccountAlertAnswerer<ETradeBankView> answerer(f, {0});
+    FormAlertAnswerer<ETradeBankView> answerer(f, {0});
     f.doneButtonClick();
     m_loop.Clock().Advance(0.01);  // the step after the checks
     m_loop.Loop().RunPending();

@@ -13,8 +13,8 @@
 #include "platform/SharedObjects.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
+#include "tests/support/FormAlerts.h"
 #include "tests/support/ScratchHome.h"
-#include "tests/trade/account/AccountAlerts.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "ui/config/CustomSetting.h"
@@ -142,7 +142,7 @@ TEST_F(PasswordFormTest, ChecksInOrderWithMessageAndFocus) {
         f.newPasswordText->SetStringValue(row.pszNew);
         f.newPasswordConfirmText->SetStringValue(row.pszConfirm);
         m_window->MakeFirstResponder(nullptr);
-        AccountAlertAnswerer<ETradePasswordView> answerer(f, {1});
+        FormAlertAnswerer<ETradePasswordView> answerer(f, {1});
         f.doneButtonClick();
         EXPECT_EQ(f.Alerts(), std::vector<std::string>{row.pszMessage});
         // The follow-up waits 0.1 s.
@@ -163,7 +163,7 @@ TEST_F(PasswordFormTest, WithoutLoginAlertsAndFundKindSkipsTheLocalCheck) {
     ETradePasswordView& f = Form("QIM");
     f.oldPasswordText->SetStringValue("1");
     {
-        AccountAlertAnswerer<ETradePasswordView> answerer(f, {1});
+        FormAlertAnswerer<ETradePasswordView> answerer(f, {1});
         f.doneButtonClick();
     }
     EXPECT_EQ(f.Alerts(), std::vector<std::string>{"请登录交易系统!"});
@@ -176,7 +176,7 @@ TEST_F(PasswordFormTest, WithoutLoginAlertsAndFundKindSkipsTheLocalCheck) {
     f.oldPasswordText->SetStringValue("000000");  // not the login password
     f.newPasswordText->SetStringValue("222222");
     f.newPasswordConfirmText->SetStringValue("222222");
-    AccountAlertAnswerer<ETradePasswordView> answerer(f, {0});
+    FormAlertAnswerer<ETradePasswordView> answerer(f, {0});
     f.doneButtonClick();
     EXPECT_EQ(f.Alerts().back(), "你确定要修改资金密码吗?");
     RunFor(1);
@@ -208,7 +208,7 @@ TEST_F(PasswordFormTest, EnterMovesThroughTheFieldsAndBusyIgnoresClicks) {
     f.getEnter(ETradePasswordView::kNewTag);
     EXPECT_EQ(m_window->FirstResponder(), f.newPasswordConfirmText.get());
     {
-        AccountAlertAnswerer<ETradePasswordView> answerer(f, {0});
+        FormAlertAnswerer<ETradePasswordView> answerer(f, {0});
         f.getEnter(ETradePasswordView::kConfirmTag);  // as the button
     }
     EXPECT_EQ(f.Alerts(), std::vector<std::string>{"请输入当前交易密码"});

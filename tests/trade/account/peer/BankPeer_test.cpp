@@ -13,7 +13,7 @@
 #include "platform/ui/Window.h"
 #include "tests/peers/trading_peer/TradingPeerAccount.h"
 #include "tests/peers/trading_peer/TradingPeerBank.h"
-#include "tests/trade/account/AccountAlerts.h"
+#include "tests/support/FormAlerts.h"
 #include "tests/trade/account/peer/AccountPeerFixture.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/account/ETradeBankView.h"
@@ -54,7 +54,7 @@ TEST_F(BankPeerTest, TransferInMovesMoneyFromTheBank) {
     f.zzjeText->SetStringValue("1000.00");
     f.ControlTextDidChange(f.zzjeText.get());
     EXPECT_EQ(f.zzjehzText->StringValue(), "元 (壹仟元)");
-    AccountAlertAnswerer<ETradeBankView> answerer(f, {1, 1});
+    FormAlertAnswerer<ETradeBankView> answerer(f, {1, 1});
     f.doneButtonClick();
     ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 2 && !f.IsBusy(); }));
     EXPECT_EQ(f.Alerts()[0].title, "转账提示");
@@ -93,7 +93,7 @@ TEST_F(BankPeerTest, ChecksComeBeforeAnythingIsSent) {
     EXPECT_NE(f.zjmmText->Frame(), tk::CRect());
     EXPECT_EQ(f.yhmmText->Frame(), tk::CRect());
     {
-        AccountAlertAnswerer<ETradeBankView> answerer(f, {1});
+        FormAlertAnswerer<ETradeBankView> answerer(f, {1});
         f.doneButtonClick();
         ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 1; }));
     }
@@ -101,7 +101,7 @@ TEST_F(BankPeerTest, ChecksComeBeforeAnythingIsSent) {
     f.zjmmText->SetStringValue("1");
     f.zzjeText->SetStringValue("0.00");
     {
-        AccountAlertAnswerer<ETradeBankView> answerer(f, {1});
+        FormAlertAnswerer<ETradeBankView> answerer(f, {1});
         f.doneButtonClick();
         ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 2; }));
     }
@@ -110,7 +110,7 @@ TEST_F(BankPeerTest, ChecksComeBeforeAnythingIsSent) {
     // "取消" on the confirmation sends nothing and leaves the form usable.
     f.zzjeText->SetStringValue("5");
     {
-        AccountAlertAnswerer<ETradeBankView> answerer(f, {0});
+        FormAlertAnswerer<ETradeBankView> answerer(f, {0});
         f.doneButtonClick();
         ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 3; }));
     }
@@ -123,7 +123,7 @@ TEST_F(BankPeerTest, RefusedTransferShowsTheCentresReason) {
     ETradeBankView& f = StartForm("QIM", EBankKind::kOut);
     f.zjmmText->SetStringValue("000000");  // not the fund password
     f.zzjeText->SetStringValue("10");
-    AccountAlertAnswerer<ETradeBankView> answerer(f, {1, 1});
+    FormAlertAnswerer<ETradeBankView> answerer(f, {1, 1});
     f.doneButtonClick();
     ASSERT_TRUE(RunUntil([&] { return f.Alerts().size() == 2 && !f.IsBusy(); }));
     EXPECT_EQ(f.Alerts()[1].text,
@@ -205,7 +205,7 @@ TEST_F(BankPeerTest, DollarEntryWithBothPasswordsLaysOutAndReadsThreeDecimals) {
 
     // Both passwords are asked for, the bank one first.
     f.zzjeText->SetStringValue("5");
-    AccountAlertAnswerer<ETradeBankView> answerer(f, {1, 1});
+    FormAlertAnswerer<ETradeBankView> answerer(f, {1, 1});
     f.doneButtonClick();
     f.yhmmText->SetStringValue(tradingpeer::kBankPassword);
     f.doneButtonClick();
@@ -217,7 +217,7 @@ TEST_F(BankPeerTest, DollarEntryWithBothPasswordsLaysOutAndReadsThreeDecimals) {
 TEST_F(BankPeerTest, SecondBalanceQueryAfterTheMessageOfBrokerH) {
     ETradeBankView& f = StartForm("BRKH", EBankKind::kBalance);
     f.yhmmText->SetStringValue(tradingpeer::kBankPassword);  // balance rule 2
-    AccountAlertAnswerer<ETradeBankView> answerer(f, {1});
+    FormAlertAnswerer<ETradeBankView> answerer(f, {1});
     f.doneButtonClick();
     const bool bDone =
         RunUntil([&] { return f.yhyeText->text() == "50000.00" && CallsOf(948).size() == 1; });

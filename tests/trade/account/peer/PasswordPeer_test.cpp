@@ -12,7 +12,7 @@
 #include "platform/SharedObjects.h"
 #include "platform/ui/Window.h"
 #include "tests/peers/trading_peer/TradingPeerAccount.h"
-#include "tests/trade/account/AccountAlerts.h"
+#include "tests/support/FormAlerts.h"
 #include "tests/trade/account/peer/AccountPeerFixture.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/account/ETradePasswordView.h"
@@ -44,7 +44,7 @@ protected:
     // The question accepted and the outcome alert answered: the form idle
     // again with nAlerts shown.
     bool Change(ETradePasswordView& f, size_t nAlerts = 2) {
-        AccountAlertAnswerer<ETradePasswordView> answerer(f, {1, 1});
+        FormAlertAnswerer<ETradePasswordView> answerer(f, {1, 1});
         f.doneButtonClick();
         return RunUntil([&] { return f.Alerts().size() >= nAlerts && !f.IsBusy(); });
     }
@@ -96,7 +96,7 @@ TEST_F(PasswordPeerTest, TradingPasswordChangesForEveryBrokerAndTheSavedLoginFol
 TEST_F(PasswordPeerTest, WrongCurrentTradingPasswordIsCaughtLocally) {
     ETradePasswordView& f = StartForm("QIM");
     Type(f, "not-it", "111111", "111111");
-    AccountAlertAnswerer<ETradePasswordView> answerer(f, {1});
+    FormAlertAnswerer<ETradePasswordView> answerer(f, {1});
     f.doneButtonClick();
     ASSERT_TRUE(RunUntil([&] { return m_window->FirstResponder() == f.oldPasswordText.get(); }));
     EXPECT_EQ(f.Alerts(), std::vector<std::string>{"当前交易密码输入错误,请重新输入!"});
@@ -140,7 +140,7 @@ TEST_F(PasswordPeerTest, FundPasswordRefusedThenChanged) {
 TEST_F(PasswordPeerTest, TimeOutLeavesTheFieldsAndTheFormUsable) {
     ETradePasswordView& f = StartForm("QIM", {"--timeout=106"});
     Type(f, tradingpeer::kPassword, "135135", "135135");
-    AccountAlertAnswerer<ETradePasswordView> answerer(f, {1});
+    FormAlertAnswerer<ETradePasswordView> answerer(f, {1});
     f.doneButtonClick();
     ASSERT_TRUE(RunUntil([&] { return CallsOf(106).size() == 1 && !f.IsBusy(); }));
     EXPECT_EQ(f.Alerts().size(), 1u);
@@ -161,7 +161,7 @@ TEST_F(PasswordPeerTest, ClientLoggedOutBeforeTheQuestionSendsNothingAndEndsBusy
     Barrier();
     EXPECT_TRUE(CallsOf(106).empty());
     // The form is usable: a click asks the question again.
-    AccountAlertAnswerer<ETradePasswordView> answerer(f, {0});
+    FormAlertAnswerer<ETradePasswordView> answerer(f, {0});
     f.doneButtonClick();
     EXPECT_EQ(f.Alerts(), std::vector<std::string>{"你确定要修改交易密码吗?"});
 }

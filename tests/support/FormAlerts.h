@@ -13,20 +13,20 @@
 #include "platform/ui/controls/Alert.h"
 
 template <class TForm>
-class AccountAlertAnswerer {
+class FormAlertAnswerer {
 public:
-    explicit AccountAlertAnswerer(TForm& form, std::deque<int> results = {})
+    explicit FormAlertAnswerer(TForm& form, std::deque<int> results = {})
         : m_pState(std::make_shared<State>()) {
         m_pState->pForm = &form;
         m_pState->results = std::move(results);
         Poll(m_pState);
     }
-    ~AccountAlertAnswerer() {
+    ~FormAlertAnswerer() {
         m_pState->bAlive = false;
         tk::CRunLoop::Main().CancelPerforms(m_pState.get());
     }
-    AccountAlertAnswerer(const AccountAlertAnswerer&) = delete;
-    AccountAlertAnswerer& operator=(const AccountAlertAnswerer&) = delete;
+    FormAlertAnswerer(const FormAlertAnswerer&) = delete;
+    FormAlertAnswerer& operator=(const FormAlertAnswerer&) = delete;
 
     void Then(int nResult) { m_pState->results.push_back(nResult); }
     int Answered() const { return m_pState->nAnswered; }
