@@ -3,6 +3,9 @@
 // past them) and the text of a data set.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,7 +38,7 @@ inline std::string G(const std::string& utf8) {
 class Received {
 public:
     explicit Received(const std::string& text)
-        : m_p(static_cast<char*>(std::malloc(text.empty() ? 1 : text.size()))),
+        : m_p(static_cast<char*>(std::malloc(std::clamp<size_t>(text.size(), 1, PTRDIFF_MAX)))),
           m_nSize(static_cast<DWORD>(text.size())) {
         if (!text.empty()) std::memcpy(m_p, text.data(), text.size());
     }
