@@ -487,7 +487,9 @@ TEST_F(SubFormTest, ExtensionPanel) {
         const bool bDays = std::string(broker) == "QIM";
         EXPECT_EQ(Captions(pPanel),
                   bDays ? std::vector<std::string>({"展期天数:"}) : std::vector<std::string>());
-        if (bDays) EXPECT_TRUE(SameRect(FrameOf(pPanel, 564), tk::CRect(5, 365, 70, 26)));
+        if (bDays) {
+            EXPECT_TRUE(SameRect(FrameOf(pPanel, 564), tk::CRect(5, 365, 70, 26)));
+        }
         EXPECT_TRUE(SameRect(FrameOf(pPanel, 9993), tk::CRect(140, bDays ? 336 : 362, 70, 30)));
         EXPECT_EQ(TextOf(pPanel, 9993), "申请展期");
     }

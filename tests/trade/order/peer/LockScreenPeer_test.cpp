@@ -174,7 +174,9 @@ TEST_F(LockScreenPeerTest, InputFreeLookupsByBroker) {
         ASSERT_TRUE(set);
         const std::string expected = c.bAccountList ? customer.counterpart : "";
         EXPECT_EQ(set->Get(static_cast<WORD>(c.nAccountField)), expected);
-        if (c.nAccountField == 243) EXPECT_EQ(set->Get(298), "");
+        if (c.nAccountField == 243) {
+            EXPECT_EQ(set->Get(298), "");
+        }
         auto list = LastOf(140);
         EXPECT_EQ(list && list->Get(113) == "5", c.bAccountList);
         EXPECT_EQ(page.account, expected);
