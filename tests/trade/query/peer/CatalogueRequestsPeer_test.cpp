@@ -80,6 +80,22 @@ protected:
         return view;
     }
 
+    // An answer's follow-up queries (the panels' chains, the funds after
+    // the holdings) leave after the busy mark ends: wait until no view is
+    // busy and the centre has heard no new call for a while, so that the
+    // next case's first call is its own.
+    void Settle() {
+        for (int i = 0; i < 100; ++i) {
+            const size_t n = Calls();
+            m_loop.RunUntil([] { return false; }, m_loop.Now() + kQuietSeconds);
+            bool bBusy = false;
+            for (const tk::TRef<ETradeUserInfoView>& v : m_views)
+                bBusy = bBusy || v->m_bbusy;
+            if (!bBusy && Calls() == n) return;
+        }
+    }
+    static constexpr double kQuietSeconds = 0.06;
+
     size_t Calls() {
         size_t n = 0;
         for (const peer::JournalEntry& e : m_trading.Journal())
@@ -117,6 +133,7 @@ protected:
     // number and the request (null when nothing left).
     std::unique_ptr<tradingpeer::RequestSet> SendAndRead(ETradeUserInfoView& view, int32_t nIndex,
                                                          int* pnFunction) {
+        Settle();
         const size_t nBefore = Calls();
         view.startanimate();
         const bool bSent = view.sendTradeQueryData(
