@@ -179,7 +179,7 @@ void ETradeWTView::PlaceSubFormKind(const tk::CColor& sell, double w, double H) 
             break;
         }
         case wtkind::kTypeXgsg: {
-            // Rows 3 to 5 show the price and bounds (a typed price
+            // Rows 3 to 5 show the new share's price and bounds (a typed price
             // in row 3 for the public offerings); funds, maximum and
             // quantity follow in rows 6 to 8.
             tk::CView* pPanel = XGSGView.get();

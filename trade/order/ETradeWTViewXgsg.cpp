@@ -88,7 +88,7 @@ void ETradeWTView::GenXgsgView() {
 void ETradeWTView::PlaceXgsgRows(double w, double h) {
     (void)w;
     if (!IsOffering(m_nzqsgflag)) return;
-    // The price bounds, state and dates stand in the right-hand
+    // The new share's price bounds, state and dates stand in the right-hand
     // column beside their captions.
     const double x = viewRect.size.width / 2 + kFieldX;
     int k = 1;

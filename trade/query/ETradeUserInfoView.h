@@ -309,7 +309,7 @@ public:
     bool IsPcKcbMode() const { return Qsjc() == "BRKC"; }
     // What the comparators compare (the sort field, the view's tag, the
     // auto-subscribe column); the field is -1 after cleardsdata.
-    TradeSortSpec m_sortSpec;
+    TradeSortKey m_sortKey;
 
     // --- Rows -------------------------------------------------------------------------
     // Alert results of the view's modal alerts (1 default, 0 alternate):

@@ -364,17 +364,17 @@ void ETradeUserInfoView::OnReceiveData(platform::CValue* pAnswer, platform::CVal
 
 void ETradeUserInfoView::SortDataArray() {
     TK_CHECK_MAIN_THREAD();
-    m_sortSpec.nTag = WTtag2;
-    m_sortSpec.nAutoCol = m_nxgsg_zdksindex;
+    m_sortKey.nTag = WTtag2;
+    m_sortKey.nAutoCol = m_nxgsg_zdksindex;
     const auto eType = static_cast<EQuerySortType>(m_nsorttype);
     if (eType == EQuerySortType::kAscending || eType == EQuerySortType::kDescending) {
-        m_sortSpec.nField = m_nsortcol;
-        if (m_nzhlbindex >= 0 && m_nsortcol >= m_nzhlbindex) ++m_sortSpec.nField;
+        m_sortKey.nField = m_nsortcol;
+        if (m_nzhlbindex >= 0 && m_nsortcol >= m_nzhlbindex) ++m_sortKey.nField;
         RemoveAllData();
         if (!rawDataArray.empty()) {
             // The received rows are copied once, straight into sorted order.
             showDataArray.reserve(rawDataArray.size());
-            for (size_t i : TradeSortOrder(rawDataArray, m_sortSpec, eType))
+            for (size_t i : TradeSortOrder(rawDataArray, m_sortKey, eType))
                 showDataArray.push_back(rawDataArray[i]);
         }
         return;

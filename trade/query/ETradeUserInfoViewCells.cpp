@@ -302,15 +302,15 @@ tk::TRef<tk::CView> ETradeUserInfoView::ViewForColumn(tk::CTableView* pTable,
 tk::TRef<tk::CView> ETradeUserInfoView::GenLxFxView(double fLx, double fYqfx, int32_t nLines) {
     const double fTop = 30.0 * nLines - 30 + 1;
     tk::TRef<tk::CView> view = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 636, 30.0 * nLines));
-    struct Part {
+    struct SummaryLabelSpot {
         std::string text;
         double x, w;
         int nTag;
     };
-    const Part parts[] = {{Money("利息 %.2f", fLx), 0, 206, 1221},
-                          {Money("逾期罚息 %.2f", fYqfx), 214, 208, 1222},
-                          {Money("总计 %.2f", fLx + fYqfx), 430, 208, 1223}};
-    for (const Part& p : parts) {
+    const SummaryLabelSpot spots[] = {{Money("利息 %.2f", fLx), 0, 206, 1221},
+                                      {Money("逾期罚息 %.2f", fYqfx), 214, 208, 1222},
+                                      {Money("总计 %.2f", fLx + fYqfx), 430, 208, 1223}};
+    for (const SummaryLabelSpot& p : spots) {
         tk::TRef<NSLabelEx> label = SummaryLabel(tk::CRect(p.x, fTop, p.w, 28), p.text, true);
         label->SetTag(p.nTag);
         view->AddSubview(label);
@@ -417,5 +417,5 @@ void ETradeUserInfoView::DidClickColumn(tk::CTableView* pTable, tk::CTableColumn
 }
 
 void ETradeUserInfoView::ResetSortField() {
-    m_sortSpec.nField = -1;
+    m_sortKey.nField = -1;
 }

@@ -51,7 +51,7 @@ void ETradeUserInfoView::initGridFrame(ParseRecv& parser, int32_t nQuery) {
     if (qsjc == "BRKD" && nQuery == kQueryXwcx) Retitle(parser, 101, "交易市场");
     const int32_t nTagQuery = GetQueryindexFromTag(WTtag2);
     SetColumnPositions(LookColumnPositions(parser, qsjc, WTtag2, m_nhostype));
-    m_sortSpec.nAutoCol = m_nxgsg_zdksindex;
+    m_sortKey.nAutoCol = m_nxgsg_zdksindex;
     m_gridColumns.clear();
     if (myTableView != nullptr) {
         while (myTableView->NumberOfColumns() > 0)

@@ -125,9 +125,9 @@ int CompareKeys(const SortKey& a, const SortKey& b, int32_t nDigits) {
 }
 
 // The value a row is sorted by, or nullptr when the row is too short.
-const std::string* SortCell(const QueryRow& row, const TradeSortSpec& spec) {
-    if (spec.nField < 0 || static_cast<size_t>(spec.nField) + 1 >= row.size()) return nullptr;
-    return &TradeCellText(row[static_cast<size_t>(spec.nField)]);
+const std::string* SortCell(const QueryRow& row, const TradeSortKey& sortKey) {
+    if (sortKey.nField < 0 || static_cast<size_t>(sortKey.nField) + 1 >= row.size()) return nullptr;
+    return &TradeCellText(row[static_cast<size_t>(sortKey.nField)]);
 }
 
 int Directed(int nAscending, EQuerySortType eType) {
@@ -154,16 +154,16 @@ int TradeCompareTexts(std::string_view a, std::string_view b, int32_t nDigits) {
     return CompareKeys(MakeKey(a), MakeKey(b), nDigits);
 }
 
-int TradeCompareRows(const QueryRow& a, const QueryRow& b, const TradeSortSpec& spec,
+int TradeCompareRows(const QueryRow& a, const QueryRow& b, const TradeSortKey& sortKey,
                      EQuerySortType eType) {
     if (eType == EQuerySortType::kNone) return 0;
-    const std::string* pa = SortCell(a, spec);
-    const std::string* pb = SortCell(b, spec);
+    const std::string* pa = SortCell(a, sortKey);
+    const std::string* pb = SortCell(b, sortKey);
     if (!pa || !pb) return 0;
-    return Directed(TradeCompareTexts(*pa, *pb, spec.nDigits), eType);
+    return Directed(TradeCompareTexts(*pa, *pb, sortKey.nDigits), eType);
 }
 
-std::vector<size_t> TradeSortOrder(const std::vector<QueryRow>& rows, const TradeSortSpec& spec,
+std::vector<size_t> TradeSortOrder(const std::vector<QueryRow>& rows, const TradeSortKey& sortKey,
                                    EQuerySortType eType) {
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t{0});
@@ -174,21 +174,21 @@ std::vector<size_t> TradeSortOrder(const std::vector<QueryRow>& rows, const Trad
     std::vector<SortKey> keys(rows.size());
     std::vector<bool> bHas(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string* p = SortCell(rows[i], spec);
+        const std::string* p = SortCell(rows[i], sortKey);
         bHas[i] = p != nullptr;
         if (p) keys[i] = MakeKey(*p);
     }
     auto less = [&](size_t x, size_t y) {
         if (!bHas[x] || !bHas[y]) return false;
-        return Directed(CompareKeys(keys[x], keys[y], spec.nDigits), eType) < 0;
+        return Directed(CompareKeys(keys[x], keys[y], sortKey.nDigits), eType) < 0;
     };
     std::stable_sort(order.begin(), order.end(), less);
     return order;
 }
 
-void TradeSortRows(std::vector<QueryRow>& rows, const TradeSortSpec& spec, EQuerySortType eType) {
+void TradeSortRows(std::vector<QueryRow>& rows, const TradeSortKey& sortKey, EQuerySortType eType) {
     if (eType == EQuerySortType::kNone || rows.size() < 2) return;
-    const std::vector<size_t> order = TradeSortOrder(rows, spec, eType);
+    const std::vector<size_t> order = TradeSortOrder(rows, sortKey, eType);
     std::vector<QueryRow> sorted;
     sorted.reserve(rows.size());
     for (size_t i : order)

@@ -66,7 +66,7 @@ inline constexpr int32_t kCancelSortDigits = 9;
 // What one sort compares: the row position, the length limit of the numeric
 // test, and the cells whose editable value is meant (the priority column 0
 // of tag 151, the quantity column of tag 232).
-struct TradeSortSpec {
+struct TradeSortKey {
     int32_t nField = 1;
     int32_t nTag = 0;
     int32_t nAutoCol = 1;
@@ -79,13 +79,13 @@ int TradeCompareTexts(std::string_view a, std::string_view b, int32_t nDigits);
 // Order of two rows under the sort type: -1, 0 or 1 (0 for kNone). Rows
 // too short for the field (the last element, the colour, is never compared)
 // are equal to every row.
-int TradeCompareRows(const QueryRow& a, const QueryRow& b, const TradeSortSpec& spec,
+int TradeCompareRows(const QueryRow& a, const QueryRow& b, const TradeSortKey& sortKey,
                      EQuerySortType eType);
 
 // The positions of the rows in sorted order, stable (equal rows keep
 // answer order); kNone gives answer order.
-std::vector<size_t> TradeSortOrder(const std::vector<QueryRow>& rows, const TradeSortSpec& spec,
+std::vector<size_t> TradeSortOrder(const std::vector<QueryRow>& rows, const TradeSortKey& sortKey,
                                    EQuerySortType eType);
 
 // Sorts the rows stably (equal rows keep answer order); kNone leaves them.
-void TradeSortRows(std::vector<QueryRow>& rows, const TradeSortSpec& spec, EQuerySortType eType);
+void TradeSortRows(std::vector<QueryRow>& rows, const TradeSortKey& sortKey, EQuerySortType eType);

@@ -104,12 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (funds.size() > nAnswerRows) std::abort();
 
     for (int32_t nField = -1; nField < 4; ++nField) {
-        TradeSortSpec spec;
-        spec.nField = nField;
-        spec.nTag = nTag;
-        spec.nAutoCol = pos.m_nxgsg_zdksindex;
+        TradeSortKey sortKey;
+        sortKey.nField = nField;
+        sortKey.nTag = nTag;
+        sortKey.nAutoCol = pos.m_nxgsg_zdksindex;
         std::vector<QueryRow> sorted = rows;
-        TradeSortRows(sorted, spec,
+        TradeSortRows(sorted, sortKey,
                       nField % 2 == 0 ? EQuerySortType::kAscending : EQuerySortType::kDescending);
         if (sorted.size() != rows.size()) std::abort();
     }

@@ -248,7 +248,7 @@ TEST_F(SubFormTest, SubscriptionPanelOfEveryVariant) {
         std::vector<std::string> right;  // captions of the right-hand column
         bool bNoMax;
         double fButtonTop;
-        std::vector<const char*> fields;  // the value fields made
+        std::vector<const char*> fields;  // the new share's value fields made
     };
     const Case cases[] = {
         {0, {}, false, 216, {"sgjg"}},

@@ -116,7 +116,7 @@ TEST_F(QueryViewSortTest, HiddenAccountKindShiftsTheComparedPosition) {
     EXPECT_EQ(m_table->TableColumns()[1]->Identifier(), "Column2");
     EXPECT_EQ(m_view->m_nzhlbindex, 1);
     Click(1);
-    EXPECT_EQ(m_view->m_sortSpec.nField, 2);
+    EXPECT_EQ(m_view->m_sortKey.nField, 2);
     EXPECT_EQ(Shown(2), (std::vector<std::string>{"30", "2", "1"}));
 }
 

@@ -59,13 +59,13 @@ TEST(TradeQuerySort, TextCasesOfTheTableInBothDirections) {
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.a + " | " + c.b + " | " + std::to_string(c.nDigits));
         EXPECT_EQ(TradeCompareTexts(c.a, c.b, c.nDigits), c.nExpected);
-        TradeSortSpec spec;
-        spec.nField = 0;
-        spec.nDigits = c.nDigits;
+        TradeSortKey sortKey;
+        sortKey.nField = 0;
+        sortKey.nDigits = c.nDigits;
         const QueryRow a = Row({c.a}), b = Row({c.b});
-        EXPECT_EQ(TradeCompareRows(a, b, spec, EQuerySortType::kAscending), c.nExpected);
-        EXPECT_EQ(TradeCompareRows(a, b, spec, EQuerySortType::kDescending), -c.nExpected);
-        EXPECT_EQ(TradeCompareRows(a, b, spec, EQuerySortType::kNone), 0);
+        EXPECT_EQ(TradeCompareRows(a, b, sortKey, EQuerySortType::kAscending), c.nExpected);
+        EXPECT_EQ(TradeCompareRows(a, b, sortKey, EQuerySortType::kDescending), -c.nExpected);
+        EXPECT_EQ(TradeCompareRows(a, b, sortKey, EQuerySortType::kNone), 0);
     }
 }
 
@@ -82,10 +82,10 @@ TEST(TradeQuerySort, RowsTooShortOrFieldNegativeAreEqual) {
         {0, QueryRow{std::string("1")}, QueryRow{std::string("2")}},  // no colour
     };
     for (const Case& c : cases) {
-        TradeSortSpec spec;
-        spec.nField = c.nField;
-        EXPECT_EQ(TradeCompareRows(c.a, c.b, spec, EQuerySortType::kAscending), 0);
-        EXPECT_EQ(TradeCompareRows(c.b, c.a, spec, EQuerySortType::kDescending), 0);
+        TradeSortKey sortKey;
+        sortKey.nField = c.nField;
+        EXPECT_EQ(TradeCompareRows(c.a, c.b, sortKey, EQuerySortType::kAscending), 0);
+        EXPECT_EQ(TradeCompareRows(c.b, c.a, sortKey, EQuerySortType::kDescending), 0);
     }
 }
 
@@ -97,15 +97,15 @@ TEST(TradeQuerySort, EditableCellsCompareTheirNewValue) {
         row.emplace_back(tk::CColor::Black());
         return row;
     };
-    TradeSortSpec spec;
-    spec.nField = 0;
-    spec.nTag = 151;
+    TradeSortKey sortKey;
+    sortKey.nField = 0;
+    sortKey.nTag = 151;
     // Received 1 and 9, edited to 10 and 2: the edited values decide.
-    EXPECT_EQ(TradeCompareRows(edit("1", "10"), edit("9", "2"), spec, EQuerySortType::kAscending),
-              1);
+    EXPECT_EQ(
+        TradeCompareRows(edit("1", "10"), edit("9", "2"), sortKey, EQuerySortType::kAscending), 1);
     // A colour cell reads as the empty text, which sorts before a text.
     QueryRow colour{tk::CColor::Black(), std::string("x"), tk::CColor::Black()};
-    EXPECT_EQ(TradeCompareRows(colour, Row({"ab", "x"}), spec, EQuerySortType::kAscending), -1);
+    EXPECT_EQ(TradeCompareRows(colour, Row({"ab", "x"}), sortKey, EQuerySortType::kAscending), -1);
 }
 
 TEST(TradeQuerySort, SortIsStableAndDirected) {
@@ -113,17 +113,17 @@ TEST(TradeQuerySort, SortIsStableAndDirected) {
         Row({"A", "10.00"}), Row({"B", "9.50"}),        Row({"C", "10.0"}),       Row({"D", "-1"}),
         Row({"E", "10"}),    Row({"F", "20000000.45"}), Row({"G", "20000000.4"}),
     };
-    TradeSortSpec spec;
-    spec.nField = 1;
+    TradeSortKey sortKey;
+    sortKey.nField = 1;
     std::vector<QueryRow> up = rows;
-    TradeSortRows(up, spec, EQuerySortType::kAscending);
+    TradeSortRows(up, sortKey, EQuerySortType::kAscending);
     // Equal amounts keep answer order (A, C, E) in both directions.
     EXPECT_EQ(Column(up, 0), (std::vector<std::string>{"D", "B", "A", "C", "E", "G", "F"}));
     std::vector<QueryRow> down = rows;
-    TradeSortRows(down, spec, EQuerySortType::kDescending);
+    TradeSortRows(down, sortKey, EQuerySortType::kDescending);
     EXPECT_EQ(Column(down, 0), (std::vector<std::string>{"F", "G", "A", "C", "E", "B", "D"}));
     std::vector<QueryRow> none = rows;
-    TradeSortRows(none, spec, EQuerySortType::kNone);
+    TradeSortRows(none, sortKey, EQuerySortType::kNone);
     EXPECT_EQ(Column(none, 0), Column(rows, 0));
 }
 
@@ -138,9 +138,9 @@ TEST(TradeQuerySort, ShortRowsStayInPlaceAmongEqualsWithoutOutOfBounds) {
         else
             rows.push_back(Row({std::to_string(i), texts[i % 9]}));
     }
-    TradeSortSpec spec;
-    spec.nField = 1;
-    TradeSortRows(rows, spec, EQuerySortType::kDescending);
+    TradeSortKey sortKey;
+    sortKey.nField = 1;
+    TradeSortRows(rows, sortKey, EQuerySortType::kDescending);
     ASSERT_EQ(rows.size(), 200u);
     std::vector<int> seen(200, 0);
     int nEmpty = 0;

@@ -203,7 +203,7 @@ TEST_F(SubFormsPeerTest, SubscriptionWithTheCentresContractNumber) {
         EXPECT_EQ(order->Get(140), p->code);
         EXPECT_EQ(order->Get(145), price);
         EXPECT_EQ(order->Get(144), "1000");
-        // The price is emptied with the form.
+        // The new share's price is emptied with the form.
         EXPECT_EQ(form->sgjgLabel->StringValue(), "");
     }
 }
