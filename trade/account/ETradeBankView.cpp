@@ -15,6 +15,7 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "trade/account/HanMoney.h"
+#include "trade/core/JySecretText.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/WtAnswerParams.h"
 #include "trade/query/ETradeFuncBarView.h"
@@ -45,11 +46,6 @@ tk::CColor SchemeColor(const char* pszItem, const char* pszAttr) {
 
 void UpdateOperTime() {
     if (QimJyCoreV2* pCore = QimJyCoreV2::Installed()) pCore->UpdateOperTime();
-}
-
-void WipeText(std::string& text) {
-    if (!text.empty()) clibSecureZero(text.data(), text.size());
-    text.clear();
 }
 
 bool In(const std::string& s, std::initializer_list<const char*> set) {
@@ -750,8 +746,8 @@ bool ETradeBankView::SendBankRequest(EBankRequest nIndex, int32_t nTransferType,
     } else {
         ix->SetItemValue2(1103, e->yhzh, 0);
     }
-    WipeText(fundPw);
-    WipeText(bankPw);
+    JyWipeText(fundPw);
+    JyWipeText(bankPw);
     if (nIndex == EBankRequest::kTransfer) {
         nFunction = 900;
         ix->SetItemValue2(1108, std::to_string(nTransferType), 0);
@@ -798,7 +794,7 @@ bool ETradeBankView::Send(uint64_t nFunction, EBankRequest nIndex, std::unique_p
                 static_cast<unsigned long long>(nFunction), static_cast<int>(nIndex),
                 m_pClient->sessionid);
     const long nSent = pBridge->TCJYCall5xHJob(nFunction, *text, m_pClient->sessionid, cb);
-    WipeText(*text);
+    JyWipeText(*text);
     return nSent != 0;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
+#include "trade/core/JySecretText.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/WtAnswerParams.h"
 #include "ui/config/CustomSetting.h"
@@ -42,11 +43,6 @@ tk::CColor SchemeColor(const char* pszItem, const char* pszAttr) {
 
 void UpdateOperTime() {
     if (QimJyCoreV2* pCore = QimJyCoreV2::Installed()) pCore->UpdateOperTime();
-}
-
-void WipeText(std::string& text) {
-    if (!text.empty()) clibSecureZero(text.data(), text.size());
-    text.clear();
 }
 
 }  // namespace
@@ -309,8 +305,8 @@ bool ETradePasswordView::sendTradePasswordData(int16_t nIndex, int32_t /*nObjInd
         std::string& a;
         std::string& b;
         ~Wiper() {
-            WipeText(a);
-            WipeText(b);
+            JyWipeText(a);
+            JyWipeText(b);
         }
     } wiper{oldPassword, newPassword};
     QimJyCoreV2* pCore = QimJyCoreV2::Installed();
@@ -360,7 +356,7 @@ bool ETradePasswordView::sendTradePasswordData(int16_t nIndex, int32_t /*nObjInd
     clibLogFile("password form: function %llu, session %d\n",
                 static_cast<unsigned long long>(nFunction), m_pClient->sessionid);
     const long nSent = pBridge->TCJYCall5xHJob(nFunction, *text, m_pClient->sessionid, cb);
-    WipeText(*text);
+    JyWipeText(*text);
     if (nSent == 0) {
         m_sentNew.Set(std::nullopt);
         return false;
@@ -391,7 +387,7 @@ void ETradePasswordView::OnReceiveDataPass(const ParseRecv& parsed, int32_t nInd
         std::optional<std::string> sent = m_sentNew.Get();
         m_sentNew.Set(std::nullopt);
         if (m_pClient && sent) m_pClient->inputsave.setPassword(*sent);
-        if (sent) WipeText(*sent);
+        if (sent) JyWipeText(*sent);
         cleanscreen();
         ShowAlert("交易密码已经更改,请记住新交易密码!", EPassAlertTag::kChanged);
         return;

@@ -128,3 +128,8 @@ bool JySecretText::Matches(std::string_view typed) const {
     clibSecureZero(held->data(), held->size());
     return bEqual;
 }
+
+void JyWipeText(std::string& text) {
+    if (!text.empty()) clibSecureZero(text.data(), text.size());
+    text.clear();
+}

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+// Overwrites a plain text's bytes and empties it (a typed secret once used).
+void JyWipeText(std::string& text);
+
 class JySecretText {
 public:
     JySecretText() = default;
