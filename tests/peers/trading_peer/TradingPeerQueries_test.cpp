@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -81,6 +82,49 @@ TEST(TradingPeerQueries, DictionaryHoldsEveryCatalogueFunction) {
              it != std::sregex_iterator(); ++it)
             items.push_back(static_cast<WORD>(std::stoi((*it)[1])));
         EXPECT_EQ(items, columns);
+    }
+}
+
+// The query pages title their columns with the dictionary's captions: every
+// answer column of both dictionaries has a title in Chinese, as a broker's
+// centre gives it (the paged call's numbered columns aside).
+TEST(TradingPeerQueries, AnswerColumnsHaveChineseTitles) {
+    for (const char* pszName : {"trading_market_dict.xml", "trading_aux_dict.xml"}) {
+        SCOPED_TRACE(pszName);
+        const std::string path = std::string(QIM_PEER_FIXTURES "/") + pszName;
+        PeerDict dict;
+        ASSERT_TRUE(LoadPeerDict(path, &dict));
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string xml = text.str();
+        const std::regex answer(R"re(<response id="(\d+)" name="">([^\n]*)</response>)re");
+        const std::regex item(R"re(<item id="(\d+)")re");
+        int nColumns = 0;
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), answer);
+             it != std::sregex_iterator(); ++it) {
+            const int nAnswer = std::stoi((*it)[1]);
+            if (nAnswer == 1201 || nAnswer == 1211) continue;
+            const std::string inner = (*it)[2];
+            for (auto f = std::sregex_iterator(inner.begin(), inner.end(), item);
+                 f != std::sregex_iterator(); ++f) {
+                const auto wField = static_cast<WORD>(std::stoi((*f)[1]));
+                SCOPED_TRACE("answer " + std::to_string(nAnswer) + ", field " +
+                             std::to_string(wField));
+                const IXFieldInfo* pInfo = dict.pDict->GetFieldInfo(0, wField);
+                ASSERT_NE(pInfo, nullptr);
+                const std::string caption = pInfo->m_szCaption;
+                EXPECT_FALSE(caption.empty());
+                EXPECT_EQ(std::count_if(caption.begin(), caption.end(),
+                                        [](char c) {
+                                            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                                        }),
+                          0)
+                    << caption;
+                ++nColumns;
+            }
+        }
+        EXPECT_GT(nColumns, 0);
     }
 }
 
