@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -180,6 +182,18 @@ TEST(TradingPeerQueries, FundsPerCurrency) {
         std::snprintf(sz, sizeof(sz), "%lld.%02lld", static_cast<long long>(f.nAvailable / 100),
                       static_cast<long long>(f.nAvailable % 100));
         EXPECT_EQ(rows[0].at(301), sz);
+        // The fields the funds summary reads add up: the balance is the
+        // available and the frozen funds, the assets the available, frozen
+        // and in-transit funds with the market value.
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.at(132));
+            auto cents = [&](WORD w) {
+                return std::llround(std::strtod(row.at(w).c_str(), nullptr) * 100);
+            };
+            EXPECT_EQ(cents(300), cents(301) + cents(161));
+            EXPECT_EQ(cents(310), cents(301) + cents(161) + cents(280) + cents(205));
+            EXPECT_EQ(cents(302), cents(301) - cents(280));
+        }
     }
 }
 

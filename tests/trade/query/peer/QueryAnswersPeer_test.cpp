@@ -92,7 +92,7 @@ protected:
 
     // The funds answer read directly through the core's request: the
     // available funds and market value per currency.
-    void ReadFunds(double* pAvailable, double* pMarket) {
+    void ReadFunds(double* pAvailable, double* pMarket, double* pBalance = nullptr) {
         std::unique_ptr<IXCommon> ix = core->Create5XCommon(m_nSession, 0);
         ix->SetItemValue2(1207, std::string("P"), 0);
         ParseRecv p;
@@ -102,6 +102,8 @@ protected:
             if (k < 0 || k > 2) continue;
             pAvailable[k] = std::strtod(p.getFieldData(r, 301).c_str(), nullptr);
             pMarket[k] = std::strtod(p.getFieldData(r, 205).c_str(), nullptr);
+            if (pBalance != nullptr)
+                pBalance[k] = std::strtod(p.getFieldData(r, 300).c_str(), nullptr);
         }
     }
 
@@ -178,8 +180,8 @@ TEST_F(QueryAnswersPeerTest, FundsPageListsTheFundsAnswerWithEitherFunctionType)
 
         // One row per currency of the answer: its name, then the amounts as
         // the centre sent them.
-        double fAvailable[3] = {0, 0, 0}, fMarket[3] = {0, 0, 0};
-        ASSERT_NO_FATAL_FAILURE(ReadFunds(fAvailable, fMarket));
+        double fAvailable[3] = {0, 0, 0}, fMarket[3] = {0, 0, 0}, fBalance[3] = {0, 0, 0};
+        ASSERT_NO_FATAL_FAILURE(ReadFunds(fAvailable, fMarket, fBalance));
         ASSERT_EQ(funds->showDataArray.size(), 3u);
         const char* const names[] = {"人民币", "美元", "港币"};
         for (size_t k = 0; k < 3; ++k) {
@@ -206,6 +208,9 @@ TEST_F(QueryAnswersPeerTest, FundsPageListsTheFundsAnswerWithEitherFunctionType)
         EXPECT_EQ(calls.back(), kFuncFunds);
         EXPECT_EQ(holdings->barView->stzjgf().bzflag[0], 1);
         EXPECT_DOUBLE_EQ(holdings->barView->stzjgf().keyong[0], fAvailable[0]);
+        // The summary's balance is the centre's (the field it reads).
+        EXPECT_GT(fBalance[0], 0);
+        EXPECT_DOUBLE_EQ(holdings->barView->stzjgf().ye[0], fBalance[0]);
         for (const QueryRow& row : holdings->showDataArray)
             EXPECT_NE(holdings->CellText(row, 0), names[0]);
     }
