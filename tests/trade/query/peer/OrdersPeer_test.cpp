@@ -241,6 +241,59 @@ TEST_F(OrdersPeerTest, BatchThatCannotGoOnEnds) {
     }
 }
 
+// The subscription order's fields by broker and page: BRKH's trade flag
+// 58, the feature id "PC" (BRKC) or "MAC" with the host's name or the
+// page's own, and without an account-kind column the kind from the market
+// name (Shenzhen or the growth board 0, else 1).
+TEST_F(OrdersPeerTest, SubscriptionFieldsByBroker) {
+    ASSERT_NO_FATAL_FAILURE(StartViews());
+    struct Case {
+        const char* broker;
+        const char* pageFeature;
+        bool bNoKindColumn;
+        int nRow;
+        const char* flag;
+        const char* feature;
+        const char* kind;
+    } const cases[] = {
+        {"", "", false, 0, "0", "MAC.Stock.singlexgsg", "1"},
+        {"BRKH", "", false, 1, "58", "MAC.Stock.singlexgsg", "0"},
+        {"BRKC", "", false, 0, "0", "PC.Stock.singlexgsg", "1"},
+        {"", "PC.XGSG", false, 0, "0", "PC.XGSG", "1"},
+        {"", "", true, 0, "0", "MAC.Stock.singlexgsg", "1"},  // 上海A股
+        {"", "", true, 1, "0", "MAC.Stock.singlexgsg", "0"},  // 深圳创业板
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.broker) + "/" + c.pageFeature + "/" + std::to_string(c.nRow));
+        tk::TRef<ETradeUserInfoView> view = NewShareList(c.broker);
+        view->setMenuFeatureID(c.pageFeature);
+        if (c.bNoKindColumn) view->m_nzhlbindex = -1;
+        const size_t nBefore = Calls();
+        EXPECT_EQ(view->SendYjXgsg(c.nRow), ETradeUserInfoView::EBatchSend::kSent);
+        EXPECT_TRUE(RunUntil([&] { return !view->m_bbusy; }));
+        const auto orders = CallsOf(nBefore, kFuncOrder);
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(orders[0]->Get(130), c.flag);
+        EXPECT_EQ(orders[0]->Get(362), c.feature);
+        EXPECT_EQ(orders[0]->Get(125), c.kind);
+        EXPECT_EQ(orders[0]->Get(140), m_issues[static_cast<size_t>(c.nRow)].code);
+    }
+    // The credit page names its own feature.
+    AccountOf(1);
+    m_custom->setM_qsjc("");
+    tk::TRef<ETradeUserInfoView> credit = View(232, 1);
+    credit->m_zqdmindex = 0;
+    credit->m_nsclbindex = 1;
+    credit->showDataArray = {{std::string("732001"), std::string("上海A股")}};
+    const size_t nBefore = Calls();
+    EXPECT_EQ(credit->SendYjXgsg(0), ETradeUserInfoView::EBatchSend::kSent);
+    EXPECT_TRUE(RunUntil([&] { return !credit->m_bbusy; }));
+    const auto orders = CallsOf(nBefore, kFuncOrder);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0]->Get(362), "MAC.Credit.singlexgsg");
+    EXPECT_EQ(orders[0]->Get(144), "0");
+}
+
 // The contract list of the credit account (tag 193) with rows of the
 // given contract numbers: number, account kind, opening date.
 class ExtensionPeerTest : public OrdersPeerTest {
