@@ -52,7 +52,7 @@ std::vector<NewShareIssue> NewShareIssues(int nIssues) {
     };
     for (int i = 3; i < nIssues; ++i) {
         const bool bSh = i % 2 == 1;
-        char szCode[8];
+        char szCode[16];
         std::snprintf(szCode, sizeof(szCode), "%s%03d", bSh ? "732" : "001", 400 + i);
         issues.push_back({szCode, "新股" + std::to_string(i), "10.00", bSh ? 1 : 0,
                           bSh ? "上海A股" : "深圳A股", bSh ? kNewShareQuotaSh : kNewShareQuotaSz});
