@@ -71,6 +71,13 @@ TEST_F(HyzqViewTest, PolicyTextsFromTheCacheFile) {
         EXPECT_EQ(client->m_strxyhyzqinfo1, c.info1);
         EXPECT_EQ(client->m_strxyhyzqinfo2, c.info2);
         EXPECT_EQ(m_custom->m_nccfOffset(), c.nOffset);
+        // The contract list's bar shows them.
+        view->toolbarShowFlag = true;
+        view->viewDidAppear();
+        ASSERT_TRUE(view->barView && view->barView->rmbInfoLabel && view->barView->myInfoLabel);
+        view->barView->resetbarView();
+        EXPECT_EQ(view->barView->rmbInfoLabel->text(), c.info1);
+        EXPECT_EQ(view->barView->myInfoLabel->text(), c.info2);
         // Read once per session: a later login of the view reads nothing.
         client->m_strxyhyzqinfo1 = "kept";
         view->GetServerTradeCCf();

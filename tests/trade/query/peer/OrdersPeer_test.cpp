@@ -339,6 +339,40 @@ TEST_F(ExtensionPeerTest, ExtensionOrdersByBroker) {
     }
 }
 
+// The extension's summary when the centre refuses: the batch goes on after
+// a refusal, the last refusal's text is named, and the list is queried
+// again only when one was accepted.
+TEST_F(ExtensionPeerTest, SummaryWithRefusals) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* summary;
+        bool bRefresh;
+    } const cases[] = {
+        {{"--batch-refuse=2:合约已到期"},
+         "提示|合约展期申请已提交,部分申请处理失败,发送3笔,成功2笔,失败1笔,原因是:\r合约已到期",
+         true},
+        {{"--batch-refuse=1:甲", "--batch-refuse=2:乙", "--batch-refuse=3:丙"},
+         "提示|合约展期申请处理失败,发送3笔,失败3笔,原因是:\r丙",
+         false},
+    };
+    bool bFirst = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.summary);
+        if (!bFirst) Restart();
+        bFirst = false;
+        ASSERT_NO_FATAL_FAILURE(StartViews(c.options));
+        tk::TRef<ETradeUserInfoView> view = ContractList("", 3);
+        Settle();
+        const size_t nBefore = Calls();
+        AlertAnswerer alerts(*view);
+        view->OnHyzq(20);
+        RunBatch(*view);
+        EXPECT_EQ(alerts.seen, std::vector<std::string>{c.summary});
+        EXPECT_EQ(CallsOf(nBefore, kFuncOrder).size(), 3u);
+        EXPECT_EQ(CallsOf(nBefore, 3318).size(), c.bRefresh ? 1u : 0u);
+    }
+}
+
 // Declining the confirmation sends nothing and says so; the order form's
 // length goes out as it is; a second start while a batch runs is ignored.
 TEST_F(ExtensionPeerTest, CancelAndTheOrderFormsLength) {
