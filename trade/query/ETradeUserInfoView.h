@@ -683,7 +683,8 @@ public:
     // The dispatcher's part for the batch and repayment alerts (tags 5, 51
     // and 714); false for any other tag.
     bool HandleOrderAlert(int32_t nResult, int32_t nTag);
-    // The notice file: the cache root (home's parent) + "home/jycfg/zqxz.txt".
+    // The notice file: the home folder + "jycfg/zqxz.txt" ("" without a
+    // home folder, so nothing is read from the working folder).
     static std::string ZqxzPath();
 
 private:

@@ -8,8 +8,7 @@
 // The cache file is read once per credit session and only through the
 // bounded readers of TradeCcfFile.h; the notice file is read up to a small
 // limit. Nothing read is logged.
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/MainThread.h"
@@ -31,7 +30,7 @@ constexpr int32_t kAlertInfo = 10;
 constexpr int32_t kAlertHyzq = 5;
 constexpr int32_t kAlertZdhy = 714;
 constexpr int32_t kDefaultDays = 20;
-constexpr int32_t kQueryZdhy = 195;
+constexpr int32_t kTagZdhy = 195;
 constexpr int16_t kIndexHyzq = 166;
 constexpr int16_t kQueryBrkfCheck = 230;
 constexpr size_t kMaxNoticeFile = 64u << 10;
@@ -108,13 +107,16 @@ void ETradeUserInfoView::OnCancelHyzq() {
 // --- BRKF: the notice, its acceptance and the length prompt ---------------------------
 
 std::string ETradeUserInfoView::ZqxzPath() {
-    return QimUtil::GetHomePath() + "jycfg/zqxz.txt";
+    const std::string home = QimUtil::GetHomePath();
+    return home.empty() ? std::string() : home + "jycfg/zqxz.txt";
 }
 
 void ETradeUserInfoView::OnBrKfXz() {
     TK_CHECK_MAIN_THREAD();
     std::string text;
-    if (!ReadJyFile(ZqxzPath(), kMaxNoticeFile, &text) || text.empty()) text = kNoticeTitle;
+    const std::string path = ZqxzPath();
+    if (path.empty() || !ReadJyFile(path, kMaxNoticeFile, &text) || text.empty())
+        text = kNoticeTitle;
     if (m_sdkdelegate != nullptr) m_sdkdelegate->popAlertInfo_zqxz(text, kNoticeTitle, ViewId());
 }
 
@@ -144,9 +146,10 @@ void ETradeUserInfoView::GetServerTradeCCf() {
     if (!m_pclient || m_nhostype != 1 || m_pclient->breadflag2) return;
     // Once per session, whatever the read gives.
     m_pclient->breadflag2 = true;
-    if (!m_pclient->mainzjzh()) return;
-    const std::string path = TradeCcfPath(QimUtil::GetHomePath(), m_pclient->qsid,
-                                          m_pclient->mainzjzh()->branchId.value_or(""));
+    const std::string home = QimUtil::GetHomePath();
+    if (!m_pclient->mainzjzh() || home.empty()) return;
+    const std::string path =
+        TradeCcfPath(home, m_pclient->qsid, m_pclient->mainzjzh()->branchId.value_or(""));
     std::string bytes;
     if (!ReadJyFile(path, kMaxTradeCcfFile, &bytes) || bytes.empty()) return;
     int32_t nFound = -1;
@@ -170,8 +173,7 @@ void ETradeUserInfoView::OnZdHyHk() {
 
 bool ETradeUserInfoView::ShowZdhyConfirm(int32_t nRow) {
     TK_CHECK_MAIN_THREAD(false);
-    if (GetQueryindexFromTag(WTtag2) != kQueryZdhy || nRow < 0 ||
-        static_cast<size_t>(nRow) >= showDataArray.size())
+    if (WTtag2 != kTagZdhy || nRow < 0 || static_cast<size_t>(nRow) >= showDataArray.size())
         return false;
     const bool bAmount = m_nzdhy_tradetype == 20 || m_nzdhy_tradetype == 22;
     const std::string text = "证券名称: " + RowText(nRow, m_nzdhy_nameindex) +
