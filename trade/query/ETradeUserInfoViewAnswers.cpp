@@ -492,6 +492,13 @@ void ETradeUserInfoView::OnTradeRecv(const tk::CNotification& n) {
                            kReqLines, kTotalLines, "");
         return;
     }
+    if (nIndex == kIndexXgCbj) {
+        ShowAlert(p.bsucflag
+                      ? "修改成本价申请已提交"
+                      : "修改成本价已提交,证券系统返回的原因:\r" + p.psErrorData.value_or(""));
+        if (p.bsucflag) refreshpage();
+        return;
+    }
     if (nIndex == 182 || nIndex == 166 || nIndex == 232)
         return;  // the cost price, extension and subscription answers come with their pages
     std::string text;
