@@ -42,27 +42,6 @@ std::string WithoutBlanks(std::string_view text) {
     return out;
 }
 
-// The text between the key's first place after the section marker and the
-// next "\r\n"; none when the section, the key or the line end is missing.
-std::optional<std::string_view> KeyValue(std::string_view text, std::string_view section,
-                                         std::string_view key) {
-    const size_t nSection = text.find(section);
-    if (nSection == std::string_view::npos) return std::nullopt;
-    const size_t nKey = text.find(key, nSection + section.size());
-    if (nKey == std::string_view::npos) return std::nullopt;
-    const size_t nValue = nKey + key.size();
-    const size_t nEnd = text.find(kLineEnd, nValue);
-    if (nEnd == std::string_view::npos) return std::nullopt;
-    return text.substr(nValue, nEnd - nValue);
-}
-
-std::optional<int32_t> KeyInt(std::string_view text, std::string_view section,
-                              std::string_view key) {
-    const std::optional<std::string_view> value = KeyValue(text, section, key);
-    if (!value) return std::nullopt;
-    return LeadingInt(WithoutBlanks(*value));
-}
-
 // The bytes from the offset to the first zero byte or the end.
 std::string_view TextBytesAt(std::string_view bytes, size_t nOffset) {
     if (nOffset >= bytes.size()) return {};
@@ -95,6 +74,25 @@ std::optional<std::string> TotalTextAt(std::string_view bytes, size_t nOffset) {
 
 }  // namespace
 
+std::optional<std::string_view> TradeCcfKeyValue(std::string_view text, std::string_view section,
+                                                 std::string_view key) {
+    const size_t nSection = text.find(section);
+    if (nSection == std::string_view::npos) return std::nullopt;
+    const size_t nKey = text.find(key, nSection + section.size());
+    if (nKey == std::string_view::npos) return std::nullopt;
+    const size_t nValue = nKey + key.size();
+    const size_t nEnd = text.find(kLineEnd, nValue);
+    if (nEnd == std::string_view::npos) return std::nullopt;
+    return text.substr(nValue, nEnd - nValue);
+}
+
+std::optional<int32_t> TradeCcfKeyInt(std::string_view text, std::string_view section,
+                                      std::string_view key) {
+    const std::optional<std::string_view> value = TradeCcfKeyValue(text, section, key);
+    if (!value) return std::nullopt;
+    return LeadingInt(WithoutBlanks(*value));
+}
+
 std::string TradeCcfPath(const std::string& strHomePath, uint64_t qsid, std::string_view branchId) {
     // Printed as the trading stack prints them when it names its caches.
     char szName[96];
@@ -123,11 +121,11 @@ std::string DecodeTradeCcfText(std::string_view bytes, int32_t nOffset, int32_t*
 
 TradeCcfValues ParseTradeCcfText(std::string_view text) {
     TradeCcfValues values;
-    values.nszgzdw = KeyInt(text, "[GZ]", "SZGZDW=");
-    values.nshgzdw = KeyInt(text, "[GZ]", "SHGZDW=");
-    if (std::optional<std::string_view> tip = KeyValue(text, "[WTCONTROL]", "ZGHSTIP="))
+    values.nszgzdw = TradeCcfKeyInt(text, "[GZ]", "SZGZDW=");
+    values.nshgzdw = TradeCcfKeyInt(text, "[GZ]", "SHGZDW=");
+    if (std::optional<std::string_view> tip = TradeCcfKeyValue(text, "[WTCONTROL]", "ZGHSTIP="))
         values.m_strzghstip = std::string(*tip);
-    if (std::optional<int32_t> n = KeyInt(text, "[WTCONTROL]", "GETBJFSFROMTC="))
+    if (std::optional<int32_t> n = TradeCcfKeyInt(text, "[WTCONTROL]", "GETBJFSFROMTC="))
         values.zczbjfsfromtc = static_cast<uint8_t>(*n) != 0;
     return values;
 }

@@ -61,6 +61,14 @@ std::string TradeCcfPath(const std::string& strHomePath, uint64_t qsid, std::str
 // bytes are shorter). *pnFound is -1 unless a scan found an offset.
 std::string DecodeTradeCcfText(std::string_view bytes, int32_t nOffset, int32_t* pnFound);
 
+// The text between the key's first place after the section marker and the
+// next "\r\n"; none when the section, the key or the line end is missing.
+std::optional<std::string_view> TradeCcfKeyValue(std::string_view text, std::string_view section,
+                                                 std::string_view key);
+// The same value with its blanks removed, read as a leading decimal integer.
+std::optional<int32_t> TradeCcfKeyInt(std::string_view text, std::string_view section,
+                                      std::string_view key);
+
 // The values of a decoded text.
 TradeCcfValues ParseTradeCcfText(std::string_view text);
 

@@ -355,10 +355,11 @@ public:
     void SaveYxjSz();
     void ClearAllYxjSz();
     void SendYxjSz(const std::string& text);
-    // The view's own orders; built for the priority indexes 152 to 154
-    // (function 170, fields 113 "13" and 1285); any other index sends
-    // nothing.
-    void sendTradeWTData(int16_t nIndex, const std::string& gpCode, const std::string& gpPrice,
+    // The view's own orders: the priority indexes 152 to 154 (function
+    // 170, fields 113 "13" and 1285) and the contract extension 166
+    // (function 202); any other index sends nothing. True when the bridge
+    // took the request.
+    bool sendTradeWTData(int16_t nIndex, const std::string& gpCode, const std::string& gpPrice,
                          int32_t gpNum, int32_t bsFlag, bool zqflag, int32_t wtfs);
     // The columns as last built, in order (also without a table).
     struct QueryGridColumn {
@@ -507,7 +508,7 @@ public:
     int32_t m_nsuc = 0;
     int32_t m_nfail = 0;
     bool m_bhyzqflag = false;
-    int8_t m_nzqts = 0;
+    int32_t m_nzqts = 0;  // days; up to 182, so wider than a byte
     bool m_byjxgsgflag = false;
     std::string m_errinfo;
 
@@ -720,8 +721,6 @@ private:
     bool ClickRowButtons(int32_t nRow);
     // The edit flag of a row of 187/188 (element count - 3) set and stored.
     void SetRowEditFlag(int32_t nRow, const char* pszFlag);
-    // A row's text at a column position ("" when the position is outside).
-    std::string RowText(int32_t nRow, int32_t nColumn) const;
     // The editor committed on the cost-price cell: confirmation, then 1128.
     void CommitXgCbj(const std::string& typed);
     // A row re-checked and its row view redisplayed.
@@ -731,4 +730,71 @@ private:
     bool FromThisTable(const tk::CNotification& n) const;
     // The inline editor's format (the editor holds it, not owned).
     std::unique_ptr<customTextFieldFormatter> m_inputFormatter;
+
+public:
+    // --- Orders, subscription and contract extension ----------------------------------
+    // ETradeUserInfoViewOrders.cpp: the order senders, the batches of the
+    // one-key subscription and of the contract extension, their answers;
+    // ETradeUserInfoViewHyzq.cpp: the extension's starts (OnHyZqEx,
+    // OnHyzq), the BRKF notice path (OnBrkfXyzq observes the notice's
+    // acceptance naming this view by ViewId), the policy texts
+    // (GetServerTradeCCf) and the designated-contract repayment (OnZdHyHk).
+    //
+    // A batch sends the ticked rows one at a time in row order, each after
+    // the answer to the one before. A row whose quantity is below 1 is
+    // passed over (not counted); a client that is no longer the active one,
+    // a failed send or a lost answer (time-out, another client's session)
+    // ends the batch at once: flag cleared, busy mark stopped, the page
+    // refreshed. No row is sent twice.
+
+    // How one row's order went.
+    enum class EBatchSend { kSent, kSkipped, kNotSent };
+    // The subscription order (index 232, function 202 with 1302 "39"); true
+    // when the bridge took it.
+    bool sendTradeWTData(int16_t nIndex, const std::string& gpCode, const std::string& gpPrice,
+                         int32_t gpNum, int32_t bsFlag, bool zqflag, int32_t wtfs,
+                         const std::string& featureid, int32_t zhlb);
+    // Starts the confirmed subscription batch (nothing while one runs).
+    void OnYjxgsg2();
+    EBatchSend SendYjXgsg(int32_t nRow);
+    // The extension batch with length 20 (the confirmation's "确定"), one
+    // row's order, the declined confirmation's message.
+    void hyzqdoBuySell2();
+    EBatchSend SendHyzq(int32_t nRow);
+    void OnCancelHyzq();
+    // BRKF: the notice, then after its acceptance query 230 and the prompt.
+    void OnBrKfXz();
+    void OnPopBrKfTsDlg();
+    int64_t ViewId() const { return static_cast<int64_t>(reinterpret_cast<intptr_t>(this)); }
+    // The repayment confirmation of row nRow (tag 714); false when it is
+    // not a row of query 195.
+    bool ShowZdhyConfirm(int32_t nRow);
+    void OnSelZdhy();
+    // The dispatcher's part for the batch and repayment alerts (tags 5, 51
+    // and 714); false for any other tag.
+    bool HandleOrderAlert(int32_t nResult, int32_t nTag);
+    // The notice file: the cache root (home's parent) + "home/jycfg/zqxz.txt".
+    static std::string ZqxzPath();
+
+private:
+    // The batch's driver: sends the first ticked row at or after nFrom
+    // whose order goes out; ends the batch when none does.
+    void SendBatchFrom(int32_t nFrom);
+    // The first ticked row at or above nRow inside the shown rows (-1 none).
+    int32_t TickedRowFrom(int32_t nRow) const;
+    // The answer of the batch's order in flight: counted, next row or end.
+    void OnBatchAnswer(const ParseRecv& p);
+    // The batch over: flag cleared, busy stopped; bLost: the page refreshed
+    // without a summary; else the summary when an order was sent.
+    void EndBatch(bool bLost);
+    // Row n's text at column nCol ("" outside the row).
+    std::string RowText(int32_t nRow, int32_t nCol) const;
+    // A modal alert; its result (1 default, 0 alternate).
+    int RunAlert(const std::string& message, const std::string& informative, bool bCancel);
+    // The answers on the order path for 182, 166 and 232 (OnTradeRecv), and
+    // an answer of the index lost (OnTradeRecv1: time-out, another session).
+    void OnOrderAnswer(const ParseRecv& p, int32_t nIndex);
+    void OnOrderLost(int32_t nIndex);
+    // The batch's index: 232 subscription, 166 extension, 0 none.
+    int32_t m_nBatchIndex = 0;
 };

@@ -121,11 +121,6 @@ bool ETradeUserInfoView::ClickHitsCell(int32_t nElement, int32_t nRow) const {
     return nColumn >= 0 && pt && IsPtInRect(*pt, myTableView->FrameOfCellAtColumn(nColumn, nRow));
 }
 
-std::string ETradeUserInfoView::RowText(int32_t nRow, int32_t nColumn) const {
-    if (nRow < 0 || static_cast<size_t>(nRow) >= showDataArray.size()) return {};
-    return CellText(showDataArray[static_cast<size_t>(nRow)], nColumn);
-}
-
 void ETradeUserInfoView::RedisplayRow(int32_t nRow) {
     if (!m_rowviewdict) return;
     auto it = m_rowviewdict->find("row_" + std::to_string(nRow));
@@ -289,7 +284,7 @@ platform::CValue ETradeUserInfoView::OnDSelRow(int32_t nRow, int32_t nFlag) {
     TK_CHECK_MAIN_THREAD({});
     const bool bRow = nRow >= 0 && static_cast<size_t>(nRow) < showDataArray.size();
     if (WTtag2 == kTagZdhy) {
-        if (bRow) OnZdHyHk();
+        if (bRow) ShowZdhyConfirm(nRow);
         return {};
     }
     if (!IsHoldingsLike(WTtag2) || !bRow) return {};

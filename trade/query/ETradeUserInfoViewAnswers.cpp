@@ -417,12 +417,13 @@ void ETradeUserInfoView::OnTradeRecv1(platform::CValue* pAnswer, platform::CValu
     TK_CHECK_MAIN_THREAD();
     const QimJyCoreV2* pCore = QimJyCoreV2::Installed();
     const int64_t nSession = ParamSession(pOption);
+    const int32_t nIndex = ParamIndex(pOption);
     if (pOption == nullptr || pCore == nullptr || nSession < 0 || !m_pclient ||
         pCore->GetClientInfo(static_cast<uint64_t>(nSession)) != m_pclient) {
         EndBusy();
+        OnOrderLost(nIndex);
         return;
     }
-    const int32_t nIndex = ParamIndex(pOption);
     switch (nIndex) {
         case 10:
         case 152:
@@ -440,6 +441,7 @@ void ETradeUserInfoView::OnTradeRecv1(platform::CValue* pAnswer, platform::CValu
     parser->parseit(pAnswer != nullptr ? *pAnswer : platform::CValue());
     if (wtanswer::IsTimeOutAnswer(*parser)) {
         EndBusy();
+        OnOrderLost(nIndex);
         return;
     }
     tk::CUserInfo info;
@@ -492,15 +494,10 @@ void ETradeUserInfoView::OnTradeRecv(const tk::CNotification& n) {
                            kReqLines, kTotalLines, "");
         return;
     }
-    if (nIndex == kIndexXgCbj) {
-        ShowAlert(p.bsucflag
-                      ? "修改成本价申请已提交"
-                      : "修改成本价已提交,证券系统返回的原因:\r" + p.psErrorData.value_or(""));
-        if (p.bsucflag) refreshpage();
+    if (nIndex == 182 || nIndex == 166 || nIndex == 232) {
+        OnOrderAnswer(p, static_cast<int32_t>(nIndex));
         return;
     }
-    if (nIndex == 182 || nIndex == 166 || nIndex == 232)
-        return;  // the cost price, extension and subscription answers come with their pages
     std::string text;
     if (p.bsucflag) {
         if (nIndex == 152)

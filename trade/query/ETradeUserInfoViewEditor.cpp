@@ -3,7 +3,6 @@
 // the editable contract list, the table's Enter and arrow keys, and the
 // dispatcher of the view's modal alerts.
 #include "platform/ui/Window.h"
-#include "platform/ui/controls/Alert.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/query/ETradeUserInfoView.h"
 
@@ -202,18 +201,14 @@ void ETradeUserInfoView::SelectionDidChange(tk::CComboBox* pCombo) {
 
 void ETradeUserInfoView::ShowConfirm(const std::string& informative, int32_t nTag) {
     showAlertFlag = true;
-    tk::TRef<tk::CAlert> alert =
-        tk::CAlert::AlertWithMessage("提示", "确定", "取消", "", informative);
-    tk::TRef<tk::CAlert> outer = m_pShownAlert;
-    m_pShownAlert = alert;
-    const int nResult = alert->RunModal();
-    m_pShownAlert = outer;
-    handleResult(nResult, nTag);
+    handleResult(RunAlert("提示", informative, true), nTag);
 }
 
 void ETradeUserInfoView::handleResult(int32_t nResult, int32_t nTag) {
     TK_CHECK_MAIN_THREAD();
     ReportActivity();
+    // The batch and repayment confirmations (5, 51, 714) are the orders'.
+    if (HandleOrderAlert(nResult, nTag)) return;
     if (nTag == kAlertTagXgCbj && nResult == 1) DoXgCbj();
     showAlertFlag = false;
 }

@@ -23,7 +23,6 @@ constexpr int32_t kQueryXwcx = 100;
 constexpr int32_t kCheckBoxRoom = 20;
 constexpr int32_t kBzRoom = 10;
 constexpr int32_t kOperationWidth = 160;
-constexpr int64_t kFuncYxj = 170;
 
 void Retitle(ParseRecv& parser, int32_t nField, const char* pszTitle) {
     if (!parser.sFieldColstr) return;
@@ -156,38 +155,4 @@ void ETradeUserInfoView::SxYxjSz() {
 void ETradeUserInfoView::SendYxjSz(const std::string& text) {
     TK_CHECK_MAIN_THREAD();
     sendTradeWTData(static_cast<int16_t>(m_nYxjCode), text, "", 0, 0, true, 0);
-}
-
-void ETradeUserInfoView::sendTradeWTData(int16_t nIndex, const std::string& gpCode,
-                                         const std::string& /*gpPrice*/, int32_t /*gpNum*/,
-                                         int32_t /*bsFlag*/, bool /*zqflag*/, int32_t /*wtfs*/) {
-    TK_CHECK_MAIN_THREAD();
-    if (nIndex != 152 && nIndex != 153 && nIndex != 154) return;
-    if (!IsCurClient() || !IsYxjText(gpCode)) return;
-    QimJyCoreV2* pCore = QimJyCoreV2::Installed();
-    QimCore* pHub = m_sdkdelegate != nullptr ? QimCore::sharedInstanceios(m_sdkdelegate) : nullptr;
-    SessionMgrBridge* pBridge = pHub != nullptr ? pHub->GetSessionMgr() : nullptr;
-    if (pCore == nullptr || pBridge == nullptr) return;
-    const int32_t nSession = m_pclient->sessionid;
-    std::unique_ptr<IXCommon> ix =
-        pCore->Create5XCommon(static_cast<uint64_t>(nSession), m_nhostype);
-    if (!ix) return;
-    ix->SetItemValue2(113, std::string("13"), 0);
-    ix->SetItemValue2(1285, gpCode, 0);
-    ix->AddEOL();
-    ix->SetEOR();
-    std::optional<std::string> text = ix->GetMobIXStr();
-    if (!text) return;
-    platform::CValue param = platform::CValue::Dictionary();
-    param.AppendTextEntry("INDEX", std::to_string(nIndex));
-    param.AppendTextEntry("SESSIONID", std::to_string(nSession));
-    tk::TWeakRef<ETradeUserInfoView> weak(this);
-    auto cb = qim::bridge::SessionCallParam::MakeCall(
-        [weak](platform::CValue* pAnswer, platform::CValue* pOption) {
-            if (tk::TRef<ETradeUserInfoView> p = weak.Get()) p->OnTradeRecv1(pAnswer, pOption);
-        },
-        std::move(param));
-    startanimate2();
-    if (pBridge->TCJYCall5xHJob(kFuncYxj, *text, nSession, std::move(cb)) == 0) EndBusy();
-    std::fill(text->begin(), text->end(), '\0');
 }

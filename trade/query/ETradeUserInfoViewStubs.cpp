@@ -6,10 +6,4 @@
 // --- Row actions, batches, the inline editor and keys: built with the row
 // actions and the contract extension; until then they answer none and do
 // nothing. -----------------------------------------------------------------------------
-void ETradeUserInfoView::OnHyzq(int32_t) {}
-void ETradeUserInfoView::OnHyZqEx() {}
-void ETradeUserInfoView::OnZdHyHk() {}
-void ETradeUserInfoView::OnYjxgsg() {}
-void ETradeUserInfoView::GetServerTradeCCf() {}
-void ETradeUserInfoView::OnBrkfXyzq(const tk::CNotification&) {}
 void ETradeUserInfoView::CleanBorrowingForm() {}

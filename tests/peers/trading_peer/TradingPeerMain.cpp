@@ -115,6 +115,8 @@
 //   --risk-text=TEXT     the product-risk check (198) asks to show TEXT first
 //   --query-refuse=ID:TEXT, --query-total=ID:N, --query-rows=ID:N,
 //   --holders-extra      the query pages' scenarios (TradingPeerQueries.h)
+//   --new-shares=N, --batch-refuse=N:TEXT, --batch-timeout=N   the new-share
+//                        list and the query pages' batches (TradingPeerCredit.h)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -151,6 +153,7 @@
 #include "tests/peers/trading_peer/TradingPeerBank.h"
 #include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
+#include "tests/peers/trading_peer/TradingPeerCredit.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerLookup.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
@@ -227,6 +230,9 @@ struct Config {
     std::unique_ptr<DemoBook> pBook;
     std::map<uint16_t, std::string> refusals;
     std::string riskText;  // --risk-text
+    // The new-share list and the batches' orders (TradingPeerCredit.h).
+    CreditScenario credit;
+    std::unique_ptr<DemoCredit> pCredit;
 };
 
 // --late: the delays still to come per function, in order.
@@ -956,7 +962,14 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
         return SendError(h, nCode, kFailText);
     }
     if (g_config.timeouts.count(nFunction) != 0) return SendError(h, kTimeOutCode, kTimeOutSign);
-    if (failure != g_config.failures.end() && failure->second == "code") {
+    const DemoCredit::EResult credit =
+        failure == g_config.failures.end() && g_config.pCredit != nullptr
+            ? g_config.pCredit->Answer(nFunction, &request, &rows, &summary)
+            : DemoCredit::EResult::kNotMine;
+    if (credit == DemoCredit::EResult::kTimeOut) return SendError(h, kTimeOutCode, kTimeOutSign);
+    if (credit == DemoCredit::EResult::kAnswered) {
+        // answered by the credit model
+    } else if (failure != g_config.failures.end() && failure->second == "code") {
         nReturnCode = kFailReturnCode;
     } else if (failure != g_config.failures.end()) {
         summary.nReturnNo = kFailReturnNo;
@@ -1267,6 +1280,8 @@ int main(int argc, char** argv) {
             bOk = ParseQueryOption(key, value, &g_config.queries);
         } else if (key == "--dual" || key == "--risk") {
             bOk = ParseLookupOption(key, value, &g_config.lookup);
+        } else if (key == "--new-shares" || key.rfind("--batch-", 0) == 0) {
+            bOk = ParseCreditOption(key, value, &g_config.credit);
         } else if (key == "--error-flags") {
             g_config.nErrorFlags = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
         } else if (key == "--market") {
@@ -1311,6 +1326,7 @@ int main(int argc, char** argv) {
     if (g_config.bMarket) {
         g_config.pCentre = std::make_unique<DemoCentre>(nMarketSeed);
         g_config.pBook = std::make_unique<DemoBook>(*g_config.pCentre);
+        g_config.pCredit = std::make_unique<DemoCredit>(g_config.credit);
         g_config.customer = g_config.pCentre->Customer();
         if (!bDicts) {
             dicts = std::string(QIM_PEER_FIXTURES "/trading_market_dict.xml,") + QIM_PEER_FIXTURES

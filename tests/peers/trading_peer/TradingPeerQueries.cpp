@@ -20,6 +20,8 @@ const std::vector<WORD> kQueryQuotas = {123, 125, 101, 5774, 965};
 const std::vector<WORD> kQueryCancellable = {150, 151, 140, 141, 131, 144,
                                              145, 146, 152, 167, 132, 123};
 const std::vector<WORD> kQueryPlain = {150, 140, 141, 155, 168, 1217};
+// The new-share list (answered by TradingPeerCredit.h).
+const std::vector<WORD> kQueryNewShares = {140, 141, 418, 131, 125, 101};
 const std::vector<WORD> kQueryFunds = {132, 303, 301, 302, 304, 305, 205, 310};
 const std::vector<WORD> kQueryContracts = {150, 140, 141, 146, 144, 155, 168};
 
@@ -148,7 +150,7 @@ const std::map<uint16_t, std::vector<WORD>>& QueryFunctionColumns() {
         {3218, kQueryCredit},      {3256, kQueryCredit},    {3260, kQueryCredit},
         {1408, kQueryPlain},       {1404, kQueryPlain},     {1726, kQueryOrders},
         {1730, kQueryPlain},       {1728, kQueryPlain},     {1398, kQueryPlain},
-        {3262, kQueryCredit},      {3326, kQueryContracts}, {1380, kQueryPlain},
+        {3262, kQueryCredit},      {3326, kQueryContracts}, {1380, kQueryNewShares},
         {3258, kQueryCredit},      {122, kQueryFlows},
     };
     return s_columns;

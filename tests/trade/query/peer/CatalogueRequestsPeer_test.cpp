@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/SharedObjects.h"
-#include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/CatalogueFixture.h"
+#include "tests/trade/query/peer/QueryPeerFixture.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/query/ETradeUserInfoView.h"
 #include "ui/config/CustomSetting.h"
@@ -20,137 +20,7 @@
 
 namespace {
 
-constexpr const char* kDict = "trading_market_dict.xml";
-
-// The hub's service object hands out the test's bridge.
-class QuerySdk : public FakeSdkDelegate {
-public:
-    SessionMgrBridge* GetSessionMgr() override { return bridge; }
-    SessionMgrBridge* bridge = nullptr;  // not owned
-};
-
-class CatalogueRequestsPeerTest : public ClientInfoPeerTest {
-protected:
-    void TearDown() override {
-        m_views.clear();
-        QimJyCoreV2::SetSharedInstance(nullptr);
-        m_custom.reset();
-        m_pShared.reset();
-        ClientInfoPeerTest::TearDown();
-    }
-
-    // The centre started, the core installed with the demo customer's
-    // holders (kinds 40 and 41 left out, as the login does).
-    void StartViews(std::vector<std::string> options = {}) {
-        ASSERT_NO_FATAL_FAILURE(Start(std::move(options)));
-        m_pShared = std::make_unique<platform::CSharedObjects>();
-        m_sdk.bridge = m_bridge.get();
-        QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
-        ASSERT_NE(pHub, nullptr);
-        m_custom = pHub->GetCustomSetting();
-        ASSERT_TRUE(m_custom);
-        for (const tradingpeer::DemoHolder& h : customer.holders) {
-            if (h.nKind == 40 || h.nKind == 41) continue;
-            auto gd = std::make_shared<GDInfo>();
-            gd->gddm = h.code;
-            gd->gdmc = "N";
-            gd->zhlb = h.nKind;
-            gd->zjzh = h.fund == "0" ? std::string() : h.fund;
-            gd->xwdm = h.seat;
-            gd->xyjyflag = h.nCredit;
-            gd->yxgflag = h.bound == "0" ? 0 : 1;
-            (h.nCredit != 0 ? client->xygdinfo : client->gdinfo)->push_back(gd);
-        }
-        client->m_bconlogflag = true;
-        QimJyCoreV2::SetSharedInstance(core.get());
-    }
-
-    // A view of the tags and host type on the client, with a bar whose
-    // saved dates and currency are the fixture's.
-    tk::TRef<ETradeUserInfoView> View(int32_t nTag2, int32_t nHost, int32_t nTag = 0) {
-        auto view = tk::MakeRef<ETradeUserInfoView>(tk::CRect(0, 0, 800, 400), &m_sdk, nTag, nTag2,
-                                                    nHost, false);
-        view->barView = tk::MakeRef<ETradeFuncBarView>(tk::CRect(0, 0, 800, 25), &m_sdk, view.get(),
-                                                       nHost, nTag2, false);
-        DateSave* d = view->barView->saveDate();
-        d->nStartDate = querytest::kBarStart;
-        d->nEndDate = querytest::kBarEnd;
-        d->nzjlsBZ = querytest::kBarCurrency;
-        m_views.push_back(view);
-        return view;
-    }
-
-    // An answer's follow-up queries (the panels' chains, the funds after
-    // the holdings) leave after the busy mark ends: wait until no view is
-    // busy and the centre has heard no new call for a while, so that the
-    // next case's first call is its own.
-    void Settle() {
-        for (int i = 0; i < 100; ++i) {
-            const size_t n = Calls();
-            m_loop.RunUntil([] { return false; }, m_loop.Now() + kQuietSeconds);
-            bool bBusy = false;
-            for (const tk::TRef<ETradeUserInfoView>& v : m_views)
-                bBusy = bBusy || v->m_bbusy;
-            if (!bBusy && Calls() == n) return;
-        }
-    }
-    static constexpr double kQuietSeconds = 0.06;
-
-    size_t Calls() {
-        size_t n = 0;
-        for (const peer::JournalEntry& e : m_trading.Journal())
-            n += e.Command() == tradingpeer::kFunctionCallCommand;
-        return n;
-    }
-    // The function call after the first nSkip ones (a paged answer's
-    // follow-up pages come later); null when there is none.
-    std::unique_ptr<tradingpeer::RequestSet> CallAfter(size_t nSkip, int* pnFunction) {
-        for (const peer::JournalEntry& e : m_trading.Journal()) {
-            if (e.Command() != tradingpeer::kFunctionCallCommand) continue;
-            if (nSkip-- > 0) continue;
-            if (e.option.size() < 4 || e.body.size() < 4) return nullptr;
-            const auto* pOption = reinterpret_cast<const uint8_t*>(e.option.data());
-            *pnFunction = peer::Get16(pOption + 2);
-            const size_t nLength = peer::Get32(reinterpret_cast<const uint8_t*>(e.body.data()));
-            // Functions the session's configuration sends to the second
-            // centre (type 1) are read with its dictionary.
-            const char* pszDict = pOption[1] == 0 ? kDict : "trading_aux_dict.xml";
-            return std::make_unique<tradingpeer::RequestSet>(
-                tradecore_test::PeerDictionary(pszDict).pDict.get(), static_cast<WORD>(*pnFunction),
-                e.body.substr(4, std::min(nLength, e.body.size() - 4)));
-        }
-        return nullptr;
-    }
-    // The client as the account of the host type (the core finds the
-    // active client by its main fund account's credit flag).
-    void AccountOf(int32_t nHost) {
-        ZHInfo main;
-        main.account = customer.funds[nHost == 1 ? 2 : 0].account;
-        main.xyjyflag = nHost;
-        client->setMainzjzh(main);
-    }
-    // Sends the view's query and waits until the peer has it; the function
-    // number and the request (null when nothing left).
-    std::unique_ptr<tradingpeer::RequestSet> SendAndRead(ETradeUserInfoView& view, int32_t nIndex,
-                                                         int* pnFunction) {
-        Settle();
-        const size_t nBefore = Calls();
-        view.startanimate();
-        const bool bSent = view.sendTradeQueryData(
-            static_cast<int16_t>(nIndex), static_cast<int16_t>(nIndex + tradequery::kPageIndexBase),
-            0, 0, 0, tradequery::kReqLines, tradequery::kTotalLines, "");
-        *pnFunction = 0;
-        if (!bSent) return nullptr;
-        // The answer ends the busy mark.
-        EXPECT_TRUE(RunUntil([&] { return !view.m_bbusy; }));
-        return CallAfter(nBefore, pnFunction);
-    }
-
-    QuerySdk m_sdk;
-    std::unique_ptr<platform::CSharedObjects> m_pShared;
-    std::shared_ptr<CustomSetting> m_custom;
-    std::vector<tk::TRef<ETradeUserInfoView>> m_views;
-};
+using CatalogueRequestsPeerTest = QueryPeerTest;
 
 // Every line of the catalogue's table whose state the view holds, from the
 // journal: the function and the catalogue's fields (and none of the
