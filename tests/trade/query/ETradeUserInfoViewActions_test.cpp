@@ -398,6 +398,99 @@ protected:
     HeadlessScope m_headless;
 };
 
+// Sends a click at dx points into the cell (nColumn, nRow) of the table.
+void ClickCell(tk::CWindow& window, tk::CTableView& table, int nColumn, int nRow, double dx) {
+    const tk::CRect cell = table.FrameOfCellAtColumn(nColumn, nRow);
+    const tk::CPoint pt = table.ConvertPointToView(
+        tk::CPoint{cell.origin.x + dx, cell.origin.y + cell.size.height / 2}, nullptr);
+    for (tk::EEventType t : {tk::kEventLeftMouseDown, tk::kEventLeftMouseUp}) {
+        tk::CEvent e;
+        e.nType = t;
+        e.ptWindow = pt;
+        e.nClickCount = 1;
+        window.SendEvent(e);
+    }
+}
+
+// The two buttons of the editable contract lists: the same place means
+// "编辑"/"删除" while a row is not edited and "保存"/"取消" while it is;
+// "删除" takes the row away and lowers the total by one; a click beside the
+// buttons does nothing.
+TEST_F(RowClicksTest, RowButtonsOfTheEditableContracts) {
+    tk::TRef<ETradeUserInfoView> view = View(1, 188, 0, false, 600, 300);
+    HeadlessWindow window(tk::CRect(0, 0, 600, 300));
+    (*window).ContentView()->AddSubview(view);
+    view->viewDidAppear();
+    ASSERT_TRUE(view->myTableView);
+    view->addColumn("Column0", "合约", 100, 0, 0);
+    view->addColumn("Column1", "操作", 200, 0, 1);
+    const auto row = [](const char* pszId) {
+        return QueryRow{std::string(pszId), std::string("x"), std::string("1"), std::string("0"),
+                        std::string("30")};
+    };
+    view->showDataArray = {row("A"), row("B")};
+    view->ntotalline = 2;
+    view->myTableView->ReloadData();
+    tk::CTableView& table = *view->myTableView;
+    const auto flag = [&](size_t n) { return TradeCellText(view->showDataArray[n][2]); };
+    struct Step {
+        double dx;
+        const char* flag;  // row 0's edit flag after the click
+        size_t nRows;
+    };
+    const Step steps[] = {
+        {30, "0", 2},   // 编辑
+        {30, "1", 2},   // 保存
+        {30, "0", 2},   // 编辑
+        {100, "1", 2},  // 取消
+        {5, "1", 2},    // beside the buttons
+        {100, "1", 1},  // 删除: row B moves up
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.dx);
+        ClickCell(*window, table, 1, 0, s.dx);
+        ASSERT_EQ(view->showDataArray.size(), s.nRows);
+        EXPECT_EQ(flag(0), s.flag);
+    }
+    EXPECT_EQ(TradeCellText(view->showDataArray[0][0]), "B");
+    EXPECT_EQ(view->ntotalline, 1);
+    view->RemoveFromSuperview();
+}
+
+// The new-share list: a click on the quantity of a row with a quota opens
+// the editor on it with the edited value; a row without a quota is neither
+// ticked nor edited.
+TEST_F(RowClicksTest, QuantityCellOfTheNewShareList) {
+    tk::TRef<ETradeUserInfoView> view = View(1, 232, 0, false, 600, 300);
+    HeadlessWindow window(tk::CRect(0, 0, 600, 300));
+    (*window).ContentView()->AddSubview(view);
+    view->viewDidAppear();
+    ASSERT_TRUE(view->myTableView);
+    view->m_nxgsg_zdksindex = 1;
+    view->addColumn("Column0", "代码", 100, 0, 0);
+    view->addColumn("Column1", "数量", 100, 0, 1);
+    const auto row = [](const char* pszOld, const char* pszNew) {
+        QueryRow r = Row({"732001"});
+        r.insert(r.begin() + 1, QueryEditCell{pszOld, pszNew, ""});
+        return r;
+    };
+    view->showDataArray = {row("0", "0"), row("1000", "500")};
+    view->myTableView->ReloadData();
+    tk::CTableView& table = *view->myTableView;
+    ClickCell(*window, table, 0, 0, 5);
+    ClickCell(*window, table, 1, 0, 30);
+    EXPECT_TRUE(view->m_checkset->Empty());
+    EXPECT_FALSE(view->m_inputview && view->m_inputview->Alpha() == 1.0F);
+    ClickCell(*window, table, 0, 1, 5);
+    EXPECT_EQ(view->m_checkset->Indexes(), std::vector<int>{1});
+    ClickCell(*window, table, 1, 1, 30);
+    ASSERT_TRUE(view->m_inputview);
+    EXPECT_EQ(view->m_inputview->Alpha(), 1.0F);
+    EXPECT_EQ(view->m_inputview->StringValue(), "500");
+    EXPECT_EQ(view->m_nrowindex, 1);
+    view->RemoveFromSuperview();
+}
+
 TEST_F(RowClicksTest, ClicksTickRowsAndOpenTheCostEditor) {
     tk::TRef<ETradeUserInfoView> view = View(1, 146, 0, true, 600, 300);
     view->m_bxgcbjflag = true;
@@ -415,16 +508,7 @@ TEST_F(RowClicksTest, ClicksTickRowsAndOpenTheCostEditor) {
     view->myTableView->ReloadData();
     tk::CTableView& table = *view->myTableView;
     const auto click = [&](int nColumn, int nRow, double dx) {
-        const tk::CRect cell = table.FrameOfCellAtColumn(nColumn, nRow);
-        const tk::CPoint pt = table.ConvertPointToView(
-            tk::CPoint{cell.origin.x + dx, cell.origin.y + cell.size.height / 2}, nullptr);
-        for (tk::EEventType t : {tk::kEventLeftMouseDown, tk::kEventLeftMouseUp}) {
-            tk::CEvent e;
-            e.nType = t;
-            e.ptWindow = pt;
-            e.nClickCount = 1;
-            (*window).SendEvent(e);
-        }
+        ClickCell(*window, table, nColumn, nRow, dx);
     };
     // The check box of row 1, then a click after a header click.
     click(0, 1, 5);
