@@ -9,25 +9,16 @@
 // the same window gives.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "platform/ui/Appearance.h"
-#include "tests/trade/order/peer/OrderFormPeerFixture.h"
-#include "tests/ui/shell/support/ShippedHome.h"
 #include "tests/ui/shell/support/WindowImage.h"
-#include "trade/order/QimMacTradePluginPlus.h"
-#include "trade/order/QimTradeController.h"
 #include "trade/query/ETradeUserInfoView.h"
-#include "ui/shell/sdk/QimPageClasses.h"
-#include "ui/shell/sdk/QimPageItem.h"
-#include "ui/util/QimUtil.h"
-// X11 last: its macros clash with names of the headers above.
-#include "tests/platform/ui/gtk/GtkTestSupport.h"
+// X11 last (through the fixture): its macros clash with names of the
+// headers above.
+#include "tests/trade/order/gtk/OrderGtkFixture.h"
 
 namespace {
 
-using platform::CValue;
 using shelltest::Distance;
 
 constexpr int kSameColour = 2;
@@ -36,55 +27,21 @@ constexpr double kFormHeight = 292;
 constexpr double kListHeight = 220;
 constexpr double kGap = 8;
 
-class HoldingsHandOverGtkTest : public OrderBothPeersTest {
+class HoldingsHandOverGtkTest : public OrderGtkTest {
 protected:
-    void SetUp() override {
-        std::string strError;
-        ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
-        OrderBothPeersTest::SetUp();
-        m_loop.SetWaiter(tk::CGtkBackend::Instance()->Waiter());
-        tk::SetDarkAppearance(false);
-        ASSERT_TRUE(x.IsOpen());
-        namespace fs = std::filesystem;
-        const std::string resources = m_home / "resources/";
-        fs::create_directories(resources);
-        m_home.Set("QIM_RESOURCE_DIR", resources);
-        fs::copy(QIM_STAGED_RESOURCES, resources, fs::copy_options::recursive);
-        fs::create_directories(QimUtil::GetHomePath());
-        fs::copy(QIM_STAGED_HOME, QimUtil::GetHomePath(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ASSERT_EQ(UseShippedSkins(0), 2u);
-        RegisterTradeOrderClasses();
-    }
-    void TearDown() override {
-        if (window) window->Close();
-        window = nullptr;
-        list = nullptr;
-        page = nullptr;
-        m_loop.RunPending();
-        QimPageClassTable::Shared().ResetForTests();
-        OrderBothPeersTest::TearDown();
-        m_loop.SetWaiter(nullptr);
-    }
+    void ReleaseViews() override { list = nullptr; }
 
     // The sell page above and the holdings below in one window; the
     // holdings loaded from the centre.
     ETradeWTView* ShowPageWithHoldings() {
-        CValue item = CValue::Dictionary();
-        item.Set(qimitem::kItemID, CValue::Text("ComboJY_Sell2"));
-        item.Set(qimitem::kRunTag, CValue::Text("1,1,0"));
-        tk::TRef<QimMacBaseViewController> made = QimPageClassTable::Shared().Create(
-            "QimTradeController", QimPageInit{&m_sdk, item, CValue(), {}});
-        page = tk::TRef<QimTradeController>(dynamic_cast<QimTradeController*>(made.get()));
-        if (!page) return nullptr;
-        page->setM_fwtwidth(310);
-        page->setM_fwtheight(kFormHeight);
+        if (!MakePage("ComboJY_Sell2", "1,1,0", kFormHeight)) return nullptr;
         const double H = kFormHeight + kGap + kListHeight;
         window = tk::MakeRef<tk::CWindow>(tk::CRect(100, 100, kWidth, H));
         auto content = tk::MakeRef<tk::CView>(tk::CRect(0, 0, kWidth, H));
         window->SetContentView(content);
         tk::CView* pPage = page->View();
-        pPage->SetFrame(tk::CRect(0, content->IsFlipped() ? 0 : H - kFormHeight, 310, kFormHeight));
+        pPage->SetFrame(
+            tk::CRect(0, content->IsFlipped() ? 0 : H - kFormHeight, kPageWidth, kFormHeight));
         content->AddSubview(pPage);
         ETradeWTView* pForm = page->m_wtview();
         if (pForm == nullptr) return nullptr;
@@ -113,9 +70,6 @@ protected:
         return -1;
     }
 
-    XServer x;
-    tk::TRef<tk::CWindow> window;
-    tk::TRef<QimTradeController> page;
     tk::TRef<ETradeUserInfoView> list;
 };
 
@@ -151,10 +105,11 @@ TEST_F(HoldingsHandOverGtkTest, DoubleClickOnAPositionFillsTheSellForm) {
     int ox = 0, oy = 0;
     ASSERT_TRUE(x.AreaOrigin(window.get(), &ox, &oy));
     const tk::CPoint at = pCell->ConvertPointToView(tk::CPoint{5, 5}, nullptr);
-    const int px = ox + int(at.x), py = oy + int(window->ContentSize().height - at.y);
-    x.Move(px - 5, py);
-    x.Click(px, py);
-    x.Click(px, py);
+    const int nClickX = ox + int(at.x);
+    const int nClickY = oy + int(window->ContentSize().height - at.y);
+    x.Move(nClickX - 5, nClickY);
+    x.Click(nClickX, nClickY);
+    x.Click(nClickX, nClickY);
     XSync(x.XDisplay(), False);
     const bool bFilled = RunUntil([&] { return pForm->gpcodeText->StringValue() == p->code; });
     ASSERT_TRUE(bFilled) << "code field " << pForm->gpcodeText->StringValue() << ", selected row "

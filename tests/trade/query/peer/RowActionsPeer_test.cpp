@@ -119,6 +119,15 @@ protected:
         return page;
     }
 
+    // The cost editor opened on the row (no hit test), the text typed and
+    // the edit ended.
+    static void TypeCost(ETradeUserInfoView& view, int32_t nRow, const std::string& text) {
+        view.OnXgCbj2(nRow);
+        ASSERT_TRUE(view.m_inputview);
+        view.m_inputview->SetStringValue(text);
+        view.ControlTextDidEndEditing(view.m_inputview.get());
+    }
+
     // The shown row of a position's code and holder; -1 when none.
     int32_t RowOf(const ETradeUserInfoView& view, const tradingpeer::DemoPosition& p) const {
         for (size_t i = 0; i < view.showDataArray.size(); ++i) {
@@ -198,9 +207,7 @@ TEST_F(RowActionsPeerTest, CostPriceChangeIsConfirmedSentAndShown) {
     EXPECT_EQ(LastOf(1128), nullptr);
 
     ViewAlerts alerts(*view, {1, 1});
-    view->OnXgCbj2(nRow);
-    view->m_inputview->SetStringValue("12.3456");
-    view->ControlTextDidEndEditing(view->m_inputview.get());
+    TypeCost(*view, nRow, "12.3456");
     ASSERT_TRUE(RunUntil([&] { return alerts.Texts().size() >= 2; }));
     EXPECT_EQ(alerts.Texts()[0],
               "确定要把 " + name + " " + p->code + " 的成本价从 " + old + " 修改为 12.346 吗?");
@@ -221,9 +228,7 @@ TEST_F(RowActionsPeerTest, CostPriceChangeIsConfirmedSentAndShown) {
     // A difference below 0.0001 asks nothing and sends nothing.
     const size_t nCalls = Calls();
     const int32_t nAgain = RowOf(*view, *p);
-    view->OnXgCbj2(nAgain);
-    view->m_inputview->SetStringValue("12.34605");
-    view->ControlTextDidEndEditing(view->m_inputview.get());
+    TypeCost(*view, nAgain, "12.34605");
     EXPECT_EQ(alerts.Texts().size(), 2U);
     EXPECT_EQ(Calls(), nCalls);
 }
@@ -240,9 +245,7 @@ TEST_F(RowActionsPeerTest, RefusedCostPriceShowsTheCentresReason) {
     row[static_cast<size_t>(view->m_nptgddmindex)] = std::string("A000000000");
     view->showDataArray[static_cast<size_t>(nRow)] = row;
     ViewAlerts alerts(*view, {1, 1});
-    view->OnXgCbj2(nRow);
-    view->m_inputview->SetStringValue("9.9");
-    view->ControlTextDidEndEditing(view->m_inputview.get());
+    TypeCost(*view, nRow, "9.9");
     ASSERT_TRUE(RunUntil([&] { return alerts.Texts().size() >= 2; }));
     EXPECT_EQ(alerts.Texts()[1],
               std::string("修改成本价已提交,证券系统返回的原因:\r") + tradingpeer::kNoHoldingText);
