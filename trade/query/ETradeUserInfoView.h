@@ -647,6 +647,10 @@ private:
 
 public:
     // --- Row actions, editor and keys --------------------------------------------------
+    // ETradeUserInfoViewActions.cpp: clicks, row buttons, the hand-over of a
+    // row to the order form and the cost-price change;
+    // ETradeUserInfoViewEditor.cpp: check boxes, the inline editor and the
+    // extension-mode combo, the table's keys and the alert dispatcher.
     // Alert tags of the dispatcher (handleResult) that the row actions use.
     static constexpr int32_t kAlertTagXgCbj = 915;
     static constexpr int32_t kAlertTagInfo = 10;
