@@ -561,4 +561,37 @@ TEST_F(RowClicksTest, ClicksTickRowsAndOpenTheCostEditor) {
     view->RemoveFromSuperview();
 }
 
+// Enter from the application's keys (no object) acts while this table has
+// the focus: the selected row is picked for the order form (its selection
+// written into the bar's saved state before the quote is asked); with the
+// focus elsewhere, or while the view is off screen, nothing is picked.
+TEST_F(RowClicksTest, EnterPicksTheSelectedRowWhileTheTableHasTheFocus) {
+    tk::TRef<ETradeUserInfoView> view = View(1, 146, 0, false, 600, 300);
+    HeadlessWindow window(tk::CRect(0, 0, 600, 300));
+    (*window).ContentView()->AddSubview(view);
+    view->viewDidAppear();
+    ASSERT_TRUE(view->myTableView);
+    ASSERT_TRUE(view->barView);
+    view->m_zqdmindex = 0;
+    view->m_nptgddmindex = 1;
+    view->addColumn("Column0", "代码", 100, 0, 0);
+    view->addColumn("Column1", "股东代码", 100, 0, 1);
+    view->showDataArray = {Row({"600000", "H1"}), Row({"000001", "H2"})};
+    view->myTableView->ReloadData();
+    view->myTableView->SelectRowIndexes(tk::CIndexSet(1), false);
+    const std::string& picked = view->barView->saveDate()->strgddm;
+    tk::CNotificationCenter& c = tk::CNotificationCenter::Default();
+    (*window).MakeFirstResponder(nullptr);
+    c.Post(qimnote::kHqEnter);
+    EXPECT_EQ(picked, "");
+    (*window).MakeFirstResponder(view->myTableView.get());
+    c.Post(qimnote::kHqEnter);
+    EXPECT_EQ(picked, "H2");
+    view->myTableView->SelectRowIndexes(tk::CIndexSet(0), false);
+    view->viewDidDisappear();
+    c.Post(qimnote::kHqEnter);
+    EXPECT_EQ(picked, "H2");
+    view->RemoveFromSuperview();
+}
+
 }  // namespace
