@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FormAlerts.h"
 #include "tests/trade/query/QueryViewFixture.h"
 #include "trade/order/WtHandOver.h"
 #include "ui/shell/sdk/QimPageMessage.h"
@@ -18,13 +19,14 @@ namespace {
 
 using platform::CValue;
 
-// Rows of text cells, then the two trailing values and the colour.
+// Rows of text cells, then two trailing values (the market flag last) and
+// the colour.
 QueryRow Row(std::vector<std::string> texts, const std::string& market = "1") {
     QueryRow row;
     for (std::string& t : texts)
         row.emplace_back(std::move(t));
-    row.emplace_back(market);
     row.emplace_back(std::string("0"));
+    row.emplace_back(market);
     row.emplace_back(tk::CColor::Black());
     return row;
 }
@@ -374,6 +376,35 @@ TEST_F(RowActionsTest, EditableContractCellsStoreModeAndDays) {
     view->SelectionDidChange(combo.get());
     const QueryRow& row = view->showDataArray[3];
     EXPECT_EQ(TradeCellText(row[row.size() - 2]), "2");
+}
+
+// The cost price stays a double from the cell to the request: a typed
+// 1234567.89 against 1234567.891 is a change (as floats both are
+// 1234567.875) and is confirmed as 1234567.890; "取消" sends nothing.
+TEST_F(RowActionsTest, CostPriceIsComparedAndFormattedAsADouble) {
+    tk::TRef<ETradeUserInfoView> view = View(1, 146);
+    view->m_bxgcbjflag = true;
+    view->viewDidAppear();
+    ASSERT_TRUE(view->myTableView);
+    view->m_zqdmindex = 0;
+    view->m_nxgsg_nameindex = 1;
+    view->m_ncbjindex = 2;
+    view->addColumn("Column0", "代码", 100, 0, 0);
+    view->addColumn("Column1", "名称", 100, 0, 1);
+    view->addColumn("Column2", "成本价", 100, 0, 2);
+    view->showDataArray = {Row({"600000", "浦发银行", "1234567.891"})};
+    view->myTableView->ReloadData();
+    FormAlertAnswerer<ETradeUserInfoView> alerts(*view, {0});
+    view->OpenXgCbj(0, false);
+    ASSERT_TRUE(view->m_inputview);
+    view->m_inputview->SetStringValue("1234567.89");
+    view->ControlTextDidEndEditing(view->m_inputview.get());
+    EXPECT_EQ(alerts.Answered(), 1);
+    EXPECT_EQ(view->m_strcbj_newcbj, "1234567.890");
+    EXPECT_EQ(view->m_strcbj_zqdm, "600000");
+    EXPECT_EQ(view->m_ncbj_scflag, 1);
+    EXPECT_FALSE(view->showAlertFlag);
+    EXPECT_EQ(view->m_inputview->Alpha(), 0.0F);
 }
 
 // The alert dispatcher: the cost-price confirmation's default button
