@@ -254,10 +254,12 @@ void ETradeUserInfoView::doubleClick() {
     }
     const int32_t nRow = SelectedRow();
     if (nRow < 0 || static_cast<size_t>(nRow) >= showDataArray.size()) return;
-    if (WTtag2 == kTagHyzqList && m_checkset) {
+    if (WTtag2 == kTagHyzqList) {
+        // This contract alone is extended (without check boxes, BRKF's
+        // extension takes its own road).
         if (m_checkset_fail) m_checkset_fail->Clear();
         OnCancelAll();
-        m_checkset->Add(nRow);
+        if (m_checkset) m_checkset->Add(nRow);
         RedisplayRow(nRow);
         OnHyZqEx();
     }

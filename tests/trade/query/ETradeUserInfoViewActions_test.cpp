@@ -407,6 +407,37 @@ TEST_F(RowActionsTest, CostPriceIsComparedAndFormattedAsADouble) {
     EXPECT_EQ(view->m_inputview->Alpha(), 0.0F);
 }
 
+// A double click on the contract list leaves exactly that row ticked and
+// asks to extend that one contract.
+TEST_F(RowActionsTest, DoubleClickOnAContractExtendsThatOneAlone) {
+    tk::TRef<ETradeUserInfoView> view = View(1, 193);
+    view->viewDidAppear();
+    ASSERT_TRUE(view->myTableView);
+    ASSERT_TRUE(view->m_checkset);
+    view->m_nhybhindex = 0;
+    view->addColumn("Column0", "合约编号", 100, 0, 0);
+    view->showDataArray = {Row({"HY001"}), Row({"HY002"}), Row({"HY003"})};
+    view->myTableView->ReloadData();
+    view->m_checkset->Add(0);
+    view->m_checkset->Add(2);
+    view->m_checkset_fail->Add(2);
+    view->myTableView->SelectRowIndexes(tk::CIndexSet(1), false);
+    std::vector<std::string> texts;
+    tk::CRunLoop::Main().PerformAfterDelay(0.005, this, [&] {
+        if (tk::CAlert* pAlert = view->ShownAlert()) {
+            texts.push_back(pAlert->MessageText() + "|" + pAlert->InformativeText());
+            EXPECT_EQ(view->m_checkset->Indexes(), std::vector<int>{1});
+            pAlert->Finish(0);
+        }
+    });
+    view->doubleClick();
+    ASSERT_EQ(texts.size(), 1U);
+    EXPECT_EQ(texts[0], "合约展期信息确认|操作类别: 合约展期申请\n合约编号: HY002");
+    EXPECT_TRUE(view->m_checkset_fail->Empty());
+    m_loop.Loop().RunPending();
+    tk::CRunLoop::Main().CancelPerforms(this);
+}
+
 // The alert dispatcher: the cost-price confirmation's default button
 // sends (nothing without an active client), every result ends the mark.
 TEST_F(RowActionsTest, DispatcherClearsTheAlertMark) {
