@@ -781,6 +781,9 @@ public:
     static std::string ZqxzPath();
 
 private:
+    // Starts the batch of the index (232 or 166) at the first ticked row;
+    // nothing while a batch runs or when no row is ticked.
+    void StartBatch(int32_t nIndex);
     // The batch's driver: sends the first ticked row at or after nFrom
     // whose order goes out; ends the batch when none does.
     void SendBatchFrom(int32_t nFrom);

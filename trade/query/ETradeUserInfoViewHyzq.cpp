@@ -81,17 +81,10 @@ void ETradeUserInfoView::hyzqdoBuySell2() {
 
 void ETradeUserInfoView::OnHyzq(int32_t nDays) {
     TK_CHECK_MAIN_THREAD();
+    // The length of a running batch stays as it was sent.
     if (m_bhyzqflag || m_byjxgsgflag) return;
-    const int32_t nFirst = TickedRowFrom(0);
-    if (nFirst < 0) return;
-    m_bhyzqflag = true;
-    m_nBatchIndex = kIndexHyzq;
     m_nzqts = nDays;
-    m_nselnum = GetSelectRowCount();
-    m_ntotalnum = m_nsuc = m_nfail = 0;
-    m_errinfo.clear();
-    startanimate2();
-    SendBatchFrom(nFirst);
+    StartBatch(kIndexHyzq);
 }
 
 ETradeUserInfoView::EBatchSend ETradeUserInfoView::SendHyzq(int32_t nRow) {

@@ -11,6 +11,7 @@
 // so no row is sent twice. No request text or field value is logged.
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/MainThread.h"
@@ -188,16 +189,7 @@ void ETradeUserInfoView::OnYjxgsg() {
 
 void ETradeUserInfoView::OnYjxgsg2() {
     TK_CHECK_MAIN_THREAD();
-    if (m_byjxgsgflag || m_bhyzqflag) return;
-    const int32_t nFirst = TickedRowFrom(0);
-    if (nFirst < 0) return;
-    m_byjxgsgflag = true;
-    m_nBatchIndex = kIndexXgsg;
-    m_nselnum = GetSelectRowCount();
-    m_ntotalnum = m_nsuc = m_nfail = 0;
-    m_errinfo.clear();
-    startanimate2();
-    SendBatchFrom(nFirst);
+    StartBatch(kIndexXgsg);
 }
 
 ETradeUserInfoView::EBatchSend ETradeUserInfoView::SendYjXgsg(int32_t nRow) {
@@ -215,26 +207,37 @@ ETradeUserInfoView::EBatchSend ETradeUserInfoView::SendYjXgsg(int32_t nRow) {
     }
     const int32_t nFlag = Qsjc() == "BRKH" ? 58 : 0;
     const char* pszFeature = m_nhostype == 1 ? "Credit.singlexgsg" : "Stock.singlexgsg";
-    std::string zhlb;
+    int32_t nZhlb = 0;
     if (m_nzhlbindex >= 0 && static_cast<size_t>(m_nzhlbindex) < row.size()) {
-        zhlb = RowText(nRow, m_nzhlbindex);
+        nZhlb = static_cast<int32_t>(std::clamp<int64_t>(
+            TradeTextInteger(RowText(nRow, m_nzhlbindex)), INT32_MIN, INT32_MAX));
     } else {
         const std::string market = RowText(nRow, m_nsclbindex);
-        const bool bSz =
-            market.rfind("深圳", 0) == 0 ||
-            (market.size() >= 9 && market.compare(market.size() - 9, 9, "创业板") == 0);
-        zhlb = bSz ? "0" : "1";
+        constexpr std::string_view kCyb = "创业板";
+        const bool bSz = market.starts_with("深圳") || market.ends_with(kCyb);
+        nZhlb = bSz ? 0 : 1;
     }
     const auto nQuantity =
         static_cast<int32_t>(std::clamp<int64_t>(TradeTextInteger(quantity), INT32_MIN, INT32_MAX));
-    const auto nZhlb =
-        static_cast<int32_t>(std::clamp<int64_t>(TradeTextInteger(zhlb), INT32_MIN, INT32_MAX));
     return sendTradeWTData(kIndexXgsg, code, price, nQuantity, nFlag, false, 0, pszFeature, nZhlb)
                ? EBatchSend::kSent
                : EBatchSend::kNotSent;
 }
 
 // --- The batch -------------------------------------------------------------------------
+
+void ETradeUserInfoView::StartBatch(int32_t nIndex) {
+    if (m_byjxgsgflag || m_bhyzqflag) return;
+    const int32_t nFirst = TickedRowFrom(0);
+    if (nFirst < 0) return;
+    (nIndex == kIndexXgsg ? m_byjxgsgflag : m_bhyzqflag) = true;
+    m_nBatchIndex = nIndex;
+    m_nselnum = GetSelectRowCount();
+    m_ntotalnum = m_nsuc = m_nfail = 0;
+    m_errinfo.clear();
+    startanimate2();
+    SendBatchFrom(nFirst);
+}
 
 int32_t ETradeUserInfoView::TickedRowFrom(int32_t nRow) const {
     if (!m_checkset) return -1;

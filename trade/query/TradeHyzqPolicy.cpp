@@ -8,10 +8,17 @@ constexpr std::string_view kSection = "[XYHYZQ]";
 // Entries the policy must have before its texts are taken.
 constexpr int32_t kMinPolicies = 2;
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (size_t n = text.find(from); n != std::string::npos; n = text.find(from, n + to.size()))
-        text.replace(n, from.size(), to);
-    return text;
+std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    size_t nStart = 0;
+    for (size_t n = text.find(from); n != std::string::npos; n = text.find(from, nStart)) {
+        out.append(text, nStart, n - nStart);
+        out.append(to);
+        nStart = n + from.size();
+    }
+    out.append(text, nStart, std::string::npos);
+    return out;
 }
 
 }  // namespace

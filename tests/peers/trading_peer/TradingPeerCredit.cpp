@@ -52,7 +52,7 @@ std::vector<NewShareIssue> NewShareIssues(int nIssues) {
     };
     for (int i = 3; i < nIssues; ++i) {
         const bool bSh = i % 2 == 1;
-        char szCode[8];
+        char szCode[16];
         std::snprintf(szCode, sizeof(szCode), "%s%03d", bSh ? "732" : "001", 400 + i);
         issues.push_back({szCode, "新股" + std::to_string(i), "10.00", bSh ? 1 : 0,
                           bSh ? "上海A股" : "深圳A股", bSh ? kNewShareQuotaSh : kNewShareQuotaSz});
@@ -78,9 +78,18 @@ DemoCredit::EResult DemoCredit::Answer(uint16_t nFunction, RequestSet* pRequest,
         return EResult::kAnswered;
     }
     if (nFunction != kFuncOrder) return EResult::kNotMine;
+    // Orders of the order form (the book's) carry 1302 "39" too: a
+    // subscription names an issue of the list, an extension a contract.
     const std::string flag = pRequest->Get(130);
-    const bool bSubscription = pRequest->Get(1302) == "39";
-    if (!bSubscription && flag != "93" && flag != "8") return EResult::kNotMine;
+    const std::string code = pRequest->Get(140);
+    const std::string contract = pRequest->Get(146);
+    const NewShareIssue* pIssue = nullptr;
+    for (const NewShareIssue& s : m_issues)
+        if (s.code == code) pIssue = &s;
+    const bool bSubscription = pRequest->Get(1302) == "39" && pIssue != nullptr;
+    const bool bExtension =
+        (flag == "93" || flag == "8") && !contract.empty() && (code.empty() || code == contract);
+    if (!bSubscription && !bExtension) return EResult::kNotMine;
 
     std::lock_guard<std::mutex> lock(m_lock);
     const int nOrdinal = ++m_nOrders;
@@ -89,20 +98,12 @@ DemoCredit::EResult DemoCredit::Answer(uint16_t nFunction, RequestSet* pRequest,
     if (const auto it = m_scenario.refusals.find(nOrdinal); it != m_scenario.refusals.end()) {
         reason = it->second;
     } else if (bSubscription) {
-        const std::string code = pRequest->Get(140);
-        const NewShareIssue* pIssue = nullptr;
-        for (const NewShareIssue& s : m_issues)
-            if (s.code == code) pIssue = &s;
         int64_t nQuantity = 0;
-        if (pIssue == nullptr)
-            reason = "证券代码不存在";
-        else if (pRequest->Get(125) != std::to_string(pIssue->nKind))
+        if (pRequest->Get(125) != std::to_string(pIssue->nKind))
             reason = "股东代码不存在";
         else if (!IsWholeNumber(pRequest->Get(144), &nQuantity) || nQuantity < 1 ||
                  nQuantity > pIssue->nQuota)
             reason = "超过申购额度";
-    } else if (pRequest->Get(146).empty()) {
-        reason = "合约编号不存在";
     }
     if (!reason.empty()) {
         pSummary->nReturnNo = kRefusedNo;

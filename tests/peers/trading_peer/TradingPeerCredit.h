@@ -8,14 +8,13 @@
 //   the Shenzhen quota (kNewShareQuotaSz) and a Shenzhen one whose quota is
 //   0; --new-shares=N lists N issues (at least 3), the further ones
 //   alternating between the two markets with their quotas.
-// 202 with 1302 "39", a subscription: the code (140) is an issue of the
-//   list, else "证券代码不存在"; the account kind (125) is the issue's, else
-//   "股东代码不存在"; the quantity (144) is a whole number from 1 to the
-//   issue's quota, else "超过申购额度". Accepted: 146 the next contract
-//   number (from 1), 149 empty.
-// 202 with 130 "93" or "8", a contract extension: the contract (146) is
-//   not empty, else "合约编号不存在"; accepted as a subscription is, the
-//   extension length (144) stored.
+// 202 with 1302 "39" naming an issue of the list in 140, a subscription
+//   (any other 202 is the order book's, TradingPeerBook.h): the account
+//   kind (125) is the issue's, else "股东代码不存在"; the quantity (144) is a
+//   whole number from 1 to the issue's quota, else "超过申购额度".
+//   Accepted: 146 the next contract number (from 1), 149 empty.
+// 202 with 130 "93" or "8", a contract (146) and no other code in 140, a
+//   contract extension: accepted as a subscription is.
 // Both kinds count as the orders of a batch (1, 2, ... in the order
 // received):
 //   --batch-refuse=N:TEXT   the N-th is refused with TEXT (repeatable)

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/SharedObjects.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/controls/Alert.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/CatalogueFixture.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
@@ -176,6 +178,37 @@ protected:
     std::vector<tk::TRef<ETradeUserInfoView>> m_views;
 };
 
+// Answers the view's modal alerts as they show, in order, with the given
+// results (1, the default button, once they run out), and records each as
+// "message|text".
+class AlertAnswerer {
+public:
+    explicit AlertAnswerer(ETradeUserInfoView& view, std::vector<int> answers = {})
+        : m_view(view), m_answers(std::move(answers)) {
+        Arm();
+    }
+    ~AlertAnswerer() { tk::CRunLoop::Main().CancelPerforms(this); }
+    AlertAnswerer(const AlertAnswerer&) = delete;
+    AlertAnswerer& operator=(const AlertAnswerer&) = delete;
+
+    std::vector<std::string> seen;
+
+private:
+    void Arm() {
+        tk::CRunLoop::Main().PerformAfterDelay(0.001, this, [this] {
+            if (tk::CAlert* p = m_view.ShownAlert()) {
+                seen.push_back(p->MessageText() + "|" + p->InformativeText());
+                p->Finish(m_next < m_answers.size() ? m_answers[m_next++] : 1);
+            }
+            Arm();
+        });
+    }
+    ETradeUserInfoView& m_view;
+    std::vector<int> m_answers;
+    size_t m_next = 0;
+};
+
 }  // namespace querypeer
 
+using querypeer::AlertAnswerer;
 using querypeer::QueryPeerTest;
