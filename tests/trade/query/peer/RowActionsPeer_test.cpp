@@ -7,13 +7,13 @@
 // holdings with the new cost; a refusal's text).
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/peers/trading_peer/TradingPeerRowActions.h"
 #include "tests/trade/order/peer/OrderFormPeerFixture.h"
+#include "tests/trade/query/peer/QueryPeerFixture.h"
 #include "trade/order/QimTradeController.h"
 #include "trade/query/ETradeUserInfoView.h"
 #include "ui/shell/sdk/QimPageItem.h"
@@ -22,49 +22,6 @@
 namespace {
 
 using platform::CValue;
-
-// Closes the view's alerts as they show with the next result (1 once the
-// list is spent), keeping their texts.
-class ViewAlerts {
-public:
-    explicit ViewAlerts(ETradeUserInfoView& view, std::deque<int> results = {})
-        : m_pState(std::make_shared<State>()) {
-        m_pState->pView = &view;
-        m_pState->results = std::move(results);
-        Poll(m_pState);
-    }
-    ~ViewAlerts() {
-        m_pState->bAlive = false;
-        tk::CRunLoop::Main().CancelPerforms(m_pState.get());
-    }
-    ViewAlerts(const ViewAlerts&) = delete;
-    ViewAlerts& operator=(const ViewAlerts&) = delete;
-    const std::vector<std::string>& Texts() const { return m_pState->texts; }
-
-private:
-    struct State {
-        ETradeUserInfoView* pView = nullptr;
-        std::deque<int> results;
-        std::vector<std::string> texts;
-        bool bAlive = true;
-    };
-    static void Poll(const std::shared_ptr<State>& pState) {
-        tk::CRunLoop::Main().PerformAfterDelay(0.005, pState.get(), [pState] {
-            if (!pState->bAlive) return;
-            if (tk::CAlert* pAlert = pState->pView->ShownAlert()) {
-                int nResult = 1;
-                if (!pState->results.empty()) {
-                    nResult = pState->results.front();
-                    pState->results.pop_front();
-                }
-                pState->texts.push_back(pAlert->InformativeText());
-                pAlert->Finish(nResult);
-            }
-            Poll(pState);
-        });
-    }
-    std::shared_ptr<State> m_pState;
-};
 
 // A shown cell's text.
 std::string Cell(const ETradeUserInfoView& view, int32_t nRow, int32_t nColumn) {
@@ -206,12 +163,12 @@ TEST_F(RowActionsPeerTest, CostPriceChangeIsConfirmedSentAndShown) {
     EXPECT_EQ(view->m_inputview->Alpha(), 0.0F);
     EXPECT_EQ(LastOf(1128), nullptr);
 
-    ViewAlerts alerts(*view, {1, 1});
+    AlertAnswerer alerts(*view, {1, 1});
     TypeCost(*view, nRow, "12.3456");
-    ASSERT_TRUE(RunUntil([&] { return alerts.Texts().size() >= 2; }));
-    EXPECT_EQ(alerts.Texts()[0],
-              "确定要把 " + name + " " + p->code + " 的成本价从 " + old + " 修改为 12.346 吗?");
-    EXPECT_EQ(alerts.Texts()[1], "修改成本价申请已提交");
+    ASSERT_TRUE(RunUntil([&] { return alerts.seen.size() >= 2; }));
+    EXPECT_EQ(alerts.seen[0], "提示|确定要把 " + name + " " + p->code + " 的成本价从 " + old +
+                                  " 修改为 12.346 吗?");
+    EXPECT_EQ(alerts.seen[1], "提示|修改成本价申请已提交");
     std::unique_ptr<tradingpeer::RequestSet> sent = LastOf(1128);
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->Get(140), p->code);
@@ -229,7 +186,7 @@ TEST_F(RowActionsPeerTest, CostPriceChangeIsConfirmedSentAndShown) {
     const size_t nCalls = Calls();
     const int32_t nAgain = RowOf(*view, *p);
     TypeCost(*view, nAgain, "12.34605");
-    EXPECT_EQ(alerts.Texts().size(), 2U);
+    EXPECT_EQ(alerts.seen.size(), 2U);
     EXPECT_EQ(Calls(), nCalls);
 }
 
@@ -244,11 +201,11 @@ TEST_F(RowActionsPeerTest, RefusedCostPriceShowsTheCentresReason) {
     QueryRow row = view->showDataArray[static_cast<size_t>(nRow)];
     row[static_cast<size_t>(view->m_nptgddmindex)] = std::string("A000000000");
     view->showDataArray[static_cast<size_t>(nRow)] = row;
-    ViewAlerts alerts(*view, {1, 1});
+    AlertAnswerer alerts(*view, {1, 1});
     TypeCost(*view, nRow, "9.9");
-    ASSERT_TRUE(RunUntil([&] { return alerts.Texts().size() >= 2; }));
-    EXPECT_EQ(alerts.Texts()[1],
-              std::string("修改成本价已提交,证券系统返回的原因:\r") + tradingpeer::kNoHoldingText);
+    ASSERT_TRUE(RunUntil([&] { return alerts.seen.size() >= 2; }));
+    EXPECT_EQ(alerts.seen[1], std::string("提示|修改成本价已提交,证券系统返回的原因:\r") +
+                                  tradingpeer::kNoHoldingText);
     ASSERT_NE(LastOf(1128), nullptr);
     EXPECT_EQ(LastOf(1128)->Get(202), "9.900");
     EXPECT_FALSE(view->m_bbusy);
