@@ -457,7 +457,25 @@ TEST_F(RowActionsTest, DispatcherClearsTheAlertMark) {
 // Enter of another table does nothing.
 class RowClicksTest : public RowActionsTest {
 protected:
+    void TearDown() override {
+        for (const tk::TRef<ETradeUserInfoView>& v : m_shown)
+            v->RemoveFromSuperview();
+        m_shown.clear();
+        RowActionsTest::TearDown();
+    }
+    // A 600 × 300 view of the query in the window, appeared (its bars and
+    // table made).
+    tk::TRef<ETradeUserInfoView> Shown(int32_t tag2, bool bCheck = false) {
+        tk::TRef<ETradeUserInfoView> view = View(1, tag2, 0, bCheck, 600, 300);
+        (*m_window).ContentView()->AddSubview(view);
+        view->viewDidAppear();
+        m_shown.push_back(view);
+        return view;
+    }
+
     HeadlessScope m_headless;
+    HeadlessWindow m_window{tk::CRect(0, 0, 600, 300)};
+    std::vector<tk::TRef<ETradeUserInfoView>> m_shown;
 };
 
 // Sends a click at dx points into the cell (nColumn, nRow) of the table.
@@ -479,10 +497,7 @@ void ClickCell(tk::CWindow& window, tk::CTableView& table, int nColumn, int nRow
 // "删除" takes the row away and lowers the total by one; a click beside the
 // buttons does nothing.
 TEST_F(RowClicksTest, RowButtonsOfTheEditableContracts) {
-    tk::TRef<ETradeUserInfoView> view = View(1, 188, 0, false, 600, 300);
-    HeadlessWindow window(tk::CRect(0, 0, 600, 300));
-    (*window).ContentView()->AddSubview(view);
-    view->viewDidAppear();
+    tk::TRef<ETradeUserInfoView> view = Shown(188);
     ASSERT_TRUE(view->myTableView);
     view->addColumn("Column0", "合约", 100, 0, 0);
     view->addColumn("Column1", "操作", 200, 0, 1);
@@ -510,23 +525,19 @@ TEST_F(RowClicksTest, RowButtonsOfTheEditableContracts) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.dx);
-        ClickCell(*window, table, 1, 0, s.dx);
+        ClickCell(*m_window, table, 1, 0, s.dx);
         ASSERT_EQ(view->showDataArray.size(), s.nRows);
         EXPECT_EQ(flag(0), s.flag);
     }
     EXPECT_EQ(TradeCellText(view->showDataArray[0][0]), "B");
     EXPECT_EQ(view->ntotalline, 1);
-    view->RemoveFromSuperview();
 }
 
 // The new-share list: a click on the quantity of a row with a quota opens
 // the editor on it with the edited value; a row without a quota is neither
 // ticked nor edited.
 TEST_F(RowClicksTest, QuantityCellOfTheNewShareList) {
-    tk::TRef<ETradeUserInfoView> view = View(1, 232, 0, false, 600, 300);
-    HeadlessWindow window(tk::CRect(0, 0, 600, 300));
-    (*window).ContentView()->AddSubview(view);
-    view->viewDidAppear();
+    tk::TRef<ETradeUserInfoView> view = Shown(232);
     ASSERT_TRUE(view->myTableView);
     view->m_nxgsg_zdksindex = 1;
     view->addColumn("Column0", "代码", 100, 0, 0);
@@ -539,26 +550,22 @@ TEST_F(RowClicksTest, QuantityCellOfTheNewShareList) {
     view->showDataArray = {row("0", "0"), row("1000", "500")};
     view->myTableView->ReloadData();
     tk::CTableView& table = *view->myTableView;
-    ClickCell(*window, table, 0, 0, 5);
-    ClickCell(*window, table, 1, 0, 30);
+    ClickCell(*m_window, table, 0, 0, 5);
+    ClickCell(*m_window, table, 1, 0, 30);
     EXPECT_TRUE(view->m_checkset->Empty());
     EXPECT_FALSE(view->m_inputview && view->m_inputview->Alpha() == 1.0F);
-    ClickCell(*window, table, 0, 1, 5);
+    ClickCell(*m_window, table, 0, 1, 5);
     EXPECT_EQ(view->m_checkset->Indexes(), std::vector<int>{1});
-    ClickCell(*window, table, 1, 1, 30);
+    ClickCell(*m_window, table, 1, 1, 30);
     ASSERT_TRUE(view->m_inputview);
     EXPECT_EQ(view->m_inputview->Alpha(), 1.0F);
     EXPECT_EQ(view->m_inputview->StringValue(), "500");
     EXPECT_EQ(view->m_nrowindex, 1);
-    view->RemoveFromSuperview();
 }
 
 TEST_F(RowClicksTest, ClicksTickRowsAndOpenTheCostEditor) {
-    tk::TRef<ETradeUserInfoView> view = View(1, 146, 0, true, 600, 300);
+    tk::TRef<ETradeUserInfoView> view = Shown(146, true);
     view->m_bxgcbjflag = true;
-    HeadlessWindow window(tk::CRect(0, 0, 600, 300));
-    (*window).ContentView()->AddSubview(view);
-    view->viewDidAppear();
     ASSERT_TRUE(view->myTableView);
     view->m_zqdmindex = 0;
     view->m_nxgsg_nameindex = 1;
@@ -570,7 +577,7 @@ TEST_F(RowClicksTest, ClicksTickRowsAndOpenTheCostEditor) {
     view->myTableView->ReloadData();
     tk::CTableView& table = *view->myTableView;
     const auto click = [&](int nColumn, int nRow, double dx) {
-        ClickCell(*window, table, nColumn, nRow, dx);
+        ClickCell(*m_window, table, nColumn, nRow, dx);
     };
     // The check box of row 1, then a click after a header click.
     click(0, 1, 5);
@@ -620,7 +627,6 @@ TEST_F(RowClicksTest, ClicksTickRowsAndOpenTheCostEditor) {
     view->viewDidDisappear();
     c.Post(qimnote::kHqArrowDown, view->myTableView.get());
     EXPECT_EQ(table.SelectedRow(), 0);
-    view->RemoveFromSuperview();
 }
 
 // Enter from the application's keys (no object) acts while this table has
@@ -628,10 +634,7 @@ TEST_F(RowClicksTest, ClicksTickRowsAndOpenTheCostEditor) {
 // written into the bar's saved state before the quote is asked); with the
 // focus elsewhere, or while the view is off screen, nothing is picked.
 TEST_F(RowClicksTest, EnterPicksTheSelectedRowWhileTheTableHasTheFocus) {
-    tk::TRef<ETradeUserInfoView> view = View(1, 146, 0, false, 600, 300);
-    HeadlessWindow window(tk::CRect(0, 0, 600, 300));
-    (*window).ContentView()->AddSubview(view);
-    view->viewDidAppear();
+    tk::TRef<ETradeUserInfoView> view = Shown(146);
     ASSERT_TRUE(view->myTableView);
     ASSERT_TRUE(view->barView);
     view->m_zqdmindex = 0;
@@ -643,17 +646,16 @@ TEST_F(RowClicksTest, EnterPicksTheSelectedRowWhileTheTableHasTheFocus) {
     view->myTableView->SelectRowIndexes(tk::CIndexSet(1), false);
     const std::string& picked = view->barView->saveDate()->strgddm;
     tk::CNotificationCenter& c = tk::CNotificationCenter::Default();
-    (*window).MakeFirstResponder(nullptr);
+    (*m_window).MakeFirstResponder(nullptr);
     c.Post(qimnote::kHqEnter);
     EXPECT_EQ(picked, "");
-    (*window).MakeFirstResponder(view->myTableView.get());
+    (*m_window).MakeFirstResponder(view->myTableView.get());
     c.Post(qimnote::kHqEnter);
     EXPECT_EQ(picked, "H2");
     view->myTableView->SelectRowIndexes(tk::CIndexSet(0), false);
     view->viewDidDisappear();
     c.Post(qimnote::kHqEnter);
     EXPECT_EQ(picked, "H2");
-    view->RemoveFromSuperview();
 }
 
 }  // namespace
