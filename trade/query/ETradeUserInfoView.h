@@ -85,10 +85,12 @@
 #include "trade/query/TradeQueryRows.h"
 #include "trade/query/TradeQuerySort.h"
 #include "trade/query/myTableView2.h"
+#include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/widgets/CustonInputs.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/NSRightClickSelTableView.h"
 #include "ui/widgets/SkinScrollView.h"
+#include "ui/widgets/customTextFieldFormatter.h"
 #include "ui/widgets/getFocusDelegate.h"
 
 class CustomSetting;
@@ -179,9 +181,11 @@ public:
     void setMenuFeatureID(const std::string& s) { menuFeatureID = s; }
 
     // --- Order form's protocol ----------------------------------------------------------
-    // GetZqInfo and OnHyzq answer none and do nothing until the row actions
-    // and the contract extension are built; GetSelectRowCount is the
-    // answers' group's.
+    // GetZqInfo: the selection dictionary of the first row of the code
+    // whose holder account is gddm (the first row of the code when none
+    // is), null when no row has the code. OnHyzq does nothing until the
+    // contract extension is built; GetSelectRowCount is the answers'
+    // group's.
     platform::CValue GetZqInfo(const std::string& zqdm, const std::string& gddm) override;
     int32_t GetSelectRowCount() override;
     void OnHyzq(int32_t nDays) override;
@@ -640,6 +644,96 @@ private:
     TradeRowContext RowContext(int32_t nQuery) const;
     TradeSummaryContext SummaryContext() const;
     void RowsErrorAlert(const ParseRecv& parser, bool bOrdinary);
+
+public:
+    // --- Row actions, editor and keys --------------------------------------------------
+    // ETradeUserInfoViewActions.cpp: clicks, row buttons, the hand-over of a
+    // row to the order form and the cost-price change;
+    // ETradeUserInfoViewEditor.cpp: check boxes, the inline editor and the
+    // extension-mode combo, the table's keys and the alert dispatcher.
+    // Alert tags of the dispatcher (handleResult) that the row actions use.
+    static constexpr int32_t kAlertTagXgCbj = 915;
+    static constexpr int32_t kAlertTagInfo = 10;
+    // Inline editor tags by query, and the controls of the editable rows.
+    static constexpr int kTagEditCbj = 888;
+    static constexpr int kTagEditYxj = 999;
+    static constexpr int kTagEditXgsg = 1990;
+    static constexpr int kTagRowNumber = 1992;
+    static constexpr int kTagModeRowNumber = 1993;
+    static constexpr int kTagDays = 1994;
+    static constexpr int kTagModeCombo = 1995;
+    // The request index of the cost-price change.
+    static constexpr int32_t kIndexXgCbj = 182;
+
+    // A point hits a cell when the cell is at least 0.0001 wide and high and
+    // the point's x lies within its edges (y is not compared: callers test
+    // cells of the clicked row).
+    static bool IsPtInRect(const tk::CPoint& pt, const tk::CRect& r);
+    // Hands a row's security on. Flag 2 answers the selection dictionary;
+    // flag 1 writes the selection into the bar's saved state and asks the
+    // quote hub for the security's quote, whose answer (OnHQMmpRecive)
+    // posts the row-selection notification; it answers null. Null for a
+    // row outside the rows, a row without a code and every query without a
+    // row action.
+    platform::CValue OnDSelRow(int32_t nRow, int32_t nFlag);
+    // The hub's bid/ask answer of a flag-1 selection: posts
+    // "NOTIFY_ZJGF_ZQDM_CHANGE" (holdings, 146) or "NOTIFY_ZQDM_CHANGE"
+    // with the selection dictionary as the data and, in the user
+    // information, the view ("userinfo") and the bar's saved state
+    // ("saveDate", a DateSave*; both valid during the delivery). False
+    // (nothing posted) for an answer of 6 entries or fewer, a code not of 6
+    // characters or a market other than 0, 1 and 44.
+    bool OnHQMmpRecive(const QimObjectDict& answer);
+    // The row buttons of queries 187 and 188 (1997 save, 1998 delete, 1999
+    // edit); only delete acts. Always true.
+    bool OperClickbut(int32_t nTag, int32_t nRow);
+    // Opens the cost-price editor on the row after the click's hit test
+    // (OnXgCbj) or without it (OpenXgCbj with bHitTest false); true when
+    // the editor was opened.
+    bool OnXgCbj(int32_t nRow);
+    bool OpenXgCbj(int32_t nRow, bool bHitTest);
+    // Sends the pending cost-price change (1128) for the active client.
+    void DoXgCbj();
+    // The bridge's answer of the cost-price change: posted to this view as
+    // "MSG_RECV_TRADEINFO" with index 182 unless it belongs to another
+    // client or request or timed out (those only stop the busy mark).
+    void OnXgCbjRecv1(platform::CValue* pAnswer, platform::CValue* pOption);
+    // The selection dictionary of a row (flag 2's answer; the notification
+    // adds the quote's keys).
+    platform::CValue RowSelection(bool bUserSel) const;
+
+    // Editor and dispatch.
+    void GenInputView();
+    void ControlTextDidChange(tk::CTextField* pField) override;
+    void ControlTextDidEndEditing(tk::CTextField* pField) override;
+    using tk::ITableViewDelegate::SelectionDidChange;
+    void SelectionDidChange(tk::CComboBox* pCombo) override;
+    // The view's modal confirmations: a "提示" alert with "确定" and "取消"
+    // whose result goes to handleResult with the tag.
+    void ShowConfirm(const std::string& informative, int32_t nTag);
+
+private:
+    // The editor laid over the cell (column, row) with the text.
+    void OpenInputView(int32_t nColumn, int32_t nRow, const std::string& text);
+    // The mouse position of the current click in the table's coordinates;
+    // none without a table in a window.
+    std::optional<tk::CPoint> ClickPoint() const;
+    bool ClickHitsCell(int32_t nColumn, int32_t nRow) const;
+    // The check-box step of a single click; true when the click ends there.
+    bool ClickCheckBox(int32_t nRow);
+    // The row buttons' step of queries 187 and 188; true when the click ends.
+    bool ClickRowButtons(int32_t nRow);
+    // The edit flag of a row of 187/188 (element count - 3) set and stored.
+    void SetRowEditFlag(int32_t nRow, const char* pszFlag);
+    // The editor committed on the cost-price cell: confirmation, then 1128.
+    void CommitXgCbj(const std::string& typed);
+    // A row re-checked and its row view redisplayed.
+    void RedisplayRow(int32_t nRow);
+    // The key notifications come from this view's table (or from the
+    // application's key handling while the table has the focus).
+    bool FromThisTable(const tk::CNotification& n) const;
+    // The inline editor's format (the editor holds it, not owned).
+    std::unique_ptr<customTextFieldFormatter> m_inputFormatter;
 
 public:
     // --- Orders, subscription and contract extension ----------------------------------

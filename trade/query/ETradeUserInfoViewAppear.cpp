@@ -101,13 +101,3 @@ std::vector<float> ETradeUserInfoView::GetColWidthArr() const {
     AppendColumnEdges(edges);
     return edges;
 }
-
-void ETradeUserInfoView::singleClick() {
-    TK_CHECK_MAIN_THREAD();
-    // A click that ends a header click only releases the column click.
-    if (m_bclickcolflag) m_bclickcolflag = false;
-}
-
-void ETradeUserInfoView::doubleClick() {
-    TK_CHECK_MAIN_THREAD();
-}

@@ -274,6 +274,7 @@ tk::TRef<tk::CView> ETradeUserInfoView::ViewForColumn(tk::CTableView* pTable,
                 tk::MakeRef<CustonComboBox>(tk::CRect(5, 0, fWidth - 10, 26));
             combo->SetTag(1995);
             combo->SetDataSource(this);
+            combo->SetComboDelegate(this);
             combo->SetNumberOfVisibleItems(10);
             const std::string* pMode = CellString(row, 2);
             const int64_t nMode = pMode ? TradeTextInteger(*pMode) : -1;

@@ -20,12 +20,6 @@ bool Contains(const std::string& s, std::string_view part) {
 
 }  // namespace
 
-void ETradeUserInfoView::handleResult(int32_t nResult, int32_t nTag) {
-    TK_CHECK_MAIN_THREAD();
-    if (HandleOrderAlert(nResult, nTag)) return;
-    if (nResult == 1) showAlertFlag = false;
-}
-
 std::string ETradeUserInfoView::GetBzStr(int32_t nBz) {
     return TradeBzStr(nBz);
 }

@@ -104,8 +104,9 @@
 //                        (TradingPeerOrders.h), the security lookup's 178
 //                        and 1124 (TradingPeerLookup.h), and takes orders
 //                        by 202, 204 and 1384 into its book
-//                        (TradingPeerBook.h), and the query pages'
-//                        functions (TradingPeerQueries.h)
+//                        (TradingPeerBook.h), the query pages'
+//                        functions (TradingPeerQueries.h) and the cost
+//                        price 1128 (TradingPeerRowActions.h)
 //   --dual=CODE          178 answers CODE in Shenzhen and in Shanghai
 //   --risk=CODE:FLAG:TEXT   1124 gives CODE the risk flag and disclosure
 //                        text (the last two repeatable)
@@ -159,6 +160,7 @@
 #include "tests/peers/trading_peer/TradingPeerMix.h"
 #include "tests/peers/trading_peer/TradingPeerOrders.h"
 #include "tests/peers/trading_peer/TradingPeerQueries.h"
+#include "tests/peers/trading_peer/TradingPeerRowActions.h"
 
 namespace {
 
@@ -859,6 +861,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
         AnswerOrderFunction(*g_config.pCentre, nFunction, pRequest, pRows, pSummary)) {
         return;
     }
+    if (g_config.pCentre != nullptr &&
+        AnswerRowActionFunction(*g_config.pCentre, nFunction, pRequest, pRows, pSummary)) {
+        return;
+    }
     switch (nFunction) {
         case 112:
             pRows->push_back({{120, uid}, {1212, std::to_string(kBranchId)}, {121, kCacheValue}});
@@ -973,6 +979,7 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
         AnswerFunction(nFunction, &request, &rows, &summary);
         ApplyRowScenario(g_config.rowScenario, nFunction, &rows, &summary);
         ApplyQueryScenario(g_config.queries, g_config.customer, nFunction, &rows, &summary);
+        ApplyRowActions(nFunction, &rows);
     }
     const std::string answerSet =
         AnswerSet(*pDict->pDict, static_cast<WORD>(nFunction + 1), request.PkgOpt(), rows, summary);

@@ -35,7 +35,10 @@ public:
         ++nSfAsked;
         return GetsfHqHostComm2();
     }
-    QimQuoteHosts* hosts = nullptr;  // not owned
+    // The bridge the hub hands its pages (none unless a test sets it).
+    SessionMgrBridge* GetSessionMgr() override { return bridge; }
+    QimQuoteHosts* hosts = nullptr;      // not owned
+    SessionMgrBridge* bridge = nullptr;  // not owned
     int nSfAsked = 0;
 };
 
