@@ -114,6 +114,9 @@
 //   --risk-text=TEXT     the product-risk check (198) asks to show TEXT first
 //   --query-refuse=ID:TEXT, --query-total=ID:N, --query-rows=ID:N,
 //   --holders-extra      the query pages' scenarios (TradingPeerQueries.h)
+//   --cancel-refuse=N:TEXT, --cancel-orders=N
+//                        the day's orders and their cancels
+//                        (TradingPeerCancel.h)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -150,6 +153,7 @@
 #include "tests/peers/trading_peer/TradingPeerBank.h"
 #include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
+#include "tests/peers/trading_peer/TradingPeerCancel.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerLookup.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
@@ -225,6 +229,9 @@ struct Config {
     std::unique_ptr<DemoBook> pBook;
     std::map<uint16_t, std::string> refusals;
     std::string riskText;  // --risk-text
+    // The day's orders with their cancels; --cancel-refuse, --cancel-orders.
+    std::unique_ptr<DemoDayOrders> pDayOrders;
+    CancelScenario cancels;
 };
 
 // --late: the delays still to come per function, in order.
@@ -827,6 +834,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
                                 std::vector<std::map<WORD, std::string>>* pRows,
                                 Summary* pSummary) {
     const std::string uid = m_uid.empty() ? g_config.account : m_uid;
+    if (g_config.pDayOrders != nullptr &&
+        g_config.pDayOrders->Answer(nFunction, pRequest, pRows, pSummary)) {
+        return;
+    }
     if (g_config.pBook != nullptr && g_config.pBook->Answer(nFunction, pRequest, pRows, pSummary,
                                                             g_config.refusals, g_config.riskText)) {
         return;
@@ -1256,6 +1267,8 @@ int main(int argc, char** argv) {
             } else if (bOk) {
                 g_config.rowScenario.echoCode[nFunction] = value.substr(nColon + 1);
             }
+        } else if (key.rfind("--cancel-", 0) == 0) {
+            bOk = ParseCancelOption(key, value, &g_config.cancels);
         } else if (key.rfind("--query-", 0) == 0 || key == "--holders-extra") {
             bOk = ParseQueryOption(key, value, &g_config.queries);
         } else if (key == "--dual" || key == "--risk") {
@@ -1305,6 +1318,8 @@ int main(int argc, char** argv) {
         g_config.pCentre = std::make_unique<DemoCentre>(nMarketSeed);
         g_config.pBook = std::make_unique<DemoBook>(*g_config.pCentre);
         g_config.customer = g_config.pCentre->Customer();
+        g_config.pDayOrders =
+            std::make_unique<DemoDayOrders>(g_config.customer, *g_config.pBook, g_config.cancels);
         if (!bDicts) {
             dicts = std::string(QIM_PEER_FIXTURES "/trading_market_dict.xml,") + QIM_PEER_FIXTURES
                     "/trading_market_login_dict.xml," QIM_PEER_FIXTURES "/trading_aux_dict.xml";
