@@ -19,6 +19,7 @@
 #include "trade/query/ETradeWTCancelView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/shell/sdk/QimVCProtocol.h"
 
 namespace {
 
@@ -466,6 +467,86 @@ TEST_F(CancelListPeerTest, FailedListMessageOnlyAfterRefreshButton) {
             EXPECT_EQ(alerts.Texts()[0], "错误信息:-9," + text);
         }
     }
+}
+
+// The page delegate records its messages.
+class RecordingPage : public QimVCProtocol {
+public:
+    void OnPushVC(const platform::CValue& msg) override { messages.push_back(msg); }
+    std::vector<platform::CValue> messages;
+};
+
+// A click in the first 20 points of column 0 toggles the row's tick; any
+// click sends "GGVIEW" with the code and "ZQSETCODE" "-1"; after an answer
+// the table selects no row until it asked for its last one.
+TEST_F(CancelListPeerTest, ClickTicksAndTellsThePage) {
+    ASSERT_NO_FATAL_FAILURE(StartViews());
+    auto view = Shown();
+    ASSERT_GE(view->showDataArray.size(), 2u);
+    const int nLast = static_cast<int>(view->showDataArray.size()) - 1;
+    EXPECT_FALSE(view->ShouldSelectRow(view->myTableView.get(), 0));
+    EXPECT_FALSE(view->ShouldSelectRow(view->myTableView.get(), nLast));
+    EXPECT_TRUE(view->ShouldSelectRow(view->myTableView.get(), 0));
+
+    RecordingPage page;
+    view->vcdelegate = &page;
+    view->myTableView->SelectRowIndexes(tk::CIndexSet(1), false);
+    const tk::CRect cell = view->myTableView->FrameOfCellAtColumn(0, 1);
+    const tk::CPoint inZone(cell.origin.x + 5, cell.origin.y + 5);
+    const tk::CPoint outside(cell.origin.x + 40, cell.origin.y + 5);
+    view->singleClickAt(inZone);
+    EXPECT_TRUE(view->IsRowSelflag(1));
+    view->singleClickAt(outside);
+    EXPECT_TRUE(view->IsRowSelflag(1));
+    view->singleClickAt(inZone);
+    EXPECT_FALSE(view->IsRowSelflag(1));
+    ASSERT_EQ(page.messages.size(), 3u);
+    const platform::CValue& msg = page.messages.back();
+    EXPECT_EQ(msg.Get("MSGTYPE").AsText(), "GGVIEW");
+    EXPECT_EQ(msg.Get("PARAM0").Get("ZQSETCODE").AsText(), "-1");
+    EXPECT_EQ(msg.Get("PARAM0").Get("ZQCODE").AsText(),
+              TradeCellText(view->showDataArray[1][size_t(view->m_zqdmindex)]));
+    // A click right after a header click only ends the header's mark.
+    view->m_bclickcolflag = true;
+    view->singleClickAt(inZone);
+    EXPECT_FALSE(view->IsRowSelflag(1));
+    EXPECT_FALSE(view->m_bclickcolflag);
+    view->vcdelegate = nullptr;
+}
+
+// Another account becoming the active one while a run waits for an answer
+// ends the run there: no further request, no summary, the busy mark gone.
+TEST_F(CancelListPeerTest, ClientSwitchedMidRunEndsSilently) {
+    ASSERT_NO_FATAL_FAILURE(StartViews({"--late=200:400"}));
+    auto view = Shown();
+    ASSERT_GE(view->showDataArray.size(), 3u);
+    for (int i : {0, 1, 2})
+        view->m_checkset.Add(i);
+    AlertRecorder alerts(*view, {1, 1});
+    view->myWtCancel();
+    auto cancels = [&] {
+        int n = 0;
+        for (const JournalCall& c : JournalCalls())
+            n += c.nFunction == 200;
+        return n;
+    };
+    ASSERT_TRUE(RunUntil([&] { return cancels() == 1; }));
+    auto other = std::make_shared<QimTC50ClientInfo>();
+    other->sessionid = client->sessionid + 100;
+    other->m_bconlogflag = true;
+    ZHInfo khh;
+    khh.account = "other";
+    other->setKhh(khh);
+    ZHInfo main;
+    main.account = "other-fund";
+    other->setMainzjzh(main);
+    ASSERT_TRUE(core->AddClient(other));
+    core->SetActiveClientInfo2(*other);
+    ASSERT_EQ(core->GetActiveClient(0), other);
+    ASSERT_TRUE(RunUntil([&] { return !view->m_bbusy; }));
+    m_loop.RunUntil([] { return false; }, m_loop.Now() + 0.3);
+    EXPECT_EQ(cancels(), 1);
+    EXPECT_EQ(alerts.Texts().size(), 1u);  // the confirmation only
 }
 
 }  // namespace
