@@ -27,6 +27,10 @@ const DemoHolder* HolderOfKind(const DemoCustomer& c, int nKind) {
 
 bool ParseCancelOption(const std::string& key, const std::string& value,
                        CancelScenario* pScenario) {
+    if (key == "--cancel-keep") {
+        pScenario->bKeep = true;
+        return value.empty();
+    }
     if (key == "--cancel-orders") {
         pScenario->nExtraOrders = std::atoi(value.c_str());
         return pScenario->nExtraOrders > 0;
@@ -242,10 +246,13 @@ bool DemoDayOrders::Answer(uint16_t nFunction, RequestSet* pRequest,
         refuse(peer::ToGb18030("该委托已全部成交"));
         return true;
     }
-    if (pGenerated != nullptr)
+    if (m_scenario.bKeep) {
+        // the order stays open
+    } else if (pGenerated != nullptr) {
         pGenerated->bCancelled = true;
-    else
+    } else {
         m_bookCancelled[contract] = true;
+    }
     pRows->push_back({{146, contract}, {149, ""}});
     return true;
 }

@@ -24,6 +24,8 @@
 //   empty 149.
 //   --cancel-refuse=N:TEXT  the N-th cancel request of the process (counted
 //   from 1) is refused with TEXT and changes nothing.
+//   --cancel-keep  a cancel is accepted as above but the order stays open
+//   (for runs repeated over the same orders).
 #pragma once
 
 #include <cstdint>
@@ -42,8 +44,9 @@ struct CancelScenario {
     int nRefuseNth = 0;  // 0: none
     std::string refuseText;
     int nExtraOrders = 0;
+    bool bKeep = false;
 };
-// Reads --cancel-refuse or --cancel-orders; false for a malformed value or
+// Reads --cancel-refuse, --cancel-orders or --cancel-keep; false for a malformed value or
 // another option.
 bool ParseCancelOption(const std::string& key, const std::string& value, CancelScenario* pScenario);
 

@@ -547,6 +547,42 @@ TEST_F(CancelListPeerTest, ClientSwitchedMidRunEndsSilently) {
     m_loop.RunUntil([] { return false; }, m_loop.Now() + 0.3);
     EXPECT_EQ(cancels(), 1);
     EXPECT_EQ(alerts.Texts().size(), 1u);  // the confirmation only
+    // The next check sees the other account: the first account's orders
+    // leave the list, so none of them can be cancelled on its session.
+    EXPECT_FALSE(view->showDataArray.empty());
+    view->IsCanQueryOther();
+    EXPECT_TRUE(view->showDataArray.empty());
+    EXPECT_TRUE(view->m_checkset.Empty());
+}
+
+// The new-share orders page keeps only "新股配售" orders; the business name
+// column is 5503 for broker BRKE (not on the after-hours lists), else 131.
+TEST_F(CancelListPeerTest, NewShareFilterAndBusinessNameColumn) {
+    ASSERT_NO_FATAL_FAILURE(StartViews());
+    auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 900, 500), &m_sdk, 0, 0);
+    view->m_bdrwtcx = true;
+    view->m_bxgsgflag = true;
+    m_views.push_back(view);
+    view->viewDidAppear();
+    ASSERT_TRUE(RunUntil([&] { return view->m_bqueryflag && !view->m_bbusy; }));
+    ASSERT_EQ(view->showDataArray.size(), 1u);
+    EXPECT_EQ(TradeCellText(view->showDataArray[0][size_t(view->m_gpcodeindex)]), "732001");
+
+    struct Case {
+        const char* pszQsjc;
+        ECancelType eType;
+        const char* pszName;  // the business name column's first value
+    };
+    for (const Case& c : {Case{"BRKE", ECancelType::kOrdinary, "证券买入"},
+                          Case{"", ECancelType::kOrdinary, "买入"},
+                          Case{"BRKE", ECancelType::kAfterHours, "买入"}}) {
+        SCOPED_TRACE(std::string(c.pszQsjc) + " " + std::to_string(int(c.eType)));
+        m_custom->setM_qsjc(c.pszQsjc);
+        auto list = Shown(false, c.eType);
+        ASSERT_FALSE(list->showDataArray.empty());
+        ASSERT_GE(list->m_nywmcindex, 0);
+        EXPECT_EQ(TradeCellText(list->showDataArray[0][size_t(list->m_nywmcindex)]), c.pszName);
+    }
 }
 
 }  // namespace
