@@ -394,22 +394,8 @@ void ETradeUserInfoView::DidClickColumn(tk::CTableView* pTable, tk::CTableColumn
     auto* pClicked = dynamic_cast<MyNSTableColumn*>(pColumn);
     if (pClicked == nullptr || m_bclickcolflag) return;
     m_bclickcolflag = true;
-    if (pClicked->ncolindex == m_nsortcol) {
-        m_nsorttype = NextSortState(m_nsorttype);
-    } else {
-        if (m_nsortcol >= 0 && pTable != nullptr && m_nsortcol < pTable->NumberOfColumns()) {
-            auto* pOld = dynamic_cast<MyNSTableColumn*>(
-                pTable->TableColumns()[static_cast<size_t>(m_nsortcol)].get());
-            if (pOld != nullptr) {
-                pOld->ShowSortInfo(0);
-                setColumnName(pOld, 0);
-            }
-        }
-        m_nsortcol = pClicked->ncolindex;
-        if (m_nsorttype == 0) m_nsorttype = 1;
-    }
-    pClicked->ShowSortInfo(m_nsorttype);
-    setColumnName(pClicked, m_nsorttype);
+    TakeHeaderClick(pTable, *pClicked, m_nsortcol, m_nsorttype,
+                    [this](MyNSTableColumn* p, int32_t n) { setColumnName(p, n); });
     tk::TWeakRef<ETradeUserInfoView> weak(this);
     tk::CRunLoop::Main().PerformAfterDelay(kResortDelay, this, [weak] {
         if (tk::TRef<ETradeUserInfoView> p = weak.Get()) p->ResortData();

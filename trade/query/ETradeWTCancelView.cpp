@@ -20,17 +20,8 @@
 
 namespace {
 
-QimTC50ClientInfoPtr ActiveClient(int32_t nHostType) {
-    QimJyCoreV2* pCore = QimJyCoreV2::Installed();
-    if (pCore == nullptr || nHostType < 0) return nullptr;
-    return pCore->GetActiveClient(static_cast<uint64_t>(nHostType));
-}
-
-std::string NotificationText(const tk::CNotification& n) {
-    if (n.data.Kind() == platform::ValueKind::kText) return n.data.AsText();
-    const platform::CValue& v = n.data.Get("OBJECT");
-    return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
-}
+using tradequery::ActiveClient;
+using tradequery::NotificationText;
 
 // Sets a field; setting it again replaces the value in its first place.
 void SetField(tradequery::QueryRequest& r, int32_t nField, std::string value) {

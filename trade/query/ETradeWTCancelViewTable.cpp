@@ -57,13 +57,7 @@ void ETradeWTCancelView::BuildSubviews() {
         static_cast<int32_t>(QimSizeSet::sharedInstance().GetSize("SCGridHead", "Height"));
     tableHeadView = tk::MakeRef<NSQimHeaderView>(tk::CRect(0, 0, 100, m_nHeaderHeight));
     tableHeadView->m_backcolor = colors.GetColor("SCGridHead", "BackColor");
-    myTableView->SetHeaderView(tableHeadView);
-    myTableView->SetBackgroundColor(colors.GetColor("SCGrid", "BackColor"));
-    myTableView->SetAllowsMultipleSelection(false);
-    myTableView->SetGridStyleMask(tk::kGridNone);
-    myTableView->SetGridColor(tk::CColor::Clear());
-    myTableView->SetAllowsEmptySelection(false);
-    myTableView->SetAllowsColumnResizing(true);
+    SetUpListTable(*myTableView, tableHeadView.get(), this, this);
     tk::TWeakRef<ETradeWTCancelView> weak(this);
     myTableView->SetAction([weak](tk::CControl*) {
         if (tk::TRef<ETradeWTCancelView> p = weak.Get()) p->singleClick();
@@ -71,8 +65,6 @@ void ETradeWTCancelView::BuildSubviews() {
     myTableView->SetDoubleAction([weak](tk::CControl*) {
         if (tk::TRef<ETradeWTCancelView> p = weak.Get()) p->doubleClick();
     });
-    myTableView->SetDataSource(this);
-    myTableView->SetDelegate(this);
     m_nodatatipLabel = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kNoDataWidth, kNoDataHeight));
     m_nodatatipLabel->setAlignment(2);
     m_nodatatipLabel->setFont(tk::SystemFont(kNoDataFont));
@@ -409,22 +401,8 @@ void ETradeWTCancelView::DidClickColumn(tk::CTableView* pTable, tk::CTableColumn
     auto* pClicked = dynamic_cast<MyNSTableColumn*>(pColumn);
     if (pClicked == nullptr || m_bclickcolflag) return;
     m_bclickcolflag = true;
-    if (pClicked->ncolindex == m_nsortcol) {
-        m_nsorttype = NextSortState(m_nsorttype);
-    } else {
-        if (m_nsortcol >= 0 && pTable != nullptr && m_nsortcol < pTable->NumberOfColumns()) {
-            auto* pOld = dynamic_cast<MyNSTableColumn*>(
-                pTable->TableColumns()[static_cast<size_t>(m_nsortcol)].get());
-            if (pOld != nullptr) {
-                pOld->ShowSortInfo(0);
-                setColumnName(pOld, 0);
-            }
-        }
-        m_nsortcol = pClicked->ncolindex;
-        if (m_nsorttype == 0) m_nsorttype = 1;
-    }
-    pClicked->ShowSortInfo(m_nsorttype);
-    setColumnName(pClicked, m_nsorttype);
+    TakeHeaderClick(pTable, *pClicked, m_nsortcol, m_nsorttype,
+                    [this](MyNSTableColumn* p, int32_t n) { setColumnName(p, n); });
     tk::TWeakRef<ETradeWTCancelView> weak(this);
     tk::CRunLoop::Main().PerformAfterDelay(kResortDelay, this, [weak] {
         if (tk::TRef<ETradeWTCancelView> p = weak.Get()) p->ResortData();

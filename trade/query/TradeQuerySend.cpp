@@ -46,6 +46,18 @@ bool SendTradeRequest(QIMCoreSDKDelegate* sdk, QimJyCoreV2& core, const QimTC50C
     return nSent != 0;
 }
 
+QimTC50ClientInfoPtr ActiveClient(int32_t nHostType) {
+    QimJyCoreV2* pCore = QimJyCoreV2::Installed();
+    if (pCore == nullptr || nHostType < 0) return nullptr;
+    return pCore->GetActiveClient(static_cast<uint64_t>(nHostType));
+}
+
+std::string NotificationText(const tk::CNotification& n) {
+    if (n.data.Kind() == platform::ValueKind::kText) return n.data.AsText();
+    const platform::CValue& v = n.data.Get("OBJECT");
+    return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
+}
+
 int64_t AnswerSession(const platform::CValue* pOption) {
     int64_t n = -1;
     if (!wtanswer::ReadInt(wtanswer::ParamText(pOption, "SESSIONID"), &n) || n < 0) return -1;

@@ -1,4 +1,5 @@
-// The one road of a trade list page's request to the trading centre: the
+// The one road of a trade list page's request to the trading centre (and
+// the two small readers the list pages share): the
 // request (function and fields, TradeQueryCatalogue.h's QueryRequest) built
 // on the trade core's data set field by field and handed to the bridge's
 // TCJYCall5xHJob with a callback record {"INDEX", "SESSIONID"}; and the two
@@ -13,8 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/Value.h"
+#include "platform/ui/NotificationCenter.h"
 #include "trade/core/QimTC50ClientInfo.h"
 #include "trade/query/TradeQueryCatalogue.h"
 
@@ -33,6 +36,14 @@ using AnswerCallback = std::function<void(platform::CValue* pAnswer, platform::C
 bool SendTradeRequest(QIMCoreSDKDelegate* sdk, QimJyCoreV2& core, const QimTC50ClientInfo& client,
                       int32_t nHostType, const QueryRequest& request, int32_t nIndex,
                       AnswerCallback onAnswer, const char* pszPage);
+
+// The trade core's active client of the host type (none without a core or
+// for a negative host type).
+QimTC50ClientInfoPtr ActiveClient(int32_t nHostType);
+
+// The text a notification carries: its data as text, or the data's
+// "OBJECT" text; "" otherwise.
+std::string NotificationText(const tk::CNotification& n);
 
 // The session id and the index of an answer's callback record; -1 when
 // absent or not a number.
