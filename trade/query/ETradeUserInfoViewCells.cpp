@@ -365,28 +365,11 @@ void ETradeUserInfoView::setColumnName(MyNSTableColumn* pColumn, int32_t nSortTy
     if (pColumn == nullptr) return;
     // The header's arrow image follows the title's arrow.
     pColumn->ShowSortInfo(nSortType);
-    std::string title = pColumn->Title();
-    for (const char* pszArrow : {"↑", "↓"}) {
-        const std::string arrow = pszArrow;
-        for (size_t at = title.find(arrow); at != std::string::npos; at = title.find(arrow))
-            title.erase(at, arrow.size());
-    }
-    const std::string plain = title;
-    const char* pszArrow = nSortType == 1 ? "↓" : (nSortType == -1 ? "↑" : nullptr);
-    if (pszArrow != nullptr) title += pszArrow;
     tk::CFontDesc font = tk::SystemFont(12);
     if (m_posInfo)
         font = QimNSFont::qimFontOfSize(m_posInfo->SCGridHead_Font(),
                                         m_posInfo->SCGridHead_FontBold() != 0);
-    tk::CStyledText styled;
-    styled.Append(plain, font, SchemeColour("SCGridHead", "CtrlTxtColor"));
-    if (pszArrow != nullptr)
-        styled.Append(pszArrow, tk::SystemFont(12), SchemeColour("SCGridHead", "ArrowColor"));
-    pColumn->SetTitle(title);
-    tk::CTextStyle style = pColumn->HeaderStyle();
-    style.nAlign = tk::kAlignRight;
-    pColumn->SetHeaderStyle(style);
-    pColumn->SetHeaderStyledTitle(styled);
+    RenderSortTitle(*pColumn, nSortType, font, tk::SystemFont(12));
 }
 
 void ETradeUserInfoView::DidClickColumn(tk::CTableView* pTable, tk::CTableColumn* pColumn) {

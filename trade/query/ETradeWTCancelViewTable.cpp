@@ -173,27 +173,11 @@ void ETradeWTCancelView::addColumn(const std::string& identifier, const std::str
 
 void ETradeWTCancelView::setColumnName(MyNSTableColumn* pColumn, int32_t nSortType) {
     if (pColumn == nullptr) return;
-    std::string title = pColumn->Title();
-    for (const std::string arrow : {"↑", "↓"}) {
-        for (size_t at = title.find(arrow); at != std::string::npos; at = title.find(arrow))
-            title.erase(at, arrow.size());
-    }
-    const std::string plain = title;
-    const char* pszArrow = nSortType == 1 ? "↓" : (nSortType == -1 ? "↑" : nullptr);
-    if (pszArrow != nullptr) title += pszArrow;
     tk::CFontDesc font = tk::SystemFont(12);
     if (m_posInfo)
         font = QimNSFont::qimFontOfSize(m_posInfo->SCGridHead_Font(),
                                         m_posInfo->SCGridHead_FontBold() != 0);
-    tk::CStyledText styled;
-    styled.Append(plain, font, SchemeColour("SCGridHead", "CtrlTxtColor"));
-    if (pszArrow != nullptr)
-        styled.Append(pszArrow, font, SchemeColour("SCGridHead", "ArrowColor"));
-    pColumn->SetTitle(title);
-    tk::CTextStyle style = pColumn->HeaderStyle();
-    style.nAlign = tk::kAlignRight;
-    pColumn->SetHeaderStyle(style);
-    pColumn->SetHeaderStyledTitle(styled);
+    RenderSortTitle(*pColumn, nSortType, font, font);
 }
 
 // --- Rows and cells --------------------------------------------------------------------------

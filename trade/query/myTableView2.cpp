@@ -80,3 +80,25 @@ void TakeHeaderClick(tk::CTableView* pTable, MyNSTableColumn& clicked, int32_t& 
     clicked.ShowSortInfo(nSortType);
     setColumnName(&clicked, nSortType);
 }
+
+void RenderSortTitle(MyNSTableColumn& column, int32_t nSortType, const tk::CFontDesc& font,
+                     const tk::CFontDesc& arrowFont) {
+    std::string title = column.Title();
+    for (const std::string arrow : {"↑", "↓"}) {
+        for (size_t at = title.find(arrow); at != std::string::npos; at = title.find(arrow))
+            title.erase(at, arrow.size());
+    }
+    const std::string plain = title;
+    const char* pszArrow = nSortType == 1 ? "↓" : (nSortType == -1 ? "↑" : nullptr);
+    if (pszArrow != nullptr) title += pszArrow;
+    const QimColorSet& colors = QimColorSet::sharedInstance();
+    tk::CStyledText styled;
+    styled.Append(plain, font, colors.GetColor("SCGridHead", "CtrlTxtColor"));
+    if (pszArrow != nullptr)
+        styled.Append(pszArrow, arrowFont, colors.GetColor("SCGridHead", "ArrowColor"));
+    column.SetTitle(title);
+    tk::CTextStyle style = column.HeaderStyle();
+    style.nAlign = tk::kAlignRight;
+    column.SetHeaderStyle(style);
+    column.SetHeaderStyledTitle(styled);
+}

@@ -24,6 +24,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/controls/TableView.h"
@@ -79,3 +80,10 @@ void SetUpListTable(myTableView2& table, tk::CTableHeaderView* pHeader,
 void TakeHeaderClick(tk::CTableView* pTable, MyNSTableColumn& clicked, int32_t& nSortCol,
                      int32_t& nSortType,
                      const std::function<void(MyNSTableColumn*, int32_t)>& setColumnName);
+
+// A list column's header title with the arrow of its sort state ("↓" 1,
+// "↑" -1, none otherwise; earlier arrows removed), right-aligned: the plain
+// part in font and the scheme's "SCGridHead"/"CtrlTxtColor", the arrow in
+// arrowFont and "SCGridHead"/"ArrowColor".
+void RenderSortTitle(MyNSTableColumn& column, int32_t nSortType, const tk::CFontDesc& font,
+                     const tk::CFontDesc& arrowFont);
