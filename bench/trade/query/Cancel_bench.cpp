@@ -5,7 +5,8 @@
 //   loop sending the same 100 cancel requests (texts built beforehand)
 //   through TCJYCall5xHJob and waiting for each answer on the same main
 //   loop. The centre keeps the orders open (--cancel-keep), so every run
-//   cancels the same ones.
+//   cancels the same ones; the list holds the demo day's open orders
+//   besides.
 // - the intake of a 1,000-order answer of today's orders (1102) into the
 //   reloaded table (parse, rows, columns, sort, reload), against a direct
 //   loop reading the same answer with the data set reader into vectors of
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,13 +55,18 @@ public:
     void TestBody() override {}
 
     void Build() {
+        // Today's orders: the demo day's ordinary orders, the 100 open ones
+        // and enough filled ones for 1,000.
+        int nDemo = 1;  // the new-share order
+        for (const tradingpeer::DemoPosition& p : customer.positions)
+            nDemo += p.nCredit == 0 && (p.nMarket == 0 || p.nMarket == 1);
         Start({"--cancel-orders=" + std::to_string(kRun), "--cancel-keep",
-               "--query-rows=1102:" + std::to_string(kTodayRows)});
-        if (HasFailure()) return;
+               "--cancel-filled=" + std::to_string(kTodayRows - kRun - nDemo)});
+        if (HasFailure()) return Fail("the centre did not start");
         m_pShared = std::make_unique<platform::CSharedObjects>();
         m_sdk.bridge = m_bridge.get();
         QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
-        if (pHub == nullptr) return;
+        if (pHub == nullptr) return Fail("no hub");
         m_custom = pHub->GetCustomSetting();
         m_custom->setM_qsjc("");
         for (const tradingpeer::DemoHolder& h : customer.holders) {
@@ -73,8 +80,12 @@ public:
         QimJyCoreV2::SetSharedInstance(core.get());
         cancelView = Shown(false);
         todayView = Shown(true);
-        if (!cancelView || cancelView->showDataArray.size() < size_t(kRun)) return;
-        if (!todayView || todayView->showDataArray.size() != size_t(kTodayRows)) return;
+        if (!cancelView || cancelView->showDataArray.size() < size_t(kRun))
+            return Fail("the cancellable list");
+        if (!todayView || todayView->showDataArray.size() != size_t(kTodayRows))
+            return Fail(("today's orders: " +
+                         std::to_string(todayView ? todayView->showDataArray.size() : 0))
+                            .c_str());
         // The anchor's requests: the same fields of the same 100 rows.
         for (int r = 0; r < kRun; ++r) {
             const QueryRow& row = cancelView->showDataArray[size_t(r)];
@@ -107,6 +118,8 @@ public:
         option.AppendTextEntry("SESSIONID", std::to_string(client->sessionid));
         bReady = today.Get("ERR_CODE").AsInteger() == 0;
     }
+
+    static void Fail(const char* pszWhat) { std::fprintf(stderr, "cancel bench: %s\n", pszWhat); }
 
     tk::TRef<ETradeWTCancelView> Shown(bool bDrwt) {
         auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 900, 500), &m_sdk, 0, 0);
@@ -169,8 +182,10 @@ public:
 };
 
 CancelWorld& World() {
-    static CancelWorld* s_pWorld = new CancelWorld;  // lives for the run
-    return *s_pWorld;
+    // Torn down at exit: the centre and the bridge's threads end before the
+    // process's statics go.
+    static CancelWorld s_world;
+    return s_world;
 }
 
 void BM_CancelRun_Ours(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "tests/peers/trading_peer/TradingPeerCancel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@ namespace tradingpeer {
 namespace {
 
 constexpr const char* kDayDate = "20240315";
+constexpr size_t kPageRows = 200;
 
 std::string TimeText(int nSecond) {
     char sz[16];
@@ -31,9 +33,10 @@ bool ParseCancelOption(const std::string& key, const std::string& value,
         pScenario->bKeep = true;
         return value.empty();
     }
-    if (key == "--cancel-orders") {
-        pScenario->nExtraOrders = std::atoi(value.c_str());
-        return pScenario->nExtraOrders > 0;
+    if (key == "--cancel-orders" || key == "--cancel-filled") {
+        int& n = key == "--cancel-orders" ? pScenario->nExtraOrders : pScenario->nFilledOrders;
+        n = std::atoi(value.c_str());
+        return n > 0;
     }
     if (key != "--cancel-refuse") return false;
     const size_t nColon = value.find(':');
@@ -122,7 +125,8 @@ DemoDayOrders::DemoDayOrders(const DemoCustomer& customer, const DemoBook& book,
             add(std::move(o));
         }
     }
-    for (int i = 0; i < m_scenario.nExtraOrders && !ordinary.empty(); ++i) {
+    const int nExtra = m_scenario.nExtraOrders + m_scenario.nFilledOrders;
+    for (int i = 0; i < nExtra && !ordinary.empty(); ++i) {
         const DemoPosition& p = *ordinary[static_cast<size_t>(i) % ordinary.size()];
         DayOrder o;
         o.code = p.code;
@@ -131,6 +135,7 @@ DemoDayOrders::DemoDayOrders(const DemoCustomer& customer, const DemoBook& book,
         o.nKind = p.nMarket;
         o.nPrice = p.nCost;
         o.nQuantity = 100;
+        o.nFilled = i < m_scenario.nExtraOrders ? 0 : o.nQuantity;
         add(std::move(o));
     }
 }
@@ -207,14 +212,24 @@ bool DemoDayOrders::Answer(uint16_t nFunction, RequestSet* pRequest,
         return false;
     std::lock_guard<std::mutex> lock(m_lock);
     if (!bCancel) {
+        std::string position = pRequest->Get(1207);
+        if (!position.empty() && position[0] == 'P') position.erase(0, 1);
+        const size_t nStart = static_cast<size_t>(std::max(0, std::atoi(position.c_str())));
+        size_t nIndex = 0;
         for (const DayOrder& o : OrdersLocked()) {
             const bool bShow =
                 (nFunction == 1100 && o.eBoard == DayBoard::kNormal && o.Cancellable()) ||
                 (nFunction == 1102 && o.eBoard == DayBoard::kNormal) ||
                 (nFunction == 1544 && o.eBoard == DayBoard::kKcbAfterHours) ||
                 (nFunction == 1560 && o.eBoard == DayBoard::kCybAfterHours);
-            if (bShow) pRows->push_back(Row(o, nFunction == 1102));
+            if (!bShow) continue;
+            if (nIndex >= nStart + kPageRows) {
+                pSummary->nextPage = std::to_string(nStart + kPageRows);
+                break;
+            }
+            if (nIndex++ >= nStart) pRows->push_back(Row(o, nFunction == 1102));
         }
+        pSummary->nTotal = 0;
         return true;
     }
     const std::string contract = pRequest->Get(146);

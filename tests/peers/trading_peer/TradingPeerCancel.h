@@ -6,13 +6,16 @@
 // one new-share subscription "新股配售"), two after-hours orders of the
 // science board (Shanghai holder; one open, one filled: 144 equal to 152)
 // and two of the growth board (Shenzhen holder; one open, one filled), and
-// --cancel-orders=N more open orders; every order the book took by 202
+// --cancel-orders=N more open orders and --cancel-filled=N more filled
+// ones; every order the book took by 202
 // (ordinary) or 1384 (science board after hours) joins them.
 //
 // Lists (fields 151 time, 140 code, 141 name, 131 direction text, 144
 // quantity, 145 price, 152 filled, 146 contract, 123 holder, 125 account
 // kind, 132 currency, 168 status, 163 cancel status, 167 cancelled flag,
 // 100 market, 130 flag, 234 order kind, 5503 business name):
+// Lists come in pages of 200 rows: 1207 "P" (or empty) for the first, the
+// answer naming the next page's start while rows are left.
 //   1100  the cancellable orders (open or partly filled, not cancelled)
 //   1102  all of the day's orders (150 the date as well)
 //   1544  the science board's after-hours orders, 1560 the growth board's
@@ -44,10 +47,11 @@ struct CancelScenario {
     int nRefuseNth = 0;  // 0: none
     std::string refuseText;
     int nExtraOrders = 0;
+    int nFilledOrders = 0;
     bool bKeep = false;
 };
-// Reads --cancel-refuse, --cancel-orders or --cancel-keep; false for a malformed value or
-// another option.
+// Reads --cancel-refuse, --cancel-orders, --cancel-filled or --cancel-keep; false for a malformed
+// value or another option.
 bool ParseCancelOption(const std::string& key, const std::string& value, CancelScenario* pScenario);
 
 // Board of an order: ordinary hours, or after hours on the science or the

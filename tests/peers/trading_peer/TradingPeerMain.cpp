@@ -114,7 +114,7 @@
 //   --risk-text=TEXT     the product-risk check (198) asks to show TEXT first
 //   --query-refuse=ID:TEXT, --query-total=ID:N, --query-rows=ID:N,
 //   --holders-extra      the query pages' scenarios (TradingPeerQueries.h)
-//   --cancel-refuse=N:TEXT, --cancel-orders=N, --cancel-keep
+//   --cancel-refuse=N:TEXT, --cancel-orders=N, --cancel-filled=N, --cancel-keep
 //                        the day's orders and their cancels
 //                        (TradingPeerCancel.h)
 #include <arpa/inet.h>
