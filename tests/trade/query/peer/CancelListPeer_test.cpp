@@ -585,4 +585,19 @@ TEST_F(CancelListPeerTest, NewShareFilterAndBusinessNameColumn) {
     }
 }
 
+// A list longer than the centre's page of 200 rows comes whole: the
+// bridge asks page after page and the view takes them as one answer.
+TEST_F(CancelListPeerTest, LongListComesWhole) {
+    ASSERT_NO_FATAL_FAILURE(StartViews({"--cancel-orders=450"}));
+    auto view = Shown();
+    size_t nOpen = 0;
+    for (const JournalCall& c : JournalCalls())
+        nOpen += c.nFunction == 1100;
+    EXPECT_GE(nOpen, 3u);
+    EXPECT_GT(view->showDataArray.size(), 450u);
+    std::vector<std::string> contracts = Contracts(*view);
+    std::sort(contracts.begin(), contracts.end());
+    EXPECT_EQ(std::adjacent_find(contracts.begin(), contracts.end()), contracts.end());
+}
+
 }  // namespace
