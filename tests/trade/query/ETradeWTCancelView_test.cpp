@@ -216,4 +216,36 @@ TEST_F(CancelViewTest, PageRegisteredAndRefreshesOnlyOnScreen) {
     QimPageClassTable::Shared().ResetForTests();
 }
 
+// A failed single cancel whose answer asks for no message shows nothing,
+// ends the run and unticks the rows; an answer posted for another view is
+// not taken.
+TEST_F(CancelViewTest, QuietFailedCancelUnticks) {
+    auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 400, 300), nullptr, 0, 0);
+    view->rawDataArray = Rows({{"A"}, {"B"}, {"C"}});
+    view->SortDataArray();
+    view->m_checkset.Add(1);
+    view->m_ncdflag = ECancelMode::kOne;
+    view->startanimate2();
+    auto post = [&](const void* pObject) {
+        auto parsed = std::make_shared<ParseRecv>();
+        parsed->bsucflag = false;
+        parsed->btipflag = false;
+        tk::CUserInfo info;
+        info["RESULT"] = parsed;
+        info["INDEX"] = std::string("8");
+        tk::CNotificationCenter::Default().Post(ETradeWTCancelView::kMsgRecvCancel, pObject,
+                                                std::move(info));
+    };
+    int nOther = 0;
+    post(&nOther);
+    EXPECT_TRUE(view->m_bbusy);
+    EXPECT_EQ(view->m_ncdflag, ECancelMode::kOne);
+    post(view.get());
+    EXPECT_EQ(view->ShownAlert(), nullptr);
+    EXPECT_FALSE(view->m_bbusy);
+    EXPECT_EQ(view->m_ncdflag, ECancelMode::kNone);
+    EXPECT_TRUE(view->m_checkset.Empty());
+    EXPECT_TRUE(view->m_checkset_fail.Empty());
+}
+
 }  // namespace
