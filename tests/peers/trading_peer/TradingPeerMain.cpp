@@ -229,7 +229,7 @@ struct Config {
     std::unique_ptr<DemoBook> pBook;
     std::map<uint16_t, std::string> refusals;
     std::string riskText;  // --risk-text
-    // The day's orders with their cancels; --cancel-refuse, --cancel-orders.
+    // The day's orders with their cancels; the --cancel-... options.
     std::unique_ptr<DemoDayOrders> pDayOrders;
     CancelScenario cancels;
 };
