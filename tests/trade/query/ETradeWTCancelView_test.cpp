@@ -248,4 +248,48 @@ TEST_F(CancelViewTest, QuietFailedCancelUnticks) {
     EXPECT_TRUE(view->m_checkset_fail.Empty());
 }
 
+// Header clicks: three on one column give descending, ascending, unsorted
+// (the re-sort 0.021 s later ends the click's mark); a click on another
+// column while the first is ascending sorts it ascending and clears the
+// first one's arrow.
+TEST_F(CancelViewTest, HeaderClickCycle) {
+    auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 400, 300), &m_sdk, 0, 0);
+    view->viewDidAppear();
+    ASSERT_TRUE(view->myTableView);
+    view->rawDataArray = Rows({{"1", "xb"}, {"3", "xa"}, {"2", "xc"}});
+    view->addColumn("Column0", "A", 60, 0);
+    view->addColumn("Column1", "B", 60, 1);
+    tk::CTableView* pTable = view->myTableView.get();
+    auto column = [&](int n) { return pTable->TableColumns()[size_t(n)].get(); };
+    auto click = [&](int n) {
+        view->DidClickColumn(pTable, column(n));
+        EXPECT_TRUE(view->m_bclickcolflag);
+        m_loop.Clock().Advance(ETradeWTCancelView::kResortDelay);
+        m_loop.Loop().RunPending();
+        EXPECT_FALSE(view->m_bclickcolflag);
+    };
+    auto firsts = [&] {
+        std::string s;
+        for (const QueryRow& row : view->showDataArray)
+            s += TradeCellText(row[0]);
+        return s;
+    };
+    const std::pair<int32_t, const char*> steps[] = {{1, "321"}, {-1, "123"}, {0, "132"}};
+    for (const auto& [nType, pszOrder] : steps) {
+        click(0);
+        EXPECT_EQ(view->m_nsorttype, nType);
+        EXPECT_EQ(firsts(), pszOrder);
+    }
+    EXPECT_EQ(column(0)->Title(), "A");
+    click(0);
+    click(0);
+    EXPECT_EQ(column(0)->Title(), "A↑");
+    click(1);
+    EXPECT_EQ(view->m_nsortcol, 1);
+    EXPECT_EQ(view->m_nsorttype, -1);
+    EXPECT_EQ(column(0)->Title(), "A");
+    EXPECT_EQ(column(1)->Title(), "B↑");
+    EXPECT_EQ(firsts(), "312");
+}
+
 }  // namespace
