@@ -21,7 +21,7 @@
 
 #include "platform/SharedObjects.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "tests/trade/query/peer/ListPeerFixture.h"
 #include "trade/query/ETradeWTCancelView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
@@ -32,11 +32,7 @@ namespace {
 constexpr int kRun = 100;
 constexpr int kTodayRows = 1000;
 
-class BenchSdk : public FakeSdkDelegate {
-public:
-    SessionMgrBridge* GetSessionMgr() override { return bridge; }
-    SessionMgrBridge* bridge = nullptr;  // not owned
-};
+using BenchSdk = querytest::ListPeerSdk;
 
 class CancelWorld : public ClientInfoPeerTest {
 public:
@@ -69,13 +65,7 @@ public:
         if (pHub == nullptr) return Fail("no hub");
         m_custom = pHub->GetCustomSetting();
         m_custom->setM_qsjc("");
-        for (const tradingpeer::DemoHolder& h : customer.holders) {
-            if (h.nKind == 40 || h.nKind == 41 || h.nCredit != 0) continue;
-            auto gd = std::make_shared<GDInfo>();
-            gd->gddm = h.code;
-            gd->zhlb = h.nKind;
-            client->gdinfo->push_back(gd);
-        }
+        querytest::AddDemoHolders(*client, customer);
         client->m_bconlogflag = true;
         QimJyCoreV2::SetSharedInstance(core.get());
         cancelView = Shown(false);

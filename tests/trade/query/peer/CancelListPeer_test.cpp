@@ -15,7 +15,7 @@
 #include "platform/SharedObjects.h"
 #include "platform/ui/RunLoop.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "tests/trade/query/peer/ListPeerFixture.h"
 #include "trade/query/ETradeWTCancelView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
@@ -25,11 +25,7 @@ namespace {
 
 constexpr const char* kCancelDict = "trading_market_dict.xml";
 
-class CancelSdk : public FakeSdkDelegate {
-public:
-    SessionMgrBridge* GetSessionMgr() override { return bridge; }
-    SessionMgrBridge* bridge = nullptr;  // not owned
-};
+using CancelSdk = querytest::ListPeerSdk;
 
 // Closes the view's alerts as they show with the next result of the list
 // (0 once spent) and keeps their texts.
@@ -96,16 +92,7 @@ protected:
         m_custom = pHub->GetCustomSetting();
         ASSERT_TRUE(m_custom);
         m_custom->setM_qsjc("");
-        for (const tradingpeer::DemoHolder& h : customer.holders) {
-            if (h.nKind == 40 || h.nKind == 41) continue;
-            auto gd = std::make_shared<GDInfo>();
-            gd->gddm = h.code;
-            gd->zhlb = h.nKind;
-            gd->zjzh = h.fund == "0" ? std::string() : h.fund;
-            gd->xwdm = h.seat;
-            gd->xyjyflag = h.nCredit;
-            (h.nCredit != 0 ? client->xygdinfo : client->gdinfo)->push_back(gd);
-        }
+        querytest::AddDemoHolders(*client, customer);
         client->m_bconlogflag = true;
         QimJyCoreV2::SetSharedInstance(core.get());
     }

@@ -13,7 +13,7 @@
 #include "platform/SharedObjects.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/CatalogueFixture.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "tests/trade/query/peer/ListPeerFixture.h"
 #include "trade/query/ETradeUserInfoView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
@@ -23,11 +23,7 @@ namespace {
 constexpr const char* kDict = "trading_market_dict.xml";
 
 // The hub's service object hands out the test's bridge.
-class QuerySdk : public FakeSdkDelegate {
-public:
-    SessionMgrBridge* GetSessionMgr() override { return bridge; }
-    SessionMgrBridge* bridge = nullptr;  // not owned
-};
+using QuerySdk = querytest::ListPeerSdk;
 
 class CatalogueRequestsPeerTest : public ClientInfoPeerTest {
 protected:
@@ -49,18 +45,7 @@ protected:
         ASSERT_NE(pHub, nullptr);
         m_custom = pHub->GetCustomSetting();
         ASSERT_TRUE(m_custom);
-        for (const tradingpeer::DemoHolder& h : customer.holders) {
-            if (h.nKind == 40 || h.nKind == 41) continue;
-            auto gd = std::make_shared<GDInfo>();
-            gd->gddm = h.code;
-            gd->gdmc = "N";
-            gd->zhlb = h.nKind;
-            gd->zjzh = h.fund == "0" ? std::string() : h.fund;
-            gd->xwdm = h.seat;
-            gd->xyjyflag = h.nCredit;
-            gd->yxgflag = h.bound == "0" ? 0 : 1;
-            (h.nCredit != 0 ? client->xygdinfo : client->gdinfo)->push_back(gd);
-        }
+        querytest::AddDemoHolders(*client, customer);
         client->m_bconlogflag = true;
         QimJyCoreV2::SetSharedInstance(core.get());
     }
