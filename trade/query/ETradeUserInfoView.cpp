@@ -10,6 +10,7 @@
 #include "platform/ui/controls/Alert.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/order/TradeCodeRules.h"
+#include "trade/query/TradeQuerySend.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/quote/hub/QimCore.h"
@@ -68,18 +69,8 @@ constexpr const char* kFzchTip =
 
 constexpr double kTipFontSize = 13;
 
-QimTC50ClientInfoPtr ActiveClient(int32_t nHostType) {
-    QimJyCoreV2* pCore = QimJyCoreV2::Installed();
-    if (pCore == nullptr || nHostType < 0) return nullptr;
-    return pCore->GetActiveClient(static_cast<uint64_t>(nHostType));
-}
-
-// The text object of a notification: its value, or the value's "OBJECT".
-std::string NotificationText(const tk::CNotification& n) {
-    if (n.data.Kind() == platform::ValueKind::kText) return n.data.AsText();
-    const platform::CValue& v = n.data.Get("OBJECT");
-    return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
-}
+using tradequery::ActiveClient;
+using tradequery::NotificationText;
 
 bool OneOf(int32_t n, std::initializer_list<int32_t> list) {
     return std::find(list.begin(), list.end(), n) != list.end();

@@ -16,10 +16,12 @@
 #include "trade/core/TradePageRecords.h"
 #include "trade/core/WtAnswerParams.h"
 #include "trade/query/ETradeUserInfoView.h"
+#include "trade/query/TradeQuerySend.h"
 
 namespace {
 
-using wtanswer::ParamText;
+using tradequery::AnswerIndex;
+using tradequery::AnswerSession;
 using wtanswer::ReadInt;
 
 constexpr const char* kMsgRecvTradeInfo = "MSG_RECV_TRADEINFO";
@@ -32,19 +34,6 @@ constexpr int32_t kQueryXyzc = 214;
 constexpr int32_t kQueryFzgl = 235;
 constexpr int32_t kQueryRzfz = 233;
 constexpr int32_t kQueryRqfz = 234;
-
-// The session id of a callback parameter, -1 when absent or not a number.
-int64_t ParamSession(const platform::CValue* pOption) {
-    int64_t n = -1;
-    if (!ReadInt(ParamText(pOption, "SESSIONID"), &n) || n < 0) return -1;
-    return n;
-}
-
-int32_t ParamIndex(const platform::CValue* pOption) {
-    int64_t n = -1;
-    if (!ReadInt(ParamText(pOption, "INDEX"), &n) || n < INT32_MIN || n > INT32_MAX) return -1;
-    return static_cast<int32_t>(n);
-}
 
 // Civil-date day number of yyyyMMdd (days since 1970-01-01); the day count
 // of a range is the difference of two civil dates, whatever the zone.
@@ -213,13 +202,13 @@ void ETradeUserInfoView::OnReceiveData(platform::CValue* pAnswer, platform::CVal
     TK_CHECK_MAIN_THREAD();
     m_bqueryflag = true;
     const QimJyCoreV2* pCore = QimJyCoreV2::Installed();
-    const int64_t nSession = ParamSession(pOption);
+    const int64_t nSession = AnswerSession(pOption);
     if (pOption == nullptr || pCore == nullptr || nSession < 0 || !m_pclient ||
         pCore->GetClientInfo(static_cast<uint64_t>(nSession)) != m_pclient) {
         EndBusy();
         return;
     }
-    const int32_t nIndex = ParamIndex(pOption);
+    const int32_t nIndex = AnswerIndex(pOption);
     const std::string qsjc = Qsjc();
     const bool bHold = WTtag2 == 146 || WTtag2 == 6;
     auto parser = std::make_shared<ParseRecv>();
@@ -416,8 +405,8 @@ int32_t ETradeUserInfoView::GetSelectRowCount() {
 void ETradeUserInfoView::OnTradeRecv1(platform::CValue* pAnswer, platform::CValue* pOption) {
     TK_CHECK_MAIN_THREAD();
     const QimJyCoreV2* pCore = QimJyCoreV2::Installed();
-    const int64_t nSession = ParamSession(pOption);
-    const int32_t nIndex = ParamIndex(pOption);
+    const int64_t nSession = AnswerSession(pOption);
+    const int32_t nIndex = AnswerIndex(pOption);
     if (pOption == nullptr || pCore == nullptr || nSession < 0 || !m_pclient ||
         pCore->GetClientInfo(static_cast<uint64_t>(nSession)) != m_pclient) {
         EndBusy();

@@ -82,16 +82,9 @@ void ETradeUserInfoView::BarsChangeScheme() {
 }
 
 void ETradeUserInfoView::MakeTableView() {
-    const QimColorSet& colors = QimColorSet::sharedInstance();
     myTableView = tk::MakeRef<myTableView2>(tk::CRect(tk::CPoint(), viewRect.size));
     // Tags 228 and 236 have no header view at all.
-    myTableView->SetHeaderView(tableHeadView);
-    myTableView->SetBackgroundColor(colors.GetColor("SCGrid", "BackColor"));
-    myTableView->SetAllowsMultipleSelection(false);
-    myTableView->SetGridStyleMask(tk::kGridNone);
-    myTableView->SetGridColor(tk::CColor::Clear());
-    myTableView->SetAllowsEmptySelection(false);
-    myTableView->SetAllowsColumnResizing(true);
+    SetUpListTable(*myTableView, tableHeadView.get(), this, this);
     tk::TWeakRef<ETradeUserInfoView> weak(this);
     myTableView->SetAction([weak](tk::CControl*) {
         if (tk::TRef<ETradeUserInfoView> p = weak.Get()) p->singleClick();
@@ -99,8 +92,6 @@ void ETradeUserInfoView::MakeTableView() {
     myTableView->SetDoubleAction([weak](tk::CControl*) {
         if (tk::TRef<ETradeUserInfoView> p = weak.Get()) p->doubleClick();
     });
-    myTableView->SetDataSource(this);
-    myTableView->SetDelegate(this);
     initTableViewColumns();
     scrollView->SetDocumentView(myTableView);
     // The no-data line lies behind the rows, below the header.

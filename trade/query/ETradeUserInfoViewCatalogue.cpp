@@ -2,20 +2,15 @@
 // request built field by field on the trade core's data set, and the one
 // road to the bridge. Every path on which nothing leaves ends the busy mark.
 //
-// Secrets: a request carries the session's password; no request text or
-// field value is logged. A log line names the function, the query index
-// and the session only.
+// The request leaves by the list pages' one road (TradeQuerySend.h).
 #include <algorithm>
 
-#include "SessionManager/bridge/SessionMgrBridge.h"
-#include "base/clib/LogFile.h"
 #include "platform/MainThread.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/TradePageRecords.h"
 #include "trade/query/ETradeUserInfoView.h"
 #include "trade/query/TradeQueryCatalogue.h"
-#include "ui/quote/hub/QimCore.h"
-#include "ui/util/IXCommon.h"
+#include "trade/query/TradeQuerySend.h"
 
 int32_t ETradeUserInfoView::GetQueryindexFromTag(int32_t nTag) const {
     bool bZeroDates = false;
@@ -96,33 +91,6 @@ bool ETradeUserInfoView::sendTradeQueryData(int16_t nIndex, int16_t /*pageIndex*
         return false;
     }
     const tradequery::QueryRequest request = tradequery::BuildQueryRequest(CatalogueInput(nIndex));
-    QimCore* pHub = m_sdkdelegate != nullptr ? QimCore::sharedInstanceios(m_sdkdelegate) : nullptr;
-    SessionMgrBridge* pBridge = pHub != nullptr ? pHub->GetSessionMgr() : nullptr;
-    if (request.nFunction == 0 || pBridge == nullptr) {
-        stopanimate();
-        return false;
-    }
-    const auto nSession = static_cast<uint64_t>(m_pclient->sessionid);
-    std::unique_ptr<IXCommon> ix =
-        request.beginHolder
-            ? pCore->Create5XCommon5(nSession, m_nhostype, *request.beginHolder, request.nBeginZhlb)
-            : pCore->Create5XCommon(nSession, m_nhostype);
-    if (!ix) {
-        stopanimate();
-        return false;
-    }
-    for (const tradequery::QueryField& f : request.fields)
-        ix->SetItemValue2(f.nField, f.value, 0);
-    ix->AddEOL();
-    ix->SetEOR();
-    OptText text = ix->GetMobIXStr();
-    if (!text) {
-        stopanimate();
-        return false;
-    }
-    platform::CValue param = platform::CValue::Dictionary();
-    param.AppendTextEntry("INDEX", std::to_string(nIndex));
-    param.AppendTextEntry("SESSIONID", std::to_string(m_pclient->sessionid));
     // The funds query feeds another page's bar (the holdings page's summary,
     // the credit summary's chain) through the order-answer road; the funds
     // page's own query is its table and comes back as any other query does.
@@ -133,22 +101,16 @@ bool ETradeUserInfoView::sendTradeQueryData(int16_t nIndex, int16_t /*pageIndex*
     const bool bTradeRecv = nIndex == tradequery::kQueryXyzc ||
                             (nIndex == tradequery::kQueryZjcx && WTtag2 != 235 && !bOwnFunds);
     tk::TWeakRef<ETradeUserInfoView> weak(this);
-    auto cb = qim::bridge::SessionCallParam::MakeCall(
-        [weak, bTradeRecv](platform::CValue* pAnswer, platform::CValue* pOption) {
-            tk::TRef<ETradeUserInfoView> view = weak.Get();
-            if (!view) return;
-            if (bTradeRecv)
-                view->OnTradeRecv1(pAnswer, pOption);
-            else
-                view->OnReceiveData(pAnswer, pOption);
-        },
-        std::move(param));
-    clibLogFile("query view: function %u, index %d, session %d\n",
-                static_cast<unsigned>(request.nFunction), nIndex, m_pclient->sessionid);
-    const long nSent =
-        pBridge->TCJYCall5xHJob(request.nFunction, *text, m_pclient->sessionid, std::move(cb));
-    std::fill(text->begin(), text->end(), '\0');
-    if (nSent == 0) {
+    auto onAnswer = [weak, bTradeRecv](platform::CValue* pAnswer, platform::CValue* pOption) {
+        tk::TRef<ETradeUserInfoView> view = weak.Get();
+        if (!view) return;
+        if (bTradeRecv)
+            view->OnTradeRecv1(pAnswer, pOption);
+        else
+            view->OnReceiveData(pAnswer, pOption);
+    };
+    if (!tradequery::SendTradeRequest(m_sdkdelegate, *pCore, *m_pclient, m_nhostype, request,
+                                      nIndex, std::move(onAnswer), "query view")) {
         stopanimate();
         return false;
     }

@@ -366,28 +366,11 @@ void ETradeUserInfoView::setColumnName(MyNSTableColumn* pColumn, int32_t nSortTy
     if (pColumn == nullptr) return;
     // The header's arrow image follows the title's arrow.
     pColumn->ShowSortInfo(nSortType);
-    std::string title = pColumn->Title();
-    for (const char* pszArrow : {"↑", "↓"}) {
-        const std::string arrow = pszArrow;
-        for (size_t at = title.find(arrow); at != std::string::npos; at = title.find(arrow))
-            title.erase(at, arrow.size());
-    }
-    const std::string plain = title;
-    const char* pszArrow = nSortType == 1 ? "↓" : (nSortType == -1 ? "↑" : nullptr);
-    if (pszArrow != nullptr) title += pszArrow;
     tk::CFontDesc font = tk::SystemFont(12);
     if (m_posInfo)
         font = QimNSFont::qimFontOfSize(m_posInfo->SCGridHead_Font(),
                                         m_posInfo->SCGridHead_FontBold() != 0);
-    tk::CStyledText styled;
-    styled.Append(plain, font, SchemeColour("SCGridHead", "CtrlTxtColor"));
-    if (pszArrow != nullptr)
-        styled.Append(pszArrow, tk::SystemFont(12), SchemeColour("SCGridHead", "ArrowColor"));
-    pColumn->SetTitle(title);
-    tk::CTextStyle style = pColumn->HeaderStyle();
-    style.nAlign = tk::kAlignRight;
-    pColumn->SetHeaderStyle(style);
-    pColumn->SetHeaderStyledTitle(styled);
+    RenderSortTitle(*pColumn, nSortType, font, tk::SystemFont(12));
 }
 
 void ETradeUserInfoView::DidClickColumn(tk::CTableView* pTable, tk::CTableColumn* pColumn) {
@@ -395,22 +378,8 @@ void ETradeUserInfoView::DidClickColumn(tk::CTableView* pTable, tk::CTableColumn
     auto* pClicked = dynamic_cast<MyNSTableColumn*>(pColumn);
     if (pClicked == nullptr || m_bclickcolflag) return;
     m_bclickcolflag = true;
-    if (pClicked->ncolindex == m_nsortcol) {
-        m_nsorttype = NextSortState(m_nsorttype);
-    } else {
-        if (m_nsortcol >= 0 && pTable != nullptr && m_nsortcol < pTable->NumberOfColumns()) {
-            auto* pOld = dynamic_cast<MyNSTableColumn*>(
-                pTable->TableColumns()[static_cast<size_t>(m_nsortcol)].get());
-            if (pOld != nullptr) {
-                pOld->ShowSortInfo(0);
-                setColumnName(pOld, 0);
-            }
-        }
-        m_nsortcol = pClicked->ncolindex;
-        if (m_nsorttype == 0) m_nsorttype = 1;
-    }
-    pClicked->ShowSortInfo(m_nsorttype);
-    setColumnName(pClicked, m_nsorttype);
+    TakeHeaderClick(pTable, *pClicked, m_nsortcol, m_nsorttype,
+                    [this](MyNSTableColumn* p, int32_t n) { setColumnName(p, n); });
     tk::TWeakRef<ETradeUserInfoView> weak(this);
     tk::CRunLoop::Main().PerformAfterDelay(kResortDelay, this, [weak] {
         if (tk::TRef<ETradeUserInfoView> p = weak.Get()) p->ResortData();

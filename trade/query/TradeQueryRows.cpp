@@ -154,6 +154,13 @@ bool Filtered(const ParseRecv& answer, const TradeRowContext& ctx,
          TradeTextInteger(answer.getFieldData(i, 152)) < 0 ||
          TradeTextNumber(Text(texts, answer.getQimIdIndex(146))) < 0))
         return true;
+    if (ctx.bDropDoneAfterHours && (TradeTextInteger(answer.getFieldData(i, 167)) == 1 ||
+                                    TradeTextInteger(answer.getFieldData(i, 144)) ==
+                                        TradeTextInteger(answer.getFieldData(i, 152))))
+        return true;
+    if (ctx.bNewShareOnly && !(answer.getFieldData(i, 131) == "新股配售" &&
+                               TradeTextInteger(answer.getFieldData(i, 130)) == 0))
+        return true;
     if (ctx.bFilterZq && !(ctx.IsZqCode && ctx.IsZqCode(answer.getFieldData(i, 140)))) return true;
     return false;
 }

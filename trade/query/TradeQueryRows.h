@@ -97,6 +97,11 @@ struct TradeRowContext {
     // Whether a security's market rule exists with a non-negative ngzbz;
     // required when bFilterZq is set.
     std::function<bool(const std::string& code)> IsZqCode;
+    // The cancel list's filters: the cancellable after-hours lists leave out
+    // a cancelled row (167 is 1) and a filled one (144 equals 152); the
+    // new-share orders page keeps only "新股配售" rows whose 130 is 0.
+    bool bDropDoneAfterHours = false;
+    bool bNewShareOnly = false;
     // Width of a currency name as the column shows it; when empty the
     // toolkit's measurer with the system font at 20.
     std::function<int32_t(const std::string& text)> MeasureName;

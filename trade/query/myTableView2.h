@@ -21,8 +21,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/controls/TableView.h"
@@ -62,3 +64,26 @@ private:
     tk::TRef<tk::CImage> m_pSortUp;
     tk::TRef<tk::CImage> m_pSortDown;
 };
+
+// The list tables' common settings: the header view, the scheme's
+// background, one selectable row at a time and never none, no grid lines,
+// resizable columns, the owner as data source and delegate.
+void SetUpListTable(myTableView2& table, tk::CTableHeaderView* pHeader,
+                    tk::ITableViewDataSource* pSource, tk::ITableViewDelegate* pDelegate);
+
+// A header click on a list table (the caller ignores it while a re-sort is
+// pending): a click on the sort column nSortCol cycles nSortType
+// (NextSortState); a click on another column resets the old sort column's
+// arrow and title (setColumnName with 0), makes the clicked one the sort
+// column and turns an unsorted state into 1. The clicked column then shows
+// the state, arrow and title.
+void TakeHeaderClick(tk::CTableView* pTable, MyNSTableColumn& clicked, int32_t& nSortCol,
+                     int32_t& nSortType,
+                     const std::function<void(MyNSTableColumn*, int32_t)>& setColumnName);
+
+// A list column's header title with the arrow of its sort state ("↓" 1,
+// "↑" -1, none otherwise; earlier arrows removed), right-aligned: the plain
+// part in font and the scheme's "SCGridHead"/"CtrlTxtColor", the arrow in
+// arrowFont and "SCGridHead"/"ArrowColor".
+void RenderSortTitle(MyNSTableColumn& column, int32_t nSortType, const tk::CFontDesc& font,
+                     const tk::CFontDesc& arrowFont);

@@ -117,6 +117,9 @@
 //   --holders-extra      the query pages' scenarios (TradingPeerQueries.h)
 //   --new-shares=N, --batch-refuse=N:TEXT, --batch-timeout=N   the new-share
 //                        list and the query pages' batches (TradingPeerCredit.h)
+//   --cancel-refuse=N:TEXT, --cancel-orders=N, --cancel-filled=N, --cancel-keep
+//                        the day's orders and their cancels
+//                        (TradingPeerCancel.h)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -154,6 +157,7 @@
 #include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerCredit.h"
+#include "tests/peers/trading_peer/TradingPeerCancel.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerLookup.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
@@ -233,6 +237,9 @@ struct Config {
     // The new-share list and the batches' orders (TradingPeerCredit.h).
     CreditScenario credit;
     std::unique_ptr<DemoCredit> pCredit;
+    // The day's orders with their cancels; the --cancel-... options.
+    std::unique_ptr<DemoDayOrders> pDayOrders;
+    CancelScenario cancels;
 };
 
 // --late: the delays still to come per function, in order.
@@ -835,6 +842,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
                                 std::vector<std::map<WORD, std::string>>* pRows,
                                 Summary* pSummary) {
     const std::string uid = m_uid.empty() ? g_config.account : m_uid;
+    if (g_config.pDayOrders != nullptr &&
+        g_config.pDayOrders->Answer(nFunction, pRequest, pRows, pSummary)) {
+        return;
+    }
     if (g_config.pBook != nullptr && g_config.pBook->Answer(nFunction, pRequest, pRows, pSummary,
                                                             g_config.refusals, g_config.riskText)) {
         return;
@@ -1276,6 +1287,8 @@ int main(int argc, char** argv) {
             } else if (bOk) {
                 g_config.rowScenario.echoCode[nFunction] = value.substr(nColon + 1);
             }
+        } else if (key.rfind("--cancel-", 0) == 0) {
+            bOk = ParseCancelOption(key, value, &g_config.cancels);
         } else if (key.rfind("--query-", 0) == 0 || key == "--holders-extra") {
             bOk = ParseQueryOption(key, value, &g_config.queries);
         } else if (key == "--dual" || key == "--risk") {
@@ -1328,6 +1341,8 @@ int main(int argc, char** argv) {
         g_config.pBook = std::make_unique<DemoBook>(*g_config.pCentre);
         g_config.pCredit = std::make_unique<DemoCredit>(g_config.credit);
         g_config.customer = g_config.pCentre->Customer();
+        g_config.pDayOrders =
+            std::make_unique<DemoDayOrders>(g_config.customer, *g_config.pBook, g_config.cancels);
         if (!bDicts) {
             dicts = std::string(QIM_PEER_FIXTURES "/trading_market_dict.xml,") + QIM_PEER_FIXTURES
                     "/trading_market_login_dict.xml," QIM_PEER_FIXTURES "/trading_aux_dict.xml";

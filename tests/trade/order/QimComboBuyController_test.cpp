@@ -209,12 +209,10 @@ TEST_F(ComboBuyTest, TheFactoryMakesTheRealClasses) {
               nullptr);
     EXPECT_NE(dynamic_cast<QimComboBuyController3*>(Make("ComboJY_Sell_XJWT3", "1,1,0").get()),
               nullptr);
-    // The cancel page stands as an empty page until its class is entered;
-    // the query, bank and password pages are the libraries' own.
-    EXPECT_TRUE(QimPageClassTable::Shared().IsPlaceholder("QimCancelController"));
+    // The cancel, query, bank and password pages are the libraries' own.
     EXPECT_EQ(Make("ComboJY_Cancel", "")->ClassName(), "QimCancelController");
-    for (const char* pszClass :
-         {"QimQueryController", "QimBankController", "QimPasswordController"})
+    for (const char* pszClass : {"QimCancelController", "QimQueryController", "QimBankController",
+                                 "QimPasswordController"})
         EXPECT_FALSE(QimPageClassTable::Shared().IsPlaceholder(pszClass)) << pszClass;
 }
 
@@ -611,14 +609,16 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
     // The order items, then the query pages of the account.
     const Trading trading[] = {
         {"PTJYCOMBO",
-         {"买入", "卖出", "盘后买入", "盘后卖出", "新股申购", "资金股份", "资金", "股东账户",
-          "历史委托", "历史成交", "资金流水", "转账流水"},
+         {"买入", "卖出", "盘后买入", "盘后卖出", "新股申购", "撤单", "当日委托", "修改密码",
+          "银证转账", "资金股份", "资金", "股东账户", "历史委托", "历史成交", "资金流水",
+          "转账流水"},
          "UPQUERY",
          "DOWNQUERY"},
         {"XYJYCOMBO",
-         {"担保品买入", "担保品卖出", "融资买入", "融券卖出", "卖券还款", "买券还券", "现金还款",
-          "现券还券", "担保品划转", "归还融券费用", "合约展期", "资金股份", "资金", "股东账户",
-          "历史委托", "历史成交", "资金流水", "转账流水"},
+         {"担保品买入", "担保品卖出", "融资买入",   "融券卖出",     "卖券还款", "买券还券",
+          "现金还款",   "现券还券",   "担保品划转", "归还融券费用", "合约展期", "撤单",
+          "当日委托",   "修改密码",   "银证转账",   "资金股份",     "资金",     "股东账户",
+          "历史委托",   "历史成交",   "资金流水",   "转账流水"},
          "UPQUERY_XY",
          "DOWNQUERY_XY"},
     };
@@ -638,15 +638,24 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
         EXPECT_EQ(*pTabs->m_segment()->sectionTitles(), t.titles);
         pJy->View()->RemoveFromSuperview();
         // Every order item makes its composite page with the form of its
-        // run tag and a feature id; the query items make query pages.
+        // run tag and a feature id; the list items make list pages, the
+        // account items their pages.
         for (const QimItemRef& pChild : *pItem->childItems()) {
             SCOPED_TRACE(pChild->title());
             EXPECT_EQ(pChild->templateName(), "Custom");
             EXPECT_FALSE(pChild->menuFeatureID().empty());
             tk::TRef<tk::CViewController> pPage =
                 shell->CreatePage(qimitem::ToValue(*pChild), CValue());
-            if (pChild->itemID() == "ComboJY_Query") {
+            const std::string id = pChild->itemID();
+            if (id == "ComboJY_Query" || id == "ComboJY_Cancel" || id == "ComboJY_DRWT") {
                 EXPECT_NE(dynamic_cast<IQimTradeListPage*>(pPage.get()), nullptr);
+                continue;
+            }
+            if (id == "ComboJY_PassWord" || id == "ComboJY_Bank") {
+                auto* pBase = dynamic_cast<QimMacBaseViewController*>(pPage.get());
+                ASSERT_NE(pBase, nullptr);
+                EXPECT_EQ(pBase->ClassName(),
+                          id == "ComboJY_Bank" ? "QimBankController" : "QimPasswordController");
                 continue;
             }
             auto* pCombo = dynamic_cast<QimComboBuyPage*>(pPage.get());

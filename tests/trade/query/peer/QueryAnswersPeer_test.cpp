@@ -14,7 +14,7 @@
 #include "platform/SharedObjects.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/core/peer/PeerJournal.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "tests/trade/query/peer/ListPeerFixture.h"
 #include "trade/query/ETradeUserInfoView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
@@ -24,11 +24,7 @@ namespace {
 constexpr uint16_t kFuncHoldings = 1114;
 constexpr uint16_t kFuncFunds = 104;
 
-class AnswersSdk : public FakeSdkDelegate {
-public:
-    SessionMgrBridge* GetSessionMgr() override { return bridge; }
-    SessionMgrBridge* bridge = nullptr;  // not owned
-};
+using AnswersSdk = querytest::ListPeerSdk;
 
 class QueryAnswersPeerTest : public ClientInfoPeerTest {
 protected:
@@ -49,16 +45,7 @@ protected:
         ASSERT_NE(pHub, nullptr);
         m_custom = pHub->GetCustomSetting();
         ASSERT_TRUE(m_custom);
-        for (const tradingpeer::DemoHolder& h : customer.holders) {
-            if (h.nKind == 40 || h.nKind == 41) continue;
-            auto gd = std::make_shared<GDInfo>();
-            gd->gddm = h.code;
-            gd->zhlb = h.nKind;
-            gd->zjzh = h.fund == "0" ? std::string() : h.fund;
-            gd->xwdm = h.seat;
-            gd->xyjyflag = h.nCredit;
-            (h.nCredit != 0 ? client->xygdinfo : client->gdinfo)->push_back(gd);
-        }
+        querytest::AddDemoHolders(*client, customer);
         client->m_bconlogflag = true;
         QimJyCoreV2::SetSharedInstance(core.get());
     }

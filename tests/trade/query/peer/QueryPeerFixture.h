@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Alert.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/CatalogueFixture.h"
+#include "tests/trade/query/peer/ListPeerFixture.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/query/ETradeUserInfoView.h"
 #include "ui/config/CustomSetting.h"
@@ -26,9 +27,8 @@ namespace querypeer {
 constexpr const char* kDict = "trading_market_dict.xml";
 
 // The hub's service object hands out the test's bridge.
-class QuerySdk : public FakeSdkDelegate {
+class QuerySdk : public querytest::ListPeerSdk {
 public:
-    SessionMgrBridge* GetSessionMgr() override { return bridge; }
     // The shell's notice windows, recorded as "title|text".
     void popAlertInfo_zqxz(const std::string& text, const std::string& title,
                            int64_t nViewId) override {
@@ -40,7 +40,6 @@ public:
         notices.push_back("zqqz:" + title + "|" + text);
         nNoticeView = nViewId;
     }
-    SessionMgrBridge* bridge = nullptr;  // not owned
     std::vector<std::string> notices;
     int64_t nNoticeView = 0;
 };
@@ -65,18 +64,7 @@ protected:
         ASSERT_NE(pHub, nullptr);
         m_custom = pHub->GetCustomSetting();
         ASSERT_TRUE(m_custom);
-        for (const tradingpeer::DemoHolder& h : customer.holders) {
-            if (h.nKind == 40 || h.nKind == 41) continue;
-            auto gd = std::make_shared<GDInfo>();
-            gd->gddm = h.code;
-            gd->gdmc = "N";
-            gd->zhlb = h.nKind;
-            gd->zjzh = h.fund == "0" ? std::string() : h.fund;
-            gd->xwdm = h.seat;
-            gd->xyjyflag = h.nCredit;
-            gd->yxgflag = h.bound == "0" ? 0 : 1;
-            (h.nCredit != 0 ? client->xygdinfo : client->gdinfo)->push_back(gd);
-        }
+        querytest::AddDemoHolders(*client, customer);
         client->m_bconlogflag = true;
         QimJyCoreV2::SetSharedInstance(core.get());
     }
