@@ -80,6 +80,11 @@
 #include "trade/core/QimTC50ClientInfo.h"
 #include "trade/core/ZjgfInfoClass.h"
 #include "trade/order/WtTradeDelegate.h"
+#include "trade/query/CKcXyZhxxCxView.h"
+#include "trade/query/CKeXyYdrqjrView.h"
+#include "trade/query/CKfFzglView.h"
+#include "trade/query/CKfRqfzView.h"
+#include "trade/query/CKfRzfzView.h"
 #include "trade/query/ETradeFuncBarView.h"
 #include "trade/query/TradeQueryCatalogue.h"
 #include "trade/query/TradeQueryRows.h"
@@ -459,11 +464,11 @@ public:
     tk::TRef<CustonTextField> m_inputview;
     // The margin panels (credit summary 183, borrowing form 191, financing
     // debt 233, lending debt 234, debt management 235); null until built.
-    tk::TRef<tk::CView> m_kcxyzhxxVc;
-    tk::TRef<tk::CView> m_kexyydrqjrVc;
-    tk::TRef<tk::CView> m_kfrzfzVc;
-    tk::TRef<tk::CView> m_kfrqfzVc;
-    tk::TRef<tk::CView> m_kffzglVc;
+    tk::TRef<CKcXyZhxxCxView> m_kcxyzhxxVc;
+    tk::TRef<CKeXyYdrqjrView> m_kexyydrqjrVc;
+    tk::TRef<CKfRzfzView> m_kfrzfzVc;
+    tk::TRef<CKfRqfzView> m_kfrqfzVc;
+    tk::TRef<CKfFzglView> m_kffzglVc;
     tk::CRect viewRect;
 
     // --- Rows, paging and busy state ------------------------------------------------------
@@ -615,7 +620,7 @@ private:
     // The table's columns and background in the scheme's colours.
     void RecolourTable();
     // The first margin panel that exists (none: the view has a table).
-    tk::CView* FirstPanel() const;
+    tk::CResponder* FirstPanel() const;
     ELayoutRule m_eLastLayout = ELayoutRule::kNone;
     tk::TRef<tk::CAlert> m_pShownAlert;
     // First appearance: bars, scroll view, table or empty panel area.
@@ -639,4 +644,17 @@ private:
     TradeRowContext RowContext(int32_t nQuery) const;
     TradeSummaryContext SummaryContext() const;
     void RowsErrorAlert(const ParseRecv& parser, bool bOrdinary);
+
+public:
+    // Margin panels and the borrowing form (ETradeUserInfoViewPanels.cpp).
+    // The panel or form of the tag made and placed as the scroll view's
+    // document view (183, 191, 233, 234, 235; the form gets the page as its
+    // vcdelegate); false for the other tags.
+    bool MakePanel();
+    // A panel page's answer of query index nIndex to its panel's show
+    // method (the chain's order is the answer path's); false when the tag
+    // shows no panel or the answer is not one of its panel's.
+    bool ShowPanelAnswer(int32_t nIndex, const ParseRecv& parser);
+    // The first existing panel (or the form) re-coloured from the scheme.
+    void PanelChangeScheme();
 };

@@ -28,4 +28,3 @@ int ETradeUserInfoView::NumberOfItems(tk::CComboBox*) {
 std::string ETradeUserInfoView::ObjectValueForItem(tk::CComboBox*, int) {
     return {};
 }
-void ETradeUserInfoView::CleanBorrowingForm() {}
