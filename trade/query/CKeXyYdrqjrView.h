@@ -13,8 +13,8 @@
 // 178; 178's answer (stale when it names another code: the chain stops)
 // asks 1124, whose answer shows the name and the margin. A later code
 // restarts the chain; answers for an earlier code are dropped by their code
-// checks (the snapshot's option and answer code, 178's field 140, 1124's
-// callback code).
+// checks (the snapshot's option and answer code, 178's field 140, the code
+// 1124 was asked for).
 //
 // The snapshot answer is read through ReadYdrqSnapshot, each field within
 // the body: a short body leaves the fields it cuts off absent.
@@ -243,9 +243,8 @@ private:
     // Sends one lookup of the form on the client's session.
     bool SendLookup(uint16_t nFunction, int32_t nTag,
                     const std::vector<std::pair<int32_t, std::string>>& fields);
-    // The parsed answer of a lookup of the tag for this form's client and
-    // current code; null when it is not (another client, another code, a
-    // time-out).
+    // The parsed answer of a lookup of the tag for this form's client (and,
+    // for 1124, its current code); null when it is not, or timed out.
     std::shared_ptr<ParseRecv> PassLookup(int32_t nTag, platform::CValue* pAnswer,
                                           const platform::CValue* pOption) const;
     // The trade core's rule of the code in the market (null when none).

@@ -215,8 +215,10 @@ std::shared_ptr<ParseRecv> CKeXyYdrqjrView::PassLookup(int32_t nTag, platform::C
     if (!ReadInt(ParamText(pOption, "SESSIONID"), &nSession) || nSession < 0 ||
         pCore->GetClientInfo(static_cast<uint64_t>(nSession)) != m_pclient)
         return nullptr;
-    // An answer for an earlier code belongs to a chain that was replaced.
-    if (ParamText(pOption, "ZQCODE") != m_strzqdm) return nullptr;
+    // A security information answer for an earlier code belongs to a chain
+    // that was replaced: its name and margin are not the shown code's. (The
+    // market information carries its code and is checked by it.)
+    if (nTag == kZqxxTag && ParamText(pOption, "ZQCODE") != m_strzqdm) return nullptr;
     auto parsed = std::make_shared<ParseRecv>();
     parsed->parseit(pAnswer != nullptr ? *pAnswer : platform::CValue());
     if (IsTimeOutAnswer(*parsed)) return nullptr;
