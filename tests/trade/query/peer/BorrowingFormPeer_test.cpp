@@ -130,6 +130,36 @@ TEST_F(BorrowingFormPeerTest, CodeEntryRunsTheWholeChain) {
     EXPECT_EQ(m_form->m_kybzj_textctl->StringValue(), margin);
 }
 
+// The channel follows the market asked for: -1 and the main markets on the
+// main channel, 71 written as 31 with Hong Kong level 2 on the extended
+// one; the extended market without its login sends nothing and asks the
+// shell for the channel.
+TEST_F(BorrowingFormPeerTest, SnapshotChannelByMarket) {
+    ASSERT_NO_FATAL_FAILURE(StartForm());
+    m_form->m_strzqdm = "600901";
+    m_form->FetchBaseInfo(-1);
+    ASSERT_TRUE(RunUntil([&] { return m_peer.ChannelRequests(4651).size() == 1; }));
+    QimCore::sharedInstanceios(&m_sdk)->setM_bGgl2hqflag(true);
+    m_form->m_strzqdm = "00700";
+    m_form->FetchBaseInfo(71);
+    ASSERT_TRUE(RunUntil([&] { return m_peer.ChannelRequests(4651).size() == 2; }));
+    std::vector<peer::JournalEntry> sent = m_peer.ChannelRequests(4651);
+    EXPECT_EQ(sent[1].body, SnapRequest(0x400001380060013ull, 31, "00700"));
+    EXPECT_NE(sent[1].nListener, sent[0].nListener);
+    QimCore::sharedInstanceios(&m_sdk)->setM_bGgl2hqflag(false);
+
+    m_hosts->GetsfHqHostComm2()->setM_bloginflag(false);
+    m_form->m_strzqdm = "430001";
+    m_form->FetchBaseInfo(44);
+    m_form->m_strzqdm = "000001";
+    m_form->FetchBaseInfo(0);  // a later main-market request shows the first never went
+    ASSERT_TRUE(RunUntil([&] { return m_peer.ChannelRequests(4651).size() == 3; }));
+    sent = m_peer.ChannelRequests(4651);
+    EXPECT_EQ(sent[2].body, SnapRequest(0x400001380060013ull, 0, "000001"));
+    EXPECT_EQ(sent[2].nListener, sent[0].nListener);
+    EXPECT_EQ(m_sdk.nSfAsked, 1);
+}
+
 // The security information's fields by host type, as the centre got them.
 TEST_F(BorrowingFormPeerTest, SecurityInformationFieldsByHostType) {
     const tradingpeer::DemoPosition* p = Position(0);
