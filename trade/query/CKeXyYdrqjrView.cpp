@@ -78,6 +78,18 @@ tk::TRef<tk::CComboBox> ComboOf(const char* const (&items)[N]) {
     return p;
 }
 
+// The name display: a click on it brings the code field back.
+class NameDisplay : public tk::CTextField {
+public:
+    explicit NameDisplay(CKeXyYdrqjrView* pForm) : m_form(pForm) {}
+    void MouseDown(const tk::CEvent&) override {
+        if (tk::TRef<CKeXyYdrqjrView> p = m_form.Get()) p->OnZqnameClick();
+    }
+
+private:
+    tk::TWeakRef<CKeXyYdrqjrView> m_form;
+};
+
 void SetLayer(tk::CView* pView, const tk::CColor& color) {
     if (pView != nullptr) pView->tk::CView::SetBackgroundColor(color);
 }
@@ -139,7 +151,11 @@ void CKeXyYdrqjrView::LoadView() {
     m_gddm_Comboctl = tk::MakeRef<tk::CComboBox>();
     m_zqdm_label = Caption("证券代码");
     m_zqdm_textctl = Input(true);
-    m_zqmc_label = Caption("");
+    m_zqmc_label = tk::MakeRef<NameDisplay>(this);
+    m_zqmc_label->SetEditable(false);
+    m_zqmc_label->SetSelectable(false);
+    m_zqmc_label->SetBordered(false);
+    m_zqmc_label->SetDrawsBackground(false);
     m_ydrq_label = Caption("约定日期");
     m_ydrq_datectl = tk::MakeRef<tk::CDatePicker>();
     m_rqlx_label = Caption("融券类型");

@@ -209,6 +209,22 @@ TEST_F(BorrowingFormTest, SecurityInformationShowsNameAndMargin) {
     }
     EXPECT_EQ(f->m_strzqmc, "浦江实业");
     EXPECT_EQ(f->m_zqmc_label->StringValue(), "600901  浦江实业");
+    // A click on the name display brings the code field back; ending the
+    // edit with the code unchanged shows the name again.
+    EXPECT_TRUE(f->m_zqdm_textctl->IsHidden());
+    f->m_zqmc_label->MouseDown(tk::CEvent());
+    EXPECT_FALSE(f->m_zqdm_textctl->IsHidden());
+    EXPECT_TRUE(f->m_zqmc_label->IsHidden());
+    f->ControlTextDidEndEditing(f->m_zqdm_textctl.get());
+    EXPECT_TRUE(f->m_zqdm_textctl->IsHidden());
+    EXPECT_EQ(f->m_strzqmc, "浦江实业");
+    // A changed code ends the edit without the name.
+    f->OnZqnameClick();
+    f->m_zqdm_textctl->SetStringValue("60090");
+    f->ControlTextDidEndEditing(f->m_zqdm_textctl.get());
+    EXPECT_FALSE(f->m_zqdm_textctl->IsHidden());
+    EXPECT_EQ(f->m_strzqmc, "");
+    EXPECT_EQ(f->m_zqmc_label->StringValue(), "");
     // Another form's relay is not this form's.
     tk::TRef<CKeXyYdrqjrView> other = Waiting("600902");
     other->m_pclient = client;
