@@ -6,11 +6,14 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/TextConv.h"
+#include "tests/peers/trading_peer/TradingPeerMarket.h"
 #include "tests/trade/core/AnswerWriter.h"
 #include "tests/trade/query/QueryViewFixture.h"
 #include "trade/query/CKeXyYdrqjrView.h"
@@ -298,6 +301,45 @@ TEST_F(BorrowingFormTest, CodeTables) {
         EXPECT_EQ(CKeXyYdrqjrView::GetDomainFromCode(c.pszCode, c.nHint), c.nMarket);
         EXPECT_EQ(CKeXyYdrqjrView::GetScNoZS_FromCode(c.pszCode, c.nHint), c.nKind);
     }
+}
+
+// With the demo centre's market rules: a code the quote host does not know
+// goes on in the rule's market with the rule's decimals; the rules come
+// before the lists unless an exact code list names the code.
+TEST_F(BorrowingFormTest, MarketRulesDecide) {
+    const std::string home = m_home.Home();
+    std::filesystem::create_directories(home + "jycfg");
+    std::ofstream(home + "jycfg/scinfo2.ini", std::ios::binary) << tradingpeer::MarketRulesText();
+    m_core->LoadSCinfo();
+    ASSERT_FALSE(m_core->scinfos().empty());
+
+    struct Case {
+        std::string code;
+        int32_t nHint, nMarket, nKind;
+    };
+    const std::vector<Case> cases = {
+        {"204001", -1, 1, 1},
+        {"131810", -1, 0, 0},
+        {"430001", -1, 2, 60},
+        {"900901", -1, 1, 3},
+        {"000696", -1, 1, 1},
+        {"000001", -1, 0, 0},
+        {tradingpeer::kPledgeCode, -1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(CKeXyYdrqjrView::GetDomainFromCode(c.code, c.nHint), c.nMarket);
+        EXPECT_EQ(CKeXyYdrqjrView::GetScNoZS_FromCode(c.code, c.nMarket), c.nKind);
+    }
+
+    tk::TRef<CKeXyYdrqjrView> f = Waiting("204001");
+    f->OnReceiveData(4651, 4657, Result(SnapAnswer(0, 0, "", "", 0)));
+    EXPECT_FALSE(f->m_bfirstqueryflag);
+    EXPECT_EQ(f->m_setcode, 1);
+    EXPECT_EQ(f->m_xsflag, 3);
+    EXPECT_EQ(f->m_strzqmc, "");
+    ASSERT_EQ(page.messages.size(), 1u);
+    EXPECT_EQ(page.messages[0].Get("PARAM0").Get("SETCODE").AsText(), "1");
 }
 
 }  // namespace
