@@ -5,7 +5,8 @@
 //         1163, 1150, 1164, 1170, 225, 318, 1172, 1173, 1153, 1196;
 //   3258  financing debt: 5513, 1196, 1310, 1154, 1155, 1197, 1311, 1173;
 //   3218  securities-lending debt: 1164, 1197, 1170, 1150, 1172, 1193, 1189,
-//         1163, 1153, 1066.
+//         1163, 1153, 1066, and the net assets 296 and available margin 1173
+//         that the credit holdings page's funds summary (query 214) reads.
 // A field that two answers share (1197, 1150, ...) has a different value in
 // each, so a reader can tell which answer filled what. The general
 // scenarios (--late, --fail, --timeout, --norows) act on them as on any
