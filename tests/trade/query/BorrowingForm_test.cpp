@@ -276,6 +276,15 @@ TEST_F(BorrowingFormTest, ClearingAndLogin) {
     EXPECT_EQ(f->m_pclient, nullptr);
     EXPECT_EQ(f->m_zqdm_textctl->StringValue(), "");
     EXPECT_EQ(f->m_gddm_Comboctl->StringValue(), "");
+
+    // A login of another client than the form's: the form takes it and,
+    // shown, chooses the holder again and looks a complete code up again.
+    f->m_zqdm_textctl->SetStringValue("600901");
+    f->OnUserLogin();
+    EXPECT_EQ(f->m_pclient, client);
+    EXPECT_EQ(f->inputSave->gddm.value_or(""), "E000000001");
+    EXPECT_EQ(f->m_strzqdm, "600901");
+    EXPECT_TRUE(f->m_bfirstqueryflag);
 }
 
 // The market and the account kind of a code without market rules: the
