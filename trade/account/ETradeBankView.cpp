@@ -1,6 +1,7 @@
 // The bank transfer form: construction, layout of the kinds, combo boxes,
 // input, checks, the bank requests and their answers, the balance polls.
 #include "trade/account/ETradeBankView.h"
+#include "base/coll/OneOf.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -46,12 +47,6 @@ tk::CColor SchemeColor(const char* pszItem, const char* pszAttr) {
 
 void UpdateOperTime() {
     if (QimJyCoreV2* pCore = QimJyCoreV2::Installed()) pCore->UpdateOperTime();
-}
-
-bool In(const std::string& s, std::initializer_list<const char*> set) {
-    for (const char* p : set)
-        if (s == p) return true;
-    return false;
 }
 
 // The centre's "\r\n" written as four characters becomes a line break.
@@ -102,8 +97,8 @@ void ETradeBankView::Build() {
     if (QimJyCoreV2* pCore = QimJyCoreV2::Installed())
         m_pClient = pCore->GetActiveClient(static_cast<uint64_t>(m_nHostType));
     const std::string qsjc = Qsjc();
-    m_bSelBz =
-        In(qsjc, {"BRKB", "BRKC", "BRKK", "BRKH", "BRKI", "BRKD", "BRKO", "BRKG", "BRKN", "BRKA"});
+    m_bSelBz = IsOneOf(
+        qsjc, {"BRKB", "BRKC", "BRKK", "BRKH", "BRKI", "BRKD", "BRKO", "BRKG", "BRKN", "BRKA"});
     m_bZdkz = qsjc == "BRKA";
     m_bCredit = m_nHostType == 1 && qsjc == "BRKF";
     m_money = {kRmb, "美元", "港币"};
@@ -624,7 +619,7 @@ void ETradeBankView::doYzzz() {
 void ETradeBankView::doYzzz1() {
     if (nzztype == EBankKind::kBalance) {
         startanimate();
-        const bool bSecondForm = In(Qsjc(), {"BRKB", "BRKC", "BRKM", "BRKQ", "BRKL"});
+        const bool bSecondForm = IsOneOf(Qsjc(), {"BRKB", "BRKC", "BRKM", "BRKQ", "BRKL"});
         const bool bSent =
             bSecondForm
                 ? SendBankRequest(EBankRequest::kBalance, 0, std::string("0"), std::string())
@@ -762,7 +757,7 @@ bool ETradeBankView::SendBankRequest(EBankRequest nIndex, int32_t nTransferType,
             ix->SetItemValue2(113, *czbz, 0);
             if (yhlsh) ix->SetItemValue2(1106, *yhlsh, 0);
         } else {
-            const bool bZero = In(qsjc, {"BRKB", "BRKF", "BRKK", "BRKL", "BRKG"});
+            const bool bZero = IsOneOf(qsjc, {"BRKB", "BRKF", "BRKK", "BRKL", "BRKG"});
             ix->SetItemValue2(113, std::string(bZero ? "0" : "1"), 0);
         }
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "base/coll/OneOf.h"
 #include "platform/ui/Window.h"
 #include "trade/order/ETradeWTView.h"
 #include "ui/config/ConfigValues.h"
@@ -19,11 +20,6 @@ constexpr double kTipWidth = 210;
 
 tk::CColor Red() {
     return tk::CColor::Rgb(1, 0, 0);
-}
-
-bool IsOneOf(const std::string& qsjc, std::initializer_list<const char*> brokers) {
-    return std::any_of(brokers.begin(), brokers.end(),
-                       [&](const char* psz) { return qsjc == psz; });
 }
 
 }  // namespace

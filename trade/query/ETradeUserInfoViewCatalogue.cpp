@@ -123,8 +123,15 @@ bool ETradeUserInfoView::sendTradeQueryData(int16_t nIndex, int16_t /*pageIndex*
     platform::CValue param = platform::CValue::Dictionary();
     param.AppendTextEntry("INDEX", std::to_string(nIndex));
     param.AppendTextEntry("SESSIONID", std::to_string(m_pclient->sessionid));
-    const bool bTradeRecv =
-        nIndex == tradequery::kQueryXyzc || (nIndex == tradequery::kQueryZjcx && WTtag2 != 235);
+    // The funds query feeds another page's bar (the holdings page's summary,
+    // the credit summary's chain) through the order-answer road; the funds
+    // page's own query is its table and comes back as any other query does.
+    bool bZeroDates = false;
+    const bool bOwnFunds =
+        tradequery::QueryIndexFromTag(WTtag2, static_cast<JyHostType>(m_nhostype), tradeType,
+                                      Qsjc(), &bZeroDates) == tradequery::kQueryZjcx;
+    const bool bTradeRecv = nIndex == tradequery::kQueryXyzc ||
+                            (nIndex == tradequery::kQueryZjcx && WTtag2 != 235 && !bOwnFunds);
     tk::TWeakRef<ETradeUserInfoView> weak(this);
     auto cb = qim::bridge::SessionCallParam::MakeCall(
         [weak, bTradeRecv](platform::CValue* pAnswer, platform::CValue* pOption) {

@@ -44,10 +44,6 @@ std::string MinuteText(int32_t nMinute) {
     return text;
 }
 
-bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), s) != names.end();
-}
-
 std::string EngineText(const char* pField, size_t nBytes) {
     const size_t n = strnlen(pField, nBytes);
     if (n == 0) return std::string();

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/coll/OneOf.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/View.h"
 
@@ -49,7 +50,7 @@ std::string Format(const char* pszFormat, double fValue);
 // the day.
 std::string MinuteText(int32_t nMinute);
 
-bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> names);
+using ::IsOneOf;
 template <size_t N>
 bool IsOneOf(std::string_view s, const std::array<std::string_view, N>& names) {
     for (std::string_view name : names)

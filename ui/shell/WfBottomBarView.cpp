@@ -1,4 +1,5 @@
 #include "ui/shell/WfBottomBarView.h"
+#include "base/coll/OneOf.h"
 
 #include <algorithm>
 #include <charconv>
@@ -90,10 +91,6 @@ int ToInt(const std::string& s) {
 }
 float ToFloat(const std::string& s) {
     return std::strtof(s.c_str(), nullptr);
-}
-
-bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> list) {
-    return std::find(list.begin(), list.end(), s) != list.end();
 }
 
 // The integer value of a parameter answer's "RESULT"; 0 without one.

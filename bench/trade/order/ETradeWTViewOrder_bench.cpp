@@ -13,6 +13,7 @@
 #include <string>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "base/clib/LogFile.h"
 #include "bench/trade/order/OrderBenchWorld.h"
 #include "platform/ui/NotificationCenter.h"
 #include "tests/ui/util/IXFixtures.h"
@@ -117,7 +118,7 @@ void BM_Confirm_Ref(benchmark::State& state) {
 BENCHMARK(BM_Confirm_Ref);
 
 // The form's road includes its one log line per request (appended to the
-// log file); the anchor writes no log.
+// log file); the first anchor writes no log, the second the same line.
 void BM_Send_Ours(benchmark::State& state) {
     OrderWorld& w = TheOrderWorld();
     const int64_t nBefore = w.form->RequestsSent();
@@ -130,7 +131,7 @@ void BM_Send_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Send_Ours);
 
-void BM_Send_Ref(benchmark::State& state) {
+void SendRef(benchmark::State& state, bool bLogged) {
     OrderWorld& w = TheOrderWorld();
     for (auto _ : state) {
         std::unique_ptr<IXCommon> ix = w.core->Create5XCommon5(kOrderSession, 0, kHolder, 1);
@@ -146,9 +147,19 @@ void BM_Send_Ref(benchmark::State& state) {
         ix->SetEOR();
         std::optional<std::string> text = ix->GetMobIXStr();
         benchmark::DoNotOptimize(text);
+        if (bLogged)
+            clibLogFile("order form: function %llu, tag %d, session %d\n", 202ULL, 1,
+                        kOrderSession);
     }
 }
+void BM_Send_Ref(benchmark::State& state) {
+    SendRef(state, false);
+}
 BENCHMARK(BM_Send_Ref);
+void BM_Send_RefLogged(benchmark::State& state) {
+    SendRef(state, true);
+}
+BENCHMARK(BM_Send_RefLogged);
 
 // The success answer with the contract number, as the bridge hands it over.
 platform::CValue SuccessAnswer() {

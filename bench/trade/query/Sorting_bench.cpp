@@ -2,7 +2,9 @@
 // market-value column (amounts with two places) and on the name column
 // (texts), against std::stable_sort of the same rows with a comparator
 // that parses the two cells with strtod on every comparison. Both sides
-// start from a copy of the received rows each time.
+// start from a copy of the received rows each time. On the name column the
+// strtod anchor finds every cell equal (no name is a number), so a second
+// anchor orders the same rows by their texts, the work a text column needs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,6 +77,17 @@ void RefSort(benchmark::State& state, int32_t nColumn) {
     }
 }
 
+void RefSortText(benchmark::State& state, int32_t nColumn) {
+    const auto n = static_cast<size_t>(nColumn);
+    for (auto _ : state) {
+        std::vector<QueryRow> rows = Rows();
+        std::stable_sort(rows.begin(), rows.end(), [n](const QueryRow& a, const QueryRow& b) {
+            return std::get<std::string>(a[n]) > std::get<std::string>(b[n]);
+        });
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
 void BM_SortNumeric_Ours(benchmark::State& state) {
     OursSort(state, kValueColumn);
 }
@@ -87,6 +100,9 @@ void BM_SortText_Ours(benchmark::State& state) {
 void BM_SortText_Ref(benchmark::State& state) {
     RefSort(state, kNameColumn);
 }
+void BM_SortText_RefTexts(benchmark::State& state) {
+    RefSortText(state, kNameColumn);
+}
 
 }  // namespace
 
@@ -94,3 +110,4 @@ BENCHMARK(BM_SortNumeric_Ours);
 BENCHMARK(BM_SortNumeric_Ref);
 BENCHMARK(BM_SortText_Ours);
 BENCHMARK(BM_SortText_Ref);
+BENCHMARK(BM_SortText_RefTexts);

@@ -32,12 +32,16 @@ protected:
         clibSetSharedDir(m_savedShared.c_str());
         BridgeTest::TearDown();
     }
-    // trading_peer on cluster 102 and the bridge started; the broker 8001
-    // with functions 104 and 804 (written "0804") in its list of functions
-    // of type 1 (not 1200, which has no such form). syscfg: the system
-    // settings file the bridge reads at its start.
+    // The broker 8001 with functions 104 and 804 (written "0804") in its
+    // list of functions of type 1 (not 1200, which has no such form).
+    static constexpr const char* kTypeOneQsCfg =
+        "[Frame]\nQSID=8001\nSCNTR_NUM=2\nSCNTR0001=104\nSCNTR0002=0804\n";
+    // trading_peer on cluster 102 and the bridge started. syscfg: the system
+    // settings file the bridge reads at its start; qscfg: the broker's
+    // settings (kTypeOneQsCfg unless given).
     void StartTradingPeer(std::vector<std::string> options = {},
-                          const std::string& syscfg = "{\"Public\":{}}") {
+                          const std::string& syscfg = "{\"Public\":{}}",
+                          const std::string& qscfg = kTypeOneQsCfg) {
         options.insert(options.begin(), "--site=*,mode=1,sw=100");
         options.push_back(PacketKeyOption());
         ASSERT_TRUE(m_trading.Start(options));
@@ -49,7 +53,7 @@ protected:
         WriteHosts(ClusterXml("102", m_trading.Port()) + ExtraClusters(),
                    "<TCAPI Enable=\"1\" HomePath=\"" + Home() + "tc\" WorkPath=\"" + Home() +
                        "tcwork\"/>");
-        WriteConfig("[Frame]\nQSID=8001\nSCNTR_NUM=2\nSCNTR0001=104\nSCNTR0002=0804\n", syscfg);
+        WriteConfig(qscfg, syscfg);
         ASSERT_TRUE(m_bridge->Init("7.05"));
     }
     // Further "Cluster" elements of verav.xml beside the trading cluster.

@@ -20,7 +20,7 @@ const std::vector<WORD> kQueryQuotas = {123, 125, 101, 5774, 965};
 const std::vector<WORD> kQueryCancellable = {150, 151, 140, 141, 131, 144,
                                              145, 146, 152, 167, 132, 123};
 const std::vector<WORD> kQueryPlain = {150, 140, 141, 155, 168, 1217};
-const std::vector<WORD> kQueryFunds = {132, 303, 301, 302, 304, 305, 205, 310};
+const std::vector<WORD> kQueryFunds = {132, 300, 301, 302, 280, 161, 205, 310};
 const std::vector<WORD> kQueryContracts = {150, 140, 141, 146, 144, 155, 168};
 
 int QueryDateOr(const std::string& text) {
@@ -112,13 +112,13 @@ void AnswerQueryFunds(const DemoCustomer& c, RequestSet* pRequest,
         const int64_t nTransit = nAvailable / 20;
         const int64_t nValue = 500000 * (nCurrency + 1) + (bCredit ? 300000 : 0);
         pRows->push_back({{132, std::to_string(nCurrency)},
-                          {303, YuanText(nBalance)},
+                          {300, YuanText(nBalance)},
                           {301, YuanText(nAvailable)},
                           {302, YuanText(nAvailable - nTransit)},
-                          {304, YuanText(nTransit)},
-                          {305, YuanText(nFrozen)},
+                          {280, YuanText(nTransit)},
+                          {161, YuanText(nFrozen)},
                           {205, YuanText(nValue)},
-                          {310, YuanText(nBalance + nValue)}});
+                          {310, YuanText(nBalance + nTransit + nValue)}});
     }
 }
 

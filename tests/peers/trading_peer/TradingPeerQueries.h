@@ -1,10 +1,12 @@
 // The query functions of trading_peer's market mode: the answers the trade
 // query pages read, from the one demo customer (TradingPeerMarket.h).
 //
-// 104, funds: one row per currency 0, 1, 2 (132 the currency; 303 balance,
-//   301 available, 302 withdrawable, 304 in transit, 305 frozen, 205 market
-//   value, 310 assets, in yuan with two places). Field 1228 "2" asks for the
-//   credit account's funds (the credit fund account's figures in currency 0).
+// 104, funds: one row per currency 0, 1, 2 (132 the currency; 300 balance,
+//   301 available, 302 withdrawable, 280 in transit, 161 frozen, 205 market
+//   value, 310 assets: the balance, the funds in transit and the market
+//   value; in yuan with two places), the fields the program's funds summary
+//   reads. Field 1228 "2" asks for the credit account's funds (the credit
+//   fund account's figures in currency 0).
 // 140 with field 1217 "HYZQCXZG": the credit contracts that may be extended
 //   (any other 140 is the suitability check's, TradingPeerMarket.h).
 // Every other function of the query catalogue (kQueryFunctions): a table of

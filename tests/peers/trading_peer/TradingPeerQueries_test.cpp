@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -118,6 +121,49 @@ TEST(TradingPeerQueries, PanelAnswersCarryTheirStructuresItems) {
     EXPECT_TRUE(rows.empty());
 }
 
+// The query pages title their columns with the dictionary's captions: every
+// answer column of both dictionaries has a title in Chinese, as a broker's
+// centre gives it (the paged call's numbered columns aside).
+TEST(TradingPeerQueries, AnswerColumnsHaveChineseTitles) {
+    for (const char* pszName : {"trading_market_dict.xml", "trading_aux_dict.xml"}) {
+        SCOPED_TRACE(pszName);
+        const std::string path = std::string(QIM_PEER_FIXTURES "/") + pszName;
+        PeerDict dict;
+        ASSERT_TRUE(LoadPeerDict(path, &dict));
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string xml = text.str();
+        const std::regex answer(R"re(<response id="(\d+)" name="">([^\n]*)</response>)re");
+        const std::regex item(R"re(<item id="(\d+)")re");
+        int nColumns = 0;
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), answer);
+             it != std::sregex_iterator(); ++it) {
+            const int nAnswer = std::stoi((*it)[1]);
+            if (nAnswer == 1201 || nAnswer == 1211) continue;
+            const std::string inner = (*it)[2];
+            for (auto f = std::sregex_iterator(inner.begin(), inner.end(), item);
+                 f != std::sregex_iterator(); ++f) {
+                const auto wField = static_cast<WORD>(std::stoi((*f)[1]));
+                SCOPED_TRACE("answer " + std::to_string(nAnswer) + ", field " +
+                             std::to_string(wField));
+                const IXFieldInfo* pInfo = dict.pDict->GetFieldInfo(0, wField);
+                ASSERT_NE(pInfo, nullptr);
+                const std::string caption = pInfo->m_szCaption;
+                EXPECT_FALSE(caption.empty());
+                EXPECT_EQ(std::count_if(caption.begin(), caption.end(),
+                                        [](char c) {
+                                            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                                        }),
+                          0)
+                    << caption;
+                ++nColumns;
+            }
+        }
+        EXPECT_GT(nColumns, 0);
+    }
+}
+
 std::vector<std::map<WORD, std::string>> AskQuery(uint16_t nFunction, const QueryFields& fields) {
     std::vector<std::tuple<WORD, std::string, bool>> all;
     for (const auto& [id, value] : fields)
@@ -170,6 +216,18 @@ TEST(TradingPeerQueries, FundsPerCurrency) {
         std::snprintf(sz, sizeof(sz), "%lld.%02lld", static_cast<long long>(f.nAvailable / 100),
                       static_cast<long long>(f.nAvailable % 100));
         EXPECT_EQ(rows[0].at(301), sz);
+        // The fields the funds summary reads add up: the balance is the
+        // available and the frozen funds, the assets the available, frozen
+        // and in-transit funds with the market value.
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.at(132));
+            auto cents = [&](WORD w) {
+                return std::llround(std::strtod(row.at(w).c_str(), nullptr) * 100);
+            };
+            EXPECT_EQ(cents(300), cents(301) + cents(161));
+            EXPECT_EQ(cents(310), cents(301) + cents(161) + cents(280) + cents(205));
+            EXPECT_EQ(cents(302), cents(301) - cents(280));
+        }
     }
 }
 

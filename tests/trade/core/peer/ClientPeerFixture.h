@@ -28,9 +28,10 @@ protected:
         BridgeTradingTest::TearDown();
     }
     // The demo centre started and the account logged in on a TC session.
-    void Start(std::vector<std::string> options, const std::string& syscfg = "{\"Public\":{}}") {
+    void Start(std::vector<std::string> options, const std::string& syscfg = "{\"Public\":{}}",
+               const std::string& qscfg = kTypeOneQsCfg) {
         options.push_back("--market");
-        StartTradingPeer(options, syscfg);
+        StartTradingPeer(options, syscfg, qscfg);
         ASSERT_TRUE(ConnectAndLogInTC(&m_nSession));
         core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{Home(), m_docs.Path()});
         core->SetSysSessionMgr(m_bridge.get());

@@ -11,7 +11,10 @@
 // of the same bar fed the 4651 answer the peer journalled; a click on the
 // close button ends qim, then both peers, and run.sh with status 0.
 // "独立行情" reaches the main window with nothing asked of the trading
-// centre. With stand-ins for qim: "--hosts" starts no market and leaves the
+// centre. After the demo login the trading tab lists the holdings (then asks
+// for the funds), the funds page lists the funds, a header click sorts the
+// holdings, and a buy and a sell typed into the order forms and confirmed
+// reach the centre. With stand-ins for qim: "--hosts" starts no market and leaves the
 // user's folders as they are, the local market's status and signals go
 // through, and no process is left behind; the demo trading centre runs
 // beside the market with the folder's demo account, printed, kept for the
@@ -27,6 +30,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +47,7 @@
 #include "trade/login/QimTradeLoginWindowController.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/shell/QimMacTabBar.h"
 #include "ui/util/QimUtil.h"
 #include "ui/widgets/QimBaseViews.h"
 
@@ -314,6 +319,19 @@ struct LoginRun {
         HeadlessLogin login;
         return ReadCode(x, at, login);
     }
+    // The printed account and password, and the picture's digits, typed;
+    // then "登 录".
+    void LogIn() {
+        const std::string code = Code();
+        ASSERT_EQ(code.size(), 4u) << "the picture's digits were not read";
+        Click([](QimTradeLoginForm* f) -> tk::CView* { return f->account_Combobox.get(); });
+        TypeDigits(x, account);
+        Click([](QimTradeLoginForm* f) -> tk::CView* { return f->password_Text.get(); });
+        TypeDigits(x, password);
+        Click([](QimTradeLoginForm* f) -> tk::CView* { return f->yz_Text.get(); });
+        TypeDigits(x, code);
+        Click([](QimTradeLoginForm* f) -> tk::CView* { return f->m_loginbutton.get(); });
+    }
 };
 
 // The close button of the main window: where the headless frame has it,
@@ -380,17 +398,7 @@ TEST(RunScript, LoginWindowFirstTheDemoLoginThenTheMarketAndTheIndexAnswer) {
     EXPECT_TRUE(TradingRequests(trading).empty()) << Numbers(TradingRequests(trading));
     EXPECT_TRUE(ChannelEntries(requests, false).empty());
 
-    // The printed account and password, and the picture's digits, typed;
-    // then "登 录".
-    const std::string code = r.Code();
-    ASSERT_EQ(code.size(), 4u) << "the picture's digits were not read";
-    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->account_Combobox.get(); });
-    TypeDigits(x, r.account);
-    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->password_Text.get(); });
-    TypeDigits(x, r.password);
-    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->yz_Text.get(); });
-    TypeDigits(x, code);
-    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->m_loginbutton.get(); });
+    ASSERT_NO_FATAL_FAILURE(r.LogIn());
 
     // The centre took the login and the holder accounts' request.
     ASSERT_TRUE(WaitFor(
@@ -562,6 +570,225 @@ TEST(RunScript, QuotesOnlyReachesTheMainWindowWithoutATradingRequest) {
     ASSERT_NE(frame.Window(), nullptr);
     CloseAndExpectTheEnd(r.x, *win, frame, r.run, r.xml);
     EXPECT_TRUE(TradingRequests(trading).empty()) << Numbers(TradingRequests(trading));
+}
+
+// --- the trading tab -----------------------------------------------------------
+
+// The data set texts of the trading centre's calls of a function, oldest
+// first (the values of the request's fields, '|' apart).
+std::vector<std::string> TradingCalls(const std::string& path, int nFunction) {
+    std::vector<std::string> out;
+    for (const peer::JournalEntry& e : peer::ReadJournal(path)) {
+        if (e.Command() != tradingpeer::kFunctionCallCommand || e.option.size() < 4 ||
+            e.body.size() < 4)
+            continue;
+        if (peer::Get16(reinterpret_cast<const uint8_t*>(e.option.data()) + 2) != nFunction)
+            continue;
+        const size_t nLength = peer::Get32(reinterpret_cast<const uint8_t*>(e.body.data()));
+        out.push_back(e.body.substr(4, std::min(nLength, e.body.size() - 4)));
+    }
+    return out;
+}
+
+// Whether one of the data set's values is the text.
+bool HasValue(const std::string& set, const std::string& value) {
+    return ("|" + set).find("|" + value + "|") != std::string::npos;
+}
+
+// The calls of the function with the value, oldest first.
+std::vector<std::string> CallsWith(const std::string& path, int nFunction,
+                                   const std::string& value) {
+    std::vector<std::string> out;
+    for (std::string& set : TradingCalls(path, nFunction))
+        if (HasValue(set, value)) out.push_back(std::move(set));
+    return out;
+}
+
+// A point of the trading page from its top left (right of the tab column,
+// under the title bar): the order forms and the query tabs are pinned
+// there whatever the window's size.
+struct PagePoint {
+    int x, y;
+};
+constexpr PagePoint kSellTab{153, 11};
+constexpr PagePoint kCodeField{180, 65};
+constexpr PagePoint kBuyQuantity{170, 195};
+constexpr PagePoint kBuyButton{175, 226};
+constexpr PagePoint kSellQuantity{170, 168};
+constexpr PagePoint kSellButton{174, 200};
+constexpr PagePoint kHoldingsTab{550, 33};
+constexpr PagePoint kFundsTab{669, 34};
+constexpr PagePoint kFirstHeader{550, 155};
+// The rows of the holdings table (under its three summary lines and its
+// header) and of the funds table (under its bar and header).
+constexpr PagePoint kHoldingsRows{490, 170};
+constexpr PagePoint kFundsRows{490, 80};
+constexpr int kRowsWidth = 500, kHoldingsRowsHeight = 150, kFundsRowsHeight = 45;
+// A security the demo account holds and can sell.
+constexpr char kOrderCode[] = "600206";
+
+// The pixels of a region, and how many of them differ from its most common
+// colour (its background): the text drawn there.
+struct Region {
+    std::vector<unsigned long> pixels;
+    int nInk = 0;
+};
+Region ReadRegion(XScreen& x, int nLeft, int nTop, int w, int h) {
+    Region r;
+    std::unique_ptr<XScreen::Shot> shot = x.Grab(nLeft, nTop, w, h);
+    if (!shot->IsValid()) return r;
+    std::map<unsigned long, int> counts;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
+            r.pixels.push_back(shot->Pixel(px, py));
+            ++counts[r.pixels.back()];
+        }
+    unsigned long back = 0;
+    int nMost = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > nMost) {
+            back = colour;
+            nMost = n;
+        }
+    for (unsigned long p : r.pixels)
+        r.nInk += Distance(p, back) > 48 ? 1 : 0;
+    return r;
+}
+
+// After the demo login, the trading tab: an ordinary buy and sell typed
+// into the order forms, each confirmed with Return, reach the centre with
+// the code, the price the form looked up and the quantity; the holdings
+// page lists the positions and asks for the funds after them, the funds
+// page lists the funds answer, and a click on the first column's header
+// sorts the holdings.
+TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
+    LoginRun r;
+    r.Start();
+    ASSERT_FALSE(HasFatalFailure());
+    XScreen& x = r.x;
+    const std::string trading = r.user.Journal() + "/trading-requests.txt";
+    ASSERT_NO_FATAL_FAILURE(r.LogIn());
+    ASSERT_TRUE(WaitFor([&] { return !TradingCalls(trading, 1122).empty(); }, 120))
+        << Numbers(TradingRequests(trading)) << "\n"
+        << r.run.Output();
+    std::optional<XScreen::Frame> win = WaitMainWindow(x);
+    ASSERT_TRUE(win.has_value()) << "no main window after the login";
+    HeadlessFrame frame(win->w, win->h);
+    ASSERT_NE(frame.Window(), nullptr);
+    const int nTitle = int(frame.Window()->titleBarHeight());
+    const int nMenu = runtest::WaitMenuBarHeight(x, *win, frame.Window(), nTitle);
+    ASSERT_GE(nMenu, 0) << "no title bar on the screen";
+    const int nLeft = win->x + int(QimMacTabBar::kItemSize), nTop = win->y + nMenu + nTitle;
+    auto click = [&](PagePoint p) { x.Click(nLeft + p.x, nTop + p.y); };
+    auto region = [&](PagePoint p, int w, int h) {
+        return ReadRegion(x, nLeft + p.x, nTop + p.y, w, h);
+    };
+
+    // The tab column: "行情", "个股", "资讯", "自选", ..., "普通交易" sixth. The
+    // trading page opens on the buy form with the holdings page beside it:
+    // the holdings, then the funds for its summary.
+    constexpr size_t kTradingTab = 5;
+    auto holdingsAsked = [&] { return !CallsWith(trading, 1114, "MAC.Query.Zjgf").empty(); };
+    std::vector<int> tabs;
+    for (int nTry = 0; nTry < 5 && !holdingsAsked(); ++nTry) {
+        WaitFor(
+            [&] {
+                return (tabs = runtest::TabItems(x, *win, nMenu + nTitle)).size() > kTradingTab;
+            },
+            10);
+        if (tabs.size() <= kTradingTab) continue;
+        x.Click(win->x + int(QimMacTabBar::kItemSize) / 2, win->y + tabs[kTradingTab]);
+        WaitFor(holdingsAsked, 30);
+    }
+    ASSERT_TRUE(holdingsAsked()) << tabs.size() << " tab items\n" << r.run.Output();
+    ASSERT_TRUE(WaitFor([&] { return !CallsWith(trading, 104, "MAC.Query.Zjgf").empty(); }, 60))
+        << "no funds query after the holdings: " << Numbers(TradingRequests(trading));
+    EXPECT_TRUE(WaitFor(
+        [&] { return region(kHoldingsRows, kRowsWidth, kHoldingsRowsHeight).nInk > 1000; }, 30))
+        << "no holdings on the screen";
+
+    // The funds page: its own query, then one row per currency where the
+    // holdings page had its summary.
+    const Region holdingsTop = region(kFundsRows, kRowsWidth, kFundsRowsHeight);
+    click(kFundsTab);
+    ASSERT_TRUE(WaitFor([&] { return !CallsWith(trading, 104, "MAC.Query.Zj").empty(); }, 60))
+        << Numbers(TradingRequests(trading));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const Region funds = region(kFundsRows, kRowsWidth, kFundsRowsHeight);
+            return funds.nInk > 300 && funds.pixels != holdingsTop.pixels;
+        },
+        30))
+        << "no funds on the screen";
+
+    // Back to the holdings: a click on the first column's header orders the
+    // rows anew.
+    click(kHoldingsTab);
+    ASSERT_TRUE(WaitFor(
+        [&] { return region(kHoldingsRows, kRowsWidth, kHoldingsRowsHeight).nInk > 1000; }, 30));
+    // The rows as they stay (nothing else redraws them for a second).
+    Region before;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const Region last = before;
+            WaitFor([] { return false; }, 1);
+            before = region(kHoldingsRows, kRowsWidth, kHoldingsRowsHeight);
+            return before.nInk > 1000 && before.pixels == last.pixels;
+        },
+        30));
+    // Ascending, then descending: each click orders them anew.
+    for (int nClick = 0; nClick < 2; ++nClick) {
+        SCOPED_TRACE(nClick);
+        click(kFirstHeader);
+        Region now;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                now = region(kHoldingsRows, kRowsWidth, kHoldingsRowsHeight);
+                return now.nInk > 1000 && now.pixels != before.pixels;
+            },
+            30))
+            << "the header's click left the rows as they were";
+        before = now;
+    }
+
+    // One order: the code typed and looked up (the form asks for the
+    // security's information once the centre knows the code), the quantity
+    // typed, the form's button, Return on the confirmation and on the
+    // result.
+    auto order = [&](PagePoint quantity, PagePoint button, const char* pszFeature) {
+        const size_t nLookups = CallsWith(trading, 1124, pszFeature).size();
+        const size_t nOrders = TradingCalls(trading, 202).size();
+        click(kCodeField);
+        TypeDigits(x, kOrderCode);
+        ASSERT_TRUE(
+            WaitFor([&] { return CallsWith(trading, 1124, pszFeature).size() > nLookups; }, 60))
+            << "the code was not looked up: " << Numbers(TradingRequests(trading));
+        // The form's price comes with the quote a moment later.
+        WaitFor([] { return false; }, 2);
+        click(quantity);
+        TypeDigits(x, "100");
+        click(button);
+        for (int nTry = 0; nTry < 5 && TradingCalls(trading, 202).size() == nOrders; ++nTry) {
+            WaitFor([] { return false; }, 1);
+            x.Key(XK_Return);
+            WaitFor([&] { return TradingCalls(trading, 202).size() > nOrders; }, 10);
+        }
+        const std::vector<std::string> orders = TradingCalls(trading, 202);
+        ASSERT_EQ(orders.size(), nOrders + 1) << Numbers(TradingRequests(trading));
+        EXPECT_TRUE(HasValue(orders.back(), kOrderCode)) << orders.back();
+        EXPECT_TRUE(HasValue(orders.back(), "100")) << orders.back();
+        EXPECT_TRUE(HasValue(orders.back(), pszFeature)) << orders.back();
+        // The result's message, closed.
+        WaitFor([] { return false; }, 2);
+        x.Key(XK_Return);
+        WaitFor([] { return false; }, 2);
+        EXPECT_EQ(TradingCalls(trading, 202).size(), nOrders + 1) << "an order sent twice";
+    };
+    ASSERT_NO_FATAL_FAILURE(order(kBuyQuantity, kBuyButton, "MAC.Stock.Buy"));
+    click(kSellTab);
+    ASSERT_NO_FATAL_FAILURE(order(kSellQuantity, kSellButton, "MAC.Stock.Sell"));
+
+    CloseAndExpectTheEnd(x, *win, frame, r.run, r.xml);
 }
 
 // --- stand-ins for qim ----------------------------------------------------------

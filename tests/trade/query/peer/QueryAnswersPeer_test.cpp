@@ -5,6 +5,8 @@
 // answer of another session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +40,9 @@ protected:
         ClientInfoPeerTest::TearDown();
     }
 
-    void StartViews(std::vector<std::string> options = {}) {
-        ASSERT_NO_FATAL_FAILURE(Start(std::move(options)));
+    void StartViews(std::vector<std::string> options = {},
+                    const std::string& qscfg = kTypeOneQsCfg) {
+        ASSERT_NO_FATAL_FAILURE(Start(std::move(options), "{\"Public\":{}}", qscfg));
         m_pShared = std::make_unique<platform::CSharedObjects>();
         m_sdk.bridge = m_bridge.get();
         QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
@@ -70,12 +73,16 @@ protected:
         return view;
     }
 
-    // The function numbers of the calls the centre received, in order.
-    std::vector<int> Calls() {
+    // The function numbers of the calls the centre received, in order; with
+    // pTypes, the function type of each (0: the function table, 1: the
+    // broker's further dictionary).
+    std::vector<int> Calls(std::vector<int>* pTypes = nullptr) {
         std::vector<int> out;
         for (const peer::JournalEntry& e : m_trading.Journal()) {
             if (e.Command() != tradingpeer::kFunctionCallCommand || e.option.size() < 4) continue;
-            out.push_back(peer::Get16(reinterpret_cast<const uint8_t*>(e.option.data()) + 2));
+            const auto* pOption = reinterpret_cast<const uint8_t*>(e.option.data());
+            out.push_back(peer::Get16(pOption + 2));
+            if (pTypes != nullptr) pTypes->push_back(pOption[1]);
         }
         return out;
     }
@@ -85,7 +92,7 @@ protected:
 
     // The funds answer read directly through the core's request: the
     // available funds and market value per currency.
-    void ReadFunds(double* pAvailable, double* pMarket) {
+    void ReadFunds(double* pAvailable, double* pMarket, double* pBalance = nullptr) {
         std::unique_ptr<IXCommon> ix = core->Create5XCommon(m_nSession, 0);
         ix->SetItemValue2(1207, std::string("P"), 0);
         ParseRecv p;
@@ -95,6 +102,8 @@ protected:
             if (k < 0 || k > 2) continue;
             pAvailable[k] = std::strtod(p.getFieldData(r, 301).c_str(), nullptr);
             pMarket[k] = std::strtod(p.getFieldData(r, 205).c_str(), nullptr);
+            if (pBalance != nullptr)
+                pBalance[k] = std::strtod(p.getFieldData(r, 300).c_str(), nullptr);
         }
     }
 
@@ -139,6 +148,72 @@ TEST_F(QueryAnswersPeerTest, HoldingsPageTakesRowsThenOneFundsQuery) {
         EXPECT_EQ(s.bzflag[k], 1);
     }
     EXPECT_DOUBLE_EQ(view->stzjgf.keyong[0], fAvailable[0]);
+}
+
+// The funds page (10) shows the funds answer as its table, one row per
+// currency, whichever dictionary the broker's settings send 104 with: type 1
+// where they list it, type 0 where they list nothing (the run command's
+// settings). On the holdings page the same answer completes the bar's
+// summary and leaves the table alone.
+TEST_F(QueryAnswersPeerTest, FundsPageListsTheFundsAnswerWithEitherFunctionType) {
+    struct Case {
+        const char* name;
+        const char* qscfg;
+        int nType;
+    };
+    const Case cases[] = {{"listed as type 1", kTypeOneQsCfg, 1},
+                          {"none listed", "[Frame]\nQSID=8001\nSCNTR_NUM=0\n", 0}};
+    bool bFirst = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!bFirst) Restart();
+        bFirst = false;
+        ASSERT_NO_FATAL_FAILURE(StartViews({}, c.qscfg));
+        tk::TRef<ETradeUserInfoView> funds = View(10);
+        funds->refreshpage();
+        ASSERT_TRUE(RunUntil([&] { return !funds->m_bbusy; }));
+        std::vector<int> types;
+        std::vector<int> calls = Calls(&types);
+        ASSERT_EQ(Count(calls, kFuncFunds), 1);
+        EXPECT_EQ(calls.back(), kFuncFunds);
+        EXPECT_EQ(types.back(), c.nType);
+
+        // One row per currency of the answer: its name, then the amounts as
+        // the centre sent them.
+        double fAvailable[3] = {0, 0, 0}, fMarket[3] = {0, 0, 0}, fBalance[3] = {0, 0, 0};
+        ASSERT_NO_FATAL_FAILURE(ReadFunds(fAvailable, fMarket, fBalance));
+        ASSERT_EQ(funds->showDataArray.size(), 3u);
+        const char* const names[] = {"人民币", "美元", "港币"};
+        for (size_t k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            const QueryRow& row = funds->showDataArray[k];
+            ASSERT_GE(row.size(), 3u);
+            EXPECT_EQ(funds->CellText(row, 0), names[k]);
+            bool bAvailable = false;
+            for (int32_t n = 1; n < static_cast<int32_t>(row.size()); ++n) {
+                const std::string text = funds->CellText(row, n);
+                if (!text.empty() && std::strtod(text.c_str(), nullptr) == fAvailable[k])
+                    bAvailable = true;
+            }
+            EXPECT_TRUE(bAvailable) << "no cell with the available funds " << fAvailable[k];
+        }
+        EXPECT_FALSE(funds->showAlertFlag);
+
+        // The holdings page: its rows, then the one funds query for the bar.
+        tk::TRef<ETradeUserInfoView> holdings = View(146);
+        holdings->refreshpage();
+        ASSERT_TRUE(RunUntil([&] { return !holdings->m_bbusy; }));
+        calls = Calls();
+        EXPECT_EQ(Count(calls, kFuncFunds), 3) << "the page's and the direct read's, then one more";
+        EXPECT_EQ(calls.back(), kFuncFunds);
+        EXPECT_EQ(holdings->barView->stzjgf().bzflag[0], 1);
+        EXPECT_DOUBLE_EQ(holdings->barView->stzjgf().keyong[0], fAvailable[0]);
+        // The summary's balance is the centre's (the field it reads).
+        EXPECT_GT(fBalance[0], 0);
+        EXPECT_DOUBLE_EQ(holdings->barView->stzjgf().ye[0], fBalance[0]);
+        for (const QueryRow& row : holdings->showDataArray)
+            EXPECT_NE(holdings->CellText(row, 0), names[0]);
+    }
 }
 
 TEST_F(QueryAnswersPeerTest, LostAnswerEndsTheBusyStateAndKeepsTheRows) {
