@@ -612,7 +612,7 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
     const Trading trading[] = {
         {"PTJYCOMBO",
          {"买入", "卖出", "盘后买入", "盘后卖出", "新股申购", "资金股份", "资金", "股东账户",
-          "历史委托", "历史成交", "资金流水", "转账流水", "一键申购"},
+          "历史委托", "历史成交", "资金流水", "转账流水"},
          "UPQUERY",
          "DOWNQUERY"},
         {"XYJYCOMBO",
@@ -662,6 +662,16 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
             EXPECT_EQ(pForm->m_nhostype, tag.hostType);
             EXPECT_EQ(pCombo->m_nhosttype(), pItem->itemID() == "XYJYCOMBO" ? 1 : 0);
             EXPECT_NE(pForm->menuFeatureID, "");
+            // The IPO page's tabs, named by its run tag, hold the new-share
+            // list.
+            if (pChild->itemID() == "ComboJY_Buy3") {
+                EXPECT_NE(pCombo->m_uptab(), nullptr);
+                const QimItemRef pTabs = shell->frame->GetFrameItem("XGSGQUERY");
+                ASSERT_TRUE(pTabs);
+                EXPECT_EQ(pTabs->parentItem(), pChild);
+                ASSERT_EQ(pTabs->childItems()->size(), 1u);
+                EXPECT_EQ((*pTabs->childItems())[0]->runTag(), "2,232,0");
+            }
         }
         // The query tabs are found below the first order item, each tab a
         // query page.
