@@ -177,6 +177,7 @@ void ETradeUserInfoView::OnUserLogin() {
         GetServerTradeCCf();
     }
     ForwardLoginToBars();
+    if (m_kexyydrqjrVc) m_kexyydrqjrVc->OnUserLogin();
 }
 
 void ETradeUserInfoView::SetFrame(const tk::CRect& frame) {

@@ -28,8 +28,8 @@
 // ETradeUserInfoViewAnswers.cpp refresh, answers and sorting;
 // ETradeUserInfoViewRows.cpp rows; ETradeUserInfoViewGrid.cpp grid columns
 // and repayment priority; ETradeUserInfoViewCells.cpp cells and row views;
-// ETradeUserInfoViewHolders.cpp holder accounts. Operations of groups not
-// built yet do their minimum in ETradeUserInfoViewStubs.cpp.
+// ETradeUserInfoViewHolders.cpp holder accounts; the further files are
+// named in their sections below.
 //
 // Threads: main thread only; answers, timers and notifications arrive
 // there, and every entry checks it.
@@ -80,6 +80,11 @@
 #include "trade/core/QimTC50ClientInfo.h"
 #include "trade/core/ZjgfInfoClass.h"
 #include "trade/order/WtTradeDelegate.h"
+#include "trade/query/CKcXyZhxxCxView.h"
+#include "trade/query/CKeXyYdrqjrView.h"
+#include "trade/query/CKfFzglView.h"
+#include "trade/query/CKfRqfzView.h"
+#include "trade/query/CKfRzfzView.h"
 #include "trade/query/ETradeFuncBarView.h"
 #include "trade/query/TradeQueryCatalogue.h"
 #include "trade/query/TradeQueryRows.h"
@@ -464,11 +469,11 @@ public:
     tk::TRef<CustonTextField> m_inputview;
     // The margin panels (credit summary 183, borrowing form 191, financing
     // debt 233, lending debt 234, debt management 235); null until built.
-    tk::TRef<tk::CView> m_kcxyzhxxVc;
-    tk::TRef<tk::CView> m_kexyydrqjrVc;
-    tk::TRef<tk::CView> m_kfrzfzVc;
-    tk::TRef<tk::CView> m_kfrqfzVc;
-    tk::TRef<tk::CView> m_kffzglVc;
+    tk::TRef<CKcXyZhxxCxView> m_kcxyzhxxVc;
+    tk::TRef<CKeXyYdrqjrView> m_kexyydrqjrVc;
+    tk::TRef<CKfRzfzView> m_kfrzfzVc;
+    tk::TRef<CKfRqfzView> m_kfrqfzVc;
+    tk::TRef<CKfFzglView> m_kffzglVc;
     tk::CRect viewRect;
 
     // --- Rows, paging and busy state ------------------------------------------------------
@@ -620,7 +625,7 @@ private:
     // The table's columns and background in the scheme's colours.
     void RecolourTable();
     // The first margin panel that exists (none: the view has a table).
-    tk::CView* FirstPanel() const;
+    tk::CResponder* FirstPanel() const;
     ELayoutRule m_eLastLayout = ELayoutRule::kNone;
     tk::TRef<tk::CAlert> m_pShownAlert;
     // First appearance: bars, scroll view, table or empty panel area.
@@ -805,4 +810,15 @@ private:
     void OnOrderLost(int32_t nIndex);
     // The batch's index: 232 subscription, 166 extension, 0 none.
     int32_t m_nBatchIndex = 0;
+    // Margin panels and the borrowing form (ETradeUserInfoViewPanels.cpp).
+    // The panel or form of the tag made and placed as the scroll view's
+    // document view (183, 191, 233, 234, 235; the form gets the page as its
+    // vcdelegate); false for the other tags.
+    bool MakePanel();
+    // A panel page's answer of query index nIndex to its panel's show
+    // method (the chain's order is the answer path's); false when the tag
+    // shows no panel or the answer is not one of its panel's.
+    bool ShowPanelAnswer(int32_t nIndex, const ParseRecv& parser);
+    // The first existing panel (or the form) re-coloured from the scheme.
+    void PanelChangeScheme();
 };

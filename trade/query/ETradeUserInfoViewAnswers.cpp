@@ -307,8 +307,8 @@ void ETradeUserInfoView::OnReceiveData(platform::CValue* pAnswer, platform::CVal
         sendTradeQueryData(static_cast<int16_t>(nNext), static_cast<int16_t>(nNext + kWholeList), 0,
                            m_pclient ? m_pclient->sessionid : 0, 0, kReqLines, kTotalLines, "");
     };
-    // The margin panels show their answers with the panels' own pages; the
-    // chains' follow-up queries are sent now.
+    // The margin panels show their answers; the chains' follow-up queries
+    // are sent after the panel took the answer.
     bool bPanel = true;
     int32_t nNext = -1;
     if (WTtag2 == 183) {
@@ -324,6 +324,7 @@ void ETradeUserInfoView::OnReceiveData(platform::CValue* pAnswer, platform::CVal
         bPanel = false;
     }
     if (bPanel) {
+        ShowPanelAnswer(nIndex, p);
         if (nNext >= 0) sendNext(nNext);
         EndBusy();
         m_bfirstviewflag = false;

@@ -40,10 +40,7 @@ void ETradeUserInfoView::BuildOnFirstAppearance() {
         scrollView = tk::MakeRef<SkinScrollView>(tk::CRect(0, 0, W, H), "SCGrid");
     }
     AddSubview(scrollView);
-    // The panels of these tags come with the margin pages; until then their
-    // scroll area stays empty under the bar.
-    const bool bPanel = WTtag2 == 183 || WTtag2 == 191 || (WTtag2 >= 233 && WTtag2 <= 235);
-    if (!bPanel) MakeTable();
+    if (!MakePanel()) MakeTable();
     TellBarQuerying(false);
     dealBarView();
     resetToolbar();

@@ -158,8 +158,8 @@ void ETradeUserInfoView::changeScheme() {
     if (scrollView) scrollView->changescheme();
     if (tableHeadView) tableHeadView->m_backcolor = colors.GetColor("SCGridHead", "BackColor");
     if (m_nodatatipLabel) m_nodatatipLabel->setTextColor(colors.GetColor("Default", "Level"));
-    if (tk::CView* pPanel = FirstPanel()) {
-        (void)pPanel;  // the panels re-colour themselves once they are built
+    if (FirstPanel() != nullptr) {
+        PanelChangeScheme();
     } else {
         RecolourTable();
     }
@@ -169,9 +169,12 @@ void ETradeUserInfoView::changeScheme() {
     refreshpage();
 }
 
-tk::CView* ETradeUserInfoView::FirstPanel() const {
-    for (tk::CView* p : {m_kcxyzhxxVc.get(), m_kexyydrqjrVc.get(), m_kfrzfzVc.get(),
-                         m_kfrqfzVc.get(), m_kffzglVc.get()}) {
+tk::CResponder* ETradeUserInfoView::FirstPanel() const {
+    for (tk::CResponder* p : {static_cast<tk::CResponder*>(m_kcxyzhxxVc.get()),
+                              static_cast<tk::CResponder*>(m_kexyydrqjrVc.get()),
+                              static_cast<tk::CResponder*>(m_kfrzfzVc.get()),
+                              static_cast<tk::CResponder*>(m_kfrqfzVc.get()),
+                              static_cast<tk::CResponder*>(m_kffzglVc.get())}) {
         if (p != nullptr) return p;
     }
     return nullptr;

@@ -105,8 +105,9 @@
 //                        and 1124 (TradingPeerLookup.h), and takes orders
 //                        by 202, 204 and 1384 into its book
 //                        (TradingPeerBook.h), the query pages'
-//                        functions (TradingPeerQueries.h) and the cost
-//                        price 1128 (TradingPeerRowActions.h)
+//                        functions (TradingPeerQueries.h), the cost price
+//                        1128 (TradingPeerRowActions.h) and the margin
+//                        panels' 3200, 3258 and 3218 (TradingPeerPanels.h)
 //   --dual=CODE          178 answers CODE in Shenzhen and in Shanghai
 //   --risk=CODE:FLAG:TEXT   1124 gives CODE the risk flag and disclosure
 //                        text (the last two repeatable)
@@ -163,6 +164,7 @@
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
 #include "tests/peers/trading_peer/TradingPeerMix.h"
 #include "tests/peers/trading_peer/TradingPeerOrders.h"
+#include "tests/peers/trading_peer/TradingPeerPanels.h"
 #include "tests/peers/trading_peer/TradingPeerQueries.h"
 #include "tests/peers/trading_peer/TradingPeerRowActions.h"
 
@@ -850,6 +852,7 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
                                                             g_config.refusals, g_config.riskText)) {
         return;
     }
+    if (g_config.bMarket && AnswerPanelFunction(g_config.customer, nFunction, pRows)) return;
     if (g_config.bMarket &&
         AnswerQueryFunction(g_config.customer, nFunction, pRequest, pRows, pSummary)) {
         return;

@@ -5,6 +5,7 @@
 #include "tests/peers/trading_peer/TradingPeerQueries.h"
 
 #include "tests/peers/trading_peer/TradingPeerOrders.h"
+#include "tests/peers/trading_peer/TradingPeerPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,39 @@ TEST(TradingPeerQueries, DictionaryHoldsEveryCatalogueFunction) {
             items.push_back(static_cast<WORD>(std::stoi((*it)[1])));
         EXPECT_EQ(items, columns);
     }
+}
+
+// The margin panels' functions answer one row with exactly their
+// structure's items, each a text.
+TEST(TradingPeerQueries, PanelAnswersCarryTheirStructuresItems) {
+    const std::string text = QueryDictText();
+    const DemoCustomer c = MakeDemoCustomer(kMarketDefaultSeed);
+    const std::regex item(R"re(<item id="(\d+)")re");
+    for (uint16_t nFunction : {3200, 3258, 3218}) {
+        SCOPED_TRACE(nFunction);
+        const std::regex answer("<response id=\"" + std::to_string(nFunction + 1) +
+                                "\" name=\"\">([^\\n]*)</response>");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, answer));
+        std::set<WORD> items;
+        const std::string inner = m[1];
+        for (auto it = std::sregex_iterator(inner.begin(), inner.end(), item);
+             it != std::sregex_iterator(); ++it)
+            items.insert(static_cast<WORD>(std::stoi((*it)[1])));
+        std::vector<std::map<WORD, std::string>> rows;
+        ASSERT_TRUE(AnswerPanelFunction(c, nFunction, &rows));
+        ASSERT_EQ(rows.size(), 1u);
+        std::set<WORD> fields;
+        for (const auto& [w, value] : rows[0]) {
+            fields.insert(w);
+            EXPECT_FALSE(value.empty()) << w;
+        }
+        EXPECT_EQ(fields, items);
+        EXPECT_EQ(QueryFunctionColumns().count(nFunction), 0u);
+    }
+    std::vector<std::map<WORD, std::string>> rows;
+    EXPECT_FALSE(AnswerPanelFunction(c, 3204, &rows));
+    EXPECT_TRUE(rows.empty());
 }
 
 // The query pages title their columns with the dictionary's captions: every

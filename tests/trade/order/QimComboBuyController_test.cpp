@@ -618,7 +618,8 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
          {"担保品买入", "担保品卖出", "融资买入",   "融券卖出",     "卖券还款", "买券还券",
           "现金还款",   "现券还券",   "担保品划转", "归还融券费用", "合约展期", "撤单",
           "当日委托",   "修改密码",   "银证转账",   "资金股份",     "资金",     "股东账户",
-          "历史委托",   "历史成交",   "资金流水",   "转账流水"},
+          "历史委托",   "历史成交",   "资金流水",   "转账流水",     "信用资产", "融资负债",
+          "融券负债",   "负债管理",   "展期合约",   "指定合约",     "约定融券"},
          "UPQUERY_XY",
          "DOWNQUERY_XY"},
     };
@@ -669,6 +670,16 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
             EXPECT_EQ(pForm->m_nhostype, tag.hostType);
             EXPECT_EQ(pCombo->m_nhosttype(), pItem->itemID() == "XYJYCOMBO" ? 1 : 0);
             EXPECT_NE(pForm->menuFeatureID, "");
+            // The IPO page's tabs, named by its run tag, hold the new-share
+            // list.
+            if (pChild->itemID() == "ComboJY_Buy3") {
+                EXPECT_NE(pCombo->m_uptab(), nullptr);
+                const QimItemRef pTabs = shell->frame->GetFrameItem("XGSGQUERY");
+                ASSERT_TRUE(pTabs);
+                EXPECT_EQ(pTabs->parentItem(), pChild);
+                ASSERT_EQ(pTabs->childItems()->size(), 1u);
+                EXPECT_EQ((*pTabs->childItems())[0]->runTag(), "2,232,0");
+            }
         }
         // The query tabs are found below the first order item, each tab a
         // query page.
