@@ -810,6 +810,8 @@ private:
     void OnOrderLost(int32_t nIndex);
     // The batch's index: 232 subscription, 166 extension, 0 none.
     int32_t m_nBatchIndex = 0;
+
+public:
     // Margin panels and the borrowing form (ETradeUserInfoViewPanels.cpp).
     // The panel or form of the tag made and placed as the scroll view's
     // document view (183, 191, 233, 234, 235; the form gets the page as its
