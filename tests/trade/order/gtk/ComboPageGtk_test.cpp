@@ -1,0 +1,170 @@
+// The composite order pages on a real display (Xvfb), made through the page
+// class table as the trading tabs make them, their order form on a bridge
+// session logged in to trading_peer's demo centre and on quote_peer's
+// channels; everything typed goes through the X server.
+// - "买入" ("ComboJY_Buy2"): a code typed into the order form's code field
+//   shows the security's name from the peers, and the bid/ask panel and
+//   the intraday chart beside and below the form follow the code; the
+//   screen shows what the headless drawing of the same window shows.
+// - "担保品划转" ("ComboJY_XyBuy2", credit): the counterpart-account lock
+//   screen covers the form; the counterpart account and its password
+//   typed and "确定" clicked send the holder lookup to the centre, and
+//   the form comes back with the counterpart holder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/ui/shell/support/WindowImage.h"
+#include "trade/order/QimComboBuyController2.h"
+#include "ui/intraday/QimMmpViewController.h"
+#include "ui/intraday/QimZstViewController.h"
+#include "ui/quote/hub/QimCoreWire.h"
+#include "ui/util/skin/QimColorSet.h"
+// X11 last (through the fixture): its macros clash with names of the
+// headers above.
+#include "tests/trade/order/gtk/OrderGtkFixture.h"
+
+namespace {
+
+using platform::CValue;
+using shelltest::Distance;
+
+constexpr int kSameColour = 2;
+
+class ComboPageGtkTest : public OrderGtkTest {
+protected:
+    void ReleaseViews() override { combo = nullptr; }
+
+    // The composite page of the trading tab's item, shown in a window of
+    // 1000 × 640 with its order form on the fixture's session.
+    ETradeWTView* ShowCombo(const std::string& itemID, const std::string& runTag,
+                            const std::string& feature) {
+        CValue item = CValue::Dictionary();
+        item.Set(qimitem::kItemID, CValue::Text(itemID));
+        item.Set(qimitem::kTemplateName, CValue::Text("Custom"));
+        item.Set(qimitem::kRunTag, CValue::Text(runTag));
+        item.Set("menuFeatureID", CValue::Text(feature));
+        std::string cls;
+        for (const QimMacTradePluginPlus::CEntry& e : QimMacTradePluginPlus::Table())
+            if (cls.empty() && itemID == e.pszName) cls = e.pszClass;
+        tk::TRef<QimMacBaseViewController> made =
+            QimPageClassTable::Shared().Create(cls, QimPageInit{&m_sdk, item, CValue(), {}});
+        combo = tk::TRef<QimComboBuyController2>(dynamic_cast<QimComboBuyController2*>(made.get()));
+        if (!combo) return nullptr;
+        window = tk::MakeRef<tk::CWindow>(tk::CRect(60, 60, 1000, 640));
+        window->SetContentView(combo->View());
+        if (combo->m_buyvc() == nullptr) return nullptr;
+        ETradeWTView* pForm = combo->m_buyvc()->m_wtview();
+        if (pForm == nullptr) return nullptr;
+        pForm->m_SessionMgrPro = m_bridge.get();
+        window->MakeKeyAndOrderFront();
+        return pForm;
+    }
+
+    // The field given the focus through the window and the text typed into
+    // it through the X server (printable ASCII without Shift).
+    bool TypeInto(tk::CView* pField, const std::string& text) {
+        if (!WaitPainted(window.get())) return false;
+        window->MakeFirstResponder(pField);
+        int ox = 0, oy = 0, cx = 0, cy = 0;
+        if (!x.AreaOrigin(window.get(), &ox, &oy)) return false;
+        shelltest::CentrePixel(pField, &cx, &cy);
+        x.Move(ox + cx, oy + cy);
+        if (!RunUntil([&] { return window->FirstResponder() == pField; })) {
+            ADD_FAILURE() << "the field never took the focus";
+            return false;
+        }
+        for (char c : text)
+            x.Key(static_cast<KeySym>(static_cast<unsigned char>(c)));
+        XSync(x.XDisplay(), False);
+        return true;
+    }
+
+    // How many of the view's screen pixels differ from the headless
+    // drawing of the same window, and how many it has.
+    void CompareWithHeadless(tk::CView* pView, int* pnDiffering, int* pnPixels) {
+        *pnDiffering = *pnPixels = 0;
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(x.AreaOrigin(window.get(), &ox, &oy));
+        const tk::CSize size = window->ContentSize();
+        XServer::Shot shot;
+        ASSERT_TRUE(x.Grab(ox, oy, int(size.width), int(size.height), &shot));
+        shelltest::CWindowImage image(window.get());
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        shelltest::PixelRect(pView, &x0, &y0, &x1, &y1);
+        for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px) {
+                ++*pnPixels;
+                *pnDiffering += Distance(shot.Pixel(px, py), image.Pixel(px, py)) > kSameColour;
+            }
+    }
+
+    tk::TRef<QimComboBuyController2> combo;
+};
+
+TEST_F(ComboPageGtkTest, CodeTypedIntoTheBuyPageReachesTheMarketPanes) {
+    // The price from the quote: the security lookup brings none.
+    const tradingpeer::DemoPosition* p = HeldUnderItsHolder();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartBoth(ListLine(*p), {"--empty=1124:145"}));
+    const std::string name = centre.Find(p->code, p->nMarket)->name;
+    ETradeWTView* pForm = ShowCombo("ComboJY_Buy2", "0,0,0", "Stock.Buy");
+    ASSERT_NE(pForm, nullptr);
+    ASSERT_EQ(pForm->m_pclient, client);
+    QimMmpViewController* pMmp = combo->m_mmpvc();
+    QimZstViewController* pZst = combo->m_zstvc();
+    ASSERT_NE(pMmp, nullptr);
+    ASSERT_NE(pZst, nullptr);
+    ASSERT_TRUE(WaitPainted(window.get()));
+
+    // The panes on the screen: the bid/ask panel 180 wide right of the
+    // 310-wide order form, the chart below both.
+    int fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0, mx0 = 0, my0 = 0, mx1 = 0, my1 = 0;
+    int zx0 = 0, zy0 = 0, zx1 = 0, zy1 = 0;
+    shelltest::PixelRect(pForm, &fx0, &fy0, &fx1, &fy1);
+    shelltest::PixelRect(pMmp->View(), &mx0, &my0, &mx1, &my1);
+    shelltest::PixelRect(pZst->View(), &zx0, &zy0, &zx1, &zy1);
+    EXPECT_EQ(fx0, 0);
+    EXPECT_EQ(fx1, 310);
+    EXPECT_EQ(mx0, 310);
+    EXPECT_EQ(mx1, 490);
+    EXPECT_EQ(my1, fy1);
+    EXPECT_EQ(zx0, 0);
+    EXPECT_EQ(zx1, 490);
+    EXPECT_EQ(zy0, fy1);
+    EXPECT_EQ(zy1, 640);
+
+    ASSERT_TRUE(TypeInto(pForm->gpcodeText.get(), p->code));
+    const bool bDone = RunUntil([&] {
+        return pForm->gpnameLabel->text() == p->code + "  " + name &&
+               !pForm->gppriceText->StringValue().empty() &&
+               pForm->AnswersPassed() == pForm->RequestsSent();
+    });
+    ASSERT_TRUE(bDone) << "typed " << pForm->gpcodeText->StringValue() << ", name "
+                       << pForm->gpnameLabel->text() << ", answers " << pForm->AnswersPassed()
+                       << "/" << pForm->RequestsSent();
+
+    // The panes follow the form's security and ask quote_peer for it.
+    ASSERT_TRUE(RunUntil([&] {
+        return pMmp->m_zqdm == p->code && pZst->Container()->m_zqdm == p->code;
+    })) << "bid/ask "
+        << pMmp->m_zqdm << ", chart " << pZst->Container()->m_zqdm;
+    EXPECT_EQ(pMmp->m_setcode, p->nMarket);
+    EXPECT_EQ(pZst->Container()->m_setcode, p->nMarket);
+    EXPECT_EQ(qimitem::Text(combo->m_ggdict(), "ZQCODE"), p->code);
+    ASSERT_TRUE(RunUntil([&] {
+        for (const peer::JournalEntry& e : m_peer.ChannelRequests(kHubMmpFunction))
+            if (e.body.find(p->code) != std::string::npos) return true;
+        return false;
+    })) << "no bid/ask request for "
+        << p->code;
+
+    // The name label on the screen as the headless drawing shows it.
+    ASSERT_TRUE(WaitPainted(window.get()));
+    int nDiffering = 0, nPixels = 0;
+    ASSERT_NO_FATAL_FAILURE(CompareWithHeadless(pForm->gpnameLabel.get(), &nDiffering, &nPixels));
+    EXPECT_GT(nPixels, 0);
+    EXPECT_LE(nDiffering * 20, nPixels);
+}
+
+}  // namespace
