@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/ui/shell/support/WindowImage.h"
+#include "trade/order/DBPHZLockScreen.h"
 #include "trade/order/QimComboBuyController2.h"
 #include "ui/intraday/QimMmpViewController.h"
 #include "ui/intraday/QimZstViewController.h"
@@ -57,6 +59,8 @@ protected:
         ETradeWTView* pForm = combo->m_buyvc()->m_wtview();
         if (pForm == nullptr) return nullptr;
         pForm->m_SessionMgrPro = m_bridge.get();
+        if (DBPHZLockScreen* pScreen = combo->m_buyvc()->m_dbphzlockview_())
+            pScreen->m_SessionMgrPro = m_bridge.get();
         window->MakeKeyAndOrderFront();
         return pForm;
     }
@@ -80,6 +84,16 @@ protected:
         return true;
     }
 
+    // A click through the X server at the view's centre.
+    bool ClickOn(tk::CView* pView) {
+        int ox = 0, oy = 0, cx = 0, cy = 0;
+        if (!x.AreaOrigin(window.get(), &ox, &oy)) return false;
+        shelltest::CentrePixel(pView, &cx, &cy);
+        x.Click(ox + cx, oy + cy);
+        XSync(x.XDisplay(), False);
+        return true;
+    }
+
     // How many of the view's screen pixels differ from the headless
     // drawing of the same window, and how many it has.
     void CompareWithHeadless(tk::CView* pView, int* pnDiffering, int* pnPixels) {
@@ -97,6 +111,15 @@ protected:
                 ++*pnPixels;
                 *pnDiffering += Distance(shot.Pixel(px, py), image.Pixel(px, py)) > kSameColour;
             }
+    }
+
+    // The credit account logged in on the fixture's session.
+    void LogInCredit() {
+        ZHInfo main = *client->mainzjzh();
+        main.xyjyflag = 1;
+        client->setMainzjzh(main);
+        client->m_bconlogflag = true;
+        ASSERT_EQ(core->GetActiveClient(1), client);
     }
 
     tk::TRef<QimComboBuyController2> combo;
@@ -163,6 +186,75 @@ TEST_F(ComboPageGtkTest, CodeTypedIntoTheBuyPageReachesTheMarketPanes) {
     ASSERT_TRUE(WaitPainted(window.get()));
     int nDiffering = 0, nPixels = 0;
     ASSERT_NO_FATAL_FAILURE(CompareWithHeadless(pForm->gpnameLabel.get(), &nDiffering, &nPixels));
+    EXPECT_GT(nPixels, 0);
+    EXPECT_LE(nDiffering * 20, nPixels);
+}
+
+TEST_F(ComboPageGtkTest, CollateralTransferUnlockedWithTheCounterpartAccount) {
+    ASSERT_NO_FATAL_FAILURE(StartBoth());
+    ASSERT_NO_FATAL_FAILURE(LogInCredit());
+    ETradeWTView* pForm = ShowCombo("ComboJY_XyBuy2", "8,8,1", "Credit.Dbphz");
+    ASSERT_NE(pForm, nullptr);
+    DBPHZLockScreen* pScreen = combo->m_buyvc()->m_dbphzlockview_();
+    ASSERT_NE(pScreen, nullptr);
+
+    // The screen covers the form: its fields, its button and the red hint
+    // on the screen as the headless drawing shows them.
+    EXPECT_EQ(pScreen->Superview(), combo->m_buyvc()->View());
+    EXPECT_EQ(pForm->Alpha(), 0.0F);
+    ASSERT_TRUE(pScreen->tf_info);
+    EXPECT_EQ(pScreen->tf_info->StringValue(),
+              "可以无需输入账号和密码，直接点击确定进入下一步操作");
+    ASSERT_TRUE(WaitPainted(window.get()));
+    for (tk::CView* pView :
+         std::vector<tk::CView*>{pScreen->tf_info.get(), pScreen->ptGDDMText.get(),
+                                 pScreen->passwordText.get(), pScreen->doneButton.get()}) {
+        int nDiffering = 0, nPixels = 0;
+        ASSERT_NO_FATAL_FAILURE(CompareWithHeadless(pView, &nDiffering, &nPixels));
+        EXPECT_GT(nPixels, 0);
+        EXPECT_LE(nDiffering * 20, nPixels);
+    }
+
+    // The counterpart account and the password typed, "确定" clicked.
+    ASSERT_TRUE(TypeInto(pScreen->ptGDDMText.get(), customer.counterpart));
+    ASSERT_TRUE(TypeInto(pScreen->passwordText.get(), tradingpeer::kPassword));
+    ASSERT_TRUE(RunUntil([&] {
+        return pScreen->ptGDDMText->StringValue() == customer.counterpart &&
+               pScreen->passwordText->StringValue() == tradingpeer::kPassword;
+    })) << "typed "
+        << pScreen->ptGDDMText->StringValue();
+    ASSERT_TRUE(ClickOn(pScreen->doneButton.get()));
+
+    // The lookup reached the centre with what was typed; the answer's
+    // ordinary holders came back to the form, which shows again.
+    ASSERT_TRUE(RunUntil([&] { return pScreen->Superview() == nullptr; }))
+        << "alerts " << pScreen->Alerts().size();
+    EXPECT_EQ(pForm->Alpha(), 1.0F);
+    EXPECT_EQ(pScreen->passwordText->StringValue(), "");
+    auto set = LastOf(1122);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->Get(113), "1");
+    EXPECT_EQ(set->Get(298), customer.counterpart);
+    EXPECT_EQ(set->Get(158, true), tradingpeer::kPassword);
+    EXPECT_EQ(set->Get(362), "MAC.Credit.Dbphz");
+    std::string firstHolder;
+    for (const tradingpeer::DemoHolder& h : customer.holders) {
+        if (h.nCredit == 0 && (h.nKind == 0 || h.nKind == 1)) {
+            firstHolder = h.code;
+            break;
+        }
+    }
+    ASSERT_FALSE(firstHolder.empty());
+    ASSERT_TRUE(pForm->saveDate);
+    EXPECT_EQ(pForm->saveDate->DBPHZ_ptgddm.value_or(""), firstHolder);
+    EXPECT_EQ(pForm->saveDate->DBPHZ_dfkhh.value_or(""), customer.counterpart);
+    ASSERT_TRUE(pForm->PTgddmCombobox);
+    const std::string shown = pForm->PTgddmCombobox->StringValue();
+    EXPECT_NE(shown.find(firstHolder), std::string::npos) << shown;
+    ASSERT_TRUE(WaitPainted(window.get()));
+    int nDiffering = 0, nPixels = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        CompareWithHeadless(pForm->PTgddmCombobox.get(), &nDiffering, &nPixels));
     EXPECT_GT(nPixels, 0);
     EXPECT_LE(nDiffering * 20, nPixels);
 }
