@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/trade/order/OrderAlerts.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "trade/order/DBPHZLockScreen.h"
 #include "trade/order/QimComboBuyController2.h"
@@ -188,6 +189,36 @@ TEST_F(ComboPageGtkTest, CodeTypedIntoTheBuyPageReachesTheMarketPanes) {
     ASSERT_NO_FATAL_FAILURE(CompareWithHeadless(pForm->gpnameLabel.get(), &nDiffering, &nPixels));
     EXPECT_GT(nPixels, 0);
     EXPECT_LE(nDiffering * 20, nPixels);
+
+    // 100 typed and the order button clicked: the confirmation names the
+    // security; after "确定" the centre takes the order and the result box
+    // shows its contract number.
+    ASSERT_TRUE(TypeInto(pForm->gpnumText.get(), "100"));
+    ASSERT_TRUE(RunUntil([&] { return pForm->gpnumText->StringValue() == "100"; }))
+        << pForm->gpnumText->StringValue();
+    ASSERT_TRUE(pForm->doneButton);
+    // The buy takes the ask (the form empties its fields after a success).
+    const std::string price = pForm->gppriceText->StringValue();
+    EXPECT_EQ(price, tradingpeer::DemoCentre::PriceText(*centre.Find(p->code, p->nMarket),
+                                                        Ask(*centre.Find(p->code, p->nMarket))));
+    OrderAlertAnswerer answer(*pForm, {1, 1});
+    ASSERT_TRUE(ClickOn(pForm->doneButton.get()));
+    ASSERT_TRUE(RunUntil([&] { return pForm->Alerts().size() >= 2; }))
+        << "boxes " << pForm->Alerts().size();
+    EXPECT_NE(pForm->Alerts()[0].informative.find(p->code), std::string::npos)
+        << pForm->Alerts()[0].informative;
+    const std::string accepted = "委托已提交,合同号是";
+    const std::string result = pForm->Alerts()[1].informative;
+    ASSERT_EQ(result.rfind(accepted, 0), 0u) << result;
+    const std::string contract = result.substr(accepted.size());
+    EXPECT_FALSE(contract.empty());
+    EXPECT_EQ(contract.find_first_not_of("0123456789"), std::string::npos) << contract;
+    auto order = LastOf(202);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->Get(140), p->code);
+    EXPECT_EQ(order->Get(144), "100");
+    EXPECT_EQ(order->Get(145), price);
+    EXPECT_EQ(order->Get(130), "0");
 }
 
 TEST_F(ComboPageGtkTest, CollateralTransferUnlockedWithTheCounterpartAccount) {
