@@ -10,28 +10,20 @@
 // and the maximum.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/ui/Appearance.h"
 #include "platform/ui/DrawRecorder.h"
-#include "tests/trade/order/peer/OrderFormPeerFixture.h"
-#include "tests/ui/shell/support/ShippedHome.h"
 #include "tests/ui/shell/support/WindowImage.h"
-#include "trade/order/QimMacTradePluginPlus.h"
-#include "trade/order/QimTradeController.h"
-#include "ui/shell/sdk/QimPageClasses.h"
 #include "ui/shell/sdk/QimPageItem.h"
-#include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
-// X11 last: its macros clash with names of the headers above.
-#include "tests/platform/ui/gtk/GtkTestSupport.h"
+// X11 last (through the fixture): its macros clash with names of the
+// headers above.
+#include "tests/trade/order/gtk/OrderGtkFixture.h"
 
 namespace {
 
-using platform::CValue;
 using shelltest::Distance;
 using shelltest::Rgb;
 
@@ -67,54 +59,12 @@ std::optional<unsigned long> BoxColour(tk::CView* pView) {
     return std::nullopt;
 }
 
-class OrderPageGtkTest : public OrderBothPeersTest {
+class OrderPageGtkTest : public OrderGtkTest {
 protected:
-    void SetUp() override {
-        std::string strError;
-        ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
-        OrderBothPeersTest::SetUp();
-        // The bridge fixture's loop waits inside the GLib context, as the
-        // backend's own loop does, so that GTK draws and takes input while
-        // the test waits for the centre's answers.
-        m_loop.SetWaiter(tk::CGtkBackend::Instance()->Waiter());
-        tk::SetDarkAppearance(false);
-        ASSERT_TRUE(x.IsOpen());
-        // The shipped resources and home (skins included) under the
-        // fixture's scratch home; the bridge's configuration is written
-        // over them when the centre starts.
-        namespace fs = std::filesystem;
-        const std::string resources = m_home / "resources/";
-        fs::create_directories(resources);
-        m_home.Set("QIM_RESOURCE_DIR", resources);
-        fs::copy(QIM_STAGED_RESOURCES, resources, fs::copy_options::recursive);
-        fs::create_directories(QimUtil::GetHomePath());
-        fs::copy(QIM_STAGED_HOME, QimUtil::GetHomePath(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ASSERT_EQ(UseShippedSkins(0), 2u);
-        RegisterTradeOrderClasses();
-    }
-    void TearDown() override {
-        if (window) window->Close();
-        window = nullptr;
-        page = nullptr;
-        m_loop.RunPending();
-        QimPageClassTable::Shared().ResetForTests();
-        OrderBothPeersTest::TearDown();
-        m_loop.SetWaiter(nullptr);
-    }
-
     // The order page of the item made through the page class table and
     // shown in a window of its size.
     ETradeWTView* ShowPage(const std::string& itemID, const std::string& runTag) {
-        CValue item = CValue::Dictionary();
-        item.Set(qimitem::kItemID, CValue::Text(itemID));
-        item.Set(qimitem::kRunTag, CValue::Text(runTag));
-        tk::TRef<QimMacBaseViewController> made = QimPageClassTable::Shared().Create(
-            "QimTradeController", QimPageInit{&m_sdk, item, CValue(), {}});
-        page = tk::TRef<QimTradeController>(dynamic_cast<QimTradeController*>(made.get()));
-        if (!page) return nullptr;
-        page->setM_fwtwidth(310);
-        page->setM_fwtheight(292);
+        if (!MakePage(itemID, runTag, 292)) return nullptr;
         window = tk::MakeRef<tk::CWindow>(tk::CRect(100, 100, 310, 292));
         window->SetContentView(page->View());
         ETradeWTView* pForm = page->m_wtview();
@@ -287,12 +237,6 @@ protected:
             EXPECT_LE(CountDiffering(shot, image, a) * 20, a.Count());
         }
     }
-
-    XServer x;
-    tk::TRef<tk::CWindow> window;
-    tk::TRef<QimTradeController> page;
-
-private:
 };
 
 TEST_F(OrderPageGtkTest, BuyPageOnTheScreen) {
