@@ -24,8 +24,12 @@ int64_t InFieldInteger(const tk::CTextField* pField) {
     return pField != nullptr ? WtTextInteger(pField->StringValue()) : 0;
 }
 
+// A form made transparent (under the counterpart lock screen) takes no
+// focus: its fields would keep the keys from the screen covering it.
 void InTakeFocus(tk::CView* pView) {
     if (pView == nullptr || pView->Superview() == nullptr) return;
+    for (tk::CView* p = pView->Superview(); p != nullptr; p = p->Superview())
+        if (p->AlphaValue() == 0) return;
     if (tk::CWindow* pWindow = pView->Window()) pWindow->MakeFirstResponder(pView);
 }
 

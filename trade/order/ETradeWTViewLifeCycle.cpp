@@ -157,7 +157,8 @@ void ETradeWTView::onviewWillAppear() {
         getXJHKData();
         return;
     }
-    if (gpcodeText && gpcodeText->Superview() != nullptr) {
+    // Not while the lock screen covers the form: the screen takes the keys.
+    if (gpcodeText && gpcodeText->Superview() != nullptr && AlphaValue() != 0) {
         if (tk::CWindow* pWindow = gpcodeText->Window())
             pWindow->MakeFirstResponder(gpcodeText.get());
     }

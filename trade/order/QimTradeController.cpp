@@ -113,6 +113,12 @@ void QimTradeController::CoverWithLockScreen() {
     if (!m_dbphzlockview || !m_pWtView) return;
     tk::CView* pPage = View();
     m_pWtView->SetAlpha(0);
+    // The covered form lets the keys go, so that the screen's fields get them.
+    if (tk::CWindow* pWindow = pPage->Window()) {
+        auto* pFirst = dynamic_cast<tk::CView*>(pWindow->FirstResponder());
+        if (pFirst != nullptr && pFirst->IsDescendantOf(m_pWtView.get()))
+            pWindow->MakeFirstResponder(nullptr);
+    }
     if (m_dbphzlockview->Superview() == pPage) return;
     m_dbphzlockview->RemoveFromSuperview();
     pPage->AddSubview(m_dbphzlockview.get());

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "platform/ui/NotificationCenter.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/trade/order/OrderFormFixture.h"
+#include "trade/order/DBPHZLockScreen.h"
 #include "trade/order/QimMacTradePluginPlus.h"
 #include "trade/order/QimTradeController.h"
 #include "ui/config/QimItemInfo.h"
@@ -321,4 +323,32 @@ TEST_F(TradePageTest, CounterpartLockScreen) {
         EXPECT_EQ(pScreen->Superview(), nullptr);
         EXPECT_EQ(pForm->Alpha(), 1.0F);
     }
+}
+
+// The covered form leaves the keys to the lock screen: its appearance and
+// its code field's end of editing take no focus back, and a form that had
+// the focus when the screen came lets it go.
+TEST_F(TradePageTest, CoveredFormLeavesTheKeysToTheLockScreen) {
+    HeadlessScope headless;
+    HeadlessWindow window(tk::CRect(0, 0, 310, 292));
+    tk::TRef<QimTradeController> page = Page(Item("ComboJY_DBPHZ", "8,8,1", "Credit.Dbphz"));
+    window->SetContentView(page->View());
+    ETradeWTView* pForm = page->m_wtview();
+    DBPHZLockScreen* pScreen = page->m_dbphzlockview_();
+    ASSERT_NE(pScreen, nullptr);
+    ASSERT_EQ(pScreen->Superview(), page->View());
+    pForm->onviewWillAppear();
+    EXPECT_EQ(window->FirstResponder(), nullptr);
+    EXPECT_TRUE(window->MakeFirstResponder(pScreen->ptGDDMText.get()));
+    EXPECT_TRUE(window->MakeFirstResponder(pScreen->passwordText.get()));
+
+    // Uncovered, the form takes the focus; covered again, it lets it go.
+    page->SwitchDbpLockScreen2();
+    pForm->onviewWillAppear();
+    EXPECT_EQ(window->FirstResponder(), pForm->gpcodeText.get());
+    page->SwitchDbpLockScreen();
+    EXPECT_EQ(window->FirstResponder(), nullptr);
+    EXPECT_TRUE(window->MakeFirstResponder(pScreen->ptGDDMText.get()));
+    EXPECT_EQ(window->FirstResponder(), pScreen->ptGDDMText.get());
+    window->SetContentView(nullptr);
 }
