@@ -46,6 +46,8 @@
 #include "trade/login/QimTradeLoginForm.h"
 #include "trade/login/QimTradeLoginWindowController.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/pages/QimJyComboController.h"
+#include "ui/pages/QimTabViewController.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/QimMacTabBar.h"
 #include "ui/util/QimUtil.h"
@@ -610,7 +612,16 @@ std::vector<std::string> CallsWith(const std::string& path, int nFunction,
 struct PagePoint {
     int x, y;
 };
-constexpr PagePoint kSellTab{153, 11};
+// The trading tab's items share the width left of the account box (n + 0.5
+// shares, each at most the bar's widest), so the sell item moves with the
+// window's width and the shipped number of items.
+constexpr int kTradingItems = 16;
+PagePoint SellTab(int nPageWidth) {
+    const double fItem =
+        std::min<double>(QimTabViewController::kMaxTabWidth,
+                         (nPageWidth - QimJyComboController::kRightOffset) / (kTradingItems + 0.5));
+    return PagePoint{static_cast<int>(1.5 * fItem), 11};
+}
 constexpr PagePoint kCodeField{180, 65};
 constexpr PagePoint kBuyQuantity{170, 195};
 constexpr PagePoint kBuyButton{175, 226};
@@ -785,7 +796,7 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
         EXPECT_EQ(TradingCalls(trading, 202).size(), nOrders + 1) << "an order sent twice";
     };
     ASSERT_NO_FATAL_FAILURE(order(kBuyQuantity, kBuyButton, "MAC.Stock.Buy"));
-    click(kSellTab);
+    click(SellTab(win->w - int(QimMacTabBar::kItemSize)));
     ASSERT_NO_FATAL_FAILURE(order(kSellQuantity, kSellButton, "MAC.Stock.Sell"));
 
     CloseAndExpectTheEnd(x, *win, frame, r.run, r.xml);
