@@ -9,10 +9,12 @@
 // begins, so that the listeners serve one search at a time.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "base/sys/ThreadSafety.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -95,7 +97,7 @@ public:
 };
 
 int32_t RunningProbes(const std::shared_ptr<QimHqSearch>& pSearch) {
-    std::lock_guard<std::mutex> guard(pSearch->lock);
+    CMutexLock guard(pSearch->lock);
     return -pSearch->_threadCount;
 }
 
