@@ -14,7 +14,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "base/sys/ThreadSafety.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/sys/ThreadSafety.h"
 #include "bench/trade/login/BenchMainLoop.h"
 #include "tests/peers/common/QuoteLoginAnswers.h"
 #include "tests/support/PeerProcess.h"
