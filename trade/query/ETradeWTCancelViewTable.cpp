@@ -109,6 +109,10 @@ void ETradeWTCancelView::dealBarView() {
 
 void ETradeWTCancelView::ReloadTable() {
     if (myTableView) myTableView->ReloadData();
+    // The selection guard is meant for the table's own picks while it loads;
+    // this table asks for none, so once loaded only the user's clicks would
+    // meet it and be refused.
+    m_bfirstcxflag = false;
 }
 
 int32_t ETradeWTCancelView::SelectedRow() const {

@@ -478,20 +478,6 @@ protected:
     std::vector<tk::TRef<ETradeUserInfoView>> m_shown;
 };
 
-// Sends a click at dx points into the cell (nColumn, nRow) of the table.
-void ClickCell(tk::CWindow& window, tk::CTableView& table, int nColumn, int nRow, double dx) {
-    const tk::CRect cell = table.FrameOfCellAtColumn(nColumn, nRow);
-    const tk::CPoint pt = table.ConvertPointToView(
-        tk::CPoint{cell.origin.x + dx, cell.origin.y + cell.size.height / 2}, nullptr);
-    for (tk::EEventType t : {tk::kEventLeftMouseDown, tk::kEventLeftMouseUp}) {
-        tk::CEvent e;
-        e.nType = t;
-        e.ptWindow = pt;
-        e.nClickCount = 1;
-        window.SendEvent(e);
-    }
-}
-
 // The two buttons of the editable contract lists: the same place means
 // "编辑"/"删除" while a row is not edited and "保存"/"取消" while it is;
 // "删除" takes the row away and lowers the total by one; a click beside the
@@ -561,6 +547,20 @@ TEST_F(RowClicksTest, QuantityCellOfTheNewShareList) {
     EXPECT_EQ(view->m_inputview->Alpha(), 1.0F);
     EXPECT_EQ(view->m_inputview->StringValue(), "500");
     EXPECT_EQ(view->m_nrowindex, 1);
+}
+
+// The guard a whole-list query of 164 sets ends with the table's load: a
+// click on a row that is not the last then selects it.
+TEST_F(RowClicksTest, LoadedListSelectsTheClickedRow) {
+    tk::TRef<ETradeUserInfoView> view = Shown(164);
+    ASSERT_TRUE(view->myTableView);
+    view->addColumn("Column0", "代码", 100, 0, 0);
+    view->showDataArray = {Row({"600000"}), Row({"000001"}), Row({"600519"})};
+    view->m_bfirstcxflag = true;
+    view->cleardsdata2();
+    tk::CTableView& table = *view->myTableView;
+    ClickCell(*m_window, table, 0, 1, 50);
+    EXPECT_EQ(table.SelectedRow(), 1);
 }
 
 TEST_F(RowClicksTest, ClicksTickRowsAndOpenTheCostEditor) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/ui/support/ToolkitFixture.h"
+#include "tests/trade/core/AnswerWriter.h"
 #include "tests/trade/query/QueryViewFixture.h"
 #include "trade/query/ETradeWTCancelView.h"
 #include "trade/query/QimCancelController.h"
@@ -214,6 +216,60 @@ TEST_F(CancelViewTest, PageRegisteredAndRefreshesOnlyOnScreen) {
     EXPECT_TRUE(pView->m_bbusy);
     m_loop.Loop().CancelPerforms(pView);
     QimPageClassTable::Shared().ResetForTests();
+}
+
+// Clicks on the rows through the window after a list answer (the answer
+// sets the selection guard): a click in a row selects it, one in the tick
+// zone ticks the row, a double click ticks that row alone and asks for the
+// cancel's confirmation.
+TEST_F(CancelViewTest, RowsTakeClicksAfterAListAnswer) {
+    HeadlessScope headless;
+    HeadlessWindow window{tk::CRect(0, 0, 600, 300)};
+    auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 600, 300), &m_sdk, 0, 0);
+    (*window).ContentView()->AddSubview(view);
+    view->viewDidAppear();
+    view->LayoutIfNeeded();
+    ASSERT_TRUE(view->myTableView);
+    auto parsed = std::make_shared<ParseRecv>();
+    ASSERT_EQ(parsed->parseit(tradecore_test::Answer(
+                  {{140, "证券代码"}, {141, "证券名称"}, {146, "合同编号"}},
+                  {{"600000", "A", "1"}, {"000001", "B", "2"}, {"600519", "C", "3"}})),
+              0);
+    tk::CUserInfo info;
+    info["RESULT"] = parsed;
+    info["INDEX"] = std::string("0");
+    tk::CNotificationCenter::Default().Post(ETradeWTCancelView::kMsgRecvCancel, view.get(),
+                                            std::move(info));
+    tk::CTableView& table = *view->myTableView;
+    ASSERT_EQ(table.NumberOfRows(), 3);
+    ASSERT_GE(table.NumberOfColumns(), 2);
+
+    // The middle of a cell belongs to the table.
+    const tk::CRect cell = table.FrameOfCellAtColumn(1, 1);
+    tk::CView* pHit = (*window).ContentView()->HitTest(
+        table.ConvertPointToView({cell.MidX(), cell.MidY()}, nullptr));
+    ASSERT_NE(pHit, nullptr);
+    EXPECT_TRUE(pHit == &table || pHit->IsDescendantOf(&table));
+
+    ClickCell(*window, table, 1, 1, cell.Width() / 2);
+    EXPECT_EQ(table.SelectedRow(), 1);
+    EXPECT_TRUE(view->m_checkset.Empty());
+    ClickCell(*window, table, 0, 0, 5);
+    EXPECT_EQ(table.SelectedRow(), 0);
+    EXPECT_EQ(view->m_checkset.Indexes(), std::vector<int>{0});
+
+    std::vector<int> ticked;
+    tk::CRunLoop::Main().PerformAfterDelay(0.005, this, [&] {
+        if (tk::CAlert* pAlert = view->ShownAlert()) {
+            ticked = view->m_checkset.Indexes();
+            pAlert->Finish(0);
+        }
+    });
+    ClickCell(*window, table, 1, 2, cell.Width() / 2, 2);
+    EXPECT_EQ(ticked, std::vector<int>{2});
+    tk::CRunLoop::Main().CancelPerforms(this);
+    view->RemoveFromSuperview();
+    m_loop.Loop().CancelPerforms(view.get());
 }
 
 // A failed single cancel whose answer asks for no message shows nothing,

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/Window.h"
+#include "platform/ui/controls/TableView.h"
 #include "tests/trade/order/OrderFormFixture.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/ZHInfo.h"
@@ -60,4 +62,21 @@ inline std::string ViewFrameText(const tk::CRect& r) {
 }
 inline std::string ViewFrameText(const std::optional<tk::CRect>& r) {
     return r ? ViewFrameText(*r) : std::string("none");
+}
+
+// Sends a press and a release at dx points into the cell (nColumn, nRow) of
+// the table, half way down it, through the window (the n-th click of a
+// series with nClickCount).
+inline void ClickCell(tk::CWindow& window, tk::CTableView& table, int nColumn, int nRow, double dx,
+                      int nClickCount = 1) {
+    const tk::CRect cell = table.FrameOfCellAtColumn(nColumn, nRow);
+    const tk::CPoint pt = table.ConvertPointToView(
+        tk::CPoint{cell.origin.x + dx, cell.origin.y + cell.size.height / 2}, nullptr);
+    for (tk::EEventType t : {tk::kEventLeftMouseDown, tk::kEventLeftMouseUp}) {
+        tk::CEvent e;
+        e.nType = t;
+        e.ptWindow = pt;
+        e.nClickCount = nClickCount;
+        window.SendEvent(e);
+    }
 }

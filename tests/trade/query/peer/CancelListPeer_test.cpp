@@ -464,15 +464,12 @@ public:
 };
 
 // A click in the first 20 points of column 0 toggles the row's tick; any
-// click sends "GGVIEW" with the code and "ZQSETCODE" "-1"; after an answer
-// the table selects no row until it asked for its last one.
+// click sends "GGVIEW" with the code and "ZQSETCODE" "-1"; once the answer
+// is loaded any row may be selected.
 TEST_F(CancelListPeerTest, ClickTicksAndTellsThePage) {
     ASSERT_NO_FATAL_FAILURE(StartViews());
     auto view = Shown();
     ASSERT_GE(view->showDataArray.size(), 2u);
-    const int nLast = static_cast<int>(view->showDataArray.size()) - 1;
-    EXPECT_FALSE(view->ShouldSelectRow(view->myTableView.get(), 0));
-    EXPECT_FALSE(view->ShouldSelectRow(view->myTableView.get(), nLast));
     EXPECT_TRUE(view->ShouldSelectRow(view->myTableView.get(), 0));
 
     RecordingPage page;
