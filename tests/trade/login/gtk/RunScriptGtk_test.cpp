@@ -606,6 +606,20 @@ std::vector<std::string> CallsWith(const std::string& path, int nFunction,
     return out;
 }
 
+// The first value of six digits in a call's values (a security code), or
+// "".
+std::string SixDigitValue(const std::string& set) {
+    size_t at = 0;
+    while (at <= set.size()) {
+        size_t end = set.find('|', at);
+        if (end == std::string::npos) end = set.size();
+        const std::string value = set.substr(at, end - at);
+        if (value.size() == 6 && std::all_of(value.begin(), value.end(), ::isdigit)) return value;
+        at = end + 1;
+    }
+    return {};
+}
+
 // A point of the trading page from its top left (right of the tab column,
 // under the title bar): the order forms and the query tabs are pinned
 // there whatever the window's size.
@@ -633,6 +647,8 @@ constexpr PagePoint kFirstHeader{550, 155};
 // The rows of the holdings table (under its three summary lines and its
 // header) and of the funds table (under its bar and header).
 constexpr PagePoint kHoldingsRows{490, 170};
+// The middle of the first position's code cell.
+constexpr PagePoint kFirstPosition{560, 180};
 constexpr PagePoint kFundsRows{490, 80};
 constexpr int kRowsWidth = 500, kHoldingsRowsHeight = 150, kFundsRowsHeight = 45;
 // A security the demo account holds and can sell.
@@ -766,14 +782,30 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
     // security's information once the centre knows the code), the quantity
     // typed, the form's button, Return on the confirmation and on the
     // result.
-    auto order = [&](PagePoint quantity, PagePoint button, const char* pszFeature) {
+    // Without a code the form takes the position double-clicked in the
+    // holdings beside it (the hand-over): the code it looks up is ordered.
+    auto order = [&](PagePoint quantity, PagePoint button, const char* pszFeature,
+                     std::string code) {
         const size_t nLookups = CallsWith(trading, 1124, pszFeature).size();
         const size_t nOrders = TradingCalls(trading, 202).size();
-        click(kCodeField);
-        TypeDigits(x, kOrderCode);
+        if (code.empty()) {
+            ASSERT_TRUE(WaitFor(
+                [&] { return region(kHoldingsRows, kRowsWidth, kHoldingsRowsHeight).nInk > 1000; },
+                30))
+                << "no holdings beside the form";
+            for (int nClick = 0; nClick < 2; ++nClick) {
+                x.Click(nLeft + kFirstPosition.x, nTop + kFirstPosition.y);
+                usleep(60000);
+            }
+        } else {
+            click(kCodeField);
+            TypeDigits(x, code);
+        }
         ASSERT_TRUE(
             WaitFor([&] { return CallsWith(trading, 1124, pszFeature).size() > nLookups; }, 60))
             << "the code was not looked up: " << Numbers(TradingRequests(trading));
+        if (code.empty()) code = SixDigitValue(CallsWith(trading, 1124, pszFeature).back());
+        ASSERT_FALSE(code.empty()) << CallsWith(trading, 1124, pszFeature).back();
         // The form's price comes with the quote a moment later.
         WaitFor([] { return false; }, 2);
         click(quantity);
@@ -786,7 +818,7 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
         }
         const std::vector<std::string> orders = TradingCalls(trading, 202);
         ASSERT_EQ(orders.size(), nOrders + 1) << Numbers(TradingRequests(trading));
-        EXPECT_TRUE(HasValue(orders.back(), kOrderCode)) << orders.back();
+        EXPECT_TRUE(HasValue(orders.back(), code)) << orders.back();
         EXPECT_TRUE(HasValue(orders.back(), "100")) << orders.back();
         EXPECT_TRUE(HasValue(orders.back(), pszFeature)) << orders.back();
         // The result's message, closed.
@@ -795,9 +827,16 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
         WaitFor([] { return false; }, 2);
         EXPECT_EQ(TradingCalls(trading, 202).size(), nOrders + 1) << "an order sent twice";
     };
-    ASSERT_NO_FATAL_FAILURE(order(kBuyQuantity, kBuyButton, "MAC.Stock.Buy"));
+    ASSERT_NO_FATAL_FAILURE(order(kBuyQuantity, kBuyButton, "MAC.Stock.Buy", kOrderCode));
+    // The sell page asks for its own holdings; the double click waits for
+    // them to be shown (a reload would take the row away under it).
+    const size_t nHoldingsAsked = CallsWith(trading, 1114, "MAC.Query.Zjgf").size();
     click(SellTab(win->w - int(QimMacTabBar::kItemSize)));
-    ASSERT_NO_FATAL_FAILURE(order(kSellQuantity, kSellButton, "MAC.Stock.Sell"));
+    ASSERT_TRUE(WaitFor(
+        [&] { return CallsWith(trading, 1114, "MAC.Query.Zjgf").size() > nHoldingsAsked; }, 60))
+        << "the sell page asked for no holdings: " << Numbers(TradingRequests(trading));
+    WaitFor([] { return false; }, 2);
+    ASSERT_NO_FATAL_FAILURE(order(kSellQuantity, kSellButton, "MAC.Stock.Sell", ""));
 
     CloseAndExpectTheEnd(x, *win, frame, r.run, r.xml);
 }
