@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,22 +38,19 @@ public:
 // Closes the screen's boxes as they show (they run modally), until it goes.
 class AlertCloser {
 public:
-    explicit AlertCloser(DBPHZLockScreen& screen) : m_pAlive(std::make_shared<bool>(true)) {
-        Poll(&screen, m_pAlive);
-    }
-    ~AlertCloser() { *m_pAlive = false; }
+    explicit AlertCloser(DBPHZLockScreen& screen) : m_screen(screen) { Arm(); }
+    ~AlertCloser() { tk::CRunLoop::Main().CancelPerforms(this); }
     AlertCloser(const AlertCloser&) = delete;
     AlertCloser& operator=(const AlertCloser&) = delete;
 
 private:
-    static void Poll(DBPHZLockScreen* pScreen, std::shared_ptr<bool> pAlive) {
-        tk::CRunLoop::Main().PerformAfterDelay(0.005, pAlive.get(), [pScreen, pAlive] {
-            if (!*pAlive) return;
-            if (tk::CAlert* p = pScreen->ShownAlert()) p->Finish(1);
-            Poll(pScreen, pAlive);
+    void Arm() {
+        tk::CRunLoop::Main().PerformAfterDelay(0.005, this, [this] {
+            if (tk::CAlert* p = m_screen.ShownAlert()) p->Finish(1);
+            Arm();
         });
     }
-    std::shared_ptr<bool> m_pAlive;
+    DBPHZLockScreen& m_screen;
 };
 
 class LockScreenPeerTest : public OrderFormPeerTest {
