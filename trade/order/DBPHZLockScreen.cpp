@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/LogFile.h"
@@ -44,6 +45,14 @@ tk::TRef<tk::CTextField> MakeLabel(tk::CView& parent, const tk::CRect& frame,
     label->SetStringValue(text);
     parent.AddSubview(label.get());
     return label;
+}
+
+// Empties a password field so that the typed bytes do not stay behind in
+// the field's buffer: the same number of zeros is written over them first.
+void WipeField(tk::CTextField& field) {
+    const size_t nTyped = field.StringValue().size();
+    if (nTyped > 0) field.SetStringValue(std::string(nTyped, '\0'));
+    field.SetStringValue("");
 }
 
 }  // namespace
@@ -109,7 +118,7 @@ DBPHZLockScreen::~DBPHZLockScreen() {
     if (ptGDDMText) ptGDDMText->setFocusDelegate(nullptr);
     if (passwordText) {
         passwordText->setFocusDelegate(nullptr);
-        passwordText->SetStringValue("");
+        WipeField(*passwordText);
     }
     if (doneButton) doneButton->SetAction(nullptr);
 }
@@ -181,9 +190,14 @@ void DBPHZLockScreen::doneButtonClick() {
         }
     }
     saveDate->DBPHZ_dfkhh = account;
-    saveDate->setDBPHZ_dfmm(passwordText ? passwordText->StringValue() : std::string());
-    // The typed password is not kept in the field once it is taken.
-    if (passwordText) passwordText->SetStringValue("");
+    // Sealed straight from the field (no plain copy); the typed password is
+    // not kept in the field once it is taken.
+    if (passwordText) {
+        saveDate->setDBPHZ_dfmm(std::string_view(passwordText->StringValue()));
+        WipeField(*passwordText);
+    } else {
+        saveDate->setDBPHZ_dfmm("");
+    }
     sendTradeQueryData(kHolderLookup);
 }
 
@@ -218,7 +232,7 @@ void DBPHZLockScreen::sendTradeQueryData(int16_t nIndex) {
         if (!password) password.emplace();
         // Field 158 is a password field: the trading stack protects it.
         ix->SetItemValue2(158, password, 0);
-        std::fill(password->begin(), password->end(), '\0');
+        JyWipeText(*password);
     } else {
         nFunction = 140;
         ix->SetItemValue2(113, std::string("5"), 0);
@@ -241,7 +255,8 @@ void DBPHZLockScreen::sendTradeQueryData(int16_t nIndex) {
     clibLogFile("lock screen: function %llu, tag %d, session %d\n",
                 static_cast<unsigned long long>(nFunction), nIndex, m_pclient->sessionid);
     m_SessionMgrPro->TCJYCall5xHJob(nFunction, *text, m_pclient->sessionid, std::move(cb));
-    std::fill(text->begin(), text->end(), '\0');
+    // The request text holds the password in the clear.
+    JyWipeText(*text);
 }
 
 void DBPHZLockScreen::OnReceiveData(platform::CValue* pAnswer, platform::CValue* pOption) {
@@ -296,7 +311,10 @@ void DBPHZLockScreen::OnReceiveData1(const tk::CNotification& n) {
         records.Append(std::move(record));
     }
     if (m_pTradeDelegate == nullptr) return;
-    const JySecretText password(saveDate->DBPHZ_dfmm());
+    // A sealed copy for the order page; the holder's plain text goes at once.
+    std::optional<std::string> plain = saveDate->DBPHZ_dfmm();
+    const JySecretText password(plain);
+    if (plain) JyWipeText(*plain);
     m_pTradeDelegate->tradeDBPHZunlockscreen(records, saveDate->DBPHZ_dfkhh.value_or(""), password);
 }
 
@@ -317,7 +335,7 @@ void DBPHZLockScreen::OnQuitJy(const tk::CNotification& n) {
 
 void DBPHZLockScreen::cleanscreen3() {
     if (ptGDDMText) ptGDDMText->SetStringValue("");
-    if (passwordText) passwordText->SetStringValue("");
+    if (passwordText) WipeField(*passwordText);
     saveDate->setDBPHZ_dfmm(std::nullopt);
     m_pclient.reset();
 }

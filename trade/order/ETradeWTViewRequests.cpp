@@ -40,7 +40,7 @@ using wtanswer::ReadInt;
 
 void Wipe(std::vector<ETradeWTView::WtField>& fields) {
     for (ETradeWTView::WtField& f : fields) {
-        if (f.value) std::fill(f.value->begin(), f.value->end(), '\0');
+        if (f.value) JyWipeText(*f.value);
     }
     fields.clear();
 }
@@ -122,7 +122,7 @@ bool ETradeWTView::SendRequest(const WtRequestRow& row, std::vector<WtField>& fi
     clibLogFile("order form: function %llu, tag %d, session %d\n",
                 static_cast<unsigned long long>(row.nFunction), row.nTag, m_pclient->sessionid);
     m_SessionMgrPro->TCJYCall5xHJob(row.nFunction, *text, m_pclient->sessionid, std::move(cb));
-    std::fill(text->begin(), text->end(), '\0');
+    JyWipeText(*text);
     ++m_nRequestsSent;
     return true;
 }

@@ -164,7 +164,7 @@ void ETradeWTView::sendTradeWTData(int16_t nType, const std::string& gpCode,
                 f.push_back({158, std::string()});
                 if (dfmm) {
                     f.back().value->assign(*dfmm);
-                    std::fill(dfmm->begin(), dfmm->end(), '\0');
+                    JyWipeText(*dfmm);
                 }
             }
             ruleB();

@@ -73,6 +73,9 @@ struct OrderWorld {
 
 OrderWorld& TheOrderWorld() {
     static OrderWorld* s_pWorld = new OrderWorld;  // lives for the run
+    // Each world has its trade core: the one installed is the caller's, in
+    // whatever order the benchmarks run.
+    QimJyCoreV2::SetSharedInstance(s_pWorld->core.get());
     return *s_pWorld;
 }
 

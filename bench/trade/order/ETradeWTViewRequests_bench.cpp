@@ -47,6 +47,9 @@ struct RequestWorld {
 
 RequestWorld& World() {
     static RequestWorld* s_pWorld = new RequestWorld;  // lives for the run
+    // Each world has its trade core: the one installed is the caller's, in
+    // whatever order the benchmarks run.
+    QimJyCoreV2::SetSharedInstance(s_pWorld->core.get());
     return *s_pWorld;
 }
 

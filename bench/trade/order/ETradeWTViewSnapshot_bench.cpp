@@ -88,6 +88,9 @@ struct SnapshotWorld {
 
 SnapshotWorld& TheSnapshotWorld() {
     static SnapshotWorld* s_pWorld = new SnapshotWorld;  // lives for the run
+    // Each world has its trade core: the one installed is the caller's, in
+    // whatever order the benchmarks run.
+    QimJyCoreV2::SetSharedInstance(s_pWorld->core.get());
     return *s_pWorld;
 }
 

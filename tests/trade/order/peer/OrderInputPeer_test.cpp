@@ -14,6 +14,7 @@
 #include "tests/trade/order/OrderAlerts.h"
 #include "tests/trade/order/peer/OrderFormPeerFixture.h"
 #include "trade/order/WtHandOver.h"
+#include "ui/lists/QimZXGManager.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ TEST_F(OrderInputPeerTest, TypedCodeToTheOrder) {
     // security information and the maximum, each once.
     std::vector<int> calls = Functions();
     calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(nCallsBefore));
+    // The snapshot settled market and decimals, so the centre's code check
+    // (102) is not asked as well.
+    EXPECT_EQ(Count(calls, 102), 0u);
     EXPECT_EQ(Count(calls, 178), 1u);
     EXPECT_EQ(Count(calls, 1124), 1u);
     EXPECT_GE(Count(calls, 110), 1u);
@@ -99,6 +103,9 @@ TEST_F(OrderInputPeerTest, TypedCodeToTheOrder) {
     int nPosted = 0;
     const uint64_t nToken = tk::CNotificationCenter::Default().AddObserver(
         this, "MSG_WT_SEND", nullptr, [&](const tk::CNotification&) { ++nPosted; });
+    // The own-stock store behind the hub (the bridge of the session).
+    m_sdk.bridge = m_bridge.get();
+    ASSERT_FALSE(QimZXGManager::isInZXG(&m_sdk, p.code, p.nMarket, "zxg"));
     OrderAlertAnswerer answer(*form, {1, 1});
     const size_t nOrdersBefore = Count(Functions(), 202);
     form->doneButton->SendAction();
@@ -118,12 +125,15 @@ TEST_F(OrderInputPeerTest, TypedCodeToTheOrder) {
     EXPECT_EQ(order->Get(130), "0");
     EXPECT_EQ(order->Get(123), form->inputSave->gddm.value_or("?"));
     EXPECT_EQ(nPosted, 1);
+    // The ordered code joins the own-stock group "zxg".
+    EXPECT_TRUE(QimZXGManager::isInZXG(&m_sdk, p.code, p.nMarket, "zxg"));
     // Cleared: the code field back, empty, with the name gone.
     EXPECT_EQ(form->gpcodeText->StringValue(), "");
     EXPECT_EQ(form->gpnumText->StringValue(), "");
     EXPECT_EQ(form->gpnameLabel->text(), "");
     EXPECT_EQ(form->gpcodeText->Alpha(), 1.0F);
     EXPECT_EQ(page.Last("GGVIEW").Get("PARAM0").Get("ZQCODE").AsText(), "");
+    m_sdk.bridge = nullptr;
 }
 
 // Appearing with a code in the field looks it up (one snapshot); a credit

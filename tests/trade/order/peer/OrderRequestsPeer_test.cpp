@@ -141,6 +141,42 @@ TEST_F(OrderRequestsPeerTest, EachRequestCarriesItsFields) {
     }
 }
 
+// The collateral transfer's maximum names the ordinary account (123, 125,
+// 121) only into the credit account and never for brokers BRKC and BRKF:
+// otherwise the session's own holder block stands. (The trading stack puts
+// its cached value in 121 on the way, so the centre shows 123 and 125.)
+TEST_F(OrderRequestsPeerTest, TransferMaximumNamesTheOrdinaryAccountByBroker) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    const tradingpeer::DemoPosition* p = Position(1);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        const char* broker;
+        int32_t nHZFX;
+        bool bOrdinary;
+    };
+    for (const Case& c : {Case{"QIM", 0, true}, Case{"BRKC", 0, false}, Case{"BRKF", 0, false},
+                          Case{"QIM", 1, false}}) {
+        SCOPED_TRACE(c.broker + std::string(" direction ") + std::to_string(c.nHZFX));
+        m_custom->setM_qsjc(c.broker);
+        tk::TRef<ETradeWTView> form = Form(0, 8);
+        Enter(*form, *p);
+        form->m_nHZFX = c.nHZFX;
+        form->saveDate->DBPHZ_ptgddm = "PT-GD-7";
+        form->saveDate->DBPHZ_zhlb = "9";
+        form->saveDate->DBPHZ_dfkhh = "PT-KH-7";
+        const size_t nBefore = Calls();
+        form->OnQueryMaxBuySell2("", c.nHZFX, 74, 0);
+        ASSERT_TRUE(RunUntil([&] { return Calls() > nBefore; }));
+        Barrier();
+        auto set = LastOf(110);
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->Get(298), "PT-KH-7");
+        EXPECT_EQ(set->Get(244), "PT-GD-7");
+        EXPECT_EQ(set->Get(123) == "PT-GD-7", c.bOrdinary) << set->Get(123);
+        EXPECT_EQ(set->Get(125) == "9", c.bOrdinary) << set->Get(125);
+    }
+}
+
 // The answers reach their receivers: the code check confirms the market and
 // decimals, the quote fills the price and asks for the maximum, the
 // holdings switch the holder before showing the quantity.

@@ -10,6 +10,7 @@
 #include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/trade/order/OrderAlerts.h"
 #include "tests/trade/order/peer/OrderFormPeerFixture.h"
+#include "trade/order/TradeFeatureIds.h"
 
 namespace {
 
@@ -294,6 +295,50 @@ TEST_F(OrderSendPeerTest, ResultsOfAcceptedAndRefusedOrders) {
         }
     }
     tk::CNotificationCenter::Default().Remove(nToken);
+}
+
+// An after-hours buy (tag 27) of a growth-board security: its one method is
+// the after-hours one, so the confirmed order goes as 202 with method 10 and
+// flag 102, and the centre's contract number comes back in the result box.
+TEST_F(OrderSendPeerTest, AfterHoursOrderReachesTheCentre) {
+    ASSERT_NO_FATAL_FAILURE(StartForms({}));
+    // A growth-board code of the market under the customer's Shenzhen holder.
+    ASSERT_NE(Position(0), nullptr);
+    tradingpeer::DemoPosition growth = *Position(0);
+    growth.code.clear();
+    for (const peer::MarketSecurity& s : centre.Securities())
+        if (growth.code.empty() && s.nMarket == 0 && s.code.rfind("30", 0) == 0)
+            growth.code = s.code;
+    ASSERT_FALSE(growth.code.empty());
+    const tradingpeer::DemoPosition* p = &growth;
+    tk::TRef<ETradeWTView> form = Form(27, 0);
+    Enter(*form, *p);
+    form->setBcybflag(true);
+    ASSERT_NE(form->bjfsCombobox->Superview(), nullptr);
+    form->gppriceText->SetStringValue(LastPrice(*p));
+    form->gpnumText->SetStringValue("100");
+    form->maxbuysellLabel->SetStringValue("100000");
+    OrderAlertAnswerer answer(*form, {1, 1});
+    const size_t nBefore = Calls();
+    form->doBuySell();
+    ASSERT_TRUE(AwaitBoxes(*form, 2));
+    ASSERT_GT(Calls(), nBefore);
+    Barrier();
+    auto set = LastOf(202);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->Get(130), "102");
+    EXPECT_EQ(set->Get(166), "10");
+    EXPECT_EQ(set->Get(140), p->code);
+    EXPECT_EQ(set->Get(144), "100");
+    EXPECT_EQ(set->Get(123), p->holder);
+    EXPECT_EQ(set->Get(362), "MAC." + std::string(GetFeatureID(0, 27, 0)));
+    const std::string accepted = "委托已提交,合同号是";
+    const std::string& result = form->Alerts()[1].informative;
+    ASSERT_EQ(result.rfind(accepted, 0), 0u) << result;
+    const std::string contract = result.substr(accepted.size());
+    EXPECT_FALSE(contract.empty());
+    EXPECT_EQ(contract.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(form->m_strzqdm, "");
 }
 
 TEST_F(OrderSendPeerTest, RefusalScenarioAndStaleAnswers) {
