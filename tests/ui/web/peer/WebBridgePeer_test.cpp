@@ -251,6 +251,43 @@ TEST_F(WebBridgePeerTest, TradingCallsReachTheCentreAndTheirAnswersThePage) {
     EXPECT_EQ(FunctionCalls(), nBefore);
 }
 
+// The core carries no named call on a TC session: the page gets the
+// not-sent array at once, in either answer form, and nothing reaches the
+// centre.
+TEST_F(WebBridgePeerTest, NamedCallsOnTheTradingSessionAnswerAtOnce) {
+    client->mainzjzh()->xyjyflag = 4;
+    bridge->hostType = 4;
+    const size_t nJournal = m_trading.Journal().size();
+    const auto named = [](const std::string& form) {
+        return "js-frame:Get_Ret;;7;;" + form + ";;qimqq.query;;" + Encoded(R"([{"k":"v"}])") +
+               ";;cb;;ids";
+    };
+    EXPECT_FALSE(bridge->urlCall(named("f1")));
+    ASSERT_EQ(view->RecordedScripts().size(), 1u);
+    const CValue array = TradeArray(view->RecordedScripts().front(), "cb(\"f1\",\"ids:0\",\"-1\",");
+    ASSERT_TRUE(array.IsArray());
+    ASSERT_EQ(array.Count(), 3u);
+    const std::vector<std::string> status = {"-1", "请求未能发送", "0", "", ""};
+    ASSERT_EQ(array.At(0).Count(), status.size());
+    for (size_t i = 0; i < status.size(); ++i)
+        EXPECT_EQ(array.At(0).At(i).AsText(), status[i]) << i;
+    EXPECT_EQ(array.At(1).Count(), 0u);
+    EXPECT_EQ(array.At(2).Count(), 0u);
+    view->ClearRecordedScripts();
+
+    EXPECT_FALSE(bridge->urlCall(named("f_UrlEncode")));
+    ASSERT_EQ(view->RecordedScripts().size(), 1u);
+    const std::string encoded = view->RecordedScripts().front();
+    EXPECT_EQ(encoded.rfind("cb(\"f_UrlEncode\",\"ids:0\",\"-1\",'%5B%5B%22-1%22", 0), 0u)
+        << encoded;
+    view->ClearRecordedScripts();
+
+    // Each call answers once.
+    RunFor(0.5);
+    EXPECT_TRUE(view->RecordedScripts().empty());
+    EXPECT_EQ(m_trading.Journal().size(), nJournal);
+}
+
 TEST_F(WebBridgePeerTest, TheStoredPasswordGoesInAsOneTypedValue) {
     char szLog[1024] = {};
     clibGetLogFilePath(szLog, sizeof(szLog));
