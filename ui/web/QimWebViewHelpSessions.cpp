@@ -1,5 +1,6 @@
 // The bridge's calls carried on the trading, information and quote
 // sessions, and the texts their answers become in the page.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -76,6 +77,8 @@ std::string ValidUtf8(std::string text) {
 // is written as JSON, so that the written text needs no editing.
 std::string BreaksAsHtml(std::string text) {
     text = ValidUtf8(std::move(text));
+    // Most values hold no line break: no pass of the replacements.
+    if (text.find_first_of("\r\n") == std::string::npos) return text;
     ReplaceAll(text, "\r\n", "<br>");
     ReplaceAll(text, "\r", "<br>");
     ReplaceAll(text, "\n", "<br>");
@@ -133,7 +136,8 @@ std::string AnswerArray(const CValue& answer, bool bTrade, int32_t nFuncID) {
                 if (!info || info->Count() == 0) continue;
                 std::string id;
                 if (bTrade) {
-                    id = "F" + Decimal(info->Get("FieldID").AsInteger());
+                    id = "F";
+                    id += Decimal(info->Get("FieldID").AsInteger());
                 } else {
                     id = ix.GetFieldKeyAt(i, eEncoding).value_or("");
                 }
@@ -159,7 +163,7 @@ std::string AnswerArray(const CValue& answer, bool bTrade, int32_t nFuncID) {
             const int64_t nTotal = ix.GetTotalReturn();
             for (int64_t r = 0; r < nTotal && (r == 0 ? ix.MoveToFirst() : ix.MoveNext()) != 0;
                  ++r) {
-                CValue row = CValue::Array();
+                CValue row = CValue::Array(static_cast<size_t>(std::max<int64_t>(nFields, 0)));
                 for (int64_t i = 0; i < nFields; ++i)
                     row.Append(
                         Text(BreaksAsHtml(ix.GetItemValue3_st(i, 0, eEncoding).value_or(""))));
@@ -189,7 +193,10 @@ std::string AnswerArray(const CValue& answer, bool bTrade, int32_t nFuncID) {
 // percent-encoded text as a quoted script string.
 std::string TradeAnswerValue(const std::string& array, const std::string& formId) {
     if (formId.find("_UrlEncode") == std::string::npos) return array;
-    return "'" + qimpage::EscapeSingleQuoted(PercentEncodeQuery(array)) + "'";
+    std::string quoted = "'";
+    quoted += qimpage::EscapeSingleQuoted(PercentEncodeQuery(array));
+    quoted += '\'';
+    return quoted;
 }
 
 // The answer of a request that was not sent.
