@@ -212,6 +212,15 @@ public:
     bool m_bxgmore_baseviewflag = false;
 
 private:
+    // The last own or cached origin found, with the page address and home it
+    // was found for. Finding it resolves the page and the folder on the disk,
+    // which costs many times the call itself; where a file of a given address
+    // lies changes only with a change inside the home, which could as well
+    // put a page there. Other origins are found anew every time.
+    mutable std::string m_originUrl;
+    mutable std::string m_originHome;
+    mutable EWebPageOrigin m_eKnownOrigin = EWebPageOrigin::kOther;
+
     struct CBridgeCall;
     using CallFn = bool (QimWebViewHelp::*)(const CBridgeCall&);
     struct CCallEntry {
