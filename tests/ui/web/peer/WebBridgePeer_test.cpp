@@ -2,7 +2,8 @@
 // trading calls on a TC session logged in to trading_peer's demo centre
 // (--market), read back from its journal with the peer's own data-set
 // reader; TQL calls, new-share counts and XML blocks against quote_peer as
-// the quote (cluster 100) and information (cluster 500) hosts. The page is
+// the quote (cluster 100) and information (cluster 500) hosts, and the
+// page placeholders naming the quote host the session stands on. The page is
 // an own page of the scratch home shown in a web view without engine,
 // which keeps the answer scripts it is given.
 #include <gtest/gtest.h>
@@ -52,12 +53,15 @@ class WebBridgePeerTest : public BridgeTradingTest {
 protected:
     std::string ExtraClusters() override { return m_peer.ClusterElements(); }
     virtual std::vector<std::string> QuoteOptions() { return {}; }
+    virtual std::string QuoteScenario() {
+        return "cluster 100\ncluster 500\ncall WEB.fail error=7\n";
+    }
 
     void SetUp() override {
         BridgeTradingTest::SetUp();
         std::vector<std::string> options = QuoteOptions();
         options.push_back(PacketKeyOption());
-        ASSERT_TRUE(m_peer.Start("cluster 100\ncluster 500\ncall WEB.fail error=7\n", options));
+        ASSERT_TRUE(m_peer.Start(QuoteScenario(), options));
         StartTradingPeer({"--market"});
         ASSERT_TRUE(ConnectAndLogInTC(&m_nSession));
         for (int nType : {0, 9}) {
@@ -414,6 +418,24 @@ TEST_F(WebBridgePeerTest, XmlBlocksOfTheCurrentSecurity) {
         EXPECT_EQ(sent.back().body, QimWebViewHelp::XmlBlockRequest("600000", 1, "公司概况"));
         EXPECT_EQ(sent.back().body.size(), 49u);
     }
+}
+
+// The quote cluster's first host reports itself nearly full, so the quote
+// session stands on its second: the page's host placeholders name the host
+// the session is connected to, not the first one configured.
+class WebBridgeSecondHostPeerTest : public WebBridgePeerTest {
+protected:
+    std::string QuoteScenario() override {
+        return "cluster 100 hosts=2\nhost 100.1 max=100 cur=99\ncluster 500\n";
+    }
+};
+
+TEST_F(WebBridgeSecondHostPeerTest, PlaceholdersNameTheConnectedQuoteHost) {
+    const unsigned short nPort = m_peer.Port("100.2");
+    ASSERT_NE(nPort, 0);
+    ASSERT_NE(m_peer.Port("100.1"), nPort);
+    EXPECT_EQ(QimWebViewHelp::modifyURL("http://#HQIP#:#HQPORT#/a?h=#STATUSHEIGHT#", &m_sdk),
+              "http://127.0.0.1:" + std::to_string(nPort) + "/a?h=20");
 }
 
 // quote_peer's market mode answers the blocks of its generated securities.
