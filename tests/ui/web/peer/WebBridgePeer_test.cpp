@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "tests/peers/quote_peer/QuotePeerMarket.h"
 #include "tests/peers/quote_peer/QuotePeerXmlBlocks.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
+#include "tests/support/TfsPeer.h"
 #include "tests/trade/core/peer/PeerJournal.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "tests/ui/web/WebBridgeFixture.h"
@@ -525,4 +527,73 @@ TEST_F(WebBridgePeerTest, AssessmentPageTradingCalls) {
     RunFor(0.5);
     EXPECT_EQ(FunctionCalls(), nBefore + 2);
     EXPECT_TRUE(pView->RecordedScripts().empty());
+}
+
+// The assessment page's upload to the user-service file session (type 6)
+// logged in to tfs_peer: the name "BRKBSDXFILE" becomes the account and the
+// wall time's stamp under "BRKB|SDX|", and the file arrives whole.
+class FxcpFilesPeerTest : public BridgeTest {
+protected:
+    void SetUp() override {
+        BridgeTest::SetUp();
+        ASSERT_TRUE(m_tfs.Start({PacketKeyOption(), "--file-block=1000"}));
+        WriteHosts(ClusterXml("60", m_tfs.Port()));
+        WriteConfig("[Frame]\n");
+        ASSERT_TRUE(m_bridge->Init("7.05"));
+        CValue dict = CValue::Dictionary();
+        dict.Set("TOKEN", CValue::Text("tok-acct"));
+        auto rec = std::make_shared<bridge_fixture::Recorder>();
+        ASSERT_EQ(m_bridge->TPSerLoginWithDict(dict, bridge_fixture::RecordTo(rec), "60"),
+                  QimWebViewController_fxcp::kFileSession);
+        ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+        qim::mobile::ISession* pSession =
+            SessionMgr::Instance().GetSession(QimWebViewController_fxcp::kFileSession);
+        ASSERT_NE(pSession, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return pSession->IsLoginOK(); }));
+        m_sdk.pSession = m_bridge.get();
+    }
+    void TearDown() override {
+        SessionMgr::DestroyInstance();
+        m_tfs.Stop();
+        BridgeTest::TearDown();
+    }
+
+    TfsPeer m_tfs;
+    SessionSdk m_sdk;
+};
+
+TEST_F(FxcpFilesPeerTest, UploadNamesTheAccountAndTheClocksTime) {
+    WallClock clock;
+    clock.nWall = 1767317400;  // 2026-01-02 01:30:00 UTC
+    ClockGuard guard(&clock);
+    // The stamp is local time, in whatever zone the test runs.
+    const auto wall = static_cast<time_t>(clock.nWall.load());
+    std::tm local{};
+    localtime_r(&wall, &local);
+    char szStamp[16];
+    std::strftime(szStamp, sizeof(szStamp), "%Y%m%d%H%M%S", &local);
+    const std::string home = QimUtil::GetHomePath();
+    std::error_code ec;
+    std::filesystem::create_directories(home + "webApp/app/sdx", ec);
+    std::filesystem::create_directories(home + "user", ec);
+    ASSERT_TRUE(ScratchDir::Write(home + "webApp/app/sdx/fxcp.html", "<p>ours</p>"));
+    const std::string answers = R"({"level":3,"answers":[1,2,3]})";
+    ASSERT_TRUE(ScratchDir::Write(home + "user/fxcp.json", answers));
+    auto client = std::make_shared<QimTC50ClientInfo>();
+    client->inputsave.account = std::string("8800123");
+    tk::TRef<QimWebViewController_fxcp> page = tk::MakeRef<QimWebViewController_fxcp>(
+        QimWebViewController_fxcp::kPagePath, client, &m_sdk);
+    page->View();
+    ASSERT_TRUE(page->ShowsOwnPage());
+    QimWebView* pView = page->webView();
+    EXPECT_FALSE(page->urlCall(
+        "qim-frame:WebCall;;f1;;qimUploadFile;;" +
+        Encoded(R"({"RemoteFile":"BRKBSDXFILE","LocalFile":"user/fxcp.json"})") + ";;cb"));
+    ASSERT_TRUE(RunUntil([&] { return !pView->RecordedScripts().empty(); }));
+    const std::string script = pView->RecordedScripts().front();
+    EXPECT_EQ(script.rfind("cb(\"f1\",\"qimUploadFile\",\"0\",", 0), 0u) << script;
+    EXPECT_NE(script.find("LOCALFILE"), std::string::npos) << script;
+    EXPECT_TRUE(ScratchDir::Read(m_tfs.FilesRoot() + "BRKB/SDX/8800123_" + szStamp + ".html") ==
+                answers);
+    EXPECT_NE(script.find(std::string("8800123_") + szStamp), std::string::npos) << script;
 }
