@@ -72,7 +72,9 @@ std::optional<std::string> WebAnswerScript(EWebAnswerForm eForm, const CWebAnswe
             qimpage::AppendQuoted(s, a.formId, true);
             s += "\",\"";
             qimpage::AppendQuoted(s, a.funcId, true);
-            s += "\",\"" + std::to_string(a.nCode) + "\",'";
+            s += "\",\"";
+            s += std::to_string(a.nCode);
+            s += "\",'";
             qimpage::AppendQuoted(s, a.text, false);
             s += "')";
             break;
@@ -81,7 +83,11 @@ std::optional<std::string> WebAnswerScript(EWebAnswerForm eForm, const CWebAnswe
             qimpage::AppendQuoted(s, a.formId, true);
             s += "\",\"";
             qimpage::AppendQuoted(s, a.funcId, true);
-            s += ":" + std::to_string(a.nFuncNo) + "\",\"" + std::to_string(a.nCode) + "\",";
+            s += ':';
+            s += std::to_string(a.nFuncNo);
+            s += "\",\"";
+            s += std::to_string(a.nCode);
+            s += "\",";
             AppendScriptValue(s, a.text.empty() ? std::string_view("[]") : a.text);
             s += ")";
             break;

@@ -13,6 +13,7 @@
 #include "base/clib/Alloc.h"
 #include "base/clib/AtomicFile.h"
 #include "base/clib/LogFile.h"
+#include "platform/Clock.h"
 #include "platform/ThreadCheck.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/QimTC50ClientInfo.h"
@@ -111,7 +112,7 @@ std::string FailureAnswer(const CValue& answer) {
 }
 
 std::string LocalTimeStamp() {
-    const std::time_t now = std::time(nullptr);
+    const auto now = static_cast<std::time_t>(platform::CurrentClock().WallSeconds());
     std::tm tm{};
     localtime_r(&now, &tm);
     char sz[16];

@@ -176,10 +176,22 @@ bool QimWebViewHelp::urlCall(const std::string& url) {
 EWebPageOrigin QimWebViewHelp::PageOrigin() const {
     const tk::TRef<QimWebView> view = webview.Get();
     if (!view) return EWebPageOrigin::kOther;
-    const std::string home = QimUtil::GetHomePath();
-    if (qimpage::IsOwnPage(*view, home + kOwnFolder)) return EWebPageOrigin::kOwn;
-    if (qimpage::IsOwnPage(*view, home + kCachedFolder)) return EWebPageOrigin::kCached;
-    return EWebPageOrigin::kOther;
+    std::string home = QimUtil::GetHomePath();
+    if (m_eKnownOrigin != EWebPageOrigin::kOther && view->Url() == m_originUrl &&
+        home == m_originHome)
+        return m_eKnownOrigin;
+    EWebPageOrigin eOrigin = EWebPageOrigin::kOther;
+    if (qimpage::IsOwnPage(*view, home + kOwnFolder)) {
+        eOrigin = EWebPageOrigin::kOwn;
+    } else if (qimpage::IsOwnPage(*view, home + kCachedFolder)) {
+        eOrigin = EWebPageOrigin::kCached;
+    }
+    m_eKnownOrigin = eOrigin;
+    if (eOrigin != EWebPageOrigin::kOther) {
+        m_originUrl = view->Url();
+        m_originHome = std::move(home);
+    }
+    return eOrigin;
 }
 
 bool QimWebViewHelp::Allowed(EWebCallClass eClass, std::string_view what) const {

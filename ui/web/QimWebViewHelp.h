@@ -154,6 +154,9 @@ public:
     void handleCall(const std::string& name, int32_t nCallbackId, const std::string& frmId,
                     int32_t nFuncId, const platform::CValue& args, const std::string& callbackfunc,
                     const std::string& strfuncid);
+    // A named service call on the trading session: answered at once with the
+    // not-sent error array, since the core carries no named call on a TC
+    // session; nothing is sent.
     void handleQQCall(const std::string& name, int32_t nCallbackId, const std::string& frmId,
                       const std::string& funcname, const platform::CValue& args,
                       const std::string& callbackfunc, const std::string& strfuncid);
@@ -209,6 +212,15 @@ public:
     bool m_bxgmore_baseviewflag = false;
 
 private:
+    // The last own or cached origin found, with the page address and home it
+    // was found for. Finding it resolves the page and the folder on the disk,
+    // which costs many times the call itself; where a file of a given address
+    // lies changes only with a change inside the home, which could as well
+    // put a page there. Other origins are found anew every time.
+    mutable std::string m_originUrl;
+    mutable std::string m_originHome;
+    mutable EWebPageOrigin m_eKnownOrigin = EWebPageOrigin::kOther;
+
     struct CBridgeCall;
     using CallFn = bool (QimWebViewHelp::*)(const CBridgeCall&);
     struct CCallEntry {

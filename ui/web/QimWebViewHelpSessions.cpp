@@ -1,5 +1,6 @@
 // The bridge's calls carried on the trading, information and quote
 // sessions, and the texts their answers become in the page.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -76,6 +77,8 @@ std::string ValidUtf8(std::string text) {
 // is written as JSON, so that the written text needs no editing.
 std::string BreaksAsHtml(std::string text) {
     text = ValidUtf8(std::move(text));
+    // Most values hold no line break: no pass of the replacements.
+    if (text.find_first_of("\r\n") == std::string::npos) return text;
     ReplaceAll(text, "\r\n", "<br>");
     ReplaceAll(text, "\r", "<br>");
     ReplaceAll(text, "\n", "<br>");
@@ -133,7 +136,8 @@ std::string AnswerArray(const CValue& answer, bool bTrade, int32_t nFuncID) {
                 if (!info || info->Count() == 0) continue;
                 std::string id;
                 if (bTrade) {
-                    id = "F" + Decimal(info->Get("FieldID").AsInteger());
+                    id = "F";
+                    id += Decimal(info->Get("FieldID").AsInteger());
                 } else {
                     id = ix.GetFieldKeyAt(i, eEncoding).value_or("");
                 }
@@ -159,7 +163,7 @@ std::string AnswerArray(const CValue& answer, bool bTrade, int32_t nFuncID) {
             const int64_t nTotal = ix.GetTotalReturn();
             for (int64_t r = 0; r < nTotal && (r == 0 ? ix.MoveToFirst() : ix.MoveNext()) != 0;
                  ++r) {
-                CValue row = CValue::Array();
+                CValue row = CValue::Array(static_cast<size_t>(std::max<int64_t>(nFields, 0)));
                 for (int64_t i = 0; i < nFields; ++i)
                     row.Append(
                         Text(BreaksAsHtml(ix.GetItemValue3_st(i, 0, eEncoding).value_or(""))));
@@ -189,7 +193,10 @@ std::string AnswerArray(const CValue& answer, bool bTrade, int32_t nFuncID) {
 // percent-encoded text as a quoted script string.
 std::string TradeAnswerValue(const std::string& array, const std::string& formId) {
     if (formId.find("_UrlEncode") == std::string::npos) return array;
-    return "'" + qimpage::EscapeSingleQuoted(PercentEncodeQuery(array)) + "'";
+    std::string quoted = "'";
+    quoted += qimpage::EscapeSingleQuoted(PercentEncodeQuery(array));
+    quoted += '\'';
+    return quoted;
 }
 
 // The answer of a request that was not sent.
@@ -411,40 +418,19 @@ void QimWebViewHelp::handleCall(const std::string& name, int32_t nCallbackId,
 }
 
 void QimWebViewHelp::handleQQCall(const std::string& name, int32_t nCallbackId,
-                                  const std::string& frmId, const std::string& funcname,
-                                  const CValue& args, const std::string& callbackfunc,
-                                  const std::string& strfuncid) {
+                                  const std::string& frmId, const std::string&, const CValue&,
+                                  const std::string& callbackfunc, const std::string& strfuncid) {
     TK_CHECK_MAIN_THREAD();
     if (name != "Get_Ret") return;
-    QimJyCoreV2* pCore = TradeCore();
-    SessionMgrBridge* pSession =
-        m_appDelegate != nullptr ? m_appDelegate->GetSessionMgr() : nullptr;
-    if (pCore == nullptr || pSession == nullptr) return;
-    const QimTC50ClientInfoPtr client = pCore->GetActiveClient(hostType);
-    if (!client) return;
-    std::unique_ptr<IXCommon> ix =
-        CreateForWebQQReq(static_cast<uint64_t>(client->sessionid), args);
-    ix->AddEOL();
-    ix->SetEOR();
-    const std::string text = ix->GetIXStr(platform::TextEncoding::kUtf8).value_or("");
     webinfo info;
     info.ncallbackid = nCallbackId;
     info.strcallbackfunc = callbackfunc;
     info.strfmid = frmId;
     info.strfuncids = strfuncid;
-    std::string service = funcname;
-    const JYQSInfoPtr broker = pCore->GetCurrentQSInfoRecord();
-    std::string code = broker ? broker->qsjc : std::string();
-    for (char& c : code)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    ReplaceAll(service, "qimqq", code);
-    tk::TRef<QimWebViewHelp> self(this);
-    const long nSent = pSession->CallTQL(
-        service, text, client->sessionid,
-        SessionCallParam::MakeCall([self, info](CValue* pAnswer, CValue*) {
-            self->OnReceiveTradeQQData(pAnswer != nullptr ? *pAnswer : CValue(), info);
-        }));
-    if (nSent <= 0) OnReceiveTradeQQData(NotSent(), info);
+    // The core takes a named call on a TC session, sends nothing to the
+    // centre and never answers it, so the page would wait for good: the call
+    // is answered as not sent at once and the page's callback runs.
+    OnReceiveTradeQQData(NotSent(), info);
 }
 
 void QimWebViewHelp::OnReceiveTradeData(const CValue& answer, const webinfo& info) {

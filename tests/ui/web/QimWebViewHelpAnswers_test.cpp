@@ -311,6 +311,7 @@ TEST_F(WebAnswersTest, UserInformation) {
     khh.account = "K'1";
     khh.wtfs = 32;
     khh.dffzcode = "FZ";
+    khh.dfkhcode = "KD";
     client->setKhh(khh);
     ZHInfo main;
     main.account = "Z1";
@@ -337,7 +338,8 @@ TEST_F(WebAnswersTest, UserInformation) {
     EXPECT_FALSE(m_bridge->urlCall(call));
     EXPECT_EQ(Effects(),
               "script cb(\"f\",\"uinfo\",\"0\",'{\"gddm\":\"0-A1|1-B2|1-C3|41-D4\",\"wtfs\":\"32\","
-              "\"khh\":\"K\\'1\",\"zjzh\":\"Z1\",\"qsid\":\"999\",\"fzdm\":\"FZ\",\"yhinfo\":[{"
+              "\"khh\":\"K\\'1\",\"zjzh\":\"Z1\",\"qsid\":\"999\",\"fzdm\":\"FZ\",\"khdm\":\"KD\","
+              "\"yhinfo\":[{"
               "\"account_id\":\"6222\",\"bank_name\":\"工商银行\",\"bank_id\":\"b1\"}],\"UseFT\":"
               "\"0\",\"UseZLDH\":\"0\",\"jylx\":\"8\"}')\n");
     // Other pages never see the accounts.

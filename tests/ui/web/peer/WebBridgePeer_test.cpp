@@ -2,12 +2,14 @@
 // trading calls on a TC session logged in to trading_peer's demo centre
 // (--market), read back from its journal with the peer's own data-set
 // reader; TQL calls, new-share counts and XML blocks against quote_peer as
-// the quote (cluster 100) and information (cluster 500) hosts. The page is
+// the quote (cluster 100) and information (cluster 500) hosts, and the
+// page placeholders naming the quote host the session stands on. The page is
 // an own page of the scratch home shown in a web view without engine,
 // which keeps the answer scripts it is given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "tests/peers/quote_peer/QuotePeerMarket.h"
 #include "tests/peers/quote_peer/QuotePeerXmlBlocks.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
+#include "tests/support/TfsPeer.h"
 #include "tests/trade/core/peer/PeerJournal.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "tests/ui/web/WebBridgeFixture.h"
@@ -52,12 +55,15 @@ class WebBridgePeerTest : public BridgeTradingTest {
 protected:
     std::string ExtraClusters() override { return m_peer.ClusterElements(); }
     virtual std::vector<std::string> QuoteOptions() { return {}; }
+    virtual std::string QuoteScenario() {
+        return "cluster 100\ncluster 500\ncall WEB.fail error=7\n";
+    }
 
     void SetUp() override {
         BridgeTradingTest::SetUp();
         std::vector<std::string> options = QuoteOptions();
         options.push_back(PacketKeyOption());
-        ASSERT_TRUE(m_peer.Start("cluster 100\ncluster 500\ncall WEB.fail error=7\n", options));
+        ASSERT_TRUE(m_peer.Start(QuoteScenario(), options));
         StartTradingPeer({"--market"});
         ASSERT_TRUE(ConnectAndLogInTC(&m_nSession));
         for (int nType : {0, 9}) {
@@ -251,6 +257,43 @@ TEST_F(WebBridgePeerTest, TradingCallsReachTheCentreAndTheirAnswersThePage) {
     EXPECT_EQ(FunctionCalls(), nBefore);
 }
 
+// The core carries no named call on a TC session: the page gets the
+// not-sent array at once, in either answer form, and nothing reaches the
+// centre.
+TEST_F(WebBridgePeerTest, NamedCallsOnTheTradingSessionAnswerAtOnce) {
+    client->mainzjzh()->xyjyflag = 4;
+    bridge->hostType = 4;
+    const size_t nJournal = m_trading.Journal().size();
+    const auto named = [](const std::string& form) {
+        return "js-frame:Get_Ret;;7;;" + form + ";;qimqq.query;;" + Encoded(R"([{"k":"v"}])") +
+               ";;cb;;ids";
+    };
+    EXPECT_FALSE(bridge->urlCall(named("f1")));
+    ASSERT_EQ(view->RecordedScripts().size(), 1u);
+    const CValue array = TradeArray(view->RecordedScripts().front(), "cb(\"f1\",\"ids:0\",\"-1\",");
+    ASSERT_TRUE(array.IsArray());
+    ASSERT_EQ(array.Count(), 3u);
+    const std::vector<std::string> status = {"-1", "请求未能发送", "0", "", ""};
+    ASSERT_EQ(array.At(0).Count(), status.size());
+    for (size_t i = 0; i < status.size(); ++i)
+        EXPECT_EQ(array.At(0).At(i).AsText(), status[i]) << i;
+    EXPECT_EQ(array.At(1).Count(), 0u);
+    EXPECT_EQ(array.At(2).Count(), 0u);
+    view->ClearRecordedScripts();
+
+    EXPECT_FALSE(bridge->urlCall(named("f_UrlEncode")));
+    ASSERT_EQ(view->RecordedScripts().size(), 1u);
+    const std::string encoded = view->RecordedScripts().front();
+    EXPECT_EQ(encoded.rfind("cb(\"f_UrlEncode\",\"ids:0\",\"-1\",'%5B%5B%22-1%22", 0), 0u)
+        << encoded;
+    view->ClearRecordedScripts();
+
+    // Each call answers once.
+    RunFor(0.5);
+    EXPECT_TRUE(view->RecordedScripts().empty());
+    EXPECT_EQ(m_trading.Journal().size(), nJournal);
+}
+
 TEST_F(WebBridgePeerTest, TheStoredPasswordGoesInAsOneTypedValue) {
     char szLog[1024] = {};
     clibGetLogFilePath(szLog, sizeof(szLog));
@@ -379,6 +422,24 @@ TEST_F(WebBridgePeerTest, XmlBlocksOfTheCurrentSecurity) {
     }
 }
 
+// The quote cluster's first host reports itself nearly full, so the quote
+// session stands on its second: the page's host placeholders name the host
+// the session is connected to, not the first one configured.
+class WebBridgeSecondHostPeerTest : public WebBridgePeerTest {
+protected:
+    std::string QuoteScenario() override {
+        return "cluster 100 hosts=2\nhost 100.1 max=100 cur=99\ncluster 500\n";
+    }
+};
+
+TEST_F(WebBridgeSecondHostPeerTest, PlaceholdersNameTheConnectedQuoteHost) {
+    const unsigned short nPort = m_peer.Port("100.2");
+    ASSERT_NE(nPort, 0);
+    ASSERT_NE(m_peer.Port("100.1"), nPort);
+    EXPECT_EQ(QimWebViewHelp::modifyURL("http://#HQIP#:#HQPORT#/a?h=#STATUSHEIGHT#", &m_sdk),
+              "http://127.0.0.1:" + std::to_string(nPort) + "/a?h=20");
+}
+
 // quote_peer's market mode answers the blocks of its generated securities.
 class WebBridgeMarketPeerTest : public WebBridgePeerTest {
 protected:
@@ -466,4 +527,73 @@ TEST_F(WebBridgePeerTest, AssessmentPageTradingCalls) {
     RunFor(0.5);
     EXPECT_EQ(FunctionCalls(), nBefore + 2);
     EXPECT_TRUE(pView->RecordedScripts().empty());
+}
+
+// The assessment page's upload to the user-service file session (type 6)
+// logged in to tfs_peer: the name "BRKBSDXFILE" becomes the account and the
+// wall time's stamp under "BRKB|SDX|", and the file arrives whole.
+class FxcpFilesPeerTest : public BridgeTest {
+protected:
+    void SetUp() override {
+        BridgeTest::SetUp();
+        ASSERT_TRUE(m_tfs.Start({PacketKeyOption(), "--file-block=1000"}));
+        WriteHosts(ClusterXml("60", m_tfs.Port()));
+        WriteConfig("[Frame]\n");
+        ASSERT_TRUE(m_bridge->Init("7.05"));
+        CValue dict = CValue::Dictionary();
+        dict.Set("TOKEN", CValue::Text("tok-acct"));
+        auto rec = std::make_shared<bridge_fixture::Recorder>();
+        ASSERT_EQ(m_bridge->TPSerLoginWithDict(dict, bridge_fixture::RecordTo(rec), "60"),
+                  QimWebViewController_fxcp::kFileSession);
+        ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+        qim::mobile::ISession* pSession =
+            SessionMgr::Instance().GetSession(QimWebViewController_fxcp::kFileSession);
+        ASSERT_NE(pSession, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return pSession->IsLoginOK(); }));
+        m_sdk.pSession = m_bridge.get();
+    }
+    void TearDown() override {
+        SessionMgr::DestroyInstance();
+        m_tfs.Stop();
+        BridgeTest::TearDown();
+    }
+
+    TfsPeer m_tfs;
+    SessionSdk m_sdk;
+};
+
+TEST_F(FxcpFilesPeerTest, UploadNamesTheAccountAndTheClocksTime) {
+    WallClock clock;
+    clock.nWall = 1767317400;  // 2026-01-02 01:30:00 UTC
+    ClockGuard guard(&clock);
+    // The stamp is local time, in whatever zone the test runs.
+    const auto wall = static_cast<time_t>(clock.nWall.load());
+    std::tm local{};
+    localtime_r(&wall, &local);
+    char szStamp[16];
+    std::strftime(szStamp, sizeof(szStamp), "%Y%m%d%H%M%S", &local);
+    const std::string home = QimUtil::GetHomePath();
+    std::error_code ec;
+    std::filesystem::create_directories(home + "webApp/app/sdx", ec);
+    std::filesystem::create_directories(home + "user", ec);
+    ASSERT_TRUE(ScratchDir::Write(home + "webApp/app/sdx/fxcp.html", "<p>ours</p>"));
+    const std::string answers = R"({"level":3,"answers":[1,2,3]})";
+    ASSERT_TRUE(ScratchDir::Write(home + "user/fxcp.json", answers));
+    auto client = std::make_shared<QimTC50ClientInfo>();
+    client->inputsave.account = std::string("8800123");
+    tk::TRef<QimWebViewController_fxcp> page = tk::MakeRef<QimWebViewController_fxcp>(
+        QimWebViewController_fxcp::kPagePath, client, &m_sdk);
+    page->View();
+    ASSERT_TRUE(page->ShowsOwnPage());
+    QimWebView* pView = page->webView();
+    EXPECT_FALSE(page->urlCall(
+        "qim-frame:WebCall;;f1;;qimUploadFile;;" +
+        Encoded(R"({"RemoteFile":"BRKBSDXFILE","LocalFile":"user/fxcp.json"})") + ";;cb"));
+    ASSERT_TRUE(RunUntil([&] { return !pView->RecordedScripts().empty(); }));
+    const std::string script = pView->RecordedScripts().front();
+    EXPECT_EQ(script.rfind("cb(\"f1\",\"qimUploadFile\",\"0\",", 0), 0u) << script;
+    EXPECT_NE(script.find("LOCALFILE"), std::string::npos) << script;
+    EXPECT_TRUE(ScratchDir::Read(m_tfs.FilesRoot() + "BRKB/SDX/8800123_" + szStamp + ".html") ==
+                answers);
+    EXPECT_NE(script.find(std::string("8800123_") + szStamp), std::string::npos) << script;
 }
