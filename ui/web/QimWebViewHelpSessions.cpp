@@ -380,12 +380,23 @@ void QimWebViewHelp::handleCall(const std::string& name, int32_t nCallbackId,
                                 const std::string& callbackfunc, const std::string& strfuncid) {
     TK_CHECK_MAIN_THREAD();
     if (name != "Get_Ret") return;
+    webinfo info;
+    info.nfuncid = nFuncId;
+    info.ncallbackid = nCallbackId;
+    info.strcallbackfunc = callbackfunc;
+    info.strfmid = frmId;
+    info.strfuncids = strfuncid;
+    // Without a trading core, session or logged-in account, or with arguments
+    // that make no request, nothing can go: the page still gets its array.
     QimJyCoreV2* pCore = TradeCore();
     SessionMgrBridge* pSession =
         m_appDelegate != nullptr ? m_appDelegate->GetSessionMgr() : nullptr;
-    if (pCore == nullptr || pSession == nullptr) return;
-    const QimTC50ClientInfoPtr client = pCore->GetActiveClient(hostType);
-    if (!client) return;
+    const QimTC50ClientInfoPtr client =
+        pCore != nullptr && pSession != nullptr ? pCore->GetActiveClient(hostType) : nullptr;
+    if (!client) {
+        OnReceiveTradeData(NotSent(), info);
+        return;
+    }
     const uint64_t nSession = static_cast<uint64_t>(client->sessionid);
     std::optional<std::string> password;
     if (client->isPopJYMMYZ) {
@@ -396,16 +407,13 @@ void QimWebViewHelp::handleCall(const std::string& name, int32_t nCallbackId,
     std::unique_ptr<IXCommon> ix =
         Create5XForWebReq(nSession, args, pageid, password ? &*password : nullptr);
     if (password) clibSecureZero(password->data(), password->size());
-    if (!ix) return;
+    if (!ix) {
+        OnReceiveTradeData(NotSent(), info);
+        return;
+    }
     ix->AddEOL();
     ix->SetEOR();
     const std::string text = ix->GetMobIXStr().value_or("");
-    webinfo info;
-    info.nfuncid = nFuncId;
-    info.ncallbackid = nCallbackId;
-    info.strcallbackfunc = callbackfunc;
-    info.strfmid = frmId;
-    info.strfuncids = strfuncid;
     tk::TRef<QimWebViewHelp> self(this);
     const long nSent = pSession->TCJYCall5xHJob(
         static_cast<uint64_t>(nFuncId), text, client->sessionid,

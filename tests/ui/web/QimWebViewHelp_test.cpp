@@ -118,7 +118,10 @@ TEST_F(WebBridgeTest, AddressFormsAndCallTable) {
         {"legacy uinfo", "js-frame:Get_Ret;;1;;f;;uinfo;;%7B%7D;;cb;;ids", false,
          "script cb(\"f\",\"uinfo\",\"0\",'{\"qsid\":\"0\",\"UseFT\":\"0\",\"UseZLDH\":"
          "\"0\",\"jylx\":\"0\"}')\n"},
-        {"legacy trading", "js-frame:Get_Ret;;1;;f;;120;;%5B%7B%7D%5D;;cb;;ids", false, ""},
+        // Without a logged-in account nothing is sent, but the page gets its array.
+        {"legacy trading", "js-frame:Get_Ret;;1;;f;;120;;%5B%7B%7D%5D;;cb;;ids", false,
+         "script cb(\"f\",\"ids:120\",\"0\",[[\"-1\",\"请求未能发送\",\"0\",\"\",\"\"],[],"
+         "[]])\n"},
         {"legacy block", "js-frame:onBlock;;0;;0;;公司概况;;x;;x;;x", false, ""},
         {"legacy short", "js-frame:a;;b;;c", false, ""},
         {"legacy without colon", "js-frameGet_Ret;;1;;f;;uinfo;;x;;cb;;ids", false, ""},
