@@ -1,7 +1,6 @@
 // The bank transfer form: construction, layout of the kinds, combo boxes,
 // input, checks, the bank requests and their answers, the balance polls.
 #include "trade/account/ETradeBankView.h"
-#include "base/coll/OneOf.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/Alloc.h"
 #include "base/clib/LogFile.h"
+#include "base/coll/OneOf.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/MainThread.h"
