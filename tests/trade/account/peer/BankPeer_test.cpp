@@ -188,7 +188,7 @@ TEST_F(BankPeerTest, DollarEntryWithBothPasswordsLaysOutAndReadsThreeDecimals) {
     EXPECT_EQ(f.zjmmText->Frame(), tk::CRect(100, y0 - 50, 300, 25));
     EXPECT_EQ(f.yhmmText->Frame(), tk::CRect(100, y0 - 75, 300, 25));
     EXPECT_EQ(f.zzjeText->Frame(), tk::CRect(100, y0 - 100, 300, 25));
-    EXPECT_EQ(f.doneButton->Frame(), tk::CRect(330, y0 - 105, 70, 25));
+    EXPECT_EQ(f.doneButton->Frame(), tk::CRect(330, y0 - 125 - 5, 70, 25));  // under the amount
     EXPECT_EQ(m_window->FirstResponder(), f.zjmmText.get());
     f.getEnter(ETradeBankView::kZjmmTag);
     EXPECT_EQ(m_window->FirstResponder(), f.yhmmText.get());
