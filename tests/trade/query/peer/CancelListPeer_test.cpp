@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,12 +43,15 @@ public:
         tk::CRunLoop::Main().CancelPerforms(m_pState.get());
     }
     const std::vector<std::string>& Texts() const { return m_pState->texts; }
+    // Called with each alert's text while it shows, before it is closed.
+    void OnShow(std::function<void(const std::string&)> fn) { m_pState->onShow = std::move(fn); }
 
 private:
     struct State {
         ETradeWTCancelView* pView = nullptr;
         std::deque<int> results;
         std::vector<std::string> texts;
+        std::function<void(const std::string&)> onShow;
         bool bAlive = true;
     };
     static void Poll(const std::shared_ptr<State>& p) {
@@ -55,6 +59,7 @@ private:
             if (!p->bAlive) return;
             if (tk::CAlert* pAlert = p->pView->ShownAlert()) {
                 p->texts.push_back(pAlert->InformativeText());
+                if (p->onShow) p->onShow(p->texts.back());
                 int n = 0;
                 if (!p->results.empty()) {
                     n = p->results.front();
@@ -291,6 +296,13 @@ TEST_F(CancelListPeerTest, DoubleClickCancelsOneOrder) {
     auto view = Shown();
     ASSERT_GE(view->showDataArray.size(), 2u);
     const std::string contract = Contracts(*view)[1];
+    std::vector<std::string> row;
+    for (const auto& cell : view->showDataArray[1])
+        row.push_back(TradeCellText(cell));
+    ASSERT_GE(view->m_scflagindex, 0);
+    ASSERT_LT(size_t(view->m_gpcodeindex), row.size());
+    ASSERT_LT(size_t(view->m_scflagindex), row.size());
+    EXPECT_FALSE(row[size_t(view->m_scflagindex)].empty());
     AlertRecorder alerts(*view, {1, 1});
     view->myTableView->SelectRowIndexes(tk::CIndexSet(1), false);
     view->m_bfirstcxflag = false;
@@ -303,6 +315,10 @@ TEST_F(CancelListPeerTest, DoubleClickCancelsOneOrder) {
                            [](const JournalCall& c) { return c.nFunction == 200; });
     ASSERT_NE(it, calls.end());
     EXPECT_EQ(it->request->Get(146), contract);
+    // The row's own market flag, direction and code go with it.
+    EXPECT_EQ(it->request->Get(100), row[size_t(view->m_scflagindex)]);
+    EXPECT_EQ(it->request->Get(130), row[size_t(view->m_bsflagindex)]);
+    EXPECT_EQ(it->request->Get(140), row[size_t(view->m_gpcodeindex)]);
     // The list was asked again after the answer and no longer holds it.
     EXPECT_EQ(calls.back().nFunction, 1100);
     ASSERT_TRUE(RunUntil([&] { return !view->m_bbusy && view->m_bqueryflag; }));
@@ -422,9 +438,19 @@ TEST_F(CancelListPeerTest, FailedSingleCancelUnticks) {
     ASSERT_FALSE(view->showDataArray.empty());
     view->m_checkset.Add(0);
     AlertRecorder alerts(*view, {1, 1});
+    // The row stays ticked and marked failed while the reason shows; the
+    // rows are unticked after it closes.
+    bool bTicked = false, bMarked = false;
+    alerts.OnShow([&](const std::string& text) {
+        if (text.find("无法撤单") == std::string::npos) return;
+        bTicked = view->m_checkset.Count() == 1;
+        bMarked = view->m_checkset_fail.Count() == 1;
+    });
     view->myWtCancel();
     ASSERT_TRUE(RunUntil([&] { return alerts.Texts().size() == 2 && !view->m_bbusy; }));
     EXPECT_EQ(alerts.Texts()[1], "撤单已提交!\r\r证券系统返回的原因:\r无法撤单");
+    EXPECT_TRUE(bTicked);
+    EXPECT_TRUE(bMarked);
     EXPECT_TRUE(view->m_checkset.Empty());
     EXPECT_TRUE(view->m_checkset_fail.Empty());
 }
