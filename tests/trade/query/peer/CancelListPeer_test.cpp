@@ -1,9 +1,11 @@
 // The cancel list against trading_peer's demo centre through a real bridge
 // session: the list queries read back from the journal with the rows they
-// bring, one order double-clicked and cancelled, a run over three ticked
-// orders with one refusal (each broker's summary), the after-hours run of
-// the science board with 1384, today's orders refusing a filled order, the
-// confirmation's "取消", and the failed-list message.
+// bring, one order double-clicked and cancelled with its row's fields, an
+// order placed at the centre and cancelled from the list, a run over three
+// ticked orders with one refusal (each broker's summary), the after-hours
+// run of the science board with 1384, today's orders refusing a filled
+// order, the confirmation's "取消", a failed single cancel unticking after
+// its message, and the failed-list message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SharedObjects.h"
 #include "platform/ui/RunLoop.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/peer/ListPeerFixture.h"
+#include "trade/core/ParseRecv.h"
 #include "trade/query/ETradeWTCancelView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
@@ -327,6 +331,48 @@ TEST_F(CancelListPeerTest, DoubleClickCancelsOneOrder) {
     const std::vector<std::string> peer = PeerCancellable();
     EXPECT_EQ(std::count(peer.begin(), peer.end(), contract), 0);
     EXPECT_EQ(view->m_ncdflag, ECancelMode::kNone);
+}
+
+// An order the centre took (a market sell of 100 of an ordinary position)
+// shows in the cancel list, and cancelling it from there takes it out.
+TEST_F(CancelListPeerTest, OrderPlacedThenCancelled) {
+    ASSERT_NO_FATAL_FAILURE(StartViews());
+    const tradingpeer::DemoPosition* pPos = nullptr;
+    for (const tradingpeer::DemoPosition& p : customer.positions)
+        if (p.nCredit == 0 && p.nMarket <= 1 && !p.bFrozen && p.nSellable >= 100) {
+            pPos = &p;
+            break;
+        }
+    ASSERT_NE(pPos, nullptr);
+    std::unique_ptr<IXCommon> ix =
+        core->Create5XCommon5(m_nSession, 0, pPos->holder, pPos->nMarket);
+    ASSERT_TRUE(ix);
+    for (const auto& [nField, value] : {std::pair<WORD, std::string>{130, "1"},
+                                        {140, pPos->code},
+                                        {144, "100"},
+                                        {145, "0"},
+                                        {166, "1"}})
+        ix->SetItemValue2(nField, value, 0);
+    ParseRecv placed;
+    placed.parseit(Send(202, std::move(ix)));
+    ASSERT_TRUE(placed.bsucflag) << placed.psErrorData.value_or("");
+    const std::string contract = placed.getFieldData(0, 146);
+    ASSERT_FALSE(contract.empty());
+
+    auto view = Shown();
+    const std::vector<std::string> before = Contracts(*view);
+    const auto it = std::find(before.begin(), before.end(), contract);
+    ASSERT_NE(it, before.end());
+    view->m_checkset.Add(static_cast<int>(it - before.begin()));
+    AlertRecorder alerts(*view, {1, 1});
+    view->myWtCancel();
+    ASSERT_TRUE(RunUntil([&] { return alerts.Texts().size() == 2 && !view->m_bbusy; }));
+    EXPECT_NE(alerts.Texts()[0].find(contract), std::string::npos);
+    EXPECT_EQ(alerts.Texts()[1], "撤单已提交!");
+    ASSERT_TRUE(RunUntil([&] { return !view->m_bbusy && view->m_bqueryflag; }));
+    const std::vector<std::string> after = Contracts(*view);
+    EXPECT_EQ(std::count(after.begin(), after.end(), contract), 0);
+    EXPECT_EQ(after.size() + 1, before.size());
 }
 
 // Three ticked orders, the second refused: three 200 requests one after
