@@ -110,8 +110,8 @@ protected:
     // its first list taken.
     tk::TRef<ETradeWTCancelView> Shown(bool bDrwt = false,
                                        ECancelType eType = ECancelType::kOrdinary,
-                                       bool bPhDrwt = false, bool bCyb = false) {
-        auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 900, 500), &m_sdk, 0, 0);
+                                       bool bPhDrwt = false, bool bCyb = false, int32_t nHost = 0) {
+        auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 900, 500), &m_sdk, 0, nHost);
         view->m_bdrwtcx = bDrwt;
         view->m_ncdType = eType;
         view->m_bphdrwtcx = bPhDrwt;
@@ -278,6 +278,24 @@ TEST_F(CancelListPeerTest, ListQueriesFromTheJournal) {
         if (c.nFunction == 1544 || c.nFunction == 1560)
             EXPECT_EQ(view->showDataArray.size(), c.bDrwt ? 2u : 1u);
     }
+}
+
+// Broker BRKB asks for today's orders of a credit account with field 113
+// empty (an ordinary account's "1" is in the table above).
+TEST_F(CancelListPeerTest, TodayOrdersOfBrokerBOnACreditAccount) {
+    ASSERT_NO_FATAL_FAILURE(StartViews());
+    ZHInfo main;
+    main.account = customer.funds[0].account;
+    main.xyjyflag = 1;
+    client->setMainzjzh(main);
+    ASSERT_EQ(core->GetActiveClient(1), client);
+    m_custom->setM_qsjc("BRKB");
+    const size_t nBefore = JournalCalls().size();
+    auto view = Shown(true, ECancelType::kOrdinary, false, false, 1);
+    std::vector<JournalCall> calls = JournalCalls();
+    ASSERT_GT(calls.size(), nBefore);
+    EXPECT_EQ(calls[nBefore].nFunction, 1102);
+    EXPECT_EQ(calls[nBefore].request->Get(113), "");
 }
 
 // A view tag other than 0 has no list: a refresh sends nothing and the view
