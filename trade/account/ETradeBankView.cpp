@@ -1,7 +1,6 @@
 // The bank transfer form: construction, layout of the kinds, combo boxes,
 // input, checks, the bank requests and their answers, the balance polls.
 #include "trade/account/ETradeBankView.h"
-#include "base/coll/OneOf.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/Alloc.h"
 #include "base/clib/LogFile.h"
+#include "base/coll/OneOf.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/MainThread.h"
@@ -356,22 +356,22 @@ void ETradeBankView::dealOutLook() {
         Hide(yhyeText.get());
         Place(zzjehzText.get(), 410, y, 600, kRowH);
         PlaceRow(zzjeLabel.get(), zzjeText.get(), y);
-        y += kRowH;  // the button sits on the amount row
         doneButton->setText("转 账");
     } else {
         Hide(zzjeLabel.get());
         Hide(zzjeText.get());
         Hide(zzjehzText.get());
         if (Qsjc() == "BRKD") {
+            // The balance comes in a message: its row stays empty.
             Hide(yhyeLabel.get());
             Hide(yhyeText.get());
             y -= kRowH;
         } else {
             PlaceRow(yhyeLabel.get(), yhyeText.get(), y);
         }
-        y += kRowH;
         doneButton->setText("查 询");
     }
+    // Under the last row, clear of its field's right end.
     Place(doneButton.get(), 330, y - 5, 70, kRowH);
 }
 

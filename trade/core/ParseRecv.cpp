@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "SessionManager/bridge/TerminalInfo.h"
 #include "platform/ThreadCheck.h"
@@ -209,6 +212,9 @@ int32_t ParseRecv::parseitKernel(const platform::CValue& answer, JyParseVariant 
     }
 
     const size_t nColumns = sFieldColstr->size();
+    // A text a column has already measured cannot widen it: columns repeat
+    // their values (directions, states, dates), and measuring is the dear part.
+    std::vector<std::unordered_set<std::string>> measured(nColumns);
     ix.MoveToFirst();
     for (int64_t r = 0; r < nTotal; ++r) {
         std::vector<std::string> row;
@@ -228,7 +234,8 @@ int32_t ParseRecv::parseitKernel(const platform::CValue& answer, JyParseVariant 
                     const int n = std::atoi(cell.c_str());
                     if (n > 0) ntotalnum = n;
                 }
-                pColumn->maxwidth = std::max(pColumn->maxwidth, MeasureWidth(cell, 1100));
+                if (measured[j].insert(cell).second)
+                    pColumn->maxwidth = std::max(pColumn->maxwidth, MeasureWidth(cell, 1100));
             }
             row.push_back(std::move(cell));
         }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/str/FillLayout.h"
 #include "trade/core/JyMoneyText.h"
 #include "trade/core/WtAnswerParams.h"
 #include "trade/order/ETradeWTView.h"
@@ -23,25 +24,6 @@
 namespace {
 
 constexpr double kMaxTypedPrice = 999999.99;
-
-// "%@" in the layout replaced by the arguments in order.
-std::string FillLayout(std::string_view layout, std::initializer_list<std::string_view> args) {
-    size_t nSize = layout.size();
-    for (std::string_view a : args)
-        nSize += a.size();
-    std::string out;
-    out.reserve(nSize);
-    auto it = args.begin();
-    size_t nFrom = 0;
-    for (size_t nAt = layout.find("%@"); nAt != std::string_view::npos;
-         nAt = layout.find("%@", nFrom)) {
-        out.append(layout, nFrom, nAt - nFrom);
-        if (it != args.end()) out.append(*it++);
-        nFrom = nAt + 2;
-    }
-    out.append(layout, nFrom);
-    return out;
-}
 
 // A whole number text as a 64-bit value; 0 for empty or anything else.
 int64_t ReadWhole(const std::string& text) {

@@ -7,26 +7,11 @@
 // request or answer text is logged.
 #include <string>
 
+#include "base/str/FillLayout.h"
 #include "platform/ui/RunLoop.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/query/ETradeWTCancelView.h"
 #include "trade/query/TradeQuerySend.h"
-
-namespace {
-
-// printf's "%@" filled in order with the texts.
-std::string Fill(std::string format, std::initializer_list<std::string> args) {
-    size_t at = 0;
-    for (const std::string& a : args) {
-        at = format.find("%@", at);
-        if (at == std::string::npos) break;
-        format.replace(at, 2, a);
-        at += a.size();
-    }
-    return format;
-}
-
-}  // namespace
 
 int32_t ETradeWTCancelView::FirstTicked() const {
     return m_checkset.First();
@@ -37,12 +22,7 @@ void ETradeWTCancelView::myWtCancel() {
     if (ShownRows() == 0) return;
     if (m_checkset.Empty()) {
         if (IsHasCheckBox()) {
-            tk::TRef<tk::CAlert> alert =
-                tk::CAlert::AlertWithMessage("撤单确认", "确定", "", "", "请选择您要撤销的交易单!");
-            tk::TRef<tk::CAlert> outer = m_pShownAlert;
-            m_pShownAlert = alert;
-            alert->RunModal();
-            m_pShownAlert = outer;
+            ShowAlert("撤单确认", "请选择您要撤销的交易单!");
         }
         return;
     }
@@ -60,7 +40,7 @@ void ETradeWTCancelView::myWtCancel() {
     std::string text;
     if (m_checkset.Count() == 1) {
         const std::string title = GetCdTitlestr();
-        text = Fill(
+        text = FillLayout(
             "请确认以下信息:\r\r操作类别:   股票撤单\r买卖方向:   %@\r%@代码:   %@\r%@名称:   "
             "%@\r合同编号:   %@\r",
             {RowText(nRow, m_nywmcindex), title, RowText(nRow, m_gpcodeindex), title,

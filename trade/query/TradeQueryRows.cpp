@@ -243,6 +243,7 @@ std::string BuildQueryRows(ParseRecv& answer, const TradeRowContext& ctx,
         bool bDrop = false;
         QueryRow row;
         const size_t nCols = std::min(header.size(), texts.size());
+        row.reserve(nCols + 4);  // the cells and the few items behind them
         for (size_t c = 0; c < nCols && !bDrop; ++c) {
             const RecvField* pField = header[c].get();
             if (pField == nullptr || !pField->m_bvisible) continue;

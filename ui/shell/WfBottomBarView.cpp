@@ -1,5 +1,4 @@
 #include "ui/shell/WfBottomBarView.h"
-#include "base/coll/OneOf.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/coll/OneOf.h"
 #include "platform/OsRelease.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/NotificationCenter.h"

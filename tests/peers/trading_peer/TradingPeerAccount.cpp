@@ -13,9 +13,11 @@ namespace {
 std::mutex g_accountLock;
 std::string g_fundPassword = kFundPassword;    // guarded by g_accountLock
 std::map<std::string, int64_t> g_bankBalance;  // guarded by g_accountLock
-std::map<std::string, int64_t> g_fundDelta;    // guarded by g_accountLock
-int g_nAsyncPolls = -1;                        // guarded by g_accountLock
-int g_nPollsSeen = 0;                          // guarded by g_accountLock
+// By fund account, as DemoBank::nFund: the session's field 121 is the
+// trading stack's cached value, not the account the bank is bound to.
+std::map<int, int64_t> g_fundDelta;  // guarded by g_accountLock
+int g_nAsyncPolls = -1;              // guarded by g_accountLock
+int g_nPollsSeen = 0;                // guarded by g_accountLock
 
 const DemoBank* FindBank(const std::string& account) {
     for (const DemoBank& b : DemoBanks())
@@ -85,9 +87,9 @@ void SetBankAsync(int nPolls) {
     g_nAsyncPolls = nPolls;
 }
 
-int64_t FundAdjustment(const std::string& fundAccount) {
+int64_t FundAdjustment(int nFund) {
     std::lock_guard<std::mutex> lock(g_accountLock);
-    auto it = g_fundDelta.find(fundAccount);
+    auto it = g_fundDelta.find(nFund);
     return it != g_fundDelta.end() ? it->second : 0;
 }
 
@@ -138,9 +140,8 @@ bool AnswerAccountFunction(uint16_t nFunction, RequestSet* pRequest,
             Refuse(pSummary, kBankRefusedNo, "amount above the bank balance");
             return true;
         }
-        const std::string fund = pRequest->Get(121);
         nBank += bIn ? -nFen : nFen;
-        g_fundDelta[fund] += bIn ? nFen : -nFen;
+        g_fundDelta[pBank->nFund] += bIn ? nFen : -nFen;
         pRows->push_back({{149, peer::ToGb18030("转账成功")}});
         return true;
     }

@@ -39,8 +39,9 @@ constexpr const char* kBankSerial = "YH20261218001";
 // The polls an asynchronous balance takes (0: the balance never comes);
 // -1: balances come at once. Set once at start.
 void SetBankAsync(int nPolls);
-// The change of the fund account's available funds by transfers, in fen.
-int64_t FundAdjustment(const std::string& fundAccount);
+// The change of the available funds of fund account nFund (an index into
+// DemoCustomer::funds, as DemoBank::nFund) by transfers, in fen.
+int64_t FundAdjustment(int nFund);
 // The bank account's balance now, in fen.
 int64_t BankBalance(const std::string& bankAccount);
 

@@ -840,6 +840,18 @@ bool Connection::OnDictData(const F14Request& h, const std::string& body) {
     return Reply(h, kDictDataCommand, answer);
 }
 
+// The customer as the funds query (104) sees it: the bank transfers (900)
+// have moved the balance and the available funds of their fund accounts.
+DemoCustomer AfterTransfers(const DemoCustomer& customer) {
+    DemoCustomer moved = customer;
+    for (size_t i = 0; i < moved.funds.size(); ++i) {
+        const int64_t nMoved = FundAdjustment(static_cast<int>(i));
+        moved.funds[i].nBalance += nMoved;
+        moved.funds[i].nAvailable += nMoved;
+    }
+    return moved;
+}
+
 void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
                                 std::vector<std::map<WORD, std::string>>* pRows,
                                 Summary* pSummary) {
@@ -853,6 +865,11 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
         return;
     }
     if (g_config.bMarket && AnswerPanelFunction(g_config.customer, nFunction, pRows)) return;
+    if (g_config.bMarket && nFunction == 104 &&
+        AnswerQueryFunction(AfterTransfers(g_config.customer), nFunction, pRequest, pRows,
+                            pSummary)) {
+        return;
+    }
     if (g_config.bMarket &&
         AnswerQueryFunction(g_config.customer, nFunction, pRequest, pRows, pSummary)) {
         return;

@@ -1,12 +1,16 @@
 // The bank form and page headless: the run tag and feature ids of the page,
-// the rows of each kind and password rule, the bank entry look-up, and the
-// capital numerals beside the amount for each currency.
+// the password rule of a flag and the units, the rows of each kind and
+// password rule with the focus and the button's place, the balance polls and
+// their time-out, answers of other sessions, the maximum transferable amount,
+// the credit panel, the pages made by class name, and the capital numerals
+// in broker BRKB's confirmation.
 #include "trade/account/ETradeBankView.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/SharedObjects.h"
 #include "platform/ui/Window.h"
@@ -67,6 +71,13 @@ TEST(BankPage, UnitsAndIndexes) {
     EXPECT_EQ(ETradeBankView::GetBzDesc("欧元"), "欧元");
 }
 
+// The password rules of the form's one bank entry: transfer in, out, balance.
+struct CRules {
+    const char* pszIn = "0";
+    const char* pszOut = "1";
+    const char* pszBalance = "0";
+};
+
 // A form of a logged-in client whose answers are handed in directly: the
 // centre's part is played by written answers, the clock is the fake one.
 class BankFormTest : public ::testing::Test {
@@ -93,7 +104,8 @@ protected:
         m_pShared.reset();
     }
 
-    ETradeBankView& Form(const std::string& broker, EBankKind kind, int32_t nHost = 0) {
+    ETradeBankView& Form(const std::string& broker, EBankKind kind, int32_t nHost = 0,
+                         CRules rules = {}) {
         m_custom->setM_qsjc(broker);
         if (nHost != 0) {
             // A credit account: its main fund account carries the flag.
@@ -116,7 +128,8 @@ protected:
                                         {1120, "转入"},
                                         {1121, "转出"},
                                         {1123, "余额"}},
-                                       {{"0101", "示例银行", "6222", "0", "F1", "0", "1", "0"}}));
+                                       {{"0101", "示例银行", "6222", "0", "F1", rules.pszIn,
+                                         rules.pszOut, rules.pszBalance}}));
         return *m_form;
     }
 
@@ -142,6 +155,99 @@ protected:
     tk::TRef<ETradeBankView> m_form;
     tk::TRef<tk::CWindow> m_window;
 };
+
+// Rows from the top, one letter each: D direction, B bank, F fund password,
+// K bank password, C currency, Z maximum transferable (29 points high), A
+// amount, Y balance, _ an empty row. Every other row control is hidden; the
+// button lies under the last row.
+TEST_F(BankFormTest, RowsFollowTheKindAndThePasswordRule) {
+    enum class EFocus { kFund, kBank, kAmount, kNoInput };
+    const struct {
+        const char* pszBroker;
+        EBankKind nKind;
+        const char* pszRule;
+        const char* pszRows;
+        EFocus nFocus;
+    } cases[] = {
+        {"QIM", EBankKind::kIn, "0", "DBA", EFocus::kAmount},
+        {"QIM", EBankKind::kIn, "1", "DBFA", EFocus::kFund},
+        {"QIM", EBankKind::kIn, "2", "DBKA", EFocus::kBank},
+        {"QIM", EBankKind::kIn, "3", "DBFKA", EFocus::kFund},
+        {"QIM", EBankKind::kOut, "0", "DBA", EFocus::kAmount},
+        {"QIM", EBankKind::kOut, "1", "DBFA", EFocus::kFund},
+        {"QIM", EBankKind::kOut, "2", "DBKA", EFocus::kBank},
+        {"QIM", EBankKind::kOut, "3", "DBFKA", EFocus::kFund},
+        {"QIM", EBankKind::kBalance, "0", "BY", EFocus::kNoInput},
+        {"QIM", EBankKind::kBalance, "1", "BFY", EFocus::kFund},
+        {"QIM", EBankKind::kBalance, "2", "BKY", EFocus::kBank},
+        {"QIM", EBankKind::kBalance, "3", "BFKY", EFocus::kFund},
+        // Any rule above 3 asks for both.
+        {"QIM", EBankKind::kIn, "7", "DBFKA", EFocus::kFund},
+        // The currency row of the brokers who choose it.
+        {"BRKB", EBankKind::kIn, "3", "DBFKCA", EFocus::kFund},
+        {"BRKB", EBankKind::kBalance, "0", "BCY", EFocus::kNoInput},
+        // The maximum transferable amount, kind 11 only.
+        {"BRKA", EBankKind::kOut, "1", "DBFCZA", EFocus::kFund},
+        {"BRKA", EBankKind::kIn, "1", "DBFCA", EFocus::kFund},
+        // The balance row stays empty for broker BRKD.
+        {"BRKD", EBankKind::kBalance, "2", "BKC_", EFocus::kBank},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pszBroker) + " kind " +
+                     std::to_string(static_cast<int>(c.nKind)) + " rule " + c.pszRule);
+        if (m_form) m_form->RemoveFromSuperview();
+        if (m_window) m_window->Close();
+        ETradeBankView& f = Form(c.pszBroker, c.nKind, 0, {c.pszRule, c.pszRule, c.pszRule});
+        const std::pair<char, std::pair<tk::CView*, tk::CView*>> rows[] = {
+            {'D', {f.zzfsLabel.get(), f.zzfsComboBox.get()}},
+            {'B', {f.xzyhLabel.get(), f.xzyhComboBox.get()}},
+            {'F', {f.zjmmLabel.get(), f.zjmmText.get()}},
+            {'K', {f.yhmmLabel.get(), f.yhmmText.get()}},
+            {'C', {f.xzbzLabel.get(), f.xzbzComboBox.get()}},
+            {'Z', {f.zdkzLabel.get(), f.zdkzValueLabel.get()}},
+            {'A', {f.zzjeLabel.get(), f.zzjeText.get()}},
+            {'Y', {f.yhyeLabel.get(), f.yhyeText.get()}},
+        };
+        const std::string wanted = c.pszRows;
+        double y = 400 - 15 - 25;
+        for (char ch : wanted) {
+            for (const auto& [letter, views] : rows) {
+                if (letter != ch) continue;
+                EXPECT_EQ(views.first->Frame(), tk::CRect(30, y, 70, 25)) << ch;
+                EXPECT_EQ(views.second->Frame(), tk::CRect(100, y, 300, 25)) << ch;
+                if (ch == 'A') EXPECT_EQ(f.zzjehzText->Frame(), tk::CRect(410, y, 600, 25));
+            }
+            y -= ch == 'Z' ? 29 : 25;
+        }
+        for (const auto& [letter, views] : rows) {
+            if (wanted.find(letter) != std::string::npos) continue;
+            EXPECT_EQ(views.first->Frame(), tk::CRect()) << letter;
+            EXPECT_EQ(views.second->Frame(), tk::CRect()) << letter;
+        }
+        if (wanted.find('A') == std::string::npos) EXPECT_EQ(f.zzjehzText->Frame(), tk::CRect());
+        EXPECT_EQ(f.zdkzValueLabel->IsHidden(), wanted.find('Z') == std::string::npos);
+        EXPECT_EQ(f.doneButton->Frame(), tk::CRect(330, y - 5, 70, 25));
+        EXPECT_EQ(f.doneButton->text(), c.nKind == EBankKind::kBalance ? "查 询" : "转 账");
+
+        const tk::CResponder* pFocus = m_window->FirstResponder();
+        switch (c.nFocus) {
+            case EFocus::kFund:
+                EXPECT_EQ(pFocus, f.zjmmText.get());
+                break;
+            case EFocus::kBank:
+                EXPECT_EQ(pFocus, f.yhmmText.get());
+                break;
+            case EFocus::kAmount:
+                EXPECT_EQ(pFocus, f.zzjeText.get());
+                break;
+            case EFocus::kNoInput:
+                EXPECT_NE(pFocus, f.zjmmText.get());
+                EXPECT_NE(pFocus, f.yhmmText.get());
+                EXPECT_NE(pFocus, f.zzjeText.get());
+                break;
+        }
+    }
+}
 
 TEST_F(BankFormTest, ThirtyPendingPollsEndInTheTimeOut) {
     ETradeBankView& f = Form("BRKC", EBankKind::kBalance);

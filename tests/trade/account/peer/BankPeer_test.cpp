@@ -5,6 +5,8 @@
 // the waiting box.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "tests/trade/account/peer/AccountPeerFixture.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/account/ETradeBankView.h"
+#include "trade/core/ParseRecv.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
 
@@ -39,6 +42,18 @@ protected:
         return *m_form;
     }
 
+    // The available renminbi funds (field 301) of the centre's funds query
+    // 104, in fen; -1 without a renminbi row.
+    int64_t AvailableFen() {
+        ParseRecv parsed;
+        parsed.parseit(Send(104, core->Create5XCommon(m_nSession, 0)));
+        for (int64_t r = 0; r < parsed.nrownum; ++r) {
+            if (parsed.getFieldData(r, 132) != "0") continue;
+            return std::llround(std::stod(parsed.getFieldData(r, 301)) * 100);
+        }
+        return -1;
+    }
+
     tk::TRef<ETradeBankView> m_form;
 };
 
@@ -51,6 +66,7 @@ TEST_F(BankPeerTest, TransferInMovesMoneyFromTheBank) {
     EXPECT_EQ(f.xzyhComboBox->StringValue(), std::string(bank.pszCode) + "  " + bank.pszName);
     EXPECT_EQ(f.zjmmText->Frame(), tk::CRect());  // rule 0: no password rows
 
+    const int64_t nAvailableBefore = AvailableFen();
     f.zzjeText->SetStringValue("1000.00");
     f.ControlTextDidChange(f.zzjeText.get());
     EXPECT_EQ(f.zzjehzText->StringValue(), "元 (壹仟元)");
@@ -73,6 +89,8 @@ TEST_F(BankPeerTest, TransferInMovesMoneyFromTheBank) {
     EXPECT_EQ(calls[0]->Get(132), "0");
     EXPECT_EQ(calls[0]->Get(113), "0");
     EXPECT_EQ(calls[0]->Get(362), "MAC.BANK.IN");
+    // The centre's funds query sees the money in the fund account.
+    EXPECT_EQ(AvailableFen(), nAvailableBefore + 100000);
     // The peer runs in its own process: its balance is read back with 904.
     f.nzztype = EBankKind::kBalance;
     f.dealOutLook();
@@ -188,7 +206,7 @@ TEST_F(BankPeerTest, DollarEntryWithBothPasswordsLaysOutAndReadsThreeDecimals) {
     EXPECT_EQ(f.zjmmText->Frame(), tk::CRect(100, y0 - 50, 300, 25));
     EXPECT_EQ(f.yhmmText->Frame(), tk::CRect(100, y0 - 75, 300, 25));
     EXPECT_EQ(f.zzjeText->Frame(), tk::CRect(100, y0 - 100, 300, 25));
-    EXPECT_EQ(f.doneButton->Frame(), tk::CRect(330, y0 - 105, 70, 25));
+    EXPECT_EQ(f.doneButton->Frame(), tk::CRect(330, y0 - 125 - 5, 70, 25));  // under the amount
     EXPECT_EQ(m_window->FirstResponder(), f.zjmmText.get());
     f.getEnter(ETradeBankView::kZjmmTag);
     EXPECT_EQ(m_window->FirstResponder(), f.yhmmText.get());
@@ -214,9 +232,24 @@ TEST_F(BankPeerTest, DollarEntryWithBothPasswordsLaysOutAndReadsThreeDecimals) {
     EXPECT_EQ(f.Alerts()[1].text, "请输入资金密码");
 }
 
-TEST_F(BankPeerTest, SecondBalanceQueryAfterTheMessageOfBrokerH) {
-    ETradeBankView& f = StartForm("BRKH", EBankKind::kBalance);
-    f.yhmmText->SetStringValue(tradingpeer::kBankPassword);  // balance rule 2
+// Brokers BRKH and BRKD take the balance from a second query (948) after the
+// first one's message; BRKD shows it in no row: the balance row stays empty
+// above the button.
+class SecondBalanceQueryTest : public BankPeerTest,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SecondBalanceQueryTest, FollowsTheMessageOfTheFirst) {
+    const std::string broker = GetParam();
+    ETradeBankView& f = StartForm(broker, EBankKind::kBalance);
+    const double yBank = f.xzyhComboBox->Frame().origin.y;
+    // Balance rule 2: the bank password; then the currency row.
+    EXPECT_EQ(f.yhmmText->Frame(), tk::CRect(100, yBank - 25, 300, 25));
+    EXPECT_EQ(f.xzbzComboBox->Frame(), tk::CRect(100, yBank - 50, 300, 25));
+    const bool bRow = broker != "BRKD";
+    EXPECT_EQ(f.yhyeText->Frame(), bRow ? tk::CRect(100, yBank - 75, 300, 25) : tk::CRect());
+    EXPECT_EQ(f.doneButton->Frame(), tk::CRect(330, yBank - 100 - 5, 70, 25));
+
+    f.yhmmText->SetStringValue(tradingpeer::kBankPassword);
     FormAlertAnswerer<ETradeBankView> answerer(f, {1});
     f.doneButtonClick();
     const bool bDone =
@@ -224,14 +257,20 @@ TEST_F(BankPeerTest, SecondBalanceQueryAfterTheMessageOfBrokerH) {
     ASSERT_TRUE(bDone) << f.yhyeText->text() << "|" << f.Alerts().size() << "|"
                        << CallsOf(904).size() << "|"
                        << (f.Alerts().empty() ? "" : f.Alerts()[0].text);
+    EXPECT_FALSE(f.IsBusy());
     ASSERT_EQ(f.Alerts().size(), 1u);
     EXPECT_EQ(f.Alerts()[0].nTag, EBankAlertTag::kSecondQuery);
     std::vector<std::unique_ptr<tradingpeer::RequestSet>> calls = CallsOf(948);
     EXPECT_EQ(calls[0]->Get(1101), tradingpeer::DemoBanks()[0].pszCode);
+    EXPECT_EQ(calls[0]->Get(1103), "");  // the second query names the bank alone
     EXPECT_EQ(calls[0]->Get(113), "1");
     EXPECT_EQ(calls[0]->Get(1106), "");
-    // The first request of this broker is the first form: 113 "1".
+    EXPECT_EQ(calls[0]->Get(362), "MAC.BANK.IN");
+    // The first request of these brokers is the first form: 113 "1".
     EXPECT_EQ(CallsOf(904)[0]->Get(113), "1");
+    EXPECT_EQ(CallsOf(904)[0]->Get(1106), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(BrokersHAndD, SecondBalanceQueryTest, ::testing::Values("BRKH", "BRKD"));
 
 }  // namespace

@@ -1,21 +1,26 @@
 // The cancel list against trading_peer's demo centre through a real bridge
 // session: the list queries read back from the journal with the rows they
-// bring, one order double-clicked and cancelled, a run over three ticked
-// orders with one refusal (each broker's summary), the after-hours run of
-// the science board with 1384, today's orders refusing a filled order, the
-// confirmation's "取消", and the failed-list message.
+// bring, one order double-clicked and cancelled with its row's fields, an
+// order placed at the centre and cancelled from the list, a run over three
+// ticked orders with one refusal (each broker's summary), the after-hours
+// run of the science board with 1384, today's orders refusing a filled
+// order, the confirmation's "取消", a failed single cancel unticking after
+// its message, and the failed-list message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SharedObjects.h"
 #include "platform/ui/RunLoop.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/peer/ListPeerFixture.h"
+#include "trade/core/ParseRecv.h"
 #include "trade/query/ETradeWTCancelView.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
@@ -42,12 +47,15 @@ public:
         tk::CRunLoop::Main().CancelPerforms(m_pState.get());
     }
     const std::vector<std::string>& Texts() const { return m_pState->texts; }
+    // Called with each alert's text while it shows, before it is closed.
+    void OnShow(std::function<void(const std::string&)> fn) { m_pState->onShow = std::move(fn); }
 
 private:
     struct State {
         ETradeWTCancelView* pView = nullptr;
         std::deque<int> results;
         std::vector<std::string> texts;
+        std::function<void(const std::string&)> onShow;
         bool bAlive = true;
     };
     static void Poll(const std::shared_ptr<State>& p) {
@@ -55,6 +63,7 @@ private:
             if (!p->bAlive) return;
             if (tk::CAlert* pAlert = p->pView->ShownAlert()) {
                 p->texts.push_back(pAlert->InformativeText());
+                if (p->onShow) p->onShow(p->texts.back());
                 int n = 0;
                 if (!p->results.empty()) {
                     n = p->results.front();
@@ -101,8 +110,8 @@ protected:
     // its first list taken.
     tk::TRef<ETradeWTCancelView> Shown(bool bDrwt = false,
                                        ECancelType eType = ECancelType::kOrdinary,
-                                       bool bPhDrwt = false, bool bCyb = false) {
-        auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 900, 500), &m_sdk, 0, 0);
+                                       bool bPhDrwt = false, bool bCyb = false, int32_t nHost = 0) {
+        auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 900, 500), &m_sdk, 0, nHost);
         view->m_bdrwtcx = bDrwt;
         view->m_ncdType = eType;
         view->m_bphdrwtcx = bPhDrwt;
@@ -271,6 +280,24 @@ TEST_F(CancelListPeerTest, ListQueriesFromTheJournal) {
     }
 }
 
+// Broker BRKB asks for today's orders of a credit account with field 113
+// empty (an ordinary account's "1" is in the table above).
+TEST_F(CancelListPeerTest, TodayOrdersOfBrokerBOnACreditAccount) {
+    ASSERT_NO_FATAL_FAILURE(StartViews());
+    ZHInfo main;
+    main.account = customer.funds[0].account;
+    main.xyjyflag = 1;
+    client->setMainzjzh(main);
+    ASSERT_EQ(core->GetActiveClient(1), client);
+    m_custom->setM_qsjc("BRKB");
+    const size_t nBefore = JournalCalls().size();
+    auto view = Shown(true, ECancelType::kOrdinary, false, false, 1);
+    std::vector<JournalCall> calls = JournalCalls();
+    ASSERT_GT(calls.size(), nBefore);
+    EXPECT_EQ(calls[nBefore].nFunction, 1102);
+    EXPECT_EQ(calls[nBefore].request->Get(113), "");
+}
+
 // A view tag other than 0 has no list: a refresh sends nothing and the view
 // stays idle.
 TEST_F(CancelListPeerTest, OtherViewTagSendsNothing) {
@@ -291,6 +318,13 @@ TEST_F(CancelListPeerTest, DoubleClickCancelsOneOrder) {
     auto view = Shown();
     ASSERT_GE(view->showDataArray.size(), 2u);
     const std::string contract = Contracts(*view)[1];
+    std::vector<std::string> row;
+    for (const auto& cell : view->showDataArray[1])
+        row.push_back(TradeCellText(cell));
+    ASSERT_GE(view->m_scflagindex, 0);
+    ASSERT_LT(size_t(view->m_gpcodeindex), row.size());
+    ASSERT_LT(size_t(view->m_scflagindex), row.size());
+    EXPECT_FALSE(row[size_t(view->m_scflagindex)].empty());
     AlertRecorder alerts(*view, {1, 1});
     view->myTableView->SelectRowIndexes(tk::CIndexSet(1), false);
     view->m_bfirstcxflag = false;
@@ -303,6 +337,10 @@ TEST_F(CancelListPeerTest, DoubleClickCancelsOneOrder) {
                            [](const JournalCall& c) { return c.nFunction == 200; });
     ASSERT_NE(it, calls.end());
     EXPECT_EQ(it->request->Get(146), contract);
+    // The row's own market flag, direction and code go with it.
+    EXPECT_EQ(it->request->Get(100), row[size_t(view->m_scflagindex)]);
+    EXPECT_EQ(it->request->Get(130), row[size_t(view->m_bsflagindex)]);
+    EXPECT_EQ(it->request->Get(140), row[size_t(view->m_gpcodeindex)]);
     // The list was asked again after the answer and no longer holds it.
     EXPECT_EQ(calls.back().nFunction, 1100);
     ASSERT_TRUE(RunUntil([&] { return !view->m_bbusy && view->m_bqueryflag; }));
@@ -311,6 +349,48 @@ TEST_F(CancelListPeerTest, DoubleClickCancelsOneOrder) {
     const std::vector<std::string> peer = PeerCancellable();
     EXPECT_EQ(std::count(peer.begin(), peer.end(), contract), 0);
     EXPECT_EQ(view->m_ncdflag, ECancelMode::kNone);
+}
+
+// An order the centre took (a market sell of 100 of an ordinary position)
+// shows in the cancel list, and cancelling it from there takes it out.
+TEST_F(CancelListPeerTest, OrderPlacedThenCancelled) {
+    ASSERT_NO_FATAL_FAILURE(StartViews());
+    const tradingpeer::DemoPosition* pPos = nullptr;
+    for (const tradingpeer::DemoPosition& p : customer.positions)
+        if (p.nCredit == 0 && p.nMarket <= 1 && !p.bFrozen && p.nSellable >= 100) {
+            pPos = &p;
+            break;
+        }
+    ASSERT_NE(pPos, nullptr);
+    std::unique_ptr<IXCommon> ix =
+        core->Create5XCommon5(m_nSession, 0, pPos->holder, pPos->nMarket);
+    ASSERT_TRUE(ix);
+    for (const auto& [nField, value] : {std::pair<WORD, std::string>{130, "1"},
+                                        {140, pPos->code},
+                                        {144, "100"},
+                                        {145, "0"},
+                                        {166, "1"}})
+        ix->SetItemValue2(nField, value, 0);
+    ParseRecv placed;
+    placed.parseit(Send(202, std::move(ix)));
+    ASSERT_TRUE(placed.bsucflag) << placed.psErrorData.value_or("");
+    const std::string contract = placed.getFieldData(0, 146);
+    ASSERT_FALSE(contract.empty());
+
+    auto view = Shown();
+    const std::vector<std::string> before = Contracts(*view);
+    const auto it = std::find(before.begin(), before.end(), contract);
+    ASSERT_NE(it, before.end());
+    view->m_checkset.Add(static_cast<int>(it - before.begin()));
+    AlertRecorder alerts(*view, {1, 1});
+    view->myWtCancel();
+    ASSERT_TRUE(RunUntil([&] { return alerts.Texts().size() == 2 && !view->m_bbusy; }));
+    EXPECT_NE(alerts.Texts()[0].find(contract), std::string::npos);
+    EXPECT_EQ(alerts.Texts()[1], "撤单已提交!");
+    ASSERT_TRUE(RunUntil([&] { return !view->m_bbusy && view->m_bqueryflag; }));
+    const std::vector<std::string> after = Contracts(*view);
+    EXPECT_EQ(std::count(after.begin(), after.end(), contract), 0);
+    EXPECT_EQ(after.size() + 1, before.size());
 }
 
 // Three ticked orders, the second refused: three 200 requests one after
@@ -422,9 +502,19 @@ TEST_F(CancelListPeerTest, FailedSingleCancelUnticks) {
     ASSERT_FALSE(view->showDataArray.empty());
     view->m_checkset.Add(0);
     AlertRecorder alerts(*view, {1, 1});
+    // The row stays ticked and marked failed while the reason shows; the
+    // rows are unticked after it closes.
+    bool bTicked = false, bMarked = false;
+    alerts.OnShow([&](const std::string& text) {
+        if (text.find("无法撤单") == std::string::npos) return;
+        bTicked = view->m_checkset.Count() == 1;
+        bMarked = view->m_checkset_fail.Count() == 1;
+    });
     view->myWtCancel();
     ASSERT_TRUE(RunUntil([&] { return alerts.Texts().size() == 2 && !view->m_bbusy; }));
     EXPECT_EQ(alerts.Texts()[1], "撤单已提交!\r\r证券系统返回的原因:\r无法撤单");
+    EXPECT_TRUE(bTicked);
+    EXPECT_TRUE(bMarked);
     EXPECT_TRUE(view->m_checkset.Empty());
     EXPECT_TRUE(view->m_checkset_fail.Empty());
 }
