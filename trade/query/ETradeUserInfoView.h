@@ -752,9 +752,10 @@ public:
     // A batch sends the ticked rows one at a time in row order, each after
     // the answer to the one before. A row whose quantity is below 1 is
     // passed over (not counted); a client that is no longer the active one,
-    // a failed send or a lost answer (time-out, another client's session)
-    // ends the batch at once: flag cleared, busy mark stopped, the page
-    // refreshed. No row is sent twice.
+    // a failed send, a lost answer (time-out, another client's session) or
+    // no answer within kBatchAnswerWait ends the batch at once: flag
+    // cleared, busy mark stopped, the page refreshed. An answer that comes
+    // after its order was given up starts nothing. No row is sent twice.
 
     // How one row's order went.
     enum class EBatchSend { kSent, kSkipped, kNotSent };
@@ -808,10 +809,26 @@ private:
     // an answer of the index lost (OnTradeRecv1: time-out, another session).
     void OnOrderAnswer(const ParseRecv& p, int32_t nIndex);
     void OnOrderLost(int32_t nIndex);
+    // The view's orders on their one road: the core's data set for the
+    // session (with the holder account of the kind when one is given), the
+    // fields, the callback record, the bridge. False when nothing left.
+    bool SendWtOrder(int16_t nIndex, int64_t nFunction, std::optional<int32_t> zhlb,
+                     const std::vector<std::pair<int32_t, std::string>>& fields);
+    // The batch's order nOrder is still unanswered at its deadline.
+    void OnBatchOrderOverdue(uint32_t nOrder);
     // The batch's index: 232 subscription, 166 extension, 0 none.
     int32_t m_nBatchIndex = 0;
+    // The serial of the batch's order in flight (0 none), and the last one
+    // given out; an answer or deadline of another serial is of an order the
+    // batch no longer waits for.
+    uint32_t m_nBatchOrder = 0;
+    uint32_t m_nBatchSerial = 0;
 
 public:
+    // How long a batch waits for one order's answer, in seconds: the
+    // trading stack reports no time-out of a centre that stays silent.
+    static constexpr double kBatchAnswerWait = 15;
+
     // Margin panels and the borrowing form (ETradeUserInfoViewPanels.cpp).
     // The panel or form of the tag made and placed as the scroll view's
     // document view (183, 191, 233, 234, 235; the form gets the page as its

@@ -6,9 +6,10 @@
 //
 // A batch never waits for an answer that cannot come: a row passed over
 // (quantity below 1) moves on to the next ticked row at once, and a send
-// that fails or an answer that is lost ends the batch with the page
-// refreshed. An answer of a batch that is no longer running is ignored,
-// so no row is sent twice. No request text or field value is logged.
+// that fails, an answer that is lost or one that does not come in time
+// ends the batch with the page refreshed. An answer of an order the batch
+// no longer waits for is dropped, so no row is sent twice. No request text
+// or field value is logged.
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
@@ -61,21 +62,16 @@ std::string BatchSummary(bool bHyzq, int32_t t, int32_t s, int32_t f, const std:
 
 // --- Sending ---------------------------------------------------------------------------
 
-// The one road of the view's orders: the data set the core prepares for the
-// session (with the holder account of the kind when one is given), the
-// fields, the callback record, the bridge. False when nothing left.
-static bool SendWtOrder(ETradeUserInfoView& view, int16_t nIndex, int64_t nFunction,
-                        std::optional<int32_t> zhlb,
-                        const std::vector<std::pair<int32_t, std::string>>& fields) {
+bool ETradeUserInfoView::SendWtOrder(int16_t nIndex, int64_t nFunction, std::optional<int32_t> zhlb,
+                                     const std::vector<std::pair<int32_t, std::string>>& fields) {
     QimJyCoreV2* pCore = QimJyCoreV2::Installed();
-    QimCore* pHub =
-        view.m_sdkdelegate != nullptr ? QimCore::sharedInstanceios(view.m_sdkdelegate) : nullptr;
+    QimCore* pHub = m_sdkdelegate != nullptr ? QimCore::sharedInstanceios(m_sdkdelegate) : nullptr;
     SessionMgrBridge* pBridge = pHub != nullptr ? pHub->GetSessionMgr() : nullptr;
-    if (pCore == nullptr || pBridge == nullptr || !view.m_pclient) return false;
-    const int32_t nSession = view.m_pclient->sessionid;
+    if (pCore == nullptr || pBridge == nullptr || !m_pclient) return false;
+    const int32_t nSession = m_pclient->sessionid;
     const auto nKey = static_cast<uint64_t>(nSession);
-    std::unique_ptr<IXCommon> ix = zhlb ? pCore->Create5XCommon6(nKey, view.m_nhostype, *zhlb)
-                                        : pCore->Create5XCommon(nKey, view.m_nhostype);
+    std::unique_ptr<IXCommon> ix = zhlb ? pCore->Create5XCommon6(nKey, m_nhostype, *zhlb)
+                                        : pCore->Create5XCommon(nKey, m_nhostype);
     if (!ix) return false;
     for (const auto& [nField, value] : fields)
         ix->SetItemValue2(nField, value, 0);
@@ -86,16 +82,20 @@ static bool SendWtOrder(ETradeUserInfoView& view, int16_t nIndex, int64_t nFunct
     platform::CValue param = platform::CValue::Dictionary();
     param.AppendTextEntry("INDEX", std::to_string(nIndex));
     param.AppendTextEntry("SESSIONID", std::to_string(nSession));
-    tk::TWeakRef<ETradeUserInfoView> weak(&view);
+    // A batch's order answers only while the batch still waits for it.
+    const uint32_t nOrder = nIndex == m_nBatchIndex ? m_nBatchOrder : 0;
+    tk::TWeakRef<ETradeUserInfoView> weak(this);
     auto cb = qim::bridge::SessionCallParam::MakeCall(
-        [weak](platform::CValue* pAnswer, platform::CValue* pOption) {
-            if (tk::TRef<ETradeUserInfoView> p = weak.Get()) p->OnTradeRecv1(pAnswer, pOption);
+        [weak, nOrder](platform::CValue* pAnswer, platform::CValue* pOption) {
+            tk::TRef<ETradeUserInfoView> p = weak.Get();
+            if (!p || (nOrder != 0 && nOrder != p->m_nBatchOrder)) return;
+            p->OnTradeRecv1(pAnswer, pOption);
         },
         std::move(param));
-    view.startanimate2();
+    startanimate2();
     const bool bSent = pBridge->TCJYCall5xHJob(nFunction, *text, nSession, std::move(cb)) != 0;
     std::fill(text->begin(), text->end(), '\0');
-    if (!bSent) view.stopanimate();
+    if (!bSent) stopanimate();
     return bSent;
 }
 
@@ -106,7 +106,7 @@ bool ETradeUserInfoView::sendTradeWTData(int16_t nIndex, const std::string& gpCo
     if (!IsCurClient()) return false;
     if (IsPriorityIndex(nIndex)) {
         if (!IsYxjText(gpCode)) return false;
-        return SendWtOrder(*this, nIndex, kFuncYxj, std::nullopt, {{113, "13"}, {1285, gpCode}});
+        return SendWtOrder(nIndex, kFuncYxj, std::nullopt, {{113, "13"}, {1285, gpCode}});
     }
     if (nIndex != kIndexHyzq) return false;
     std::vector<std::pair<int32_t, std::string>> fields = {{130, std::to_string(bsFlag)},
@@ -114,7 +114,7 @@ bool ETradeUserInfoView::sendTradeWTData(int16_t nIndex, const std::string& gpCo
     if (Qsjc() == "BRKG") fields.emplace_back(140, gpCode);
     fields.emplace_back(142, gpPrice);
     if (IsZqTsFlag()) fields.emplace_back(144, std::to_string(wtfs));
-    return SendWtOrder(*this, nIndex, kFuncOrder, gpNum, fields);
+    return SendWtOrder(nIndex, kFuncOrder, gpNum, fields);
 }
 
 bool ETradeUserInfoView::sendTradeWTData(int16_t nIndex, const std::string& gpCode,
@@ -136,7 +136,7 @@ bool ETradeUserInfoView::sendTradeWTData(int16_t nIndex, const std::string& gpCo
         fields.emplace_back(362, menuFeatureID);
     else if (!featureid.empty())
         fields.emplace_back(362, std::string(IsPcKcbMode() ? "PC" : "MAC") + "." + featureid);
-    return SendWtOrder(*this, nIndex, kFuncOrder, zhlb, fields);
+    return SendWtOrder(nIndex, kFuncOrder, zhlb, fields);
 }
 
 // --- One-key subscription --------------------------------------------------------------
@@ -249,9 +249,15 @@ int32_t ETradeUserInfoView::TickedRowFrom(int32_t nRow) const {
 void ETradeUserInfoView::SendBatchFrom(int32_t nFrom) {
     for (int32_t r = TickedRowFrom(nFrom); r >= 0; r = TickedRowFrom(r + 1)) {
         m_ncurindex = r;
+        m_nBatchOrder = ++m_nBatchSerial;
         const EBatchSend e = m_nBatchIndex == kIndexXgsg ? SendYjXgsg(r) : SendHyzq(r);
         if (e == EBatchSend::kSent) {
             ++m_ntotalnum;
+            const uint32_t nOrder = m_nBatchOrder;
+            tk::TWeakRef<ETradeUserInfoView> weak(this);
+            tk::CRunLoop::Main().PerformAfterDelay(kBatchAnswerWait, this, [weak, nOrder] {
+                if (tk::TRef<ETradeUserInfoView> v = weak.Get()) v->OnBatchOrderOverdue(nOrder);
+            });
             return;
         }
         if (e == EBatchSend::kNotSent) {
@@ -282,9 +288,16 @@ void ETradeUserInfoView::OnBatchAnswer(const ParseRecv& p) {
     EndBatch(false);
 }
 
+void ETradeUserInfoView::OnBatchOrderOverdue(uint32_t nOrder) {
+    TK_CHECK_MAIN_THREAD();
+    if (nOrder != m_nBatchOrder || !(m_bhyzqflag || m_byjxgsgflag)) return;
+    EndBatch(true);
+}
+
 void ETradeUserInfoView::EndBatch(bool bLost) {
     const bool bHyzq = m_nBatchIndex == kIndexHyzq;
     m_nBatchIndex = 0;
+    m_nBatchOrder = 0;
     EndBusy();
     m_bhyzqflag = false;
     m_byjxgsgflag = false;

@@ -24,6 +24,12 @@ const std::vector<WORD> kQueryFunds = {132, 300, 301, 302, 280, 161, 205, 310};
 // The new-share list (answered by TradingPeerCredit.h).
 const std::vector<WORD> kQueryNewShares = {140, 141, 418, 131, 125, 101};
 const std::vector<WORD> kQueryContracts = {150, 140, 141, 146, 144, 155, 168};
+// The margin contracts of the extension lists (contract number, account
+// kind, opening date) and the designated contracts (kind, debt quantity and
+// amount, opening date, account kind).
+const std::vector<WORD> kQueryExtension = {150, 140, 141, 146, 144, 155, 168, 759, 125, 522};
+const std::vector<WORD> kQueryDesignate = {150, 140,  141,  146,  144, 155,
+                                           168, 1177, 5669, 5670, 522, 125};
 
 int QueryDateOr(const std::string& text) {
     const int n = std::atoi(text.c_str());
@@ -75,6 +81,19 @@ std::string QueryCell(const DemoCustomer& c, WORD wField, int i, uint16_t nFunct
             return peer::ToGb18030(i % 3 == 0 ? "已成交" : i % 3 == 1 ? "已报" : "部分成交");
         case 1217:
             return "A\\sB" + std::to_string(i);
+        case 759: {
+            char sz[16];
+            std::snprintf(sz, sizeof(sz), "HY%06d", nFunction * 10 + i);
+            return sz;
+        }
+        case 522:
+            return std::to_string(20240101 + i % 28);
+        case 1177:
+            return peer::ToGb18030(i % 2 == 0 ? "融资" : "融券");
+        case 5669:
+            return std::to_string(100 * (1 + i % 9));
+        case 5670:
+            return YuanText(50000 + nSeed * 7);
         case 1101:
             return i % 2 == 0 ? "0102" : "0105";
         case 1102:
@@ -131,7 +150,7 @@ const std::map<uint16_t, std::vector<WORD>>& QueryFunctionColumns() {
         {104, kQueryFunds},      {1104, kQueryOrders},    {1110, kQueryFills},
         {1138, kQueryPlain},     {1118, kQueryFlows},     {514, kQueryFlows},
         {1116, kQueryFills},     {1340, kQueryQuotas},    {1156, kQueryQuotas},
-        {3274, kQueryCredit},    {3204, kQueryContracts}, {3276, kQueryCredit},
+        {3274, kQueryCredit},    {3204, kQueryDesignate}, {3276, kQueryCredit},
         {3210, kQueryCredit},    {3216, kQueryCredit},    {3220, kQueryCredit},
         {1126, kQueryOrders},    {3232, kQueryCredit},    {3226, kQueryContracts},
         {3202, kQueryCredit},    {3234, kQueryContracts}, {3248, kQueryContracts},
@@ -141,15 +160,15 @@ const std::map<uint16_t, std::vector<WORD>>& QueryFunctionColumns() {
         {1546, kQueryOrders},    {1120, kQueryFlows},     {902, kBankQueryFlows},
         {952, kBankQueryFlows},  {1132, kQueryFlows},     {1176, kQueryFlows},
         {3286, kQueryContracts}, {1174, kQueryPlain},     {3316, kQueryContracts},
-        {3318, kQueryContracts}, {1564, kQueryFills},     {1566, kQueryFills},
+        {3318, kQueryExtension}, {1564, kQueryFills},     {1566, kQueryFills},
         {1562, kQueryOrders},    {3214, kQueryCredit},    {3206, kQueryCredit},
         {3208, kQueryCredit},    {1418, kQueryQuotas},    {3212, kQueryCredit},
-        {1184, kQueryPlain},     {3324, kQueryContracts}, {1376, kQueryPlain},
+        {1184, kQueryPlain},     {3324, kQueryExtension}, {1376, kQueryPlain},
         {3284, kQueryCredit},    {3228, kQueryCredit},    {1108, kQueryCancellable},
         {1424, kQueryPlain},     {1426, kQueryPlain},     {3256, kQueryCredit},
         {3260, kQueryCredit},    {1408, kQueryPlain},     {1404, kQueryPlain},
         {1726, kQueryOrders},    {1730, kQueryPlain},     {1728, kQueryPlain},
-        {1398, kQueryPlain},     {3262, kQueryCredit},    {3326, kQueryContracts},
+        {1398, kQueryPlain},     {3262, kQueryCredit},    {3326, kQueryExtension},
         {1380, kQueryNewShares}, {122, kQueryFlows},
     };
     return s_columns;
