@@ -87,3 +87,15 @@ std::string GDInfo::GetGdDescribe2(bool bFlag) const {
 std::string GDInfo::GetGdDescribe3(bool bFlag) const {
     return Describe(bFlag ? GetWtTypeStr4(bFlag) : GetWtTypeStr(), gddm);
 }
+
+GDInfoPtr SameHolderOrFirst(const GDInfoList& list, const GDInfoPtr& pHolder) {
+    if (!list || list->empty()) return nullptr;
+    if (pHolder) {
+        for (const GDInfoPtr& p : *list) {
+            if (p && p->gddm == pHolder->gddm && p->zhlb == pHolder->zhlb &&
+                p->xyjyflag == pHolder->xyjyflag)
+                return p;
+        }
+    }
+    return list->front();
+}

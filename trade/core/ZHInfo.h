@@ -110,3 +110,7 @@ using GDInfoPtr = std::shared_ptr<GDInfo>;
 // A list the account shares with its callers (the live list).
 using GDInfoList = std::shared_ptr<std::vector<GDInfoPtr>>;
 using ZHInfoList = std::shared_ptr<std::vector<ZHInfoPtr>>;
+
+// The entry of a renewed list naming the same holder account as pHolder
+// (code, kind and credit flag), else the list's first; null for no entries.
+GDInfoPtr SameHolderOrFirst(const GDInfoList& list, const GDInfoPtr& pHolder);

@@ -89,17 +89,7 @@ void ETradeWTView::AutoResetGd() {
     if (!list || list->empty()) {
         m_gdmx = nullptr;
     } else if (m_nsuresetcode < 0) {
-        GDInfoPtr same;
-        if (m_gdmx) {
-            for (const GDInfoPtr& p : *list) {
-                if (p && p->gddm == m_gdmx->gddm && p->zhlb == m_gdmx->zhlb &&
-                    p->xyjyflag == m_gdmx->xyjyflag) {
-                    same = p;
-                    break;
-                }
-            }
-        }
-        m_gdmx = same ? same : list->front();
+        m_gdmx = SameHolderOrFirst(list, m_gdmx);
     } else {
         auto serves = [this](const GDInfoPtr& p) {
             return p && GetSetCodeFromZhlb(p->zhlb) == m_nsuresetcode && p->xyjyflag == m_nhostype;

@@ -442,22 +442,7 @@ GDInfoList CKeXyYdrqjrView::HolderList() const {
 }
 
 void CKeXyYdrqjrView::AutoResetGd() {
-    const GDInfoList list = IsCurClient() ? HolderList() : nullptr;
-    if (!list || list->empty()) {
-        m_gdmx = nullptr;
-    } else {
-        GDInfoPtr same;
-        if (m_gdmx) {
-            for (const GDInfoPtr& p : *list) {
-                if (p && p->gddm == m_gdmx->gddm && p->zhlb == m_gdmx->zhlb &&
-                    p->xyjyflag == m_gdmx->xyjyflag) {
-                    same = p;
-                    break;
-                }
-            }
-        }
-        m_gdmx = same ? same : list->front();
-    }
+    m_gdmx = SameHolderOrFirst(IsCurClient() ? HolderList() : nullptr, m_gdmx);
     ResetGdmxInfo();
 }
 
