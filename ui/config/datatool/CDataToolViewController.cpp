@@ -15,6 +15,7 @@
 #include "base/clib/FolderTree.h"
 #include "base/clib/Unzip.h"
 #include "base/clib/Zip.h"
+#include "base/str/FillLayout.h"
 #include "platform/Clock.h"
 #include "platform/ThreadCheck.h"
 #include "platform/ui/NotificationCenter.h"
@@ -172,10 +173,7 @@ bool RestoreIntoDocuments(const std::string& archive, const std::string& documen
 }
 
 std::string Replace(const char* pszFormat, const std::string& path) {
-    std::string text = pszFormat;
-    const size_t n = text.find("%@");
-    if (n != std::string::npos) text.replace(n, 2, path);
-    return text;
+    return FillLayout(pszFormat, {path});
 }
 
 }  // namespace
