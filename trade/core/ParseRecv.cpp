@@ -228,7 +228,11 @@ int32_t ParseRecv::parseitKernel(const platform::CValue& answer, JyParseVariant 
                     const int n = std::atoi(cell.c_str());
                     if (n > 0) ntotalnum = n;
                 }
-                pColumn->maxwidth = std::max(pColumn->maxwidth, MeasureWidth(cell, 1100));
+                // A value equal to the one above it in the column cannot widen it.
+                const bool bSameAbove =
+                    !sData->empty() && j < sData->back().size() && sData->back()[j] == cell;
+                if (!bSameAbove)
+                    pColumn->maxwidth = std::max(pColumn->maxwidth, MeasureWidth(cell, 1100));
             }
             row.push_back(std::move(cell));
         }
