@@ -188,9 +188,9 @@ public:
     // --- Order form's protocol ----------------------------------------------------------
     // GetZqInfo: the selection dictionary of the first row of the code
     // whose holder account is gddm (the first row of the code when none
-    // is), null when no row has the code. OnHyzq does nothing until the
-    // contract extension is built; GetSelectRowCount is the answers'
-    // group's.
+    // is), null when no row has the code. GetSelectRowCount: the number of
+    // ticked rows. OnHyzq: starts the contract-extension batch over the
+    // ticked rows for nDays days; nothing while a batch runs.
     platform::CValue GetZqInfo(const std::string& zqdm, const std::string& gddm) override;
     int32_t GetSelectRowCount() override;
     void OnHyzq(int32_t nDays) override;

@@ -12,6 +12,10 @@ namespace {
 
 using Pos = int32_t TradeColumnPositions::*;
 
+// The cells the parser's item builder adds after a row's texts, for most
+// queries (the row grows past it for the few that add more).
+constexpr size_t kRowItemRoom = 4;
+
 // A field id that replaces the looked-up one for some brokers (and host).
 struct Swap {
     const char* pszBroker;
@@ -243,7 +247,7 @@ std::string BuildQueryRows(ParseRecv& answer, const TradeRowContext& ctx,
         bool bDrop = false;
         QueryRow row;
         const size_t nCols = std::min(header.size(), texts.size());
-        row.reserve(nCols + 4);  // the cells and the few items behind them
+        row.reserve(nCols + kRowItemRoom);
         for (size_t c = 0; c < nCols && !bDrop; ++c) {
             const RecvField* pField = header[c].get();
             if (pField == nullptr || !pField->m_bvisible) continue;

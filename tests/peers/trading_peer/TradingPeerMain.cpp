@@ -98,6 +98,8 @@
 //                        the market dictionaries unless --dicts is given
 //   --market-account=ID,PASSWORD  the market mode's login (as --account)
 //   --market-risk=0|1|3|T   the suitability check's answer (default 1)
+//   --holding-rows=N     the holdings list (1114) of N rows, the positions
+//                        repeated (TradingPeerOrders.h)
 //   --bank-async=K       bank balances (904) come on the K-th poll (0: never)
 //                        The market mode also answers the order-entry
 //                        functions 102, 1114, 110 and 1386
@@ -226,6 +228,7 @@ struct Config {
     bool bMarket = false;
     DemoCustomer customer;                // of the market mode, made before serving
     std::unique_ptr<DemoCentre> pCentre;  // the same, with its market
+    int nHoldingRows = 0;                 // --holding-rows
     MarketOptions market;
     std::set<uint16_t> timeouts;  // --timeout
     RowScenario rowScenario;      // --norows, --empty, --echo-code
@@ -1328,6 +1331,9 @@ int main(int argc, char** argv) {
             if (bOk) g_password = value.substr(nComma + 1);
         } else if (key == "--bank-async") {
             SetBankAsync(std::atoi(value.c_str()));
+        } else if (key == "--holding-rows") {
+            g_config.nHoldingRows = std::atoi(value.c_str());
+            bOk = g_config.nHoldingRows > 0;
         } else if (key == "--market-risk") {
             bOk = value == "0" || value == "1" || value == "3" || value == "T";
             g_config.market.risk = value;
@@ -1358,6 +1364,7 @@ int main(int argc, char** argv) {
     }
     if (g_config.bMarket) {
         g_config.pCentre = std::make_unique<DemoCentre>(nMarketSeed);
+        g_config.pCentre->SetHoldingRows(g_config.nHoldingRows);
         g_config.pBook = std::make_unique<DemoBook>(*g_config.pCentre);
         g_config.pCredit = std::make_unique<DemoCredit>(g_config.credit);
         g_config.customer = g_config.pCentre->Customer();

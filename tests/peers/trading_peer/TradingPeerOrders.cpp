@@ -61,11 +61,14 @@ void AnswerHoldings(const DemoCentre& centre, RequestSet* pRequest, Rows* pRows,
     std::string position = pRequest->Get(1207);
     if (!position.empty() && position[0] == 'P') position.erase(0, 1);
     const size_t nStart = static_cast<size_t>(std::max(0, std::atoi(position.c_str())));
-    const size_t nEnd = std::min(positions.size(), nStart + kHoldingPageRows);
+    const size_t nRows = centre.HoldingRows() > 0 && !positions.empty()
+                             ? static_cast<size_t>(centre.HoldingRows())
+                             : positions.size();
+    const size_t nEnd = std::min(nRows, nStart + kHoldingPageRows);
     static const std::string s_frozen = peer::ToGb18030(kFrozenText);
     const DemoCustomer& customer = centre.Customer();
     for (size_t i = nStart; i < nEnd; ++i) {
-        const DemoPosition& p = *positions[i];
+        const DemoPosition& p = *positions[i % positions.size()];
         std::map<WORD, std::string> row = {
             {140, p.code},
             {123, p.holder},

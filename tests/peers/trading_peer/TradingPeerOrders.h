@@ -33,6 +33,8 @@
 //   2. The page starts at the position of field 1207 ("P" or empty: the
 //      first row, "P<n>": row n); every page with rows names the next one,
 //      the page after the last row has none.
+//   With --holding-rows=N the account's positions are repeated to N rows
+//   (row i is position i modulo their count), paged as above.
 //   3. One row per position: 140 code, 123 holder code, 121 fund account,
 //      173 seat, 201 sellable quantity ("－" for a position frozen whole);
 //      for the query page 141 name, 125 the holder's account kind, 200
@@ -120,10 +122,14 @@ public:
     // The buying maximum of funds (fen) at a price (hundredths), whole lots.
     static int64_t BuyMaximum(const peer::MarketSecurity& s, int64_t nFunds, int64_t nPrice,
                               bool bWholeLots = true);
+    // The rows of the holdings list (1114); 0: one per position.
+    int HoldingRows() const { return m_nHoldingRows; }
+    void SetHoldingRows(int n) { m_nHoldingRows = n; }
 
 private:
     DemoCustomer m_customer;
     std::vector<peer::MarketSecurity> m_securities;
+    int m_nHoldingRows = 0;
 };
 
 // A price text in hundredths of a yuan ("12.5", "12.345"); -1 when it is

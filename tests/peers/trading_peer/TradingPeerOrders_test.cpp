@@ -342,6 +342,33 @@ TEST(TradingPeerOrders, HoldingsComeInPagesOfTheAccount) {
     EXPECT_EQ(tail.rows[0].at(140), first.rows[3].at(140));
 }
 
+// --holding-rows: the account's positions repeated to N rows, in the same
+// pages of 200.
+TEST(TradingPeerOrders, HoldingRowsRepeatThePositionsInPages) {
+    DemoCentre centre(kMarketDefaultSeed);
+    centre.SetHoldingRows(450);
+    const DemoCustomer& c = centre.Customer();
+    std::vector<const DemoPosition*> ordinary;
+    for (const DemoPosition& p : c.positions)
+        if (p.nCredit == 0) ordinary.push_back(&p);
+    ASSERT_FALSE(ordinary.empty());
+    std::string page = "P";
+    std::vector<size_t> sizes;
+    std::vector<std::string> codes;
+    for (int i = 0; i < 5; ++i) {
+        const Answer a = Ask(centre, 1114, {{121, Account(c, 0).account}, {1207, page}});
+        sizes.push_back(a.rows.size());
+        for (const Row& row : a.rows)
+            codes.push_back(row.at(140));
+        if (a.summary.nextPage.empty()) break;
+        page = "P" + a.summary.nextPage;
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{200, 200, 50, 0}));
+    ASSERT_EQ(codes.size(), 450u);
+    for (size_t i = 0; i < codes.size(); i += 37)
+        EXPECT_EQ(codes[i], ordinary[i % ordinary.size()]->code) << i;
+}
+
 TEST(TradingPeerOrders, RowScenarios) {
     RowScenario scenario;
     scenario.noRows = {1114};

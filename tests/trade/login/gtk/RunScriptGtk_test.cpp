@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -614,7 +615,9 @@ std::string SixDigitValue(const std::string& set) {
         size_t end = set.find('|', at);
         if (end == std::string::npos) end = set.size();
         const std::string value = set.substr(at, end - at);
-        if (value.size() == 6 && std::all_of(value.begin(), value.end(), ::isdigit)) return value;
+        if (value.size() == 6 && std::all_of(value.begin(), value.end(),
+                                             [](unsigned char c) { return std::isdigit(c) != 0; }))
+            return value;
         at = end + 1;
     }
     return {};

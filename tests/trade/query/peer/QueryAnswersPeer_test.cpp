@@ -1,17 +1,21 @@
 // The query view's answers from trading_peer's demo centre through a real
 // bridge session: the holdings page (146) end to end with its one funds
-// query and the funds summary per currency, the funds page (10), and the
-// busy state ended by a lost answer (the centre's time-out) and by an
-// answer of another session.
+// query and the funds summary per currency, for the credit account through
+// the credit summary first; the funds page (10); the subscription quotas
+// (131) on the new-share page's quota line; the no-data tip after an empty
+// answer; and the busy state ended by a lost answer (the centre's time-out)
+// and by an answer of another session.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/SharedObjects.h"
+#include "tests/peers/trading_peer/TradingPeerPanels.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/core/peer/PeerJournal.h"
 #include "tests/trade/query/peer/ListPeerFixture.h"
@@ -23,6 +27,8 @@ namespace {
 
 constexpr uint16_t kFuncHoldings = 1114;
 constexpr uint16_t kFuncFunds = 104;
+constexpr uint16_t kFuncCreditSummary = 3218;  // query 214
+constexpr uint16_t kFuncQuotas = 1340;         // query 131
 
 using AnswersSdk = querytest::ListPeerSdk;
 
@@ -50,14 +56,34 @@ protected:
         QimJyCoreV2::SetSharedInstance(core.get());
     }
 
-    tk::TRef<ETradeUserInfoView> View(int32_t nTag2) {
-        auto view =
-            tk::MakeRef<ETradeUserInfoView>(tk::CRect(0, 0, 800, 400), &m_sdk, 1, nTag2, 0, false);
+    tk::TRef<ETradeUserInfoView> View(int32_t nTag2, int32_t nHost = 0) {
+        auto view = tk::MakeRef<ETradeUserInfoView>(tk::CRect(0, 0, 800, 400), &m_sdk, 1, nTag2,
+                                                    nHost, false);
         view->barView = tk::MakeRef<ETradeFuncBarView>(tk::CRect(0, 0, 800, 25), &m_sdk, view.get(),
-                                                       0, nTag2, false);
+                                                       nHost, nTag2, false);
         view->toolbarShowFlag = true;
         m_views.push_back(view);
         return view;
+    }
+    // The page of the tag as it first comes on screen: its bars, table and
+    // no-data tip built, and its first query on its way.
+    tk::TRef<ETradeUserInfoView> Shown(int32_t nTag2) {
+        auto view =
+            tk::MakeRef<ETradeUserInfoView>(tk::CRect(0, 0, 800, 400), &m_sdk, 1, nTag2, 0, false);
+        view->toolbarShowFlag = true;
+        m_views.push_back(view);
+        view->viewDidAppear();
+        return view;
+    }
+    // The demo session as the credit account's, as its login leaves it (the
+    // core finds the active client by its main fund account's credit flag,
+    // and the requests' accounts by the current credit fund account).
+    void CreditAccount() {
+        ZHInfo main;
+        main.account = customer.funds[2].account;
+        main.xyjyflag = 1;
+        client->setMainzjzh(main);
+        client->curxyzjzh = customer.funds[2].account;
     }
 
     // The function numbers of the calls the centre received, in order; with
@@ -200,6 +226,146 @@ TEST_F(QueryAnswersPeerTest, FundsPageListsTheFundsAnswerWithEitherFunctionType)
         EXPECT_DOUBLE_EQ(holdings->barView->stzjgf().ye[0], fBalance[0]);
         for (const QueryRow& row : holdings->showDataArray)
             EXPECT_NE(holdings->CellText(row, 0), names[0]);
+    }
+}
+
+// The credit account's holdings page completes itself with the credit
+// summary (214) and then the funds (10): one of each after the holdings,
+// in that order; the bar holds the summary's net assets, debt and
+// available margin and the funds answer's figures.
+TEST_F(QueryAnswersPeerTest, CreditHoldingsPageAsksTheCreditSummaryThenTheFunds) {
+    ASSERT_NO_FATAL_FAILURE(StartViews());
+    CreditAccount();
+    const size_t nLogin = Calls().size();
+    tk::TRef<ETradeUserInfoView> view = View(146, 1);
+    view->refreshpage();
+    // The busy mark ends with the summary's answer, before the funds answer
+    // is in.
+    ASSERT_TRUE(RunUntil([&] { return !view->m_bbusy && view->barView->stzjgf().bzflag[0] == 1; }));
+    std::vector<int> calls = Calls();
+    calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(nLogin));
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), kFuncHoldings);
+    EXPECT_EQ(std::vector<int>(calls.end() - 2, calls.end()),
+              (std::vector<int>{kFuncCreditSummary, kFuncFunds}));
+    EXPECT_EQ(Count(calls, kFuncCreditSummary), 1);
+    EXPECT_EQ(Count(calls, kFuncFunds), 1);
+
+    // The rows are the credit account's positions in answer order.
+    std::vector<std::string> expected;
+    for (const tradingpeer::DemoPosition& p : customer.positions)
+        if (p.nCredit == 1) expected.push_back(p.code);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_GE(view->m_zqdmindex, 0);
+    std::vector<std::string> codes;
+    for (const QueryRow& row : view->showDataArray)
+        codes.push_back(view->CellText(row, view->m_zqdmindex));
+    EXPECT_EQ(codes, expected);
+
+    std::map<WORD, std::string> summary = tradingpeer::PanelRow(customer, kFuncCreditSummary);
+    const st_zjgfinfoex& ex = view->barView->stzjgfex();
+    EXPECT_DOUBLE_EQ(ex.xy_jzc[0], std::strtod(summary[296].c_str(), nullptr));
+    EXPECT_DOUBLE_EQ(ex.xy_zfz[0], std::strtod(summary[1193].c_str(), nullptr));
+    EXPECT_DOUBLE_EQ(ex.xy_kybzj[0], std::strtod(summary[1173].c_str(), nullptr));
+    EXPECT_NE(ex.xy_jzc[0], 0);
+    for (int k = 1; k < 3; ++k)
+        EXPECT_EQ(ex.xy_jzc[k], 0) << k;
+
+    double fAvailable[3] = {0, 0, 0}, fMarket[3] = {0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(ReadFunds(fAvailable, fMarket));
+    EXPECT_EQ(view->barView->stzjgf().bzflag[0], 1);
+    EXPECT_DOUBLE_EQ(view->barView->stzjgf().keyong[0], fAvailable[0]);
+    EXPECT_FALSE(view->showAlertFlag);
+}
+
+// The new-share page asks for its quotas (131) once its list is in; the
+// answer fills the bar's quota line from the centre's rows (the last row of
+// each account kind: Shanghai with its STAR quota, Shenzhen) and leaves the
+// table as it was: no row added, the row views on show kept (a reload would
+// remake them).
+TEST_F(QueryAnswersPeerTest, QuotaAnswerFillsTheQuotaLineWithoutAReload) {
+    // Without market names only the account kind places a quota.
+    ASSERT_NO_FATAL_FAILURE(StartViews({"--empty=1340:101"}));
+    // The quotas as the centre answers them.
+    std::unique_ptr<IXCommon> ix = core->Create5XCommon(m_nSession, 0);
+    ParseRecv quotas;
+    ASSERT_EQ(quotas.parseit(Send(kFuncQuotas, std::move(ix))), 0);
+    std::string sh, sz, kcb;
+    for (int64_t r = 0; r < quotas.nrownum; ++r) {
+        const std::string kind = quotas.getFieldData(r, 125);
+        if (kind == "1") {
+            sh = quotas.getFieldData(r, 5774);
+            kcb = quotas.getFieldData(r, 965);
+        } else if (kind == "0") {
+            sz = quotas.getFieldData(r, 5774);
+        }
+    }
+    ASSERT_FALSE(sh.empty());
+    ASSERT_FALSE(sz.empty());
+    const std::string line =
+        "我的额度   沪A(股) " + sh + "     深A(股) " + sz + "     科创板(股) " + kcb;
+
+    tk::TRef<ETradeUserInfoView> view = Shown(232);
+    ASSERT_TRUE(view->barView);
+    ASSERT_TRUE(view->barView->rmbInfoLabel);
+    NSLabelEx& label = *view->barView->rmbInfoLabel;
+    EXPECT_TRUE(RunUntil([&] { return !view->m_bbusy && label.text() == line; })) << label.text();
+    EXPECT_EQ(Count(Calls(), kFuncQuotas), 2) << "the direct read and the page's";
+
+    // A second quota answer on the loaded list.
+    ASSERT_TRUE(view->myTableView);
+    const size_t nRows = view->showDataArray.size();
+    const size_t nRaw = view->rawDataArray.size();
+    ASSERT_GT(nRows, 0u);
+    tk::TRef<tk::CTableRowView> first(view->myTableView->RowViewAtRow(0));
+    ASSERT_TRUE(first);
+    label.setText("");
+    ASSERT_TRUE(view->sendXGSGZDKS());
+    EXPECT_TRUE(RunUntil([&] { return !view->m_bbusy && label.text() == line; })) << label.text();
+    EXPECT_EQ(Count(Calls(), kFuncQuotas), 3);
+    EXPECT_EQ(view->showDataArray.size(), nRows);
+    EXPECT_EQ(view->rawDataArray.size(), nRaw);
+    EXPECT_EQ(view->myTableView->RowViewAtRow(0), first.get());
+}
+
+// The no-data tip: hidden while the first query runs (no answer yet), shown
+// once an answer brought no rows (an empty list or a refusal whose text
+// the builder keeps quiet about), hidden again the moment a refresh starts;
+// an answer with rows leaves it hidden.
+TEST_F(QueryAnswersPeerTest, NoDataTipOnlyAfterAnEmptyAnswer) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int32_t nTag2;
+        bool bTip;
+    };
+    const Case cases[] = {
+        {"holdings without rows", {"--norows=1114"}, 146, true},
+        {"orders without rows", {"--norows=1104"}, 57, true},
+        {"orders refused as an empty packet", {"--query-refuse=1104:取回空包"}, 57, true},
+        {"holdings with rows", {}, 146, false},
+    };
+    bool bFirst = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!bFirst) Restart();
+        bFirst = false;
+        ASSERT_NO_FATAL_FAILURE(StartViews(c.options));
+        tk::TRef<ETradeUserInfoView> view = Shown(c.nTag2);
+        ASSERT_TRUE(view->m_nodatatipLabel);
+        ASSERT_TRUE(view->myTableView);
+        EXPECT_TRUE(view->m_bbusy);
+        view->myTableView->ReloadData();
+        EXPECT_EQ(view->m_nodatatipLabel->Alpha(), 0) << "before any answer";
+        ASSERT_TRUE(RunUntil([&] { return !view->m_bbusy; }));
+        EXPECT_EQ(view->showDataArray.empty(), c.bTip);
+        EXPECT_EQ(view->m_nodatatipLabel->Alpha(), c.bTip ? 1 : 0);
+        EXPECT_FALSE(view->showAlertFlag);
+        view->refreshpage();
+        EXPECT_EQ(view->m_nodatatipLabel->Alpha(), 0) << "while the refresh runs";
+        ASSERT_TRUE(RunUntil([&] { return !view->m_bbusy; }));
+        EXPECT_EQ(view->m_nodatatipLabel->Alpha(), c.bTip ? 1 : 0);
+        m_views.clear();
     }
 }
 
