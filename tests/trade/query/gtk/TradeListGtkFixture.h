@@ -162,15 +162,18 @@ protected:
         return ClickAt(pView, {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2},
                        nClicks);
     }
-    // Text typed through the X server into a field: a click on it, then
-    // its characters (ASCII) as key presses.
+    // Text (ASCII without capitals) typed through the X server into a
+    // field made first responder, the pointer over it.
     bool TypeInto(tk::CView* pField, const std::string& text) {
-        if (!ClickOn(pField)) return false;
-        if (!RunUntil([&] { return pField->Window()->FirstResponder() != nullptr; })) return false;
-        for (char c : text) {
-            const char sz[2] = {c, 0};
-            x.Key(XStringToKeysym(sz));
-        }
+        if (!WaitPainted(window.get())) return false;
+        window->MakeFirstResponder(pField);
+        int ox = 0, oy = 0, cx = 0, cy = 0;
+        if (!x.AreaOrigin(window.get(), &ox, &oy)) return false;
+        shelltest::CentrePixel(pField, &cx, &cy);
+        x.Move(ox + cx, oy + cy);
+        if (!RunUntil([&] { return window->FirstResponder() == pField; })) return false;
+        for (char c : text)
+            x.Key(static_cast<KeySym>(static_cast<unsigned char>(c)));
         XSync(x.XDisplay(), False);
         return true;
     }
