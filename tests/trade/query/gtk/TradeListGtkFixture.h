@@ -126,10 +126,11 @@ protected:
     }
 
     // The page of the class made for the item through the page class table
-    // and shown (so that it appears) in a window of the size; null when the table
+    // and shown (so that it appears) in a window of the size at the origin; null when the table
     // made none.
     QimMacBaseViewController* ShowPage(const std::string& className, const std::string& itemID,
-                                       const std::string& runTag, double fWidth, double fHeight) {
+                                       const std::string& runTag, double fWidth, double fHeight,
+                                       tk::CPoint origin = {100, 100}) {
         platform::CValue item = platform::CValue::Dictionary();
         item.Set(qimitem::kItemID, platform::CValue::Text(itemID));
         item.Set(qimitem::kTemplateName, platform::CValue::Text("Custom"));
@@ -137,7 +138,7 @@ protected:
         page = QimPageClassTable::Shared().Create(
             className, QimPageInit{&m_sdk, item, platform::CValue(), {}});
         if (!page) return nullptr;
-        window = tk::MakeRef<tk::CWindow>(tk::CRect(100, 100, fWidth, fHeight));
+        window = tk::MakeRef<tk::CWindow>(tk::CRect(origin.x, origin.y, fWidth, fHeight));
         window->SetContentView(page->View());
         window->MakeKeyAndOrderFront();
         return page.get();
