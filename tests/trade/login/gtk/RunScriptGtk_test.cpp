@@ -891,7 +891,9 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
     // The bought order is open at the demo centre, the last of the cancel
     // list: its tick, the bar's "撤单" and Return on the confirmation send
     // its cancel with its code, Return on the summary, and the list asked
-    // again holds the other orders as they were.
+    // again holds the other orders as they were. (Not a double click: under
+    // the sanitizers the first click's handling outlasts the toolkit's
+    // double-click time, and the second press comes as a single click.)
     auto cancelRows = [&] {
         int n = 0;
         while (n < kMaxCancelRows &&
