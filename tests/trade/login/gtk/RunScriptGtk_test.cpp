@@ -14,8 +14,9 @@
 // centre. After the demo login the trading tab lists the holdings (then asks
 // for the funds), the funds page lists the funds, a header click sorts the
 // holdings, and a buy and a sell typed into the order forms and confirmed
-// reach the centre. With stand-ins for qim: "--hosts" starts no market and leaves the
-// user's folders as they are, the local market's status and signals go
+// reach the centre; the bought order is cancelled from the cancel list,
+// money moved from the bank and the password changed. With stand-ins for qim: "--hosts" starts no
+// market and leaves the user's folders as they are, the local market's status and signals go
 // through, and no process is left behind; the demo trading centre runs
 // beside the market with the folder's demo account, printed, kept for the
 // owner alone and made once.
@@ -67,6 +68,7 @@ using runtest::Clock;
 using runtest::Count;
 using runtest::HeadlessFrame;
 using runtest::ScriptRun;
+using runtest::TopLevels;
 using runtest::U16;
 using runtest::UserFolders;
 using runtest::WaitFor;
@@ -630,14 +632,17 @@ struct PagePoint {
     int x, y;
 };
 // The trading tab's items share the width left of the account box (n + 0.5
-// shares, each at most the bar's widest), so the sell item moves with the
-// window's width and the shipped number of items.
+// shares, each at most the bar's widest), so an item moves with the
+// window's width and the shipped number of items. The shipped
+// configuration's order: buy, sell, the two after-hours forms, the IPO
+// form, then "撤单", "当日委托", "修改密码", "银证转账" and the query pages.
 constexpr int kTradingItems = 16;
-PagePoint SellTab(int nPageWidth) {
+constexpr int kSellItem = 1, kCancelItem = 5, kPasswordItem = 7, kBankItem = 8;
+PagePoint TradingItem(int nPageWidth, int nItem) {
     const double fItem =
         std::min<double>(QimTabViewController::kMaxTabWidth,
                          (nPageWidth - QimJyComboController::kRightOffset) / (kTradingItems + 0.5));
-    return PagePoint{static_cast<int>(1.5 * fItem), 11};
+    return PagePoint{static_cast<int>((nItem + 0.5) * fItem), 11};
 }
 constexpr PagePoint kCodeField{180, 65};
 constexpr PagePoint kBuyQuantity{170, 195};
@@ -685,12 +690,65 @@ Region ReadRegion(XScreen& x, int nLeft, int nTop, int w, int h) {
     return r;
 }
 
+bool SameFrame(const XScreen::Frame& a, const XScreen::Frame& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// The alert over the main window answered with Return (its default
+// button): false when none came in time or it stayed. The keys go to the
+// main window again after it.
+bool AnswerAlert(XScreen& x, const XScreen::Frame& main, double fSeconds = 60) {
+    std::optional<XScreen::Frame> alert;
+    auto shown = [&] {
+        for (const XScreen::Frame& f : TopLevels(x))
+            if (!SameFrame(f, main)) alert = f;
+        return alert.has_value();
+    };
+    if (!WaitFor(shown, fSeconds)) return false;
+    x.Focus(*alert);
+    x.Key(XK_Return);
+    const bool bClosed = WaitFor(
+        [&] {
+            const std::vector<XScreen::Frame> tops = TopLevels(x);
+            return std::none_of(tops.begin(), tops.end(),
+                                [&](const XScreen::Frame& f) { return SameFrame(f, *alert); });
+        },
+        10);
+    x.Focus(main);
+    return bClosed;
+}
+
+// The cancel list under its function bar and header: a row per order,
+// right of the tick column.
+constexpr PagePoint kCancelRows{40, 73};
+constexpr int kCancelRowHeight = 20, kCancelRowsWidth = 460, kMaxCancelRows = 30;
+// The tick box in the first 20 points of a row, and the function bar's
+// "撤单" right of its "刷新".
+constexpr int kTickX = 11;
+constexpr PagePoint kCancelButton{70, 34};
+// The fields of the password form, pinned below the item bar: current,
+// new and confirmation one row under another.
+constexpr PagePoint kCurrentPassword{210, 149};
+constexpr PagePoint kPasswordRow{30, 137};  // the current password's caption and field
+constexpr int kPasswordRowWidth = 240, kPasswordRowHeight = 25;
+// The bank form's amount row (kind: bank to securities; the demo bank's
+// transfer in asks for no password), its field, and the capital numerals
+// beside it.
+constexpr PagePoint kAmountRow{30, 87};
+constexpr PagePoint kAmountField{250, 99};
+constexpr PagePoint kAmountWords{410, 87};
+constexpr int kAmountRowWidth = 370, kAmountWordsWidth = 200, kFormRowHeight = 25;
+
 // After the demo login, the trading tab: an ordinary buy and sell typed
 // into the order forms, each confirmed with Return, reach the centre with
 // the code, the price the form looked up and the quantity; the holdings
 // page lists the positions and asks for the funds after them, the funds
 // page lists the funds answer, and a click on the first column's header
-// sorts the holdings.
+// sorts the holdings. The bought order, still open, is cancelled from the
+// cancel list ("撤单"); 1000 is moved from the demo bank to the fund account
+// ("银证转账") with its capital numerals beside the amount; and, last, the
+// trading password is changed ("修改密码"): each request in the centre's
+// journal.
 TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
     LoginRun r;
     r.Start();
@@ -831,15 +889,154 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
         EXPECT_EQ(TradingCalls(trading, 202).size(), nOrders + 1) << "an order sent twice";
     };
     ASSERT_NO_FATAL_FAILURE(order(kBuyQuantity, kBuyButton, "MAC.Stock.Buy", kOrderCode));
+    const int nPageWidth = win->w - int(QimMacTabBar::kItemSize);
+
+    // The bought order is open at the demo centre, the last of the cancel
+    // list: its tick, the bar's "撤单" and Return on the confirmation send
+    // its cancel with its code, Return on the summary, and the list asked
+    // again holds the other orders as they were. (Not a double click: under
+    // the sanitizers the first click's handling outlasts the toolkit's
+    // double-click time, and the second press comes as a single click.)
+    auto cancelRows = [&] {
+        int n = 0;
+        while (n < kMaxCancelRows &&
+               region({kCancelRows.x, kCancelRows.y + n * kCancelRowHeight + 4}, kCancelRowsWidth,
+                      kCancelRowHeight - 8)
+                       .nInk > 100)
+            ++n;
+        return n;
+    };
+    {
+        const size_t nLists = TradingCalls(trading, 1100).size();
+        click(TradingItem(nPageWidth, kCancelItem));
+        ASSERT_TRUE(WaitFor([&] { return TradingCalls(trading, 1100).size() > nLists; }, 60))
+            << "the cancel list was not asked for: " << Numbers(TradingRequests(trading));
+        int nRows = 0;
+        ASSERT_TRUE(WaitFor([&] { return (nRows = cancelRows()) > 0; }, 30))
+            << "no orders in the cancel list";
+        ASSERT_LT(nRows, kMaxCancelRows);
+        const size_t nAfter = TradingCalls(trading, 1100).size();
+        const int nOthersHeight = (nRows - 1) * kCancelRowHeight;
+        const Region others = region({0, kCancelRows.y}, kCancelRowsWidth, nOthersHeight);
+        const Region unticked = region({0, kCancelRows.y + (nRows - 1) * kCancelRowHeight},
+                                       kCancelRows.x, kCancelRowHeight);
+        click({kTickX, kCancelRows.y + (nRows - 1) * kCancelRowHeight + kCancelRowHeight / 2});
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return region({0, kCancelRows.y + (nRows - 1) * kCancelRowHeight}, kCancelRows.x,
+                              kCancelRowHeight)
+                           .pixels != unticked.pixels;
+            },
+            30))
+            << "the order's row was not ticked";
+        click(kCancelButton);
+        ASSERT_TRUE(AnswerAlert(x, *win)) << "no confirmation of the cancel";
+        ASSERT_TRUE(WaitFor([&] { return !TradingCalls(trading, 200).empty(); }, 60))
+            << Numbers(TradingRequests(trading));
+        const std::vector<std::string> cancels = TradingCalls(trading, 200);
+        ASSERT_EQ(cancels.size(), 1u);
+        EXPECT_TRUE(HasValue(cancels.back(), kOrderCode)) << cancels.back();
+        EXPECT_TRUE(AnswerAlert(x, *win)) << "no summary of the cancel";
+        ASSERT_TRUE(WaitFor([&] { return TradingCalls(trading, 1100).size() > nAfter; }, 60))
+            << "the cancel list was not asked again: " << Numbers(TradingRequests(trading));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return cancelRows() == nRows - 1 &&
+                       region({0, kCancelRows.y}, kCancelRowsWidth, nOthersHeight).pixels ==
+                           others.pixels;
+            },
+            30))
+            << nRows << " rows before, " << cancelRows() << " after";
+    }
     // The sell page asks for its own holdings; the double click waits for
     // them to be shown (a reload would take the row away under it).
     const size_t nHoldingsAsked = CallsWith(trading, 1114, "MAC.Query.Zjgf").size();
-    click(SellTab(win->w - int(QimMacTabBar::kItemSize)));
+    click(TradingItem(win->w - int(QimMacTabBar::kItemSize), kSellItem));
     ASSERT_TRUE(WaitFor(
         [&] { return CallsWith(trading, 1114, "MAC.Query.Zjgf").size() > nHoldingsAsked; }, 60))
         << "the sell page asked for no holdings: " << Numbers(TradingRequests(trading));
     WaitFor([] { return false; }, 2);
     ASSERT_NO_FATAL_FAILURE(order(kSellQuantity, kSellButton, "MAC.Stock.Sell", ""));
+
+    // 1000 moved from the demo bank to the fund account: the bank form
+    // asks for its bank list, the amount typed shows its capital numerals
+    // beside the field, Return sends it past the confirmation, and the
+    // result empties the field.
+    {
+        const Region before = region(kAmountRow, kAmountRowWidth, kFormRowHeight);
+        const size_t nBankLists = TradingCalls(trading, 908).size();
+        click(TradingItem(nPageWidth, kBankItem));
+        ASSERT_TRUE(WaitFor([&] { return TradingCalls(trading, 908).size() > nBankLists; }, 60))
+            << "the bank form asked for no bank list: " << Numbers(TradingRequests(trading));
+        Region empty;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                empty = region(kAmountRow, kAmountRowWidth, kFormRowHeight);
+                return empty.pixels != before.pixels;
+            },
+            30))
+            << "no bank form on the screen";
+        const Region noWords = region(kAmountWords, kAmountWordsWidth, kFormRowHeight);
+        click(kAmountField);
+        TypeDigits(x, "1000");
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return region(kAmountWords, kAmountWordsWidth, kFormRowHeight).nInk >
+                       noWords.nInk + 50;
+            },
+            30))
+            << "no capital numerals beside the amount";
+        x.Key(XK_Return);
+        ASSERT_TRUE(AnswerAlert(x, *win)) << "no confirmation of the transfer";
+        ASSERT_TRUE(WaitFor([&] { return !TradingCalls(trading, 900).empty(); }, 60))
+            << Numbers(TradingRequests(trading));
+        const std::vector<std::string> transfers = TradingCalls(trading, 900);
+        ASSERT_EQ(transfers.size(), 1u);
+        EXPECT_TRUE(HasValue(transfers.back(), "1000")) << transfers.back();
+        EXPECT_TRUE(HasValue(transfers.back(), "0101")) << transfers.back();
+        EXPECT_TRUE(AnswerAlert(x, *win)) << "no result of the transfer";
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return region(kAmountRow, kAmountRowWidth, kFormRowHeight).pixels == empty.pixels;
+            },
+            30))
+            << "the amount stayed after the transfer";
+    }
+
+    // The trading password changed last (later requests of the session
+    // would log in with the new one): the printed password and a new one
+    // typed, Return from field to field and on the form's button (the
+    // question comes only when the current one matches the login's and the
+    // new one its confirmation), on the question and on the result.
+    {
+        const Region before = region(kPasswordRow, kPasswordRowWidth, kPasswordRowHeight);
+        click(TradingItem(nPageWidth, kPasswordItem));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return region(kPasswordRow, kPasswordRowWidth, kPasswordRowHeight).pixels !=
+                       before.pixels;
+            },
+            30))
+            << "no password form on the screen";
+        const std::string kNewPassword = "246813";
+        click(kCurrentPassword);
+        TypeDigits(x, r.password);
+        x.Key(XK_Return);
+        TypeDigits(x, kNewPassword);
+        x.Key(XK_Return);
+        TypeDigits(x, kNewPassword);
+        x.Key(XK_Return);
+        ASSERT_TRUE(AnswerAlert(x, *win)) << "no question before the change";
+        ASSERT_TRUE(WaitFor([&] { return !TradingCalls(trading, 106).empty(); }, 60))
+            << Numbers(TradingRequests(trading));
+        const std::vector<std::string> changes = TradingCalls(trading, 106);
+        ASSERT_EQ(changes.size(), 1u);
+        // Both passwords travel enciphered (the data set's protected fields).
+        EXPECT_FALSE(HasValue(changes.back(), kNewPassword)) << changes.back();
+        EXPECT_FALSE(HasValue(changes.back(), r.password)) << changes.back();
+        EXPECT_TRUE(AnswerAlert(x, *win)) << "no result of the change";
+        EXPECT_EQ(TradingCalls(trading, 106).size(), 1u) << "the change sent twice";
+    }
 
     CloseAndExpectTheEnd(x, *win, frame, r.run, r.xml);
 }
