@@ -113,8 +113,9 @@
 //   --dual=CODE          178 answers CODE in Shenzhen and in Shanghai
 //   --risk=CODE:FLAG:TEXT   1124 gives CODE the risk flag and disclosure
 //                        text (the last two repeatable)
-//   --fills[=HH:MM:SS]   the book fills its orders on quote_peer's walk of
-//                        the market's seed (TradingPeerBook.h), its clock
+//   --fills[=HH:MM:SS]   (market mode) the book fills its orders on
+//                        quote_peer's walk of the market's seed
+//                        (TradingPeerBook.h), its clock
 //                        starting at that time of day (default: the local
 //                        time) and moving a step every second; funds,
 //                        positions (104, 1114, 110, 1386), quotes (102), the
@@ -1426,6 +1427,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trading_peer: bad option %s\n", arg.c_str());
             return 2;
         }
+    }
+    if (g_config.nFillClock != -2 && !g_config.bMarket) {
+        std::fprintf(stderr, "trading_peer: --fills needs --market\n");
+        return 2;
     }
     g_config.sites.resize(static_cast<size_t>(g_config.nListeners));
     for (const std::string& site : sites) {
