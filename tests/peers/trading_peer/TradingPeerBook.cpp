@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/peers/trading_peer/TradingPeerQueries.h"
-
 namespace tradingpeer {
 
 namespace {
