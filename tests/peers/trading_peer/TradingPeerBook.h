@@ -44,7 +44,8 @@
 //   - a limit order of 202, at each step before 15:00 (kCloseSecond): a buy
 //     when the walk's last price is at or below its price, a sell at or
 //     above; at its own price;
-//   - a market order (166 not "0"), at once on entry at the last price;
+//   - a market order (166 neither empty nor "0"), at once on entry at the
+//     last price;
 //   - an after-hours order (1384), at the first step from 15:00 on, at the
 //     close (the last prices of the step that reached 15:00) when the
 //     close is within its price (a buy at or below it, a sell at or above);
@@ -122,7 +123,7 @@ struct BookOrder {
     int64_t nPrice = 0;  // hundredths
     int64_t nQuantity = 0;
     std::string fund;          // field 121 as the request gave it
-    bool bMarket = false;      // a market order (166 not "0")
+    bool bMarket = false;      // a market order (166 neither empty nor "0")
     bool bAfterHours = false;  // 1384: fills at the close
     int64_t nFilled = 0;
     bool bCancelled = false;
