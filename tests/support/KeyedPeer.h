@@ -72,6 +72,10 @@ public:
         return m_process.Start(program, args);
     }
     void Stop() { m_process.Stop(); }
+    // One command line to the peer and its one-line reply (PeerProcess::Command).
+    bool Command(const std::string& line, std::string* pReply) {
+        return m_process.Command(line, pReply);
+    }
 
     unsigned short Port(size_t nListener = 0) const { return m_process.Port(nListener); }
     // The address-query listener, after the others.

@@ -1,6 +1,7 @@
 #include "tests/peers/trading_peer/TradingPeerBook.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tradingpeer {
@@ -15,7 +16,14 @@ bool IsWhole(const std::string& text, int64_t* pn) {
     return true;
 }
 
+constexpr const char* kFillDate = "20240315";  // the day of the day's lists
+constexpr int kSecondsOfDay = 24 * 3600;
+
 }  // namespace
+
+DemoBook::DemoBook(const DemoCentre& centre) : m_centre(centre) {}
+
+DemoBook::~DemoBook() = default;
 
 std::string DemoBook::Check(uint16_t nFunction, RequestSet* pRequest, BookOrder* pOrder) const {
     const DemoCustomer& customer = m_centre.Customer();
@@ -44,18 +52,30 @@ std::string DemoBook::Check(uint16_t nFunction, RequestSet* pRequest, BookOrder*
     if (!bSell) {
         int64_t nHeld = 0;
         for (const BookOrder& o : m_orders)
-            if (!o.bSell && o.nCredit == nCredit) nHeld += o.nPrice * o.nQuantity;
+            if (o.Open() && !o.bSell && o.nCredit == nCredit) nHeld += o.nPrice * o.nQuantity;
         const int64_t nFunds = m_centre.FundOf(pRequest->Get(121), nCredit).nAvailable;
         if (nPrice * nQuantity > nFunds - nHeld) return "可用资金不足";
     } else {
         int64_t nHeld = 0;
         for (const BookOrder& o : m_orders)
-            if (o.bSell && o.code == s->code && o.holder == holder) nHeld += o.nQuantity;
+            if (o.Open() && o.bSell && o.code == s->code && o.holder == holder)
+                nHeld += o.nQuantity;
         const int64_t nSellable =
             DemoCentre::Sellable(m_centre.PositionsOf(nCredit), s->code, holder);
         if (nQuantity > nSellable - nHeld) return "可用股份不足";
     }
-    *pOrder = BookOrder{"", nFunction, s->code, holder, nCredit, nFlag, bSell, nPrice, nQuantity};
+    *pOrder = BookOrder{};
+    pOrder->nFunction = nFunction;
+    pOrder->code = s->code;
+    pOrder->holder = holder;
+    pOrder->nCredit = nCredit;
+    pOrder->nFlag = nFlag;
+    pOrder->bSell = bSell;
+    pOrder->nPrice = nPrice;
+    pOrder->nQuantity = nQuantity;
+    pOrder->fund = pRequest->Get(121);
+    pOrder->bMarket = !bLimit;
+    pOrder->bAfterHours = nFunction == 1384;
     return "";
 }
 
@@ -68,6 +88,7 @@ bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
         // customer's ordinary one; the rows are the login's holder rows.
         std::string account = pRequest->Get(298);
         if (account.empty()) account = pRequest->Get(243);
+        std::lock_guard<std::mutex> lock(m_lock);
         if (!account.empty() && account != m_centre.Customer().counterpart) {
             pSummary->nReturnNo = kRefusedNo;
             pSummary->message = peer::ToGb18030("资金账号或密码错误");
@@ -80,6 +101,12 @@ bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
     const bool bRepay = (nFunction == 110 || nFunction == 202) && (flag == "75" || flag == "66");
     const bool bSide =
         (nFunction == 140 && !pRequest->Get(113).empty()) || nFunction == 198 || nFunction == 170;
+    if (nFunction == 1110) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_pWalk == nullptr) return false;
+        FillRowsLocked(pRows);
+        return true;
+    }
     if (nFunction != 202 && nFunction != 204 && nFunction != 1384 && !bSide && !bRepay)
         return false;
     std::lock_guard<std::mutex> lock(m_lock);
@@ -112,6 +139,8 @@ bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
     if (!reason.empty()) return refuse(reason);
     order.contract = std::to_string(m_nNextContract++);
     m_orders.push_back(order);
+    if (m_pWalk != nullptr && order.bMarket && nFunction != 204)
+        FillLocked(&m_orders.back(), LastLocked(order.code, false));
     pRows->push_back({{146, order.contract}, {149, ""}});
     return true;
 }
@@ -176,6 +205,160 @@ std::vector<std::pair<std::string, int64_t>> DemoBook::Repayments() const {
 std::vector<BookOrder> DemoBook::Orders() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_orders;
+}
+
+bool DemoBook::Cancel(const std::string& contract) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (BookOrder& o : m_orders) {
+        if (o.contract != contract || !o.Open()) continue;
+        o.bCancelled = true;
+        return true;
+    }
+    return false;
+}
+
+// --- Fills ---------------------------------------------------------------------------
+
+void DemoBook::StartFills(uint64_t nSeed, int nClock) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_pWalk = std::make_unique<quotepeer::MarketWalk>(nSeed, quotepeer::MarketWalk::kDefaultCount);
+    m_nClock = std::clamp(nClock, 0, kSecondsOfDay - 1);
+    m_close.clear();
+    if (m_nClock >= kCloseSecond) m_close = m_pWalk->Securities();
+}
+
+bool DemoBook::Filling() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_pWalk != nullptr;
+}
+
+int DemoBook::Clock() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_nClock;
+}
+
+std::vector<BookFill> DemoBook::Fills() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_fills;
+}
+
+DemoCentre DemoBook::Centre() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    DemoCentre centre = m_centre;
+    if (m_pWalk != nullptr) centre.FollowMarket(m_pWalk->Securities());
+    return centre;
+}
+
+void DemoBook::Step(long nSeconds) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_pWalk == nullptr) return;
+    for (long i = 0; i < nSeconds; ++i) {
+        m_pWalk->Step();
+        if (++m_nClock == kSecondsOfDay) {
+            // The next trading day: today's purchases become sellable.
+            m_nClock = 0;
+            m_close.clear();
+            for (DemoPosition& p : m_centre.MutableCustomer()->positions) {
+                const auto it = m_boughtToday.find({p.code, p.holder});
+                if (it != m_boughtToday.end() && !p.bFrozen) p.nSellable += it->second;
+            }
+            m_boughtToday.clear();
+        }
+        if (m_nClock >= kCloseSecond && m_close.empty()) m_close = m_pWalk->Securities();
+        MatchLocked();
+    }
+}
+
+int64_t DemoBook::LastLocked(const std::string& code, bool bClose) const {
+    for (const peer::MarketSecurity& s : bClose ? m_close : m_pWalk->Securities())
+        if (s.code == code && !s.bIndex) return s.nLast;
+    // The centre's bonds do not walk.
+    const peer::MarketSecurity* s = m_centre.Find(code);
+    return s != nullptr ? s->nLast : 0;
+}
+
+void DemoBook::MatchLocked() {
+    const bool bClosed = !m_close.empty();
+    for (BookOrder& o : m_orders) {
+        if (!o.Open() || o.nFunction == 204) continue;
+        if (o.bAfterHours != bClosed) continue;
+        const int64_t nLast = LastLocked(o.code, o.bAfterHours);
+        if (nLast <= 0 || (o.bSell ? nLast < o.nPrice : nLast > o.nPrice)) continue;
+        // A limit order trades at its own price, the after-hours one at the close.
+        FillLocked(&o, o.bAfterHours ? nLast : o.nPrice);
+    }
+}
+
+void DemoBook::FillLocked(BookOrder* pOrder, int64_t nAt) {
+    DemoCustomer& customer = *m_centre.MutableCustomer();
+    const int64_t nQuantity = pOrder->nQuantity - pOrder->nFilled;
+    const int64_t nAmount = nAt * nQuantity;
+    // The fund account of the order, as the checks chose it.
+    const DemoFundAccount& chosen = m_centre.FundOf(pOrder->fund, pOrder->nCredit);
+    for (DemoFundAccount& f : customer.funds) {
+        if (f.account != chosen.account || f.nCredit != chosen.nCredit) continue;
+        f.nBalance += pOrder->bSell ? nAmount : -nAmount;
+        f.nAvailable += pOrder->bSell ? nAmount : -nAmount;
+        break;
+    }
+    auto it = std::find_if(customer.positions.begin(), customer.positions.end(),
+                           [pOrder](const DemoPosition& p) {
+                               return p.code == pOrder->code && p.holder == pOrder->holder &&
+                                      p.nCredit == pOrder->nCredit;
+                           });
+    if (pOrder->bSell) {
+        if (it != customer.positions.end()) {
+            it->nQuantity -= nQuantity;
+            it->nSellable = std::max<int64_t>(it->nSellable - nQuantity, 0);
+            if (it->nQuantity <= 0) customer.positions.erase(it);
+        }
+    } else if (it != customer.positions.end()) {
+        const int64_t nHeld = it->nQuantity + nQuantity;
+        it->nCost = (it->nCost * it->nQuantity + nAmount + nHeld / 2) / nHeld;
+        it->nQuantity = nHeld;
+        m_boughtToday[{pOrder->code, pOrder->holder}] += nQuantity;
+    } else {
+        const peer::MarketSecurity* s = m_centre.Find(pOrder->code);
+        DemoPosition p;
+        p.nMarket = s != nullptr ? s->nMarket : 0;
+        p.code = pOrder->code;
+        p.nameGb = s != nullptr ? s->nameGb : "";
+        p.nQuantity = nQuantity;
+        p.nCost = nAt;
+        p.holder = pOrder->holder;
+        p.fund = chosen.account;
+        for (const DemoHolder& h : customer.holders) {
+            if (h.code == pOrder->holder && h.nCredit == pOrder->nCredit) {
+                p.seat = h.seat;
+                if (!h.fund.empty() && h.fund != "0") p.fund = h.fund;
+            }
+        }
+        p.nCredit = pOrder->nCredit;
+        customer.positions.push_back(std::move(p));
+        m_boughtToday[{pOrder->code, pOrder->holder}] += nQuantity;
+    }
+    pOrder->nFilled = pOrder->nQuantity;
+    m_fills.push_back(BookFill{pOrder->contract, pOrder->code, pOrder->holder, pOrder->bSell, nAt,
+                               nQuantity, std::max(m_nClock, 0)});
+}
+
+void DemoBook::FillRowsLocked(std::vector<std::map<WORD, std::string>>* pRows) const {
+    for (const BookFill& f : m_fills) {
+        const peer::MarketSecurity* s = m_centre.Find(f.code);
+        char szTime[16];
+        std::snprintf(szTime, sizeof(szTime), "%02d:%02d:%02d", f.nSecond / 3600,
+                      f.nSecond / 60 % 60, f.nSecond % 60);
+        pRows->push_back({{150, kFillDate},
+                          {151, szTime},
+                          {140, f.code},
+                          {141, s != nullptr ? s->nameGb : ""},
+                          {131, peer::ToGb18030(f.bSell ? "卖出" : "买入")},
+                          {152, std::to_string(f.nQuantity)},
+                          {154, YuanText(f.nPrice)},
+                          {155, YuanText(f.nPrice * f.nQuantity)},
+                          {146, f.contract},
+                          {123, f.holder}});
+    }
 }
 
 }  // namespace tradingpeer

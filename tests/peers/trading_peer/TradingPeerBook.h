@@ -32,7 +32,33 @@
 //      (146, from 1 upwards, as text); field 149 is empty. The row is 146
 //      and 149.
 // The book keeps every accepted order (code, holder, flag, price,
-// quantity, contract) for the life of the process; orders are not filled.
+// quantity, contract) for the life of the process. Without fills (the
+// default) orders are never filled and the customer's funds and positions
+// stay as the centre made them; what open orders hold is held until they are
+// cancelled.
+//
+// Fills (--fills, StartFills): the book runs quote_peer's walk of the same
+// seed from its start on a clock of its own (seconds of the day; Step moves
+// it, a second a step, wrapping at midnight into the next trading day).
+// Orders of 202 and 1384 fill whole; 204's conversions and put-backs never:
+//   - a limit order of 202, at each step before 15:00 (kCloseSecond): a buy
+//     when the walk's last price is at or below its price, a sell at or
+//     above; at its own price;
+//   - a market order (166 neither empty nor "0"), at once on entry at the
+//     last price;
+//   - an after-hours order (1384), at the first step from 15:00 on, at the
+//     close (the last prices of the step that reached 15:00) when the
+//     close is within its price (a buy at or below it, a sell at or above);
+//   - a fill moves the order's fund account (balance and available, by
+//     price × quantity) and the position of the code under the holder: a
+//     buy adds to the quantity, the cost price the mean of old and new, the
+//     sellable quantity unchanged until the next trading day; a sale takes
+//     from the quantity and the sellable quantity (the position goes at 0);
+//   - the fill joins the day's fills, which 1110 lists (kQueryFills' columns:
+//     150 date, 151 time, 140, 141, 131, 152 quantity, 154 price, 155
+//     amount, 146 contract, 123 holder).
+// Checks 8 and 9 then read the funds and positions after the fills, less
+// what the open orders hold.
 //
 // The side requests of the order form (--refuse applies to them too):
 //   140 with field 113 "1" (the maintenance ratio of the credit account;
@@ -66,11 +92,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/peers/quote_peer/QuotePeerMarket.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerOrders.h"
 
@@ -94,19 +122,61 @@ struct BookOrder {
     bool bSell = false;
     int64_t nPrice = 0;  // hundredths
     int64_t nQuantity = 0;
+    std::string fund;          // field 121 as the request gave it
+    bool bMarket = false;      // a market order (166 neither empty nor "0")
+    bool bAfterHours = false;  // 1384: fills at the close
+    int64_t nFilled = 0;
+    bool bCancelled = false;
+
+    // Open orders hold funds or holdings, and may fill or be cancelled.
+    bool Open() const { return !bCancelled && nFilled < nQuantity; }
 };
+
+struct BookFill {
+    std::string contract;
+    std::string code;
+    std::string holder;
+    bool bSell = false;
+    int64_t nPrice = 0;  // hundredths
+    int64_t nQuantity = 0;
+    int nSecond = 0;  // of the book's day
+};
+
+// The end of continuous trading and the close, seconds of the day.
+constexpr int kCloseSecond = 15 * 3600;
 
 class DemoBook {
 public:
-    explicit DemoBook(const DemoCentre& centre) : m_centre(centre) {}
+    // Copies the centre: its customer is where the fills go.
+    explicit DemoBook(const DemoCentre& centre);
+    ~DemoBook();
+    DemoBook(const DemoBook&) = delete;
+    DemoBook& operator=(const DemoBook&) = delete;
 
-    // Answers 202, 204, 1384 and the side requests by the rules above;
-    // false for any other function. refusals: the --refuse texts by
+    // Answers 202, 204, 1384, the side requests and, with fills, 1110 by
+    // the rules above; false for any other function. refusals: the --refuse texts by
     // function, riskText: --risk-text (UTF-8).
     bool Answer(uint16_t nFunction, RequestSet* pRequest,
                 std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary,
                 const std::map<uint16_t, std::string>& refusals, const std::string& riskText = "");
     std::vector<BookOrder> Orders() const;
+    // Marks the open order of the contract cancelled (it holds nothing
+    // more and never fills); false when there is no such open order.
+    bool Cancel(const std::string& contract);
+
+    // Turns fills on: the walk of quote_peer's market of nSeed from its
+    // start, the clock at nClock (seconds of the day).
+    void StartFills(uint64_t nSeed, int nClock);
+    bool Filling() const;
+    // nSeconds seconds of the walk, each a step and then the fills it
+    // brings; nothing without fills. Any thread.
+    void Step(long nSeconds);
+    // The clock, seconds of the day (-1 without fills).
+    int Clock() const;
+    std::vector<BookFill> Fills() const;
+    // The centre as the fills left it: the customer's funds and positions
+    // after them and, with fills, the walk's last prices.
+    DemoCentre Centre() const;
     // The repayments accepted: flag ("75" or "66") and amount (hundredths).
     std::vector<std::pair<std::string, int64_t>> Repayments() const;
 
@@ -118,12 +188,27 @@ private:
     bool AnswerRepayment(uint16_t nFunction, RequestSet* pRequest,
                          std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary);
 
-    const DemoCentre& m_centre;
-    std::vector<std::pair<std::string, int64_t>> m_repayments;
-    int64_t m_nRepaidDebt = 0, m_nRepaidFees = 0, m_nRepaidInterest = 0;
+    // Under m_lock: the fills of a step, and of one order at nAt.
+    void MatchLocked();
+    void FillLocked(BookOrder* pOrder, int64_t nAt);
+    // Under m_lock: the last price of the code now, or at the close.
+    int64_t LastLocked(const std::string& code, bool bClose) const;
+    // Under m_lock: the 1110 rows of the fills.
+    void FillRowsLocked(std::vector<std::map<WORD, std::string>>* pRows) const;
+
     mutable std::mutex m_lock;
-    std::vector<BookOrder> m_orders;
-    int64_t m_nNextContract = 1;
+    DemoCentre m_centre;  // guarded by m_lock: its customer moves with the fills
+    std::vector<std::pair<std::string, int64_t>> m_repayments;            // guarded by m_lock
+    int64_t m_nRepaidDebt = 0, m_nRepaidFees = 0, m_nRepaidInterest = 0;  // guarded by m_lock
+    std::vector<BookOrder> m_orders;                                      // guarded by m_lock
+    int64_t m_nNextContract = 1;                                          // guarded by m_lock
+    // Fills (guarded by m_lock): null walk while off.
+    std::unique_ptr<quotepeer::MarketWalk> m_pWalk;
+    int m_nClock = -1;
+    std::vector<peer::MarketSecurity> m_close;  // the walk at 15:00; empty before
+    std::vector<BookFill> m_fills;
+    // Bought today by code and holder: sellable from the next trading day.
+    std::map<std::pair<std::string, std::string>, int64_t> m_boughtToday;
 };
 
 }  // namespace tradingpeer

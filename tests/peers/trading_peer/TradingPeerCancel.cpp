@@ -46,8 +46,7 @@ bool ParseCancelOption(const std::string& key, const std::string& value,
     return pScenario->nRefuseNth > 0;
 }
 
-DemoDayOrders::DemoDayOrders(const DemoCustomer& customer, const DemoBook& book,
-                             CancelScenario scenario)
+DemoDayOrders::DemoDayOrders(const DemoCustomer& customer, DemoBook& book, CancelScenario scenario)
     : m_customer(customer), m_book(book), m_scenario(std::move(scenario)) {
     int nContract = 7001;
     int nSecond = 9 * 3600 + 30 * 60;
@@ -157,8 +156,8 @@ std::vector<DayOrder> DemoDayOrders::OrdersLocked() const {
         o.nPrice = b.nPrice;
         o.nQuantity = b.nQuantity;
         o.eBoard = b.nFunction == 1384 ? DayBoard::kKcbAfterHours : DayBoard::kNormal;
-        const auto it = m_bookCancelled.find(b.contract);
-        o.bCancelled = it != m_bookCancelled.end() && it->second;
+        o.nFilled = b.nFilled;
+        o.bCancelled = b.bCancelled;
         o.nSecond = nSecond++;
         out.push_back(std::move(o));
     }
@@ -265,8 +264,10 @@ bool DemoDayOrders::Answer(uint16_t nFunction, RequestSet* pRequest,
         // the order stays open
     } else if (pGenerated != nullptr) {
         pGenerated->bCancelled = true;
-    } else {
-        m_bookCancelled[contract] = true;
+    } else if (!m_book.Cancel(contract)) {
+        // Filled by the walk since the list was read.
+        refuse(peer::ToGb18030("该委托已全部成交"));
+        return true;
     }
     pRows->push_back({{146, contract}, {149, ""}});
     return true;

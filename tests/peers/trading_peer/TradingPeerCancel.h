@@ -8,7 +8,8 @@
 // and two of the growth board (Shenzhen holder; one open, one filled), and
 // --cancel-orders=N more open orders and --cancel-filled=N more filled
 // ones; every order the book took by 202
-// (ordinary) or 1384 (science board after hours) joins them.
+// (ordinary) or 1384 (science board after hours) joins them, filled when
+// the book filled it (TradingPeerBook.h's fills).
 //
 // Lists (fields 151 time, 140 code, 141 name, 131 direction text, 144
 // quantity, 145 price, 152 filled, 146 contract, 123 holder, 125 account
@@ -78,7 +79,8 @@ struct DayOrder {
 
 class DemoDayOrders {
 public:
-    DemoDayOrders(const DemoCustomer& customer, const DemoBook& book, CancelScenario scenario);
+    // The book is not owned; a cancel of one of its orders reaches it.
+    DemoDayOrders(const DemoCustomer& customer, DemoBook& book, CancelScenario scenario);
 
     // Answers the lists and cancels above; false for any other request.
     bool Answer(uint16_t nFunction, RequestSet* pRequest,
@@ -91,11 +93,10 @@ private:
     std::map<WORD, std::string> Row(const DayOrder& o, bool bDate) const;
 
     const DemoCustomer& m_customer;
-    const DemoBook& m_book;
+    DemoBook& m_book;
     CancelScenario m_scenario;
     mutable std::mutex m_lock;
     std::vector<DayOrder> m_generated;
-    std::map<std::string, bool> m_bookCancelled;  // contract -> cancelled
     int m_nCancels = 0;
 };
 

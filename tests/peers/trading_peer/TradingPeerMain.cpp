@@ -113,6 +113,17 @@
 //   --dual=CODE          178 answers CODE in Shenzhen and in Shanghai
 //   --risk=CODE:FLAG:TEXT   1124 gives CODE the risk flag and disclosure
 //                        text (the last two repeatable)
+//   --fills[=HH:MM:SS]   (market mode) the book fills its orders on
+//                        quote_peer's walk of the market's seed
+//                        (TradingPeerBook.h), its clock
+//                        starting at that time of day (default: the local
+//                        time) and moving a step every second; funds,
+//                        positions (104, 1114, 110, 1386), quotes (102), the
+//                        day's orders and fills (1100, 1102, 1110) follow.
+//                        Off by default: the demo funds, positions and open
+//                        orders stay as they start. The command
+//                        "marketstep N" on standard input takes N steps at
+//                        once: "ok"
 //   --refuse=ID:TEXT     the book refuses every order of function ID with
 //                        TEXT as the reason (repeatable, one per function)
 //   --risk-text=TEXT     the product-risk check (198) asks to show TEXT first
@@ -131,6 +142,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -155,6 +168,7 @@
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
 #include "tests/peers/common/TagArea.h"
+#include "tests/peers/quote_peer/QuotePeerMarketDay.h"
 #include "tests/peers/trading_peer/TradingPeerAccount.h"
 #include "tests/peers/trading_peer/TradingPeerBank.h"
 #include "tests/peers/trading_peer/TradingPeerBook.h"
@@ -237,6 +251,7 @@ struct Config {
 
     // The orders taken on the market mode's centre, and --refuse.
     std::unique_ptr<DemoBook> pBook;
+    int nFillClock = -2;  // --fills: the clock's start; -1 the local time, -2 off
     std::map<uint16_t, std::string> refusals;
     std::string riskText;  // --risk-text
     // The new-share list and the batches' orders (TradingPeerCredit.h).
@@ -868,9 +883,12 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
         return;
     }
     if (g_config.bMarket && AnswerPanelFunction(g_config.customer, nFunction, pRows)) return;
+    // With fills the funds, positions and quotes are the book's as they stand.
+    const bool bFilling = g_config.pBook != nullptr && g_config.pBook->Filling();
     if (g_config.bMarket && nFunction == 104 &&
-        AnswerQueryFunction(AfterTransfers(g_config.customer), nFunction, pRequest, pRows,
-                            pSummary)) {
+        AnswerQueryFunction(
+            AfterTransfers(bFilling ? g_config.pBook->Centre().Customer() : g_config.customer),
+            nFunction, pRequest, pRows, pSummary)) {
         return;
     }
     if (g_config.bMarket &&
@@ -889,6 +907,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
     if (g_config.bMarket && AnswerAccountFunction(nFunction, pRequest, pRows, pSummary)) return;
     if (g_config.pCentre != nullptr &&
         AnswerLookupFunction(*g_config.pCentre, g_config.lookup, nFunction, pRequest, pRows)) {
+        return;
+    }
+    if (bFilling &&
+        AnswerOrderFunction(g_config.pBook->Centre(), nFunction, pRequest, pRows, pSummary)) {
         return;
     }
     if (g_config.pCentre != nullptr &&
@@ -1197,6 +1219,62 @@ bool ParseSite(const std::string& text) {
     return true;
 }
 
+// The local time, seconds of the day.
+int LocalClock() {
+    const time_t now = std::time(nullptr);
+    tm local = {};
+    localtime_r(&now, &local);
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+// "marketstep N": the book's walk N steps on at once.
+std::string StepCommand(const std::string& line) {
+    constexpr const char* kVerb = "marketstep ";
+    if (line.rfind(kVerb, 0) != 0) return "error unknown command " + line;
+    char* pEnd = nullptr;
+    const long n = std::strtol(line.c_str() + std::strlen(kVerb), &pEnd, 10);
+    if (pEnd == line.c_str() + std::strlen(kVerb) || *pEnd != '\0' || n < 1 || n > 24 * 3600)
+        return "error bad marketstep";
+    g_config.pBook->Step(n);
+    return "ok";
+}
+
+// The book's second steps on a thread of their own, until Stop.
+class FillClock {
+public:
+    FillClock() = default;
+    ~FillClock() { Stop(); }
+    FillClock(const FillClock&) = delete;
+    FillClock& operator=(const FillClock&) = delete;
+
+    // pBook is not owned and outlives the clock.
+    void Start(DemoBook* pBook) {
+        m_thread = std::thread([this, pBook] {
+            std::unique_lock<std::mutex> lock(m_lock);
+            while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_bStop; })) {
+                // The book locks itself; Stop waits for the step only.
+                lock.unlock();
+                pBook->Step(1);
+                lock.lock();
+            }
+        });
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_bStop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_bStop = false;  // guarded by m_lock
+    std::thread m_thread;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1294,6 +1372,9 @@ int main(int argc, char** argv) {
                 g_config.refusals[static_cast<uint16_t>(std::atoi(value.c_str()))] =
                     value.substr(nColon + 1);
             }
+        } else if (key == "--fills") {
+            g_config.nFillClock = -1;
+            bOk = value.empty() || quotepeer::MarketDay::ParseClock(value, &g_config.nFillClock);
         } else if (key == "--risk-text") {
             g_config.riskText = value;
         } else if (key == "--timeout") {
@@ -1347,6 +1428,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (g_config.nFillClock != -2 && !g_config.bMarket) {
+        std::fprintf(stderr, "trading_peer: --fills needs --market\n");
+        return 2;
+    }
     g_config.sites.resize(static_cast<size_t>(g_config.nListeners));
     for (const std::string& site : sites) {
         if (!ParseSite(site)) {
@@ -1370,6 +1455,11 @@ int main(int argc, char** argv) {
         g_config.customer = g_config.pCentre->Customer();
         g_config.pDayOrders =
             std::make_unique<DemoDayOrders>(g_config.customer, *g_config.pBook, g_config.cancels);
+        if (g_config.nFillClock != -2) {
+            g_config.pBook->StartFills(
+                nMarketSeed, g_config.nFillClock >= 0 ? g_config.nFillClock : LocalClock());
+            options.onCommand = StepCommand;
+        }
         if (!bDicts) {
             dicts = std::string(QIM_PEER_FIXTURES "/trading_market_dict.xml,") + QIM_PEER_FIXTURES
                     "/trading_market_login_dict.xml," QIM_PEER_FIXTURES "/trading_aux_dict.xml";
@@ -1391,7 +1481,10 @@ int main(int argc, char** argv) {
     options.onPorts = [](const std::vector<int>& ports) {
         g_config.nQueryListenerPort = static_cast<unsigned short>(ports[g_config.nListeners]);
     };
+    FillClock clock;
+    if (g_config.pBook != nullptr && g_config.pBook->Filling()) clock.Start(g_config.pBook.get());
     int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
+    clock.Stop();
     std::fflush(stdout);
     _exit(nStatus);
 }

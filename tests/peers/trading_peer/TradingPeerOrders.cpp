@@ -159,6 +159,19 @@ DemoCentre::DemoCentre(uint64_t nSeed) : m_customer(MakeDemoCustomer(nSeed)) {
         m_securities.push_back(s);
 }
 
+void DemoCentre::FollowMarket(const std::vector<peer::MarketSecurity>& market) {
+    std::map<std::pair<int, std::string>, const peer::MarketSecurity*> byCode;
+    for (const peer::MarketSecurity& s : market)
+        byCode[{s.nMarket, s.code}] = &s;
+    for (peer::MarketSecurity& s : m_securities) {
+        const auto it = byCode.find({s.nMarket, s.code});
+        if (it == byCode.end()) continue;
+        s.nLast = it->second->nLast;
+        s.nHigh = it->second->nHigh;
+        s.nLow = it->second->nLow;
+    }
+}
+
 const peer::MarketSecurity* DemoCentre::Find(const std::string& code, int nMarket) const {
     for (const peer::MarketSecurity& s : m_securities) {
         if (s.code == code && !s.bIndex && (nMarket == -1 || s.nMarket == nMarket)) return &s;

@@ -122,6 +122,12 @@ public:
     // The buying maximum of funds (fen) at a price (hundredths), whole lots.
     static int64_t BuyMaximum(const peer::MarketSecurity& s, int64_t nFunds, int64_t nPrice,
                               bool bWholeLots = true);
+    // The customer to change: for a centre of one owner (the book's copy),
+    // never for one that answers on several threads.
+    DemoCustomer* MutableCustomer() { return &m_customer; }
+    // The last, high and low prices of the securities also in market (the
+    // same market and code) become that market's.
+    void FollowMarket(const std::vector<peer::MarketSecurity>& market);
     // The rows of the holdings list (1114); 0: one per position.
     int HoldingRows() const { return m_nHoldingRows; }
     void SetHoldingRows(int n) { m_nHoldingRows = n; }

@@ -22,6 +22,7 @@
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerLookup.h"
+#include "tests/peers/trading_peer/TradingPeerQueries.h"
 #include "tests/peers/trading_peer/TradingPeerTestSets.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TradingPeer.h"
@@ -487,8 +488,66 @@ TEST_F(TradingPeerOrdersLoopback, FunctionsAndScenarios) {
     EXPECT_EQ(nCalls, 6u);
 }
 
+// With --fills a market buy fills at once: the day's fills (1110), the
+// holdings (1114) and the funds (104) show it, and "marketstep N" steps the
+// book's clock; without it 1110 is the catalogue's.
+TEST_F(TradingPeerOrdersLoopback, FillsOptionFillsAndMovesTheAccount) {
+    const DemoCentre centre(kMarketDefaultSeed);
+    const DemoPosition* p = nullptr;
+    for (const DemoPosition& q : centre.Customer().positions) {
+        if (p == nullptr && q.nCredit == 0 && !q.bFrozen && q.nMarket == 1 &&
+            !q.code.starts_with("688"))
+            p = &q;
+    }
+    ASSERT_NE(p, nullptr);
+    const peer::MarketSecurity* s = centre.Find(p->code, p->nMarket);
+    ASSERT_NE(s, nullptr);
+    for (const bool bFills : {true, false}) {
+        SCOPED_TRACE(bFills);
+        ASSERT_TRUE(Start(bFills ? std::vector<std::string>{"--fills=10:00:00"}
+                                 : std::vector<std::string>{}));
+        Send(202, {{123, p->holder}, {130, "0"}, {140, p->code}, {166, "4"}, {144, "100"}});
+        Got a = Receive(202);
+        ASSERT_EQ(a.rows.size(), 1u);
+        const std::string contract = a.rows[0].at(146);
+        Send(1110, {});
+        a = Receive(1110);
+        if (!bFills) {
+            EXPECT_EQ(a.rows.size(), static_cast<size_t>(QueryRowCount(1110)));
+            continue;
+        }
+        ASSERT_EQ(a.rows.size(), 1u);
+        EXPECT_EQ(a.rows[0].at(146), contract);
+        // The walk may have stepped before the order came: the fill's price.
+        const int64_t nAt = PriceHundredths(a.rows[0].at(154));
+        EXPECT_GE(nAt, DemoCentre::LimitDown(*s));
+        EXPECT_LE(nAt, DemoCentre::LimitUp(*s));
+        Send(1114, {{1207, "P"}});
+        a = Receive(1114);
+        bool bListed = false;
+        for (const Row& row : a.rows) {
+            if (row.at(140) != p->code || row.at(123) != p->holder) continue;
+            bListed = true;
+            EXPECT_EQ(row.at(200), std::to_string(p->nQuantity + 100));
+            EXPECT_EQ(row.at(201), std::to_string(p->nSellable));
+        }
+        EXPECT_TRUE(bListed);
+        Send(104, {});
+        a = Receive(104);
+        ASSERT_FALSE(a.rows.empty());
+        const int64_t nMoved = centre.FundOf("", 0).nAvailable - PriceHundredths(a.rows[0].at(301));
+        EXPECT_EQ(nMoved, nAt * 100);
+        std::string reply;
+        EXPECT_TRUE(m_pPeer->Command("marketstep 10", &reply));
+        EXPECT_EQ(reply, "ok");
+        EXPECT_TRUE(m_pPeer->Command("marketstep 0", &reply));
+        EXPECT_NE(reply, "ok");
+    }
+}
+
 TEST_F(TradingPeerOrdersLoopback, BadScenarioOptionsAreRefused) {
-    for (const char* pszOption : {"--late=102", "--late=102:0", "--empty=110", "--echo-code=110"}) {
+    for (const char* pszOption : {"--late=102", "--late=102:0", "--empty=110", "--echo-code=110",
+                                  "--fills=25:00:00", "--fills=noon"}) {
         TradingPeer peer;
         EXPECT_FALSE(peer.Start({"--market", pszOption}) && peer.Port() != 0) << pszOption;
     }
