@@ -33,10 +33,9 @@
 #                        its requests in DIR/trading-requests.txt (off by
 #                        default: the files grow as long as the market runs)
 #   QIM_RUN_MARKET_CLOCK=HH:MM:SS
-#                        the market's day (and the trading centre's, whose
-#                        book fills orders on the same walk) starts at that
-#                        time instead of the local clock, so that what it
-#                        shows does not depend on the hour the tests run at
+#                        the market's day starts at that time instead of the
+#                        local clock, so that what it shows does not depend
+#                        on the hour the tests run at
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -275,12 +274,6 @@ trading_args=(--market "--keydir=$keys" "--packet-key=$packet_key" "--site=*,mod
   "--market-account=$demo_account,$demo_password" "--idle=2147483647")
 if [[ -n ${QIM_RUN_JOURNAL:-} ]]; then
   trading_args+=("--journal=$QIM_RUN_JOURNAL/trading-requests.txt")
-fi
-# Its book fills the orders on the market's walk, on the market's clock.
-if [[ -n ${QIM_RUN_MARKET_CLOCK:-} ]]; then
-  trading_args+=("--fills=$QIM_RUN_MARKET_CLOCK")
-else
-  trading_args+=(--fills)
 fi
 "$trading" "${trading_args[@]}" <"$scratch/trading-in" >"$scratch/trading-out" {peer_in}>&- &
 trading_pid=$!
