@@ -30,17 +30,9 @@ protected:
         m_loop.SetWaiter(tk::CGtkBackend::Instance()->Waiter());
         tk::SetDarkAppearance(false);
         ASSERT_TRUE(x.IsOpen());
-        // The shipped resources and home (skins included) under the
-        // fixture's scratch home; the bridge's configuration is written
-        // over them when the centre starts.
-        namespace fs = std::filesystem;
-        const std::string resources = m_home / "resources/";
-        fs::create_directories(resources);
-        m_home.Set("QIM_RESOURCE_DIR", resources);
-        fs::copy(QIM_STAGED_RESOURCES, resources, fs::copy_options::recursive);
-        fs::create_directories(QimUtil::GetHomePath());
-        fs::copy(QIM_STAGED_HOME, QimUtil::GetHomePath(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        // The bridge's configuration is written over the shipped home
+        // when the centre starts.
+        StageShippedHome(m_home);
         ASSERT_EQ(UseShippedSkins(0), 2u);
         RegisterTradeOrderClasses();
     }

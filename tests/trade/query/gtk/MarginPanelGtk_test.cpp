@@ -53,14 +53,7 @@ protected:
         m_loop.SetWaiter(tk::CGtkBackend::Instance()->Waiter());
         tk::SetDarkAppearance(false);
         ASSERT_TRUE(x.IsOpen());
-        namespace fs = std::filesystem;
-        const std::string resources = m_home / "resources/";
-        fs::create_directories(resources);
-        m_home.Set("QIM_RESOURCE_DIR", resources);
-        fs::copy(QIM_STAGED_RESOURCES, resources, fs::copy_options::recursive);
-        fs::create_directories(QimUtil::GetHomePath());
-        fs::copy(QIM_STAGED_HOME, QimUtil::GetHomePath(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        StageShippedHome(m_home);
         ASSERT_EQ(UseShippedSkins(0), 2u);
         RegisterTradeOrderClasses();
         RegisterTradeQueryClasses();

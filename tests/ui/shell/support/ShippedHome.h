@@ -13,16 +13,21 @@
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/util/QimUtil.h"
 
-inline std::unique_ptr<ScratchHome> MakeShippedHome() {
+// Copies the shipped resources and home into a scratch home.
+inline void StageShippedHome(ScratchHome& home) {
     namespace fs = std::filesystem;
-    auto pHome = std::make_unique<ScratchHome>();
-    const std::string resources = *pHome / "resources/";
+    const std::string resources = home / "resources/";
     fs::create_directories(resources);
-    pHome->Set("QIM_RESOURCE_DIR", resources);
+    home.Set("QIM_RESOURCE_DIR", resources);
     fs::copy(QIM_STAGED_RESOURCES, resources, fs::copy_options::recursive);
     fs::create_directories(QimUtil::GetHomePath());
     fs::copy(QIM_STAGED_HOME, QimUtil::GetHomePath(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+inline std::unique_ptr<ScratchHome> MakeShippedHome() {
+    auto pHome = std::make_unique<ScratchHome>();
+    StageShippedHome(*pHome);
     return pHome;
 }
 
