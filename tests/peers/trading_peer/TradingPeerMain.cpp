@@ -72,6 +72,12 @@
 //                        (the last five repeatable; --late, --norows,
 //                        --empty and --echo-code act on every function,
 //                        --fail and --timeout before them)
+//   --logout-after=N     the centre ends a session after N answered calls:
+//                        once the N-th call (3013 or 4000, of any function,
+//                        answered late or refused alike) of a connection is
+//                        answered, the connection closes, as a centre
+//                        logging the session out does; the login, the
+//                        dictionaries and heartbeats are not counted
 //
 // Login 3006 reads the request with the login dictionary of type 0 and checks
 // the account (protected fields deciphered with the IX protection key); 3007
@@ -245,6 +251,7 @@ struct Config {
     int nHoldingRows = 0;                 // --holding-rows
     MarketOptions market;
     std::set<uint16_t> timeouts;  // --timeout
+    int nLogoutAfter = 0;         // --logout-after; 0: sessions last
     RowScenario rowScenario;      // --norows, --empty, --echo-code
     LookupScenario lookup;        // --dual, --risk
     QueryScenario queries;        // --query-refuse, --query-total, --query-rows, --holders-extra
@@ -413,6 +420,7 @@ private:
     peer::BodyCoder m_coder;          // guarded by m_sendLock
     std::vector<std::thread> m_late;  // the late answers, joined at the end
     std::string m_uid;                // of the login on this connection
+    int m_nCalls = 0;                 // calls answered, for --logout-after
     // The last answer of the 20-field call (1200), a function of its request
     // text alone: a client sending the same call again is not kept waiting
     // on the server writing the same 50 rows.
@@ -1115,6 +1123,9 @@ void Connection::Serve() {
             case kSimpleCallCommand:
             case kFunctionCallCommand:
                 bGoOn = OnCall(h, option, body);
+                // A late answer still goes: the destructor waits for it
+                // before the socket closes.
+                if (g_config.nLogoutAfter > 0 && ++m_nCalls >= g_config.nLogoutAfter) bGoOn = false;
                 break;
             case kHeartBeatCommand:
                 if (body.size() != kHeartBeatBody) {
@@ -1379,6 +1390,9 @@ int main(int argc, char** argv) {
             g_config.riskText = value;
         } else if (key == "--timeout") {
             g_config.timeouts.insert(static_cast<uint16_t>(std::atoi(value.c_str())));
+        } else if (key == "--logout-after") {
+            g_config.nLogoutAfter = std::atoi(value.c_str());
+            bOk = g_config.nLogoutAfter > 0;
         } else if (key == "--norows") {
             g_config.rowScenario.noRows.push_back(static_cast<uint16_t>(std::atoi(value.c_str())));
         } else if (key == "--empty" || key == "--echo-code") {

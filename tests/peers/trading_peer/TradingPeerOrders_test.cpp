@@ -545,9 +545,40 @@ TEST_F(TradingPeerOrdersLoopback, FillsOptionFillsAndMovesTheAccount) {
     }
 }
 
+// --logout-after=N: the connection closes once its N-th call is answered,
+// refusals and late answers counted alike; another connection starts its
+// own count.
+TEST_F(TradingPeerOrdersLoopback, LogoutAfterEndsTheSessionOnItsNthAnswer) {
+    const DemoCentre centre(kMarketDefaultSeed);
+    const DemoPosition& p = centre.Customer().positions[0];
+    ASSERT_TRUE(Start({"--logout-after=3", "--timeout=1386", "--late=1114:200"}));
+    Send(102, {{140, p.code}});
+    Got a = Receive(102);
+    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_EQ(a.rows[0].at(140), p.code);
+    Send(1386, {{140, p.code}, {130, "0"}});
+    EXPECT_EQ(Receive(1386).nErrorCode, kTimeOutCode);
+    // The third call is answered late: the answer comes, then the end.
+    const uint32_t nLast = Send(1114, {{1207, "P"}});
+    a = Receive(1114);
+    EXPECT_EQ(a.nTransId, nLast);
+    EXPECT_EQ(a.nCommand, kFunctionCallCommand);
+    EXPECT_FALSE(a.rows.empty());
+    EXPECT_TRUE(m_pClient->SeesEnd());
+
+    m_pClient = std::make_unique<peer::TradingClient>();
+    ASSERT_TRUE(m_pClient->Connect(m_pPeer->Port()));
+    for (int i = 0; i < 3; ++i) {
+        Send(102, {{140, p.code}});
+        EXPECT_EQ(Receive(102).rows.size(), 1u) << i;
+    }
+    EXPECT_TRUE(m_pClient->SeesEnd());
+}
+
 TEST_F(TradingPeerOrdersLoopback, BadScenarioOptionsAreRefused) {
-    for (const char* pszOption : {"--late=102", "--late=102:0", "--empty=110", "--echo-code=110",
-                                  "--fills=25:00:00", "--fills=noon"}) {
+    for (const char* pszOption :
+         {"--late=102", "--late=102:0", "--empty=110", "--echo-code=110", "--fills=25:00:00",
+          "--fills=noon", "--logout-after=0", "--logout-after=x"}) {
         TradingPeer peer;
         EXPECT_FALSE(peer.Start({"--market", pszOption}) && peer.Port() != 0) << pszOption;
     }

@@ -381,6 +381,49 @@ TEST_F(OrderSendPeerTest, NothingSentWithoutTheActiveSession) {
     EXPECT_EQ(form->RequestsSent(), 0);
 }
 
+// The centre ends the session (--logout-after) while the form is in use:
+// the order answered before the end gets its result box; an order sent
+// while the centre is closing the session is never taken, and the form
+// shows it failed, keeps what was typed and is not left busy.
+TEST_F(OrderSendPeerTest, CentreEndingTheSessionMidUse) {
+    // The third call is the last: the quote query, answered late so that an
+    // order follows it before the session ends.
+    ASSERT_NO_FATAL_FAILURE(StartForms({"--logout-after=3", "--late=102:1000"}));
+    ASSERT_EQ(Calls(), 1u);  // the login's
+    const tradingpeer::DemoPosition* p = Position(1);
+    ASSERT_NE(p, nullptr);
+    const auto orders = [&] {
+        size_t n = 0;
+        for (const peer::JournalEntry& e : m_trading.Journal()) {
+            n += e.Command() == tradingpeer::kFunctionCallCommand && e.option.size() >= 4 &&
+                 peer::Get16(reinterpret_cast<const uint8_t*>(e.option.data()) + 2) == 202;
+        }
+        return n;
+    };
+    {
+        tk::TRef<ETradeWTView> form = Ready(0, 0, *p, 100);
+        OrderAlertAnswerer answer(*form, {1, 1});
+        form->doBuySell();
+        ASSERT_TRUE(AwaitBoxes(*form, 2));
+        EXPECT_EQ(form->Alerts()[1].informative.rfind("委托已提交,合同号是", 0), 0u);
+    }
+    tk::TRef<ETradeWTView> form = Ready(0, 0, *p, 100);
+    OrderAlertAnswerer answer(*form, {1, 1});
+    form->OnQueryHq();
+    form->doBuySell();
+    ASSERT_TRUE(AwaitBoxes(*form, 2));
+    const ETradeWTView::WtAlertRecord& box = form->Alerts()[1];
+    EXPECT_EQ(box.nTag, 4);
+    const std::string failed = "委托失败,证券系统返回的原因:\r";
+    EXPECT_EQ(box.informative.rfind(failed, 0), 0u) << box.informative;
+    EXPECT_GT(box.informative.size(), failed.size());
+    EXPECT_FALSE(form->m_bbusy);
+    EXPECT_TRUE(form->doneButton->IsEnabled());
+    EXPECT_EQ(form->m_strzqdm, p->code);
+    EXPECT_EQ(form->gpnumText->StringValue(), "100");
+    EXPECT_EQ(orders(), 1u);
+}
+
 // A credit session (the demo session's main fund account made a credit
 // one): the credit orders' fields, the collateral transfer's counterpart
 // fields with field 362 set twice, the repayments and the side requests.
