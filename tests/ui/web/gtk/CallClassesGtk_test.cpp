@@ -1,11 +1,12 @@
 // The bridge's call classes in a real web view (WebKitGTK under Xvfb): our
 // test page (tests/ui/web/fixtures/calls.html) makes one call of each class
 // (the configuration item as quote data, the user information as an
-// account call, the page's wanted height as an any-page call), shown once
-// as an own page of the home's webApp/app/ and once as a remote page that
-// http_peer serves on 127.0.0.1. The page's DOM shows what came back: the
-// own page gets every answer, the remote page only the any-page call's
-// outcome (its new height, which the container gives it).
+// account call, the page's wanted height as an any-page call), shown as an
+// own page of the home's webApp/app/, as the cached company page of the
+// current security and as a remote page that http_peer serves on
+// 127.0.0.1. The page's DOM shows what came back: the own page gets every
+// answer, the cached one all but the account's, the remote page only the
+// any-page call's outcome (its new height, which the container gives it).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -72,6 +73,8 @@ protected:
         std::error_code ec;
         std::filesystem::create_directories(Home() + "webApp/app/t", ec);
         ASSERT_TRUE(ScratchDir::Write(Home() + "webApp/app/t/calls.html", page));
+        std::filesystem::create_directories(Home() + "webApp/webs/web_cache", ec);
+        ASSERT_TRUE(ScratchDir::Write(Home() + "webApp/webs/web_cache/1_600000.htm", page));
         ASSERT_TRUE(ScratchDir::Write(m_files / "calls.html", page));
         ASSERT_TRUE(m_peer.Start({"files=" + m_files.Path()}));
 
@@ -95,12 +98,13 @@ protected:
     }
     std::string Home() const { return m_home.DataHome() + "qim/home/"; }
 
-    // The page of the item in a window, once the test page's script is in.
-    void Show(const std::string& type, const std::string& runTag) {
+    // The page of the item in a window on 600000, once the test page's
+    // script is in.
+    void Show(const std::string& type, const std::string& runTag, const std::string& id) {
         CValue item = CValue::Dictionary();
         item.Set("type", CValue::Text(type));
         item.Set("runTag", CValue::Text(runTag));
-        item.Set("itemID", CValue::Text("CALLS"));
+        item.Set("itemID", CValue::Text(id));
         m_page =
             tk::MakeRef<QimWebViewController>(QimPageInit{&m_sdk, item, CValue(), std::nullopt});
         m_window = tk::MakeRef<tk::CWindow>(tk::CRect(100, 100, 500, 460), tk::kStyleTitled);
@@ -110,6 +114,12 @@ protected:
         m_page->setVcdelegate(&m_container);
         m_window->MakeKeyAndOrderFront();
         ASSERT_TRUE(m_page->webView()->HasEngine());
+        CValue info = CValue::Dictionary();
+        info.Set("ZQCODE", CValue::Text("600000"));
+        info.Set("ZQSETCODE", CValue::Integer(1));
+        CValue arr = CValue::Array();
+        arr.Append(info);
+        m_page->InitWithGGInfos(arr);
         ASSERT_TRUE(RunUntil(
             [&] {
                 return Eval(
@@ -143,6 +153,7 @@ TEST_F(CallClassesGtkTest, OriginRuleSeenFromThePages) {
         const char* what;
         std::string type;
         std::string runTag;
+        std::string id;
         std::string addressHead;
         std::string quote;
         std::string account;
@@ -150,23 +161,25 @@ TEST_F(CallClassesGtkTest, OriginRuleSeenFromThePages) {
     const std::string remote =
         "http://127.0.0.1:" + std::to_string(m_peer.Port(0)) + "/files/calls.html";
     const Case cases[] = {
-        {"own page", "JyURL", "t/calls.html", "file://" + Home() + "webApp/app/t/calls.html?",
-         "资讯", "UseFT,UseZLDH,jylx,qsid"},
-        {"remote page", "NetURL", remote, remote, "none", "none"},
+        {"own page", "JyURL", "t/calls.html", "CALLS",
+         "file://" + Home() + "webApp/app/t/calls.html?", "资讯", "UseFT,UseZLDH,jylx,qsid"},
+        {"cached page", "LocalURL3", "", QimWebViewController::kCompanyPageId,
+         "file://" + Home() + "webApp/webs/web_cache/1_600000.htm", "资讯", "none"},
+        {"remote page", "NetURL", remote, "CALLS", remote, "none", "none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Show(c.type, c.runTag);
+        Show(c.type, c.runTag, c.id);
         EXPECT_EQ(m_page->webView()->Url().rfind(c.addressHead, 0), 0u) << m_page->webView()->Url();
         ASSERT_EQ(Eval("String(runCalls(" + std::to_string(kAskedHeight) + "))"), "1");
         // The any-page call goes last: once its outcome shows, the bridge
         // has decided on the two before it.
         EXPECT_TRUE(RunUntil([&] { return Text("any") == std::to_string(kAskedHeight); }, 60))
             << Text("any");
-        if (c.quote != "none") {
-            EXPECT_TRUE(
-                RunUntil([&] { return Text("quote") != "none" && Text("account") != "none"; }, 60));
-        }
+        // An answer comes with the call's decision; those given show by now
+        // or soon after.
+        EXPECT_TRUE(
+            RunUntil([&] { return Text("quote") == c.quote && Text("account") == c.account; }, 60));
         EXPECT_EQ(Text("quote"), c.quote);
         EXPECT_EQ(Text("account"), c.account);
         m_window->Close();
