@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fuzz/ui/quote/HubFuzzHome.h"
+#include "fuzz/ui/web/WebFuzzScripts.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/SharedObjects.h"
@@ -59,45 +60,6 @@ Scene& TheScene() {
     return *s_pScene;
 }
 
-// A quoted string from s[i] (the quote) to its end; false when it does not
-// end, holds a raw line end or "</".
-bool SkipQuoted(std::string_view s, size_t* pi) {
-    const char q = s[*pi];
-    for (size_t i = *pi + 1; i < s.size(); ++i) {
-        if (s[i] == '\\') {
-            ++i;
-        } else if (s[i] == q) {
-            *pi = i + 1;
-            return true;
-        } else if (s[i] == '\n' || s[i] == '\r' ||
-                   (s[i] == '<' && i + 1 < s.size() && s[i + 1] == '/')) {
-            return false;
-        }
-    }
-    return false;
-}
-
-void CheckScript(std::string_view s) {
-    if (s == "OnRefreshGz()") return;
-    const size_t nOpen = s.find('(');
-    if (nOpen == std::string_view::npos || s.back() != ')') __builtin_trap();
-    if (!qimpage::IsCallableName(s.substr(0, nOpen))) __builtin_trap();
-    if (s.find("\xE2\x80\xA8") != std::string_view::npos ||
-        s.find("\xE2\x80\xA9") != std::string_view::npos)
-        __builtin_trap();
-    // Every argument is a quoted string or a number.
-    for (size_t i = nOpen + 1; i < s.size() - 1;) {
-        if (s[i] == '"' || s[i] == '\'') {
-            if (!SkipQuoted(s, &i)) __builtin_trap();
-        } else if ((s[i] >= '0' && s[i] <= '9') || s[i] == '-') {
-            ++i;
-        } else {
-            __builtin_trap();
-        }
-        if (i < s.size() - 1 && s[i] == ',') ++i;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
@@ -134,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     scene.clock.Advance(0.001);
     scene.pLoop->RunPending();
     for (const std::string& s : scene.view->RecordedScripts())
-        CheckScript(s);
+        webfuzz::CheckAnswerScript(s);
     scene.view->ClearRecordedScripts();
     return 0;
 }
