@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -201,12 +202,28 @@ inline size_t Count(const std::vector<ChannelEntry>& entries, uint16_t nFunc) {
 // XTEST input.
 class XScreen {
 public:
-    XScreen() : m_pDisplay(XOpenDisplay(nullptr)) {}
+    XScreen() : m_pDisplay(XOpenDisplay(nullptr)) {
+        if (m_pDisplay) XSetErrorHandler(&XScreen::OnXError);
+    }
     ~XScreen() {
         if (m_pDisplay) XCloseDisplay(m_pDisplay);
     }
     XScreen(const XScreen&) = delete;
     XScreen& operator=(const XScreen&) = delete;
+    // qim's windows come and go while the test looks at them: a window gone
+    // between the tree query and the next request fails that request (its
+    // status says so) instead of ending the test process, as Xlib's own
+    // handler would. Other errors are printed and the test goes on.
+    static int OnXError(Display* pDisplay, XErrorEvent* pError) {
+        if (pError->error_code == BadWindow || pError->error_code == BadDrawable ||
+            pError->error_code == BadMatch)
+            return 0;
+        char szText[256] = {};
+        XGetErrorText(pDisplay, pError->error_code, szText, sizeof(szText));
+        std::fprintf(stderr, "X error %d (%s), request %d\n", pError->error_code, szText,
+                     pError->request_code);
+        return 0;
+    }
     bool IsOpen() const { return m_pDisplay != nullptr; }
     Display* XDisplay() const { return m_pDisplay; }
 
