@@ -210,7 +210,10 @@ function(qim_add_run_gtk_test name)
   set(env ${QIM_GTK_TEST_ENV})
   list(FILTER env EXCLUDE REGEX "^LSAN_OPTIONS=")
   list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/ui/shell/gtk/lsan.supp")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 LABELS xvfb)
+  # qim and its two peers run beside the test: counted as two of ctest's
+  # slots, so that a parallel run does not starve their screens.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 LABELS xvfb
+                       PROCESSORS 2)
 endfunction()
 
 # qim_add_fuzzer(name SOURCE file DEPS ... [MALLOC_LIMIT_MB n]) — the corpus lives in

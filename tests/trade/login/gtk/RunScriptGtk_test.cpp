@@ -911,9 +911,19 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
         click(TradingItem(nPageWidth, kCancelItem));
         ASSERT_TRUE(WaitFor([&] { return TradingCalls(trading, 1100).size() > nLists; }, 60))
             << "the cancel list was not asked for: " << Numbers(TradingRequests(trading));
+        // A count of rows that holds for a second is the whole list: a busy
+        // machine can catch a frame that shows only its first rows.
         int nRows = 0;
-        ASSERT_TRUE(WaitFor([&] { return (nRows = cancelRows()) > 0; }, 30))
-            << "no orders in the cancel list";
+        int nSame = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const int n = cancelRows();
+                nSame = n > 0 && n == nRows ? nSame + 1 : 0;
+                nRows = n;
+                return nSame >= 20;
+            },
+            30))
+            << "no orders in the cancel list, or no steady count: " << nRows;
         ASSERT_LT(nRows, kMaxCancelRows);
         const size_t nAfter = TradingCalls(trading, 1100).size();
         const int nOthersHeight = (nRows - 1) * kCancelRowHeight;
