@@ -177,7 +177,42 @@ const R kTCMulti{
 const R kTPSer{"OnTPSerNotify", R::kTPSer, false,   false, false,
                false,           true,      nullptr, true,  kClassInetTQL | kClassFile,
                false,           true,      false};
+
+// The rules of the handler a session of the type is connected with; null
+// for a type that names no session.
+const R* RulesOfType(int nType) {
+    switch (nType) {
+        case 0:
+            return &kHQ;
+        case 2:
+            return &kTQ;
+        case 3:
+        case 4:
+            return &kJY;
+        case 5:
+            return &kTPJY;
+        case 6:
+        case 7:
+            return &kTPSer;
+        case 8:
+            return &kCTP;
+        case 9:
+            return &kZX;
+        default:
+            break;
+    }
+    if (nType >= 1000 && nType < 2000) return &kTPMulti;
+    if (nType >= 2000 && nType < 3000) return &kTCMulti;
+    if (nType >= 3000 && nType < 5000) return &kTPSer;
+    if (nType >= 5000) return &kQimMulti;
+    return nullptr;
+}
 }  // namespace
+
+bool SessionMgrBridge::TakesNamedAnswers(int nType) {
+    const R* pRules = RulesOfType(nType);
+    return pRules == nullptr || (pRules->nClasses & kClassInetTQL) != 0;
+}
 
 void SessionMgrBridge::OnHQNotify(int) {
     TK_CHECK_MAIN_THREAD();

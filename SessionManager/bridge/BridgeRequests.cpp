@@ -42,6 +42,7 @@ void SessionMgrBridge::Store(uint32_t nReqNo, SessionCallParamPtr cb) {
 
 long SessionMgrBridge::SendNamed(const std::string& strName, const std::string& strBody, int nType,
                                  int nJobType, SessionCallParamPtr cb) {
+    if (!TakesNamedAnswers(nType)) return 0;
     const uint32_t nReqNo = NextJobIndex();
     if (!Mgr().CallTQL(strName, strBody, nReqNo, nType, nJobType)) return 0;
     Store(nReqNo, std::move(cb));
@@ -89,7 +90,7 @@ long SessionMgrBridge::CallTQCheck(const std::string& strName, const std::string
 long SessionMgrBridge::CallTQLData(const std::string& strName, const CValue& data, int nType,
                                    SessionCallParamPtr cb) {
     TK_CHECK_MAIN_THREAD({});
-    if (strName.empty() || data.AsText().empty()) return 0;
+    if (strName.empty() || data.AsText().empty() || !TakesNamedAnswers(nType)) return 0;
     const uint32_t nReqNo = NextJobIndex();
     if (!Mgr().CallTQLData(strName, data.AsText(), nReqNo, nType)) return 0;
     Store(nReqNo, std::move(cb));
@@ -100,7 +101,7 @@ long SessionMgrBridge::CallTQL(const std::string& strName, const std::string& st
                                const HQCacheReqParam& req, uint8_t bIsGetCache, int nType,
                                SessionCallParamPtr cb) {
     TK_CHECK_MAIN_THREAD({});
-    if (strName.empty() || strOption.empty()) return 0;
+    if (strName.empty() || strOption.empty() || !TakesNamedAnswers(nType)) return 0;
     const uint32_t nReqNo = NextJobIndex();
     char szCache[160];
     std::snprintf(szCache, sizeof(szCache),

@@ -786,6 +786,11 @@ private:
 
     long SendNamed(const std::string& strName, const std::string& strBody, int nType, int nJobType,
                    SessionCallParamPtr cb);
+    // Whether the handler of the type's sessions takes the answers of named
+    // calls. The broker trading sessions' handlers take their own job
+    // classes only: a named call there would go out and its answer, even a
+    // refusal, would never reach its callback, so none is sent.
+    static bool TakesNamedAnswers(int nType);
     uint32_t NextJobIndex() { return ++m_nJobCurIndex; }
     void Store(uint32_t nReqNo, SessionCallParamPtr cb);
     SessionCallParamPtr ConnectCB(int nType) const;

@@ -154,9 +154,9 @@ public:
     void handleCall(const std::string& name, int32_t nCallbackId, const std::string& frmId,
                     int32_t nFuncId, const platform::CValue& args, const std::string& callbackfunc,
                     const std::string& strfuncid);
-    // A named service call on the trading session: answered at once with the
-    // not-sent error array, since the core carries no named call on a TC
-    // session; nothing is sent.
+    // A named service call on the trading session; one that does not go
+    // (no trading client, or a session that takes no named calls) is
+    // answered at once with the not-sent error array.
     void handleQQCall(const std::string& name, int32_t nCallbackId, const std::string& frmId,
                       const std::string& funcname, const platform::CValue& args,
                       const std::string& callbackfunc, const std::string& strfuncid);

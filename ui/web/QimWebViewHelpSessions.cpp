@@ -426,8 +426,9 @@ void QimWebViewHelp::handleCall(const std::string& name, int32_t nCallbackId,
 }
 
 void QimWebViewHelp::handleQQCall(const std::string& name, int32_t nCallbackId,
-                                  const std::string& frmId, const std::string&, const CValue&,
-                                  const std::string& callbackfunc, const std::string& strfuncid) {
+                                  const std::string& frmId, const std::string& funcname,
+                                  const CValue& args, const std::string& callbackfunc,
+                                  const std::string& strfuncid) {
     TK_CHECK_MAIN_THREAD();
     if (name != "Get_Ret") return;
     webinfo info;
@@ -435,10 +436,33 @@ void QimWebViewHelp::handleQQCall(const std::string& name, int32_t nCallbackId,
     info.strcallbackfunc = callbackfunc;
     info.strfmid = frmId;
     info.strfuncids = strfuncid;
-    // The core takes a named call on a TC session, sends nothing to the
-    // centre and never answers it, so the page would wait for good: the call
-    // is answered as not sent at once and the page's callback runs.
-    OnReceiveTradeQQData(NotSent(), info);
+    QimJyCoreV2* pCore = TradeCore();
+    SessionMgrBridge* pSession =
+        m_appDelegate != nullptr ? m_appDelegate->GetSessionMgr() : nullptr;
+    const QimTC50ClientInfoPtr client =
+        pCore != nullptr ? pCore->GetActiveClient(hostType) : QimTC50ClientInfoPtr();
+    if (pSession == nullptr || !client) {
+        OnReceiveTradeQQData(NotSent(), info);
+        return;
+    }
+    std::unique_ptr<IXCommon> ix =
+        CreateForWebQQReq(static_cast<uint64_t>(client->sessionid), args);
+    ix->AddEOL();
+    ix->SetEOR();
+    const std::string text = ix->GetIXStr(platform::TextEncoding::kUtf8).value_or("");
+    std::string service = funcname;
+    const JYQSInfoPtr broker = pCore->GetCurrentQSInfoRecord();
+    std::string code = broker ? broker->qsjc : std::string();
+    for (char& c : code)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ReplaceAll(service, "qimqq", code);
+    tk::TRef<QimWebViewHelp> self(this);
+    const long nSent = pSession->CallTQL(
+        service, text, client->sessionid,
+        SessionCallParam::MakeCall([self, info](CValue* pAnswer, CValue*) {
+            self->OnReceiveTradeQQData(pAnswer != nullptr ? *pAnswer : CValue(), info);
+        }));
+    if (nSent <= 0) OnReceiveTradeQQData(NotSent(), info);
 }
 
 void QimWebViewHelp::OnReceiveTradeData(const CValue& answer, const webinfo& info) {

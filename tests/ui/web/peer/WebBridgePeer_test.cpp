@@ -257,9 +257,9 @@ TEST_F(WebBridgePeerTest, TradingCallsReachTheCentreAndTheirAnswersThePage) {
     EXPECT_EQ(FunctionCalls(), nBefore);
 }
 
-// The core carries no named call on a TC session: the page gets the
-// not-sent array at once, in either answer form, and nothing reaches the
-// centre.
+// A broker trading session takes no named calls (its answers would never
+// reach the bridge): the page gets the not-sent array at once, in either
+// answer form, and nothing reaches the centre.
 TEST_F(WebBridgePeerTest, NamedCallsOnTheTradingSessionAnswerAtOnce) {
     client->mainzjzh()->xyjyflag = 4;
     bridge->hostType = 4;
