@@ -13,6 +13,7 @@ namespace {
 
 constexpr double kButtonWidth = 18;
 constexpr double kListRowHeight = 20;
+const CColor kFieldFace = CColor::White(1);
 
 // The pop-up list: a one-column table over the combo box's entries.
 class CComboList : public ITableViewDataSource, public ITableViewDelegate {
@@ -75,6 +76,13 @@ CRect CComboBox::TextRect() const {
 }
 
 void CComboBox::DrawFrame(IDrawContext& ctx) {
+    // A bordered combo box is a bezel whose face is its field: with its
+    // background off the face still shows (only the colour set is unused),
+    // so its dark text never lands on a dark form.
+    if (!DrawsBackground() && IsBordered()) {
+        ctx.SetFillColor(kFieldFace);
+        ctx.FillRect(Bounds());
+    }
     CTextField::DrawFrame(ctx);
     CRect r = ButtonRect();
     ctx.SetFillColor(IsEnabled() ? CColor::White(0.35) : CColor::White(0.65));

@@ -141,6 +141,26 @@ TEST_F(ControlsTest, ComboBoxesPopTheirListAndStepWithTheArrows) {
     EXPECT_EQ(groups.changes, (std::vector<int>{2, 1}));
 }
 
+// A bordered combo box keeps its white face without a background of its
+// own, so its dark text stays readable on a dark form; without a border it
+// is clear.
+TEST_F(ControlsTest, ClearComboBoxesKeepTheirFaceInsideTheBorder) {
+    auto* combo = AddNewSubview<tk::CComboBox>(window->ContentView(), CRect(10, 200, 150, 25));
+    combo->SetBackgroundColor(tk::CColor::Rgb(0.1, 0.1, 0.1));
+    combo->SetDrawsBackground(false);
+    combo->SetStringValue("限价委托");
+    tk::CDrawRecorder rec;
+    combo->DrawRect(rec, combo->Bounds());
+    ASSERT_GE(rec.Strings().size(), 2u);
+    EXPECT_EQ(rec.Strings().at(0), "SetFillColor(1,1,1,1)");
+    EXPECT_EQ(rec.Strings().at(1), "FillRect(0,0,150,25)");
+    EXPECT_EQ(rec.StringsOf("FillRect").size(), 1u);
+    combo->SetBordered(false);
+    rec.Clear();
+    combo->DrawRect(rec, combo->Bounds());
+    EXPECT_TRUE(rec.StringsOf("FillRect").empty());
+}
+
 TEST_F(ControlsTest, ButtonsClickOnReleaseOverThemAndFlipTheirState) {
     auto* check =
         AddNewSubview<tk::CButton>(window->ContentView(), CRect(10, 10, 120, 20), "显示网格");
