@@ -676,6 +676,17 @@ TEST(QuotePeerListsMarket, TheMarketsTableHasBoardsBlocksAndNewShares) {
     }
     // A date moved across a month's end.
     EXPECT_EQ(walk.Lists(20260301).newShares[0].n36, 20260227);
+    // The day's counts on the composite indexes: one subscription today,
+    // no listing, no bond.
+    int nIndexes = 0;
+    for (const quotepeer::ListSecurity& s : t.securities) {
+        const bool bComposite = (s.key.nMarket == 1 && s.key.code == "999999") ||
+                                (s.key.nMarket == 0 && s.key.code == "399001");
+        if (!bComposite) continue;
+        ++nIndexes;
+        EXPECT_EQ(s.Value("VolInStock"), 1000000) << s.key.code;
+    }
+    EXPECT_EQ(nIndexes, 2);
 }
 
 // What the base-information panel reads of a security: the time and the

@@ -318,6 +318,18 @@ ListTable MarketWalk::Lists(uint32_t nToday, int nClock) const {
         t.blocks.push_back(std::move(b));
     }
     t.newShares = NewShares(nToday);
+    // The day's counts ride on the two composite indexes' VolInStock, as
+    // subscriptions * 1,000,000 + listings * 1,000 + bonds (none here).
+    double fSubscriptions = 0, fListings = 0;
+    for (const peer::NewShareRecord& r : t.newShares) {
+        if (r.n36 == static_cast<int32_t>(nToday)) ++fSubscriptions;
+        if (r.n52 == static_cast<int32_t>(nToday)) ++fListings;
+    }
+    for (ListSecurity& x : t.securities) {
+        if ((x.key.nMarket == 1 && x.key.code == "999999") ||
+            (x.key.nMarket == 0 && x.key.code == "399001"))
+            x.SetValue("VolInStock", fSubscriptions * 1000000 + fListings * 1000);
+    }
     return t;
 }
 
