@@ -6,7 +6,9 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +44,18 @@ public:
     std::string CacheHome() const { return m_dir.Path() + "cache/"; }
     // A path below the scratch folder.
     std::string operator/(const std::string& name) const { return m_dir / name; }
+    // The program's home below the data home ("qim/home/", owner-only) with
+    // its usual folders and the extra ones; its path with the final "/".
+    std::string MakeProgramHome(std::initializer_list<const char*> extra = {}) const {
+        const std::string home = DataHome() + "qim/home/";
+        for (const std::string& dir : {DataHome(), DataHome() + "qim", home})
+            mkdir(dir.c_str(), 0700);
+        for (std::initializer_list<const char*> list :
+             {std::initializer_list<const char*>{"syscfg", "cert", "log", "tmp", "user"}, extra})
+            for (const char* psz : list)
+                mkdir((home + psz).c_str(), 0700);
+        return home;
+    }
 
     // Sets a variable for the test's life (restored afterwards). Safe beside
     // library threads for the variables TestEnv.h presets.

@@ -83,10 +83,7 @@ protected:
     void SetUp() override {
         m_pOldLoop = tk::CRunLoop::SetMain(&m_loop);
         m_pOldMain = platform::SetMainThread(&m_mainThread);
-        mkdir((m_home.DataHome()).c_str(), 0700);
-        mkdir((m_home.DataHome() + "qim").c_str(), 0700);
-        for (const char* psz : {"", "syscfg", "cert", "log", "tmp", "user"})
-            mkdir((Home() + psz).c_str(), 0700);
+        m_home.MakeProgramHome();
         SessionMgr::CreateInstance();
         m_bridge = std::make_shared<SessionMgrBridge>();
     }

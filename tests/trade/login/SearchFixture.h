@@ -291,10 +291,7 @@ protected:
         tzset();
         m_pOldLoop = tk::CRunLoop::SetMain(&m_loop);
         m_pOldMain = platform::SetMainThread(&m_mainThread);
-        mkdir(m_home.DataHome().c_str(), 0700);
-        mkdir((m_home.DataHome() + "qim").c_str(), 0700);
-        for (const char* psz : {"", "syscfg", "cert", "log", "tmp", "user"})
-            mkdir((Home() + psz).c_str(), 0700);
+        m_home.MakeProgramHome();
         // The core's own host file: cluster "100" with hosts "1" and "2"
         // (the policy checks the ids; the ports are not used).
         ASSERT_TRUE(ScratchDir::Write(

@@ -26,10 +26,7 @@ protected:
         m_pOldLoop = tk::CRunLoop::SetMain(&m_loop);
         m_pOldMain = platform::SetMainThread(&m_mainThread);
         QimUtil::SetUseDocumentPath(1);
-        mkdir(m_home.DataHome().c_str(), 0700);
-        mkdir((m_home.DataHome() + "qim").c_str(), 0700);
-        for (const char* psz : {"", "config", "syscfg", "cert", "log", "tmp", "user", "webApp"})
-            mkdir((Home() + psz).c_str(), 0700);
+        m_home.MakeProgramHome({"config", "webApp"});
         mkdir(QimUtil::GetWebPath().c_str(), 0700);
         qim::bridge::SessionMgr::CreateInstance();
         m_core = std::make_unique<QimCore>();

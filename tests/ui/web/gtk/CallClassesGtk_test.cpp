@@ -63,10 +63,7 @@ class CallClassesGtkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_pOldMain = platform::SetMainThread(&m_mainThread);
-        mkdir(m_home.DataHome().c_str(), 0700);
-        mkdir((m_home.DataHome() + "qim").c_str(), 0700);
-        for (const char* psz : {"", "syscfg", "log", "tmp", "user"})
-            mkdir((Home() + psz).c_str(), 0700);
+        m_home.MakeProgramHome();
         ASSERT_EQ(QimUtil::GetHomePath(), Home());
         const std::string page = ScratchDir::Read(std::string(QIM_WEB_FIXTURES) + "/calls.html");
         ASSERT_FALSE(page.empty());

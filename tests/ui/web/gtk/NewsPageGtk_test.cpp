@@ -74,10 +74,7 @@ class NewsPageGtkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_pOldMain = platform::SetMainThread(&m_mainThread);
-        mkdir(m_home.DataHome().c_str(), 0700);
-        mkdir((m_home.DataHome() + "qim").c_str(), 0700);
-        for (const char* psz : {"", "syscfg", "cert", "log", "tmp", "user"})
-            mkdir((Home() + psz).c_str(), 0700);
+        m_home.MakeProgramHome();
         ASSERT_EQ(QimUtil::GetHomePath(), Home());
         // The home holds the shipped news page.
         const std::filesystem::path shipped = std::string(QIM_SHIPPED_HOME) + "/webApp/app/zx";
