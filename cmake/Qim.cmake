@@ -1,6 +1,12 @@
 # Shared build settings and helpers for every target of the project.
 
 set(QIM_WARNINGS -Wall -Wextra)
+# GCC 12's optimiser reports std::string copies of short literals as
+# overlapping memcpy calls of impossible sizes (a known false positive of
+# -Wrestrict, gone in GCC 13); the Release build would list a dozen.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND QIM_WARNINGS -Wno-restrict)
+endif()
 
 if(QIM_SANITIZE AND QIM_TSAN)
   message(FATAL_ERROR "QIM_SANITIZE and QIM_TSAN cannot be combined")

@@ -23,3 +23,12 @@ inline const char* BenchScratchHome() {
     static Home s_home;
     return s_home.path.c_str();
 }
+
+// The scratch folder as the user's home and data home of the process (the
+// program's home then lies below it); its path.
+inline std::string UseBenchScratchHome() {
+    const std::string home = BenchScratchHome();
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    return home;
+}

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/SharedObjects.h"
+#include "bench/trade/query/QueryWorld.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/peer/ListPeerFixture.h"
 #include "trade/query/ETradeWTCancelView.h"
@@ -32,23 +33,13 @@ namespace {
 constexpr int kRun = 100;
 constexpr int kTodayRows = 1000;
 
-using BenchSdk = querytest::ListPeerSdk;
-
-class CancelWorld : public ClientInfoPeerTest {
+class CancelWorld : public QueryWorld {
 public:
-    CancelWorld() {
-        SetUp();
-        Build();
-    }
+    CancelWorld() : QueryWorld("cancel") { Build(); }
     ~CancelWorld() override {
         cancelView = nullptr;
         todayView = nullptr;
-        QimJyCoreV2::SetSharedInstance(nullptr);
-        m_custom.reset();
-        m_pShared.reset();
-        TearDown();
     }
-    void TestBody() override {}
 
     void Build() {
         // Today's orders: the demo day's ordinary orders, the 100 open ones
@@ -56,18 +47,9 @@ public:
         int nDemo = 1;  // the new-share order
         for (const tradingpeer::DemoPosition& p : customer.positions)
             nDemo += p.nCredit == 0 && (p.nMarket == 0 || p.nMarket == 1);
-        Start({"--cancel-orders=" + std::to_string(kRun), "--cancel-keep",
-               "--cancel-filled=" + std::to_string(kTodayRows - kRun - nDemo)});
-        if (HasFailure()) return Fail("the centre did not start");
-        m_pShared = std::make_unique<platform::CSharedObjects>();
-        m_sdk.bridge = m_bridge.get();
-        QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
-        if (pHub == nullptr) return Fail("no hub");
-        m_custom = pHub->GetCustomSetting();
-        m_custom->setM_qsjc("");
-        querytest::AddDemoHolders(*client, customer);
-        client->m_bconlogflag = true;
-        QimJyCoreV2::SetSharedInstance(core.get());
+        if (!StartWorld({"--cancel-orders=" + std::to_string(kRun), "--cancel-keep",
+                         "--cancel-filled=" + std::to_string(kTodayRows - kRun - nDemo)}))
+            return;
         cancelView = Shown(false);
         todayView = Shown(true);
         if (!cancelView || cancelView->showDataArray.size() < size_t(kRun))
@@ -109,7 +91,6 @@ public:
         bReady = today.Get("ERR_CODE").AsInteger() == 0;
     }
 
-    static void Fail(const char* pszWhat) { std::fprintf(stderr, "cancel bench: %s\n", pszWhat); }
 
     tk::TRef<ETradeWTCancelView> Shown(bool bDrwt) {
         auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 900, 500), &m_sdk, 0, 0);
@@ -160,9 +141,6 @@ public:
         return true;
     }
 
-    BenchSdk m_sdk;
-    std::unique_ptr<platform::CSharedObjects> m_pShared;
-    std::shared_ptr<CustomSetting> m_custom;
     tk::TRef<ETradeWTCancelView> cancelView;
     tk::TRef<ETradeWTCancelView> todayView;
     std::vector<std::string> texts;

@@ -23,6 +23,7 @@
 #include "data/ix/IXCommon.h"
 #include "platform/SharedObjects.h"
 #include "platform/TextConv.h"
+#include "bench/trade/query/QueryWorld.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/peer/ListPeerFixture.h"
 #include "trade/query/ETradeUserInfoView.h"
@@ -36,33 +37,13 @@ namespace {
 constexpr int kRows = 2000;
 constexpr int32_t kHoldingsTag = 146;  // the holdings page
 
-class HoldingsWorld : public ClientInfoPeerTest {
+class HoldingsWorld : public QueryWorld {
 public:
-    HoldingsWorld() {
-        SetUp();
-        Build();
-    }
-    ~HoldingsWorld() override {
-        view = nullptr;
-        QimJyCoreV2::SetSharedInstance(nullptr);
-        m_custom.reset();
-        m_pShared.reset();
-        TearDown();
-    }
-    void TestBody() override {}
+    HoldingsWorld() : QueryWorld("holdings") { Build(); }
+    ~HoldingsWorld() override { view = nullptr; }
 
     void Build() {
-        Start({"--holding-rows=" + std::to_string(kRows)});
-        if (HasFailure()) return Fail("the centre did not start");
-        m_pShared = std::make_unique<platform::CSharedObjects>();
-        m_sdk.bridge = m_bridge.get();
-        QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
-        if (pHub == nullptr) return Fail("no hub");
-        m_custom = pHub->GetCustomSetting();
-        m_custom->setM_qsjc("");
-        querytest::AddDemoHolders(*client, customer);
-        client->m_bconlogflag = true;
-        QimJyCoreV2::SetSharedInstance(core.get());
+        if (!StartWorld({"--holding-rows=" + std::to_string(kRows)})) return;
         view = tk::MakeRef<ETradeUserInfoView>(tk::CRect(0, 0, 900, 500), &m_sdk, 0, kHoldingsTag,
                                                0, false);
         view->toolbarShowFlag = true;
@@ -89,11 +70,6 @@ public:
         m_sdk.bridge = nullptr;
     }
 
-    static void Fail(const char* pszWhat) { std::fprintf(stderr, "holdings bench: %s\n", pszWhat); }
-
-    querytest::ListPeerSdk m_sdk;
-    std::unique_ptr<platform::CSharedObjects> m_pShared;
-    std::shared_ptr<CustomSetting> m_custom;
     tk::TRef<ETradeUserInfoView> view;
     platform::CValue answer;
     platform::CValue option;

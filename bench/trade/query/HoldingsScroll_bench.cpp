@@ -26,6 +26,7 @@
 #include "platform/SharedObjects.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+#include "bench/trade/query/QueryWorld.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/peer/ListPeerFixture.h"
 #include "tests/ui/shell/support/ShippedHome.h"
@@ -47,42 +48,30 @@ using cairoreplay::CTextCollector;
 
 // The demo centre, the page on screen with its rows, and one recording of
 // the window per page of rows.
-class ScrollWorld : public ClientInfoPeerTest {
+class ScrollWorld : public QueryWorld {
 public:
-    ScrollWorld() {
-        SetUp();
-        Build();
-    }
+    ScrollWorld() : QueryWorld("scroll") { Build(); }
     ~ScrollWorld() override {
         if (m_pWindow) m_pWindow->Close();
         m_pWindow = nullptr;
         view = nullptr;
         tk::SetBackend(nullptr);
-        QimJyCoreV2::SetSharedInstance(nullptr);
-        m_custom.reset();
-        m_pShared.reset();
-        TearDown();
     }
-    void TestBody() override {}
 
     void Build() {
-        Start({"--holding-rows=" + std::to_string(kRows)});
-        if (HasFailure()) return Fail("the centre did not start");
         // The shipped skins and colour tables, the black scheme (once logged
         // in: the login reads the fixture's own home).
-        m_pHome = MakeShippedHome();
-        UseShippedSkins(0);
-        m_pShared = std::make_unique<platform::CSharedObjects>();
-        m_sdk.bridge = m_bridge.get();
-        QimCore* pHub = QimCore::sharedInstanceios(&m_sdk);
-        if (pHub == nullptr) return Fail("no hub");
-        pHub->ChangeScheme(0);
-        QimColorSet::sharedInstance();
-        m_custom = pHub->GetCustomSetting();
-        m_custom->setM_qsjc("");
-        querytest::AddDemoHolders(*client, customer);
-        client->m_bconlogflag = true;
-        QimJyCoreV2::SetSharedInstance(core.get());
+        if (!StartWorld(
+                {"--holding-rows=" + std::to_string(kRows)},
+                [&] {
+                    m_pHome = MakeShippedHome();
+                    UseShippedSkins(0);
+                },
+                [](QimCore& hub) {
+                    hub.ChangeScheme(0);
+                    QimColorSet::sharedInstance();
+                }))
+            return;
         tk::SetBackend(&m_backend);
         m_pWindow = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kWidth, kHeight));
         m_pWindow->MakeKeyAndOrderFront();
@@ -123,12 +112,8 @@ public:
     cairo_surface_t* Surface() const { return m_pHost->Surface(); }
     const CTextCollector& Recording(size_t nPage) const { return m_recordings[nPage]; }
 
-    static void Fail(const char* pszWhat) { std::fprintf(stderr, "scroll bench: %s\n", pszWhat); }
 
     std::unique_ptr<ScratchHome> m_pHome;  // the fixture's home goes after it
-    querytest::ListPeerSdk m_sdk;
-    std::unique_ptr<platform::CSharedObjects> m_pShared;
-    std::shared_ptr<CustomSetting> m_custom;
     tk::CHeadlessBackend m_backend;
     tk::TRef<tk::CWindow> m_pWindow;
     tk::CHeadlessWindowHost* m_pHost = nullptr;  // owned by the window

@@ -61,9 +61,7 @@ public:
 // The main loop and a scratch data folder, once per run.
 struct Scene {
     Scene() {
-        const std::string home = BenchScratchHome();
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
+        UseBenchScratchHome();
         QimUtil::SetUseDocumentPath(1);
         tk::CRunLoop::SetMain(&loop);
         platform::SetMainThread(&mainThread);

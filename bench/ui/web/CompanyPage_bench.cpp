@@ -64,9 +64,7 @@ struct Scene {
     Scene() {
         tk::CRunLoop::SetMain(&loop);
         platform::SetMainThread(&mainThread);
-        const std::string home = BenchScratchHome();
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
+        UseBenchScratchHome();
         QimUtil::SetUseDocumentPath(1);
         shared = std::make_unique<platform::CSharedObjects>();
         if (QimCore::sharedInstanceios(&sdk) == nullptr) std::abort();

@@ -62,9 +62,7 @@ struct Scene {
     Scene() {
         tk::CRunLoop::SetMain(&loop);
         platform::SetMainThread(&mainThread);
-        const std::string home = BenchScratchHome();
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        setenv("HOME", home.c_str(), 1);
+        UseBenchScratchHome();
         QimUtil::SetUseDocumentPath(1);
         const std::string page = QimUtil::GetHomePath() + kPage;
         std::error_code ec;
