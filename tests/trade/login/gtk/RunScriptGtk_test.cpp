@@ -79,6 +79,7 @@ constexpr uint16_t kCodePage = 4682;
 constexpr uint16_t kFileCheck = 4629;
 constexpr uint16_t kFilePart = 4631;
 constexpr uint16_t kIndexQuote = 4651;
+constexpr uint16_t kDayMinutes = 4653;   // a stock page's day of minutes
 constexpr uint16_t kRankingPage = 4652;  // the quotes tab's list, shown at start
 constexpr size_t kIndexRequestSize = 96;
 
@@ -557,26 +558,6 @@ TEST(RunScript, LoginWindowFirstTheDemoLoginThenTheMarketAndTheIndexAnswer) {
     CloseAndExpectTheEnd(x, *win, frame, run, xml);
 }
 
-// "独立行情": the quotes-only way in. The quote start runs and the main
-// window comes; the trading centre is asked nothing.
-TEST(RunScript, QuotesOnlyReachesTheMainWindowWithoutATradingRequest) {
-    LoginRun r;
-    r.Start();
-    ASSERT_FALSE(HasFatalFailure());
-    const std::string trading = r.user.Journal() + "/trading-requests.txt";
-    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->hqButton.get(); });
-    ASSERT_TRUE(WaitFor([&] { return IndexRequestsAfterStart(r.user.Requests()) >= 1; }, 300))
-        << Sequence(ChannelEntries(r.user.Requests(), false)) << "\n"
-        << r.run.Output();
-    std::optional<XScreen::Frame> win = WaitMainWindow(r.x);
-    ASSERT_TRUE(win.has_value()) << "no main window after the quotes-only way in";
-    EXPECT_TRUE(TradingRequests(trading).empty()) << Numbers(TradingRequests(trading));
-    HeadlessFrame frame(win->w, win->h);
-    ASSERT_NE(frame.Window(), nullptr);
-    CloseAndExpectTheEnd(r.x, *win, frame, r.run, r.xml);
-    EXPECT_TRUE(TradingRequests(trading).empty()) << Numbers(TradingRequests(trading));
-}
-
 // --- the trading tab -----------------------------------------------------------
 
 // The data set texts of the trading centre's calls of a function, oldest
@@ -716,6 +697,85 @@ bool AnswerAlert(XScreen& x, const XScreen::Frame& main, double fSeconds = 60) {
         10);
     x.Focus(main);
     return bClosed;
+}
+
+// "独立行情": the quotes-only way in. The quote start runs and the main
+// window comes; the trading centre is asked nothing. The news tab
+// ("资讯", the third) shows our page in the black scheme with its index
+// links, and the first of them opens the stock page of 999999, which asks
+// for that index's day of minutes.
+TEST(RunScript, QuotesOnlyReachesTheMainWindowWithoutATradingRequest) {
+    LoginRun r;
+    r.Start();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string trading = r.user.Journal() + "/trading-requests.txt";
+    r.Click([](QimTradeLoginForm* f) -> tk::CView* { return f->hqButton.get(); });
+    ASSERT_TRUE(WaitFor([&] { return IndexRequestsAfterStart(r.user.Requests()) >= 1; }, 300))
+        << Sequence(ChannelEntries(r.user.Requests(), false)) << "\n"
+        << r.run.Output();
+    std::optional<XScreen::Frame> win = WaitMainWindow(r.x);
+    ASSERT_TRUE(win.has_value()) << "no main window after the quotes-only way in";
+    EXPECT_TRUE(TradingRequests(trading).empty()) << Numbers(TradingRequests(trading));
+    HeadlessFrame frame(win->w, win->h);
+    ASSERT_NE(frame.Window(), nullptr);
+
+    const int nTitle = int(frame.Window()->titleBarHeight());
+    const int nMenu = runtest::WaitMenuBarHeight(r.x, *win, frame.Window(), nTitle);
+    ASSERT_GE(nMenu, 0) << "no title bar on the screen";
+    constexpr size_t kNewsTab = 2;
+    std::vector<int> tabs;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (tabs = runtest::TabItems(r.x, *win, nMenu + nTitle)).size() > kNewsTab; },
+        30))
+        << tabs.size() << " tab items";
+    const int nLeft = win->x + int(QimMacTabBar::kItemSize), nTop = win->y + nMenu + nTitle;
+    const int nPageWidth = win->w - int(QimMacTabBar::kItemSize);
+    const int nPageHeight = std::min(400, win->h - nMenu - nTitle - 40);
+    // The page's background and link colour in the black scheme (zx/index.css).
+    constexpr unsigned long kNewsBackground = 0x16171b, kLinkColour = 0x6fb2ff;
+    unsigned long nBack = 0;
+    std::optional<std::pair<int, int>> link;  // the first link's first pixel
+    auto newsShown = [&] {
+        std::unique_ptr<XScreen::Shot> shot = r.x.Grab(nLeft, nTop, nPageWidth, nPageHeight);
+        if (!shot->IsValid()) return false;
+        nBack = shot->Pixel(nPageWidth - 20, nPageHeight - 20);
+        // The links' row is the first with the link colour; its leftmost
+        // such pixel is the first link's (the index of Shanghai).
+        link.reset();
+        auto isLink = [&](int px, int py) {
+            return shelltest::Distance(shot->Pixel(px, py), kLinkColour) <= 8;
+        };
+        for (int py = 0; py < nPageHeight && !link; ++py)
+            for (int px = 0; px < nPageWidth / 2 && !link; ++px)
+                if (isLink(px, py)) link = {px, py};
+        const int nRowEnd = link ? std::min(nPageHeight, link->second + 16) : 0;
+        for (int py = link ? link->second : 0; py < nRowEnd; ++py)
+            for (int px = 0; px < link->first; ++px)
+                if (isLink(px, py)) {
+                    link->first = px;
+                    break;
+                }
+        return shelltest::Distance(nBack, kNewsBackground) <= 2 && link.has_value();
+    };
+    for (int nTry = 0; nTry < 3 && !newsShown(); ++nTry) {
+        r.x.Click(win->x + int(QimMacTabBar::kItemSize) / 2, win->y + tabs[kNewsTab]);
+        WaitFor(newsShown, 30);
+    }
+    ASSERT_TRUE(newsShown()) << "background " << std::hex << nBack << ", link "
+                             << (link ? "found" : "none");
+    auto indexMinutes = [&] {
+        size_t n = 0;
+        for (const ChannelEntry& e : ChannelEntries(r.user.Requests(), false))
+            n += e.nFunc == kDayMinutes && e.body.find("999999") != std::string::npos;
+        return n;
+    };
+    const size_t nBefore = indexMinutes();
+    r.x.Click(nLeft + link->first + 3, nTop + link->second + 6);
+    EXPECT_TRUE(WaitFor([&] { return indexMinutes() > nBefore; }, 60))
+        << Sequence(ChannelEntries(r.user.Requests(), false));
+
+    CloseAndExpectTheEnd(r.x, *win, frame, r.run, r.xml);
+    EXPECT_TRUE(TradingRequests(trading).empty()) << Numbers(TradingRequests(trading));
 }
 
 // The cancel list under its function bar and header: a row per order,
