@@ -68,6 +68,9 @@ esac
 
 if [[ -n ${QIM_RUN_BUILD:-} ]]; then
   build=$QIM_RUN_BUILD
+  # A sanitizer build runs with the tests' silencing of a false report
+  # inside JavaScriptCore (a web page's script context released).
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-suppressions=$root/tests/platform/ui/gtk/ubsan.supp}
 else
   "$root/scripts/deps.sh"
   targets=(qim)
