@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SharedObjects.h"
 #include "bench/trade/query/QueryWorld.h"
+#include "platform/SharedObjects.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/peer/ListPeerFixture.h"
 #include "trade/query/ETradeWTCancelView.h"
@@ -90,7 +90,6 @@ public:
         option.AppendTextEntry("SESSIONID", std::to_string(client->sessionid));
         bReady = today.Get("ERR_CODE").AsInteger() == 0;
     }
-
 
     tk::TRef<ETradeWTCancelView> Shown(bool bDrwt) {
         auto view = tk::MakeRef<ETradeWTCancelView>(tk::CRect(0, 0, 900, 500), &m_sdk, 0, 0);

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/trade/query/QueryWorld.h"
 #include "data/ix/IXCommon.h"
 #include "platform/SharedObjects.h"
 #include "platform/TextConv.h"
-#include "bench/trade/query/QueryWorld.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/peer/ListPeerFixture.h"
 #include "trade/query/ETradeUserInfoView.h"

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "bench/support/CairoReplay.h"
+#include "bench/trade/query/QueryWorld.h"
 #include "platform/SharedObjects.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
-#include "bench/trade/query/QueryWorld.h"
 #include "tests/trade/core/peer/ClientPeerFixture.h"
 #include "tests/trade/query/peer/ListPeerFixture.h"
 #include "tests/ui/shell/support/ShippedHome.h"
@@ -111,7 +111,6 @@ public:
     }
     cairo_surface_t* Surface() const { return m_pHost->Surface(); }
     const CTextCollector& Recording(size_t nPage) const { return m_recordings[nPage]; }
-
 
     std::unique_ptr<ScratchHome> m_pHome;  // the fixture's home goes after it
     tk::CHeadlessBackend m_backend;

@@ -33,9 +33,7 @@ using platform::CValue;
 class Opener : public QimVCProtocol {
 public:
     std::vector<std::string> messages;
-    void OnPushVC(const CValue& msg) override {
-        messages.push_back(msg.Get("MSGTYPE").AsText());
-    }
+    void OnPushVC(const CValue& msg) override { messages.push_back(msg.Get("MSGTYPE").AsText()); }
 };
 
 class AssessmentGtkTest : public ::testing::Test {
