@@ -8,6 +8,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND QIM_WARNINGS -Wno-restrict)
 endif()
 
+# The screen tests' xvfb-run: our wrapper, which gives every run a display
+# number of its own, so that tests started together never share a server.
+find_program(QIM_XVFB_RUN_PROGRAM xvfb-run)
+if(QIM_XVFB_RUN_PROGRAM)
+  set(XVFB_RUN "${PROJECT_SOURCE_DIR}/tests/support/xvfb-run.sh"
+      CACHE FILEPATH "xvfb-run for the screen tests" FORCE)
+endif()
+
 if(QIM_SANITIZE AND QIM_TSAN)
   message(FATAL_ERROR "QIM_SANITIZE and QIM_TSAN cannot be combined")
 endif()

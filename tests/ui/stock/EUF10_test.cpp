@@ -70,7 +70,8 @@ protected:
     // Asks for the security's titles and waits for its first chapter.
     // A load asks for the titles (4611) and the first chapter (4612); the
     // peer may note a request in its journal after its answer is in, so the
-    // load waits for both entries as well as for the view.
+    // load waits for both entries (another view's may come too) as well as
+    // for the view.
     void Load(EUF10& v, int nMarket, const std::string& code, size_t nTitles) {
         const size_t nTitleReqs = peer.ChannelRequests(4611).size();
         const size_t nTextReqs = peer.ChannelRequests(4612).size();
@@ -78,8 +79,8 @@ protected:
         v.getF10Data(code, nMarket, false);
         ASSERT_TRUE(Await([&] {
             return v.titleValue().size() == nTitles && !v.textView()->String().empty() &&
-                   peer.ChannelRequests(4611).size() == nTitleReqs + 1 &&
-                   peer.ChannelRequests(4612).size() == nTextReqs + 1;
+                   peer.ChannelRequests(4611).size() > nTitleReqs &&
+                   peer.ChannelRequests(4612).size() > nTextReqs;
         }));
     }
     // Lets the answers in flight arrive.
