@@ -63,11 +63,12 @@ phase "deps" scripts/deps.sh
 
 jobs=${QIM_JOBS:-$(nproc)}
 export QIM_JOBS=$jobs
-# Twice as many tests at once as build jobs: most of a test's time is spent
-# waiting on its peers and time-outs, not computing, and the timing bounds of
-# the threaded tests hold on a machine as busy as that (QIM_TEST_JOBS sets
-# another number).
-test_jobs=${QIM_TEST_JOBS:-$((jobs * 2))}
+# Half again as many tests at once as build jobs: most of a test's time is
+# spent waiting on its peers and time-outs, not computing; at twice as many,
+# on 15 cores, a few time-outs of the threaded and screen tests ran out (a
+# different test each run), at one and a half none did and the run took 15 s
+# more (QIM_TEST_JOBS sets another number).
+test_jobs=${QIM_TEST_JOBS:-$((jobs + (jobs + 1) / 2))}
 
 # The checks take seconds; a failed one is reported and the tests still run.
 checks=0

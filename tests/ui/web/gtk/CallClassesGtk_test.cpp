@@ -123,7 +123,11 @@ protected:
                            "typeof runCalls === 'function' && document.readyState === "
                            "'complete' ? 'yes' : 'no'") == "yes";
             },
-            60));
+            60))
+            << Eval(
+                   "document.readyState + ' ' + location.href + ' ' + document.title + ' [' + "
+                   "(document.body ? document.body.innerText.slice(0, 300) : '') + ']'")
+            << " (view at " << m_page->webView()->Url() << ")";
     }
     std::string Eval(const std::string& script) {
         return m_page->webView()->EvaluateScriptAndWait(script, 20);
