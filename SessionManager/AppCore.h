@@ -463,7 +463,7 @@ struct TimerEntry {
 // hold while they set timers); KillTimer waits for a call of that timer
 // running on another thread, so that its object may go once it returns.
 struct TimerPass {
-    std::map<uint32_t, TimerEntry> timers;       // guarded by lock
+    std::map<uint32_t, TimerEntry> timers GUARDED_BY(lock);
     CRITICAL_SECTION lock;                       // recursive
     bool bWalking GUARDED_BY(lock) = false;      // a pass runs
     uint32_t nCalling GUARDED_BY(lock) = 0;      // the timer being called, or 0
@@ -598,7 +598,7 @@ private:
     int m_nNetType GUARDED_BY(m_netLock) = 1;
     TClibStr m_strNetName GUARDED_BY(m_netLock);
     std::atomic<bool> m_bVERAVEncrypted{false};
-    std::map<std::string, std::string> m_mapHostSets;  // guarded by m_hostLock
+    std::map<std::string, std::string> m_mapHostSets GUARDED_BY(m_hostLock);
     CRITICAL_SECTION m_hostLock;
     std::atomic<bool> m_bInitialised{false};
     std::atomic<bool> m_bExiting{false};

@@ -40,9 +40,9 @@ private:
     void StorePassword(const char* pszClientID, const char* pszPassword);
     int ReadPassword(const char* pszClientID, int nType, char* pszBuffer, int nSize);
 
-    std::map<std::string, std::string> m_mapPasswords;  // guarded by m_lock; wiped on removal
-    int m_nKeyNo GUARDED_BY(m_lock);                    // "BlowfishKey"
-    CRITICAL_SECTION m_lock;                            // recursive
+    std::map<std::string, std::string> m_mapPasswords GUARDED_BY(m_lock);  // wiped on removal
+    int m_nKeyNo GUARDED_BY(m_lock);                                       // "BlowfishKey"
+    CRITICAL_SECTION m_lock;                                               // recursive
 };
 
 // Zeroes the bytes of a text in a way the optimiser keeps.

@@ -136,7 +136,7 @@ private:
     uint64_t m_nJobData GUARDED_BY(m_lock);
     char m_szRunText[kServiceNameSize] GUARDED_BY(m_lock) = "";
     char m_szServiceName[kServiceNameSize];
-    std::map<qim::verav::IJob*, uint64_t> m_mapPending;  // guarded by m_lock; no references
+    std::map<qim::verav::IJob*, uint64_t> m_mapPending GUARDED_BY(m_lock);  // no references
     std::set<uint32_t> m_setTimers GUARDED_BY(m_lock);
     std::vector<ICfgHook*> m_arrCfgHooks GUARDED_BY(m_lock);  // not owned
     CRITICAL_SECTION m_lock;                                  // recursive

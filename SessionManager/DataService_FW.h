@@ -283,11 +283,12 @@ private:
     int m_nCurPost GUARDED_BY(m_csRunLock) = 0;
     std::atomic<int> m_nTaskCount{0};  // m_arSyncTask's size, for readers without the lock
 
-    std::map<std::string, std::string> m_mapFileCache;  // guarded by m_csFileLock
+    std::map<std::string, std::string> m_mapFileCache GUARDED_BY(m_csFileLock);
 
-    CRITICAL_SECTION m_csRunLock;   // recursive
-    CRITICAL_SECTION m_csOptLock;   // recursive
-    CRITICAL_SECTION m_csFileLock;  // recursive
+    // All three recursive.
+    CRITICAL_SECTION m_csRunLock ACQUIRED_BEFORE(m_csOptLock, m_csFileLock);
+    CRITICAL_SECTION m_csOptLock ACQUIRED_BEFORE(m_csFileLock);
+    CRITICAL_SECTION m_csFileLock;
 
     static std::atomic<bool> s_bCacheInvalid;
 };

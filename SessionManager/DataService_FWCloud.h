@@ -414,13 +414,13 @@ private:
     std::atomic<uint32_t> m_nTimerID{0};
     std::atomic<uint32_t> m_nChangeDelay{2};
 
-    JsonNode* m_jsonSetDataInfo GUARDED_BY(m_csLock) = nullptr;     // owned
-    std::deque<uint64_t> m_lstTaskReqNo GUARDED_BY(m_csLock);       // new at the front
-    std::map<uint64_t, std::unique_ptr<CCloudSyncTask>> m_mapTask;  // guarded by m_csLock
-    std::map<std::string, int64_t> m_mapDownTime;                   // guarded by m_csLock
-    std::map<std::string, int64_t> m_mapSyncDataKey;                // guarded by m_csLock
-    std::map<std::string, int> m_mapPending;                        // guarded by m_csLock
-    std::map<std::string, int> m_mapFirstSync;                      // guarded by m_csLock
+    JsonNode* m_jsonSetDataInfo GUARDED_BY(m_csLock) = nullptr;  // owned
+    std::deque<uint64_t> m_lstTaskReqNo GUARDED_BY(m_csLock);    // new at the front
+    std::map<uint64_t, std::unique_ptr<CCloudSyncTask>> m_mapTask GUARDED_BY(m_csLock);
+    std::map<std::string, int64_t> m_mapDownTime GUARDED_BY(m_csLock);
+    std::map<std::string, int64_t> m_mapSyncDataKey GUARDED_BY(m_csLock);
+    std::map<std::string, int> m_mapPending GUARDED_BY(m_csLock);
+    std::map<std::string, int> m_mapFirstSync GUARDED_BY(m_csLock);
     std::string m_arrBlockGroups GUARDED_BY(m_csLock);
     std::string m_szUserID GUARDED_BY(m_csLock);
     std::string m_strOID GUARDED_BY(m_csLock);
@@ -431,7 +431,7 @@ private:
     int m_nFirstSyncTimes GUARDED_BY(m_csLock) = 0;
     // Item key to the path and MD5 its last download wrote; m_csLock.
     std::map<std::string, std::pair<std::string, std::string>> m_mapDownContent;
-    std::map<std::string, int64_t> m_mapDeletePushed;  // guarded by m_csLock
+    std::map<std::string, int64_t> m_mapDeletePushed GUARDED_BY(m_csLock);
     // Item key to the last push held back by the echo rules; m_csLock.
     std::map<std::string, std::string> m_mapDeferredPush;
 

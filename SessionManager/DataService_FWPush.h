@@ -137,12 +137,12 @@ private:
     void AbortPushLogin();
     // The session of m_pMBClientTPM or m_pQueueClient (read under the
     // lock), or null.
-    ISessionPtr TakeLinkSession(const IMBClientPtr& pClient);
+    ISessionPtr TakeLinkSession(IMBClientPtr CTPMSvc::*pClient);
     std::string RunParamText(const char* pszName);
 
-    ILocalCfg* m_pCacheCfg = nullptr;                      // owned by the data model
-    IMBClientPtr m_pMBClientTPM;                           // guarded by m_csLock
-    IMBClientPtr m_pQueueClient;                           // guarded by m_csLock
+    ILocalCfg* m_pCacheCfg = nullptr;  // owned by the data model
+    IMBClientPtr m_pMBClientTPM GUARDED_BY(m_csLock);
+    IMBClientPtr m_pQueueClient GUARDED_BY(m_csLock);
     JsonNode* m_hRunParam GUARDED_BY(m_csLock) = nullptr;  // one reference
     CBackstageTP m_backstage;
     std::string m_strSSOToken GUARDED_BY(m_csLock);

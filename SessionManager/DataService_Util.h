@@ -42,7 +42,7 @@ private:
     // it did.
     bool NotifyOnce(ISession* pSession, const char* pszErrInfo, int nErrType);
 
-    std::map<std::string, uint32_t> m_mapNotifyTime;  // guarded by m_csLock
+    std::map<std::string, uint32_t> m_mapNotifyTime GUARDED_BY(m_csLock);
     ISessionPtr m_pCurSession GUARDED_BY(m_csLock);
     IMBClientPtr m_pCurClient GUARDED_BY(m_csLock);
     uint32_t m_nReNotifyTime = 4;
@@ -331,8 +331,9 @@ private:
     std::string m_strClusterID = "1000";
     std::vector<std::string> m_arrCalls;
 
-    CRITICAL_SECTION m_csListLock;  // recursive; the two waiting lists; taken before m_csLock
-    std::deque<IJobPtr> m_listPriority, m_listNormal;
+    CRITICAL_SECTION m_csListLock ACQUIRED_BEFORE(m_csLock);  // recursive
+    std::deque<IJobPtr> m_listPriority GUARDED_BY(m_csListLock);
+    std::deque<IJobPtr> m_listNormal GUARDED_BY(m_csListLock);
     CRITICAL_SECTION m_csLock;  // recursive; everything below unless atomic
     ISessionPtr m_pMainSession;
     std::string m_strOID;

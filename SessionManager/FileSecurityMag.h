@@ -68,14 +68,14 @@ private:
     // The relative path of a path below the home folder; false otherwise.
     bool RelativePath(const std::string& strPath, std::string& strRelative) const;
     int GetPackageFile(const std::string& strResolved, const std::string& strPackage,
-                       const std::string& strFolder, void* pBuffer, int nSize);
+                       const std::string& strFolder, void* pBuffer, int nSize) REQUIRES(m_lock);
     int GetProtectedFile(const std::string& strResolved, const std::string& strItem, void* pBuffer,
-                         int nSize);
+                         int nSize) REQUIRES(m_lock);
     void Decipher(void* pBuffer, int nLength) const;
 
-    std::map<std::string, std::unique_ptr<CUnzipFileEx>> m_mapPackages;  // guarded by m_lock
-    std::map<std::string, DecryptRule> m_mapRules;                       // guarded by m_lock
-    std::string m_strHome;                                               // without its final "/"
+    std::map<std::string, std::unique_ptr<CUnzipFileEx>> m_mapPackages GUARDED_BY(m_lock);
+    std::map<std::string, DecryptRule> m_mapRules GUARDED_BY(m_lock);
+    std::string m_strHome;  // without its final "/"
     std::vector<std::string> m_arProtected;
     std::vector<std::string> m_arPackages;
     std::string m_strKey;     // never logged

@@ -92,7 +92,7 @@ private:
     // when the worker is to leave.
     bool TakeJob(Job* pJob, CPlexSock** ppSock);
     CDownNotify* Notifier();  // null once stopping
-    void AbortSockets();      // under m_lock
+    void AbortSockets() REQUIRES(m_lock);
     void CloseSock(CPlexSock* pSock);
     // 0 with the answer in the buffer, or the negative status.
     int Exchange(CPlexSock* pSock, const Job& job, const std::string& strRequest,
@@ -104,8 +104,8 @@ private:
     int m_nNextId = 1;
     std::deque<Job> m_queue GUARDED_BY(m_lock);
     CLiteThread m_worker;
-    std::unique_ptr<CPlexSockModel> m_pModel;                      // created on the first job
-    std::map<std::string, std::unique_ptr<CPlexSock>> m_mapHosts;  // guarded by m_lock
+    std::unique_ptr<CPlexSockModel> m_pModel;  // created on the first job
+    std::map<std::string, std::unique_ptr<CPlexSock>> m_mapHosts GUARDED_BY(m_lock);
     std::atomic<bool> m_bStop{false};
     bool m_bWorkerRunning GUARDED_BY(m_lock) = false;
     bool m_bCloseSockets GUARDED_BY(m_lock) = false;  // a stop aborted them

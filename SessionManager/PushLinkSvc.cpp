@@ -419,9 +419,10 @@ int CTPMSvc::Run(IMsgNotify* pTarget) {
     return m_backstage.Open(pAppCore, strField.c_str()) ? 0 : 1;
 }
 
-ISessionPtr CTPMSvc::TakeLinkSession(const IMBClientPtr& pClient) {
+ISessionPtr CTPMSvc::TakeLinkSession(IMBClientPtr CTPMSvc::*pClient) {
     CAutoLock lock(&m_csLock);
-    return ISessionPtr::Share(pClient != nullptr ? pClient->GetSession() : nullptr);
+    const IMBClientPtr& client = this->*pClient;
+    return ISessionPtr::Share(client != nullptr ? client->GetSession() : nullptr);
 }
 
 uint64_t CTPMSvc::GetDeviceToken() {
@@ -430,7 +431,7 @@ uint64_t CTPMSvc::GetDeviceToken() {
 }
 
 void CTPMSvc::OnMsgNotify() {
-    const ISessionPtr pSession = TakeLinkSession(m_pMBClientTPM);
+    const ISessionPtr pSession = TakeLinkSession(&CTPMSvc::m_pMBClientTPM);
     if (pSession == nullptr) return;
     SessionMsg msg{};
     const bool bGot = pSession->GetMsg(&msg);
@@ -443,7 +444,8 @@ void CTPMSvc::OnPushLinkMessage(const SessionMsg& msg) {
     const int nJobType = JobInt(msg.pJob, "JobType");
     if (nJobType == kForwardJobType || nJobType == kForwardJobType2) {
         if (msg.nKind != SMK_Push && msg.nKind != SMK_Kickout) return;
-        if (const ISessionPtr pQueue = TakeLinkSession(m_pQueueClient)) pQueue->PostMsg(msg, 0);
+        if (const ISessionPtr pQueue = TakeLinkSession(&CTPMSvc::m_pQueueClient))
+            pQueue->PostMsg(msg, 0);
         return;
     }
     if (nJobType != kOwnJobType) return;
@@ -472,7 +474,7 @@ void CTPMSvc::OnPushLinkMessage(const SessionMsg& msg) {
 
 void CTPMSvc::OnBackstageMessage(const SessionMsg& msg) {
     if (msg.nKind == kBackstageLoginDone) {
-        const ISessionPtr pLink = TakeLinkSession(m_pMBClientTPM);
+        const ISessionPtr pLink = TakeLinkSession(&CTPMSvc::m_pMBClientTPM);
         if (pLink == nullptr) return;
         if (!pLink->IsConnected())
             pLink->Connect();
@@ -497,7 +499,8 @@ void CTPMSvc::ApplySSO() {
 }
 
 void CTPMSvc::AbortPushLogin() {
-    if (const ISessionPtr pLink = TakeLinkSession(m_pMBClientTPM)) pLink->AbortLoginOperator();
+    if (const ISessionPtr pLink = TakeLinkSession(&CTPMSvc::m_pMBClientTPM))
+        pLink->AbortLoginOperator();
 }
 
 void CTPMSvc::OnApplySSOAnswer(const BYTE* pBody, int nLength, int nErrType) {
@@ -520,7 +523,8 @@ void CTPMSvc::OnApplySSOAnswer(const BYTE* pBody, int nLength, int nErrType) {
         CAutoLock lock(&m_csLock);
         m_strSSOToken = strToken;
     }
-    if (const ISessionPtr pLink = TakeLinkSession(m_pMBClientTPM)) SendPushLogin(pLink.Get());
+    if (const ISessionPtr pLink = TakeLinkSession(&CTPMSvc::m_pMBClientTPM))
+        SendPushLogin(pLink.Get());
 }
 
 void CTPMSvc::SendPushLogin(ISession* pSession) {

@@ -232,15 +232,15 @@ private:
     int m_nStatus = 0;
     std::atomic<bool> m_bExiting{false};
     std::atomic<int> m_nDelivering{0};  // job-notify callbacks under way
-    // All guarded by m_lock.
-    std::map<std::string, ISessionPtr> m_mapSessions;
-    std::map<ISession*, std::pair<ISessionPtr, std::string>> m_mapSessionNames;
-    std::set<ISession*> m_mapSessionPtrs;  // no reference: registered?
-    std::set<CQIMSession*> m_setLive;      // no reference: every session alive
-    std::deque<QueuedMsg> m_listMsg;
-    std::vector<IEventHook*> m_arrHooks;  // not owned
-    std::vector<SBestHostInfo> m_arrBestHost;
-    CRITICAL_SECTION m_lock;  // recursive
+    std::map<std::string, ISessionPtr> m_mapSessions GUARDED_BY(m_lock);
+    std::map<ISession*, std::pair<ISessionPtr, std::string>> m_mapSessionNames GUARDED_BY(m_lock);
+    std::set<ISession*> m_mapSessionPtrs GUARDED_BY(m_lock);  // no reference: registered?
+    std::set<CQIMSession*> m_setLive GUARDED_BY(m_lock);      // no reference: every session alive
+    std::deque<QueuedMsg> m_listMsg GUARDED_BY(m_lock);
+    std::vector<IEventHook*> m_arrHooks GUARDED_BY(m_lock);  // not owned
+    std::vector<SBestHostInfo> m_arrBestHost GUARDED_BY(m_lock);
+    CRITICAL_SECTION m_lock;   // recursive
+    friend class CQIMSession;  // names m_lock in its lock order
     CMLangMngr m_textMngr;
     IAppCore* m_pCore;  // not owned
 };
@@ -396,8 +396,9 @@ private:
     void DisconnectNotify(qim::verav::IJob* pJob, bool bRunParked = true);
     // Sets the listener; clearing it (null) waits for its calls running on
     // other threads (its target takes the data model's lock, which is held
-    // while services make sessions, so no call holds m_notifyLock).
-    void SetMsgNotify(IMsgNotify* pNotify);
+    // while services make sessions, so no call holds m_notifyLock). Never
+    // under m_lock: the listener's target takes it (GetMsg).
+    void SetMsgNotify(IMsgNotify* pNotify) EXCLUDES(m_lock);
     // ConnectIn's steps, each entered with m_lock held through lock. The
     // counted retries of a session without background balancing, and the
     // background session's search for the best host: false when the
@@ -452,7 +453,7 @@ private:
     IMsgNotify* m_pMsgNotify GUARDED_BY(m_notifyLock) = nullptr;
     // The threads calling the listener now, once per call.
     std::vector<pthread_t> m_notifyCallers GUARDED_BY(m_notifyLock);
-    CRITICAL_SECTION m_notifyLock;  // recursive
+    CRITICAL_SECTION m_notifyLock ACQUIRED_AFTER(m_lock);  // recursive
     char m_szEthernetIp[128] = "";
     char m_szInternetIp[128] = "";
     SClientInfo m_clientInfo;
@@ -497,8 +498,9 @@ private:
     int m_nHookEpoch = 0;                 // which walk counter new walks use
     std::atomic<int> m_anHookWalks[2] = {0, 0};
     std::deque<QueuedMsg> m_listMsg;
-    CRITICAL_SECTION m_lock;  // recursive; guards every member above without its own
-    IAppCore* m_pCore;        // not owned
+    // recursive; guards every member above without its own
+    CRITICAL_SECTION m_lock ACQUIRED_BEFORE(CQIMSSManager::m_lock);
+    IAppCore* m_pCore;  // not owned
     int64_t m_nServerNow = 0;
     int64_t m_nServerTimeDiff = 0;
     int m_nReConnWindow = 30;

@@ -230,19 +230,22 @@ function(qim_add_run_gtk_test name)
                        PROCESSORS 2)
 endfunction()
 
-# qim_add_fuzzer(name SOURCE file DEPS ... [MALLOC_LIMIT_MB n]) — the corpus lives in
-# fuzz/corpus/<name>/. Each target is also registered with CTest as fuzz_<name>, a replay
-# of its committed corpus. MALLOC_LIMIT_MB bounds any one allocation, in the replay
+# qim_add_fuzzer(name SOURCE file DEPS ... [DEFINES ...] [ALONE] [MALLOC_LIMIT_MB n]) — the
+# corpus lives in fuzz/corpus/<name>/. Each target is also registered with CTest as
+# fuzz_<name>, a replay of its committed corpus. DEFINES are the target's own macros
+# (NAME or NAME=value). MALLOC_LIMIT_MB bounds any one allocation, in the replay
 # (through AddressSanitizer) and in libFuzzer runs (the flags file beside the binary,
 # which scripts/fuzz.sh passes on).
 # In the fuzz preset each target is a libFuzzer program of its own. Otherwise the targets of a
 # folder are compiled into one replay program, <folder>_fuzz_replay, which runs the
-# target named by its first argument: one link for the folder, not one per target. The
-# target <name> is then an object library, so target_compile_definitions(<name> ...)
-# works in both builds; its entry is renamed there, and helpers a target defines
-# outside an anonymous namespace must not clash with another target's of the folder.
+# target named by its first argument: one link for the folder, not one per target. There
+# each target is a generated file that renames its entry, defines its macros and includes
+# its source; these files are compiled in batches of eight (the headers a folder's targets
+# share, most of a target's compile time, are then parsed once a batch), so the targets
+# of a folder must not define the same names, in anonymous namespaces or not. ALONE
+# compiles the target by itself (a source built more than once with other macros).
 function(qim_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "SOURCE;MALLOC_LIMIT_MB" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ALONE" "SOURCE;MALLOC_LIMIT_MB" "DEPS;DEFINES" ${ARGN})
   set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   set(flags "")
   if(ARG_MALLOC_LIMIT_MB)
@@ -251,6 +254,7 @@ function(qim_add_fuzzer name)
   if(QIM_LIBFUZZER)
     add_executable(${name} ${ARG_SOURCE})
     target_compile_options(${name} PRIVATE ${QIM_WARNINGS} -fsanitize=fuzzer)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     if(flags)
@@ -263,21 +267,37 @@ function(qim_add_fuzzer name)
     set(replay ${folder}_fuzz_replay)
     if(NOT TARGET ${replay})
       add_executable(${replay})
+      target_compile_options(${replay} PRIVATE ${QIM_WARNINGS})
       target_link_libraries(${replay} PRIVATE qim_fuzz_replay)
+      if(QIM_UNITY)
+        set_target_properties(${replay} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      endif()
     endif()
     string(MAKE_C_IDENTIFIER "qim_fuzz_entry_${name}" entry)
-    add_library(${name} OBJECT ${ARG_SOURCE})
-    target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
-    target_compile_definitions(${name} PRIVATE LLVMFuzzerTestOneInput=${entry})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    set(registrar ${CMAKE_CURRENT_BINARY_DIR}/${name}_entry.cpp)
-    file(CONFIGURE OUTPUT ${registrar} CONTENT [=[
+    get_filename_component(source ${ARG_SOURCE} ABSOLUTE)
+    set(macros "#define LLVMFuzzerTestOneInput ${entry}\n")
+    set(unmacros "#undef LLVMFuzzerTestOneInput\n")
+    foreach(def IN LISTS ARG_DEFINES)
+      if(def MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
+        string(APPEND macros "#define ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n")
+        string(APPEND unmacros "#undef ${CMAKE_MATCH_1}\n")
+      else()
+        string(APPEND macros "#define ${def} 1\n")
+        string(APPEND unmacros "#undef ${def}\n")
+      endif()
+    endforeach()
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/${name}_unit.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT [=[
+// The fuzz target @name@ in the folder's replay program.
 #include "fuzz/ReplayRegistry.h"
-extern "C" int @entry@(const uint8_t* data, size_t size);
-[[maybe_unused]] static const bool registered = QimFuzzRegister("@name@", @entry@);
+@macros@#include "@source@"
+@unmacros@[[maybe_unused]] static const bool @entry@_registered = QimFuzzRegister("@name@", @entry@);
 ]=] @ONLY)
-    target_sources(${replay} PRIVATE ${registrar})
-    target_link_libraries(${replay} PRIVATE ${name})
+    target_sources(${replay} PRIVATE ${unit})
+    if(ARG_ALONE)
+      set_source_files_properties(${unit} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+    target_link_libraries(${replay} PRIVATE ${ARG_DEPS})
     add_test(NAME fuzz_${name} COMMAND ${replay} ${name} ${corpus})
     if(ARG_MALLOC_LIMIT_MB)
       set_tests_properties(fuzz_${name} PROPERTIES ENVIRONMENT

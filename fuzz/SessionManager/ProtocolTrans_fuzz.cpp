@@ -14,14 +14,15 @@ using namespace qim::mobile;
 
 namespace {
 
-const uint16_t kFunctions[] = {4611, 4612, 4630, 4631, 4632, 4650};
+const uint16_t kTransFunctions[] = {4611, 4612, 4630, 4631, 4632, 4650};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize < 1 || nSize > 1 << 16) return 0;
     XLogSetLevel(-1);
-    const uint16_t nFunc = kFunctions[pData[0] % (sizeof kFunctions / sizeof kFunctions[0])];
+    const uint16_t nFunc =
+        kTransFunctions[pData[0] % (sizeof kTransFunctions / sizeof kTransFunctions[0])];
     std::vector<BYTE> body(pData + 1, pData + nSize);
     CProtocolTrans trans;
     JsonNode* hAns = JsonCreateChild(nullptr, "", JT_OBJECT);

@@ -10,6 +10,10 @@
 #include "formula/FormulaGroups.h"
 #include "formula/FormulaTypes.h"
 
+// Past this many texts in the formula text pool a target empties it, so that a
+// long run does not grow it without end.
+constexpr int kFuzzPoolTextsKept = 20000;
+
 template <int N>
 struct TFuzzFormulas {
     tag_INDEXINFO aRecords[N] = {};

@@ -33,7 +33,6 @@
 namespace {
 
 constexpr int kBars = 48;
-constexpr int kPoolTextsKept = 20000;
 constexpr int kOutputs = 8;
 const int kPeriods[8] = {4, 7, 0, 1, 3, 5, 9, 12};
 
@@ -232,8 +231,8 @@ void Native(CCalcContext* p) {
 
 constexpr int kNativeParams = 4;
 
-struct Formulas : TFuzzFormulas<4> {
-    Formulas() {
+struct CalcFormulas : TFuzzFormulas<4> {
+    CalcFormulas() {
         Set(0, "BASE", "B1:MA(CLOSE,N);B2:EMA(CLOSE,M)-OPEN;", 0);
         Set(1, "NAT", nullptr, kFmlFlagNative | kFmlFlagNameMayBeFunc);
         aRecords[1].nLineNum = 1;
@@ -280,7 +279,7 @@ void SetNative(tag_INDEXINFO& record, const std::string& strText) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Formulas s_formulas;
+    static CalcFormulas s_formulas;
     if (size == 0) return 0;
     uint8_t nControl = data[0];
     int nPeriod = kPeriods[nControl & 0x07];
@@ -338,7 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
 
-    if (FmlTextPool().GetCount() > kPoolTextsKept) FmlTextPool().Destroy();
+    if (FmlTextPool().GetCount() > kFuzzPoolTextsKept) FmlTextPool().Destroy();
     if (FmlVisitingDepth() != 0 || FmlCompilingDepth() != 0) __builtin_trap();
     return 0;
 }

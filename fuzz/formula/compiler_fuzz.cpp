@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kPoolTextsKept = 20000;
-
 struct Formulas : TFuzzFormulas<6> {
     std::unique_ptr<SuperAnaly> pCompiler{new SuperAnaly};
 
@@ -53,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int nLen = compiler.GetErrorLen();
     if (nPos < 0 || nLen < 0 || nPos + nLen > static_cast<int>(s_formulas.astrTexts[5].size()))
         __builtin_trap();
-    if (FmlTextPool().GetCount() > kPoolTextsKept) FmlTextPool().Destroy();
+    if (FmlTextPool().GetCount() > kFuzzPoolTextsKept) FmlTextPool().Destroy();
     // Every compile leaves the stacks as it found them.
     if (FmlVisitingDepth() != 0 || FmlCompilingDepth() != 0) __builtin_trap();
     return 0;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kVerav[] =
+const char kHostQueryVerav[] =
     "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<TAEngine><ClusterGroup>"
     "<Cluster ID=\"100\"><Host ID=\"1\" Name=\"a\" Addr=\"127.0.0.1\" Port=\"1\"/></Cluster>"
     "</ClusterGroup></TAEngine>\n";
@@ -18,7 +18,7 @@ const char kVerav[] =
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > 1 << 17) return 0;
-    bridgefuzz::Core* pCore = bridgefuzz::StartCore(kVerav);
+    bridgefuzz::Core* pCore = bridgefuzz::StartCore(kHostQueryVerav);
     if (pCore == nullptr) return 0;
     const std::string input(reinterpret_cast<const char*>(pData), nSize);
     pCore->bridge->SetVeravXML(input);

@@ -23,16 +23,16 @@
 
 namespace {
 
-struct Scene {
+struct LockScene {
     platform::CSharedObjects shared;
     tk::CRunLoop loop{&platform::CSystemClock::Instance()};
     tk::CRunLoopMainThread mainThread;
     tk::CFakeTextMeasurer measurer;
 };
 
-Scene& TheScene() {
-    static Scene* s_pScene = [] {
-        auto* p = new Scene;  // lives for the run
+LockScene& TheLockScene() {
+    static LockScene* s_pScene = [] {
+        auto* p = new LockScene;  // lives for the run
         tk::CRunLoop::SetMain(&p->loop);
         platform::SetMainThread(&p->mainThread);
         tk::SetTextMeasurer(&p->measurer);
@@ -41,11 +41,11 @@ Scene& TheScene() {
     return *s_pScene;
 }
 
-constexpr int32_t kFields[] = {123, 121, 125, 173, 281, 149};
+constexpr int32_t kLockFields[] = {123, 121, 125, 173, 281, 149};
 
-class Bytes {
+class LockBytes {
 public:
-    Bytes(const uint8_t* p, size_t n) : m_p(p), m_n(n) {}
+    LockBytes(const uint8_t* p, size_t n) : m_p(p), m_n(n) {}
     uint8_t Byte() { return m_n > 0 ? (--m_n, *m_p++) : 0; }
     std::string Text() {
         size_t nLen = Byte();
@@ -81,8 +81,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > (1 << 16)) return 0;
-    TheScene();
-    Bytes in(pData, nSize);
+    TheLockScene();
+    LockBytes in(pData, nSize);
     tk::TRef<DBPHZLockScreen> screen =
         tk::MakeRef<DBPHZLockScreen>(tk::CRect(0, 0, in.Byte(), in.Byte()), nullptr);
     Page page;
@@ -94,12 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     parsed->sData = std::make_shared<std::vector<std::vector<std::string>>>();
     const uint8_t nPresent = in.Byte();
     int32_t nIndex = 0;
-    for (size_t i = 0; i < std::size(kFields); ++i) {
+    for (size_t i = 0; i < std::size(kLockFields); ++i) {
         if ((nPresent >> i & 1) == 0) continue;
         auto field = std::make_shared<RecvField>();
-        field->m_dwFieldId = kFields[i];
+        field->m_dwFieldId = kLockFields[i];
         field->index = nIndex++;
-        (*parsed->coldict)[std::to_string(kFields[i])] = field;
+        (*parsed->coldict)[std::to_string(kLockFields[i])] = field;
     }
     int nRows = in.Byte() % 6;
     if (bHolders && nRows == 0) nRows = 1;

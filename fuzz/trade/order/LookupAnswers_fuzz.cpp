@@ -21,16 +21,16 @@
 
 namespace {
 
-struct Scene {
+struct LookupScene {
     platform::CSharedObjects shared;  // the colour scheme and settings
     tk::CRunLoop loop{&platform::CSystemClock::Instance()};
     tk::CRunLoopMainThread mainThread;
     tk::CFakeTextMeasurer measurer;
 };
 
-Scene& TheScene() {
-    static Scene* s_pScene = [] {
-        auto* p = new Scene;  // lives for the run
+LookupScene& TheLookupScene() {
+    static LookupScene* s_pScene = [] {
+        auto* p = new LookupScene;  // lives for the run
         tk::CRunLoop::SetMain(&p->loop);
         platform::SetMainThread(&p->mainThread);
         tk::SetTextMeasurer(&p->measurer);
@@ -39,9 +39,9 @@ Scene& TheScene() {
     return *s_pScene;
 }
 
-constexpr int32_t kFields[] = {140, 100, 141, 1099, 1098, 1228, 958,  251, 252,
-                               253, 250, 962, 961,  963,  964,  226,  227, 166,
-                               194, 133, 301, 145,  187,  1223, 1284, 1092};
+constexpr int32_t kLookupFields[] = {140, 100, 141, 1099, 1098, 1228, 958,  251, 252,
+                                     253, 250, 962, 961,  963,  964,  226,  227, 166,
+                                     194, 133, 301, 145,  187,  1223, 1284, 1092};
 
 class Bytes {
 public:
@@ -69,12 +69,12 @@ std::unique_ptr<ParseRecv> MakeAnswer(Bytes& in, bool bUsable) {
     parsed->sData = std::make_shared<std::vector<std::vector<std::string>>>();
     const uint32_t nPresent = in.Byte() | (in.Byte() << 8) | (in.Byte() << 16) | (in.Byte() << 24);
     int32_t nIndex = 0;
-    for (size_t i = 0; i < std::size(kFields); ++i) {
+    for (size_t i = 0; i < std::size(kLookupFields); ++i) {
         if ((nPresent >> (i % 32) & 1) == 0) continue;
         auto field = std::make_shared<RecvField>();
-        field->m_dwFieldId = kFields[i];
+        field->m_dwFieldId = kLookupFields[i];
         field->index = nIndex++;
-        (*parsed->coldict)[std::to_string(kFields[i])] = field;
+        (*parsed->coldict)[std::to_string(kLookupFields[i])] = field;
     }
     const int nRows = in.Byte() % 5;
     for (int r = 0; r < nRows; ++r) {
@@ -93,7 +93,7 @@ std::unique_ptr<ParseRecv> MakeAnswer(Bytes& in, bool bUsable) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > (1 << 16)) return 0;
-    TheScene();
+    TheLookupScene();
     Bytes in(pData, nSize);
     const int32_t anTypes[] = {0, 1, 2, 3, 8, 23, 24, 40, 41, 60};
     const int32_t nType = anTypes[in.Byte() % std::size(anTypes)];

@@ -34,9 +34,6 @@
 
 namespace {
 
-using orderfuzz::kSession;
-using orderfuzz::Scene;
-using orderfuzz::TheScene;
 constexpr const char* kCode = "600000";
 constexpr const char* kSentinel = "777";
 
@@ -97,7 +94,7 @@ bool IsWhole(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > (1 << 16)) return 0;
-    Scene& scene = TheScene();
+    orderfuzz::Scene& scene = orderfuzz::TheScene();
     Reader in(pData, nSize);
     const uint8_t nReceiver = in.Byte() % 6;
     const Kind& kind = kKinds[in.Byte() % (sizeof(kKinds) / sizeof(kKinds[0]))];
@@ -154,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     option.AppendTextEntry("INDEX", std::to_string(kTags[nReceiver]));
     option.AppendTextEntry("ZQCODE", kCode);
     option.AppendTextEntry("ZQSETCODE", std::to_string(form->m_setcode));
-    option.AppendTextEntry("SESSIONID", std::to_string(kSession));
+    option.AppendTextEntry("SESSIONID", std::to_string(orderfuzz::kSession));
     switch (nReceiver) {
         case 0:
             form->OnCxScRecv(&answer, &option);

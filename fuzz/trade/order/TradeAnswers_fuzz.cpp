@@ -26,15 +26,11 @@
 
 namespace {
 
-using orderfuzz::kSession;
-using orderfuzz::Scene;
-using orderfuzz::TheScene;
+constexpr const char* kTradeCode = "600000";
 
-constexpr const char* kCode = "600000";
-
-class Reader {
+class TradeReader {
 public:
-    Reader(const uint8_t* p, size_t n) : m_p(p), m_n(n) {}
+    TradeReader(const uint8_t* p, size_t n) : m_p(p), m_n(n) {}
     uint8_t Byte() { return m_i < m_n ? m_p[m_i++] : 0; }
     bool Done() const { return m_i >= m_n; }
     std::string Text() {
@@ -81,11 +77,11 @@ constexpr uint16_t kZqxxFields[] = {141, 301, 145, 1223, 1284, 140, 100, 187, 1}
 constexpr const char* kTradeIndexes[] = {"9",   "111", "132", "179", "180", "114",
                                          "196", "155", "158", "168", "62",  "x"};
 
-struct Kind {
+struct TradeKind {
     int32_t ntag, type, host;
 };
-constexpr Kind kKinds[] = {{0, 0, 0},  {1, 1, 0},  {2, 2, 1},  {3, 3, 1},  {0, 8, 1},
-                           {0, 22, 1}, {0, 24, 0}, {0, 40, 0}, {1, 41, 0}, {25, 25, 0}};
+constexpr TradeKind kTradeKinds[] = {{0, 0, 0},  {1, 1, 0},  {2, 2, 1},  {3, 3, 1},  {0, 8, 1},
+                                     {0, 22, 1}, {0, 24, 0}, {0, 40, 0}, {1, 41, 0}, {25, 25, 0}};
 
 bool IsResultIndex(const std::string& s) {
     return s == "9" || s == "111" || s == "132" || s == "179" || s == "180" || s == "114" ||
@@ -96,16 +92,16 @@ bool IsResultIndex(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > (1 << 16)) return 0;
-    Scene& scene = TheScene();
-    Reader in(pData, nSize);
+    orderfuzz::Scene& scene = orderfuzz::TheScene();
+    TradeReader in(pData, nSize);
     const uint8_t nReceiver = in.Byte() % 3;
-    const Kind& kind = kKinds[in.Byte() % std::size(kKinds)];
+    const TradeKind& kind = kTradeKinds[in.Byte() % std::size(kTradeKinds)];
     const uint8_t nState = in.Byte();
     tk::TRef<ETradeWTView> form = tk::MakeRef<ETradeWTView>(
         tk::CRect(0, 0, 310, 400), &scene.sdk, kind.ntag, kind.type, kind.host, "ComboJY_Buy2", 0);
     if (form->m_pclient != scene.client) form->setM_pclient(scene.client);
-    form->setM_strzqdm(kCode);
-    form->gpcodeText->SetStringValue(kCode);
+    form->setM_strzqdm(kTradeCode);
+    form->gpcodeText->SetStringValue(kTradeCode);
     form->m_setcode = 1;
     form->m_nsuresetcode = (nState & 1) != 0 ? 1 : -1;
     form->m_bsurexsflag = (nState & 2) != 0;
@@ -166,9 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
                               : nReceiver == 1 ? "133"
                                                : "51";
     option.AppendTextEntry("INDEX", index);
-    option.AppendTextEntry("ZQCODE", in.Byte() % 8 == 0 ? "000001" : kCode);
+    option.AppendTextEntry("ZQCODE", in.Byte() % 8 == 0 ? "000001" : kTradeCode);
     option.AppendTextEntry("ZQSETCODE", "1");
-    option.AppendTextEntry("SESSIONID", std::to_string(kSession));
+    option.AppendTextEntry("SESSIONID", std::to_string(orderfuzz::kSession));
     const size_t nBoxesBefore = form->Alerts().size();
     switch (nReceiver) {
         case 0:

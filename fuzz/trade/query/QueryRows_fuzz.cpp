@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr WORD kIds[] = {140, 141, 125, 123, 121, 132,  131,  146,
-                         152, 167, 204, 205, 213, 1217, 5774, 101};
+constexpr WORD kRowIds[] = {140, 141, 125, 123, 121, 132,  131,  146,
+                            152, 167, 204, 205, 213, 1217, 5774, 101};
 const char* const kBrokers[] = {"", "BRKA", "BRKB", "BRKD", "BRKF", "BRKG", "BRKH", "BRKJ", "BRKP"};
 constexpr int32_t kQueries[] = {57, 60, 100, 124, 131, 146, 151, 211, 228, 10};
 
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t nFlags = data[2];
     const unsigned nMask = data[3] | (unsigned{data[4]} << 8);
     AnswerPlan plan;
-    for (size_t i = 0; i < std::size(kIds); ++i)
-        if ((nMask & (1u << i)) != 0) plan.fields.push_back({kIds[i], nullptr, "F"});
+    for (size_t i = 0; i < std::size(kRowIds); ++i)
+        if ((nMask & (1u << i)) != 0) plan.fields.push_back({kRowIds[i], nullptr, "F"});
     if (plan.fields.empty()) return 0;
     const std::string body(reinterpret_cast<const char*>(data) + 5, size - 5);
     for (const std::string& line : qimpage::SplitText(body, "\n")) {

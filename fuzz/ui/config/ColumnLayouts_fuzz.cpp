@@ -8,41 +8,26 @@
 #include <string>
 
 #include "base/clib/GlobalDirs.h"
+#include "fuzz/FuzzFiles.h"
 #include "ui/config/IConfigServices.h"
 #include "ui/config/MultiHqXmlUtil.h"
 #include "ui/util/QimUtil.h"
 
 namespace {
 
-std::string g_root;
-
-void RemoveRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_root, ec);
-}
-
 // The home folder's "config/" in a scratch data root, made once and removed
 // at exit; "" when it cannot be made.
 const std::string& ConfigFolder() {
     static const std::string folder = []() -> std::string {
-        char szTemplate[] = "/tmp/qim-fuzz-cols-XXXXXX";
-        if (mkdtemp(szTemplate) == nullptr) return "";
-        g_root = szTemplate;
-        std::atexit(RemoveRoot);
-        clibSetDataRoot(g_root.c_str());
+        const std::string root = qimfuzz::MakeScratchFolder("qim-fuzz-cols");
+        if (root.empty()) return "";
+        clibSetDataRoot(root.c_str());
         const std::string path = QimUtil::GetHomePath() + "config/";
         std::error_code ec;
         std::filesystem::create_directories(path, ec);
         return ec ? "" : path;
     }();
     return folder;
-}
-
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (fp == nullptr) return false;
-    const bool bOk = std::fwrite(data, 1, size, fp) == size;
-    return std::fclose(fp) == 0 && bOk;
 }
 
 class FourRows : public IConfigServices {
@@ -62,8 +47,8 @@ void Check(bool b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16) || ConfigFolder().empty()) return 0;
-    if (!WriteFile(ConfigFolder() + "domaincol.xml", data, size) ||
-        !WriteFile(ConfigFolder() + "domaincol2.xml", data, size))
+    if (!qimfuzz::WriteInput(ConfigFolder() + "domaincol.xml", data, size) ||
+        !qimfuzz::WriteInput(ConfigFolder() + "domaincol2.xml", data, size))
         return 0;
     MultiHqXmlUtil util;
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/FuzzFiles.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/util/QimUtil.h"
 
@@ -17,12 +18,8 @@ namespace {
 // read or written.
 const std::string& ScratchRoot() {
     static const std::string root = [] {
-        char szTemplate[] = "/tmp/custom_setting_fuzz.XXXXXX";
-        const char* pszDir = mkdtemp(szTemplate);
-        if (pszDir == nullptr) abort();
-        const std::string dir = std::string(pszDir) + "/";
-        static std::string s_removed = dir;
-        atexit([] { std::filesystem::remove_all(s_removed); });
+        const std::string dir = qimfuzz::MakeScratchFolder("custom_setting_fuzz");
+        if (dir.empty()) abort();
         setenv("HOME", dir.c_str(), 1);
         setenv("XDG_DATA_HOME", (dir + "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir + "config").c_str(), 1);
@@ -31,11 +28,6 @@ const std::string& ScratchRoot() {
         return dir;
     }();
     return root;
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 }  // namespace
@@ -49,18 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (nChoice) {
         case 0: {
             const std::string path = home + "user/customsetting.plist";
-            WriteFile(path, data + 1, size - 1);
+            qimfuzz::WriteInput(path, data + 1, size - 1);
             s_pRecord->LoadConfig2(path);
             break;
         }
         case 1: {
             const std::string path = CustomSetting::SavedFilePath();
-            WriteFile(path, data + 1, size - 1);
+            qimfuzz::WriteInput(path, data + 1, size - 1);
             s_pRecord->LoadConfig3(path);
             break;
         }
         default:
-            WriteFile(home + "config/zstoolbar.xml", data + 1, size - 1);
+            qimfuzz::WriteInput(home + "config/zstoolbar.xml", data + 1, size - 1);
             s_pRecord->LoadToolBarInfo();
             s_pRecord->GetToolBarInfoDict("");
             break;

@@ -12,40 +12,25 @@
 
 #include "base/clib/GlobalDirs.h"
 #include "formula/MainCalcInterface.h"
+#include "fuzz/FuzzFiles.h"
 #include "ui/config/ZbxxInfo.h"
 
 namespace {
 
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (fp == nullptr) return false;
-    const bool bOk = std::fwrite(data, 1, size, fp) == size;
-    return std::fclose(fp) == 0 && bOk;
-}
-
-std::string g_root;
-
-void RemoveRoot() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_root, ec);
-}
-
 // A scratch data root for the process with the unpack folder in it, made
 // once and removed at exit; "" when it cannot be made.
 const std::string& Root() {
+    static const std::string root = qimfuzz::MakeScratchFolder("qim-fuzz-zb");
     static const bool bMade = [] {
-        char szTemplate[] = "/tmp/qim-fuzz-zb-XXXXXX";
-        if (mkdtemp(szTemplate) == nullptr) return false;
-        g_root = szTemplate;
-        std::atexit(RemoveRoot);
-        clibSetDataRoot(g_root.c_str());
+        if (root.empty()) return false;
+        clibSetDataRoot(root.c_str());
         const std::string path = ZbxxInfo::ParamFilePath();
         std::error_code ec;
         std::filesystem::create_directories(path.substr(0, path.rfind('/')), ec);
         return !ec;
     }();
     static const std::string none;
-    return bMade ? g_root : none;
+    return bMade ? root : none;
 }
 
 }  // namespace
@@ -54,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16) || Root().empty()) return 0;
     static CMainCalcInterface calc;
     const std::string paramPath = ZbxxInfo::ParamFilePath();
-    if (!WriteFile(paramPath, data, size) || !WriteFile(ZbxxInfo::TypeFilePath(), data, size))
+    if (!qimfuzz::WriteInput(paramPath, data, size) ||
+        !qimfuzz::WriteInput(ZbxxInfo::TypeFilePath(), data, size))
         return 0;
 
     ZbxxInfo info;

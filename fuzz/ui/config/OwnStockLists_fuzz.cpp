@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/FuzzFiles.h"
 #include "ui/config/QIMLastedReviewImp.h"
 #include "ui/config/QIMZXGMgr.h"
 #include "ui/config/QimUserInfo.h"
@@ -19,22 +20,13 @@ namespace {
 
 const std::string& ScratchRoot() {
     static const std::string root = [] {
-        char szTemplate[] = "/tmp/own_stock_lists_fuzz.XXXXXX";
-        const char* pszDir = mkdtemp(szTemplate);
-        if (pszDir == nullptr) abort();
-        const std::string dir = std::string(pszDir) + "/";
-        static std::string s_removed = dir;
-        atexit([] { std::filesystem::remove_all(s_removed); });
+        const std::string dir = qimfuzz::MakeScratchFolder("own_stock_lists_fuzz");
+        if (dir.empty()) abort();
         std::filesystem::create_directories(dir + "cache");
         std::filesystem::create_directories(dir + "home/user");
         return dir;
     }();
     return root;
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 struct Listener : QIMZXGChangeProtocol {
@@ -50,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t nChoice = data[0] % 3;
     switch (nChoice) {
         case 0: {
-            WriteFile(unzip + "zxg_local.plist", data + 1, size - 1);
+            qimfuzz::WriteInput(unzip + "zxg_local.plist", data + 1, size - 1);
             QIMZXGMgr mgr(unzip, home);
             mgr.SetNotify(std::make_shared<Listener>());
             const platform::CValue list = mgr.GetAllZXG().DeepCopy();
@@ -64,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 1: {
-            WriteFile(home + "user/zjll.plist", data + 1, size - 1);
+            qimfuzz::WriteInput(home + "user/zjll.plist", data + 1, size - 1);
             QIMLastedReviewImp reviews(home);
             const platform::CValue list = reviews.GetReviews();
             for (size_t i = 0; i < list.Count() && i < 8; ++i)
@@ -75,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             QimUserInfo info(home, unzip);
             info.setM_qimid(std::string("fuzz"));
             info.CreateUserDir();
-            WriteFile(home + "user/user_fuzz/zxg.blk", data + 1, size - 1);
+            qimfuzz::WriteInput(home + "user/user_fuzz/zxg.blk", data + 1, size - 1);
             QIMZXGMgr mgr(unzip, home);
             mgr.SetNotify(std::make_shared<Listener>());
             if (info.FlushUserZxgPlist(&mgr)) info.FlushUserZxgBlk();

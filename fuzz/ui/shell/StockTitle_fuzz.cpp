@@ -18,15 +18,15 @@ namespace {
 const char* const kKeys[] = {"ZQVIEWFLAG", "DGTLFLAG", "ZQNAME", "ZQCODE", "KCB",
                              "CYB",        "RZRQ",     "FKBCXG", "CYBZCZ", "QSJC"};
 
-struct Scene {
+struct TitleScene {
     tk::CRunLoop loop{&platform::CSystemClock::Instance()};
     tk::CRunLoopMainThread mainThread;
     tk::TRef<WfTitlebarView> title;
 };
 
-Scene& TheScene() {
-    static Scene* s_pScene = [] {
-        auto* p = new Scene;  // lives for the run
+TitleScene& TheTitleScene() {
+    static TitleScene* s_pScene = [] {
+        auto* p = new TitleScene;  // lives for the run
         tk::CRunLoop::SetMain(&p->loop);
         platform::SetMainThread(&p->mainThread);
         p->title = tk::MakeRef<WfTitlebarView>(tk::CRect(0, 0, 1200, 30), nullptr);
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     // Without a service hub the title position is 0 and no tab is the
     // trading one: only view flags other than 1 and 2 with DGTLFLAG set
     // may change the title, and then to the name.
-    Scene& scene = TheScene();
+    TitleScene& scene = TheTitleScene();
     scene.title->setStrtitle("-");
     scene.title->setM_ntitleflag(0);
     scene.title->OnGgHqTitle(info);

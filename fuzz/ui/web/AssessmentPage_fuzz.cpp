@@ -69,7 +69,7 @@ public:
     void OnPushVC(const CValue&) override { ++*pMessages; }
 };
 
-struct Scene {
+struct AssessmentScene {
     platform::CFakeClock clock;
     tk::CRunLoop* pLoop = nullptr;
     StoreSdk sdk;
@@ -103,11 +103,11 @@ std::set<std::string> Entries(const fs::path& folder) {
     return out;
 }
 
-Scene& TheScene() {
-    static Scene* s_pScene = [] {
+AssessmentScene& TheAssessmentScene() {
+    static AssessmentScene* s_pScene = [] {
         new platform::CSharedObjects();
         hubfuzz::UseScratchHome("assessment");
-        auto* p = new Scene();  // lives for the run
+        auto* p = new AssessmentScene();  // lives for the run
         p->pLoop = new tk::CRunLoop(&p->clock);
         tk::CRunLoop::SetMain(p->pLoop);
         platform::SetMainThread(new tk::CRunLoopMainThread());
@@ -136,7 +136,7 @@ Scene& TheScene() {
     return *s_pScene;
 }
 
-void Show(Scene& scene, const std::string& url) {
+void Show(AssessmentScene& scene, const std::string& url) {
     if (scene.shown == url) return;
     scene.page->webView()->LoadUrl(url);
     scene.pLoop->RunPending();
@@ -147,7 +147,7 @@ void Show(Scene& scene, const std::string& url) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize < 3 || nSize > (1 << 16)) return 0;
-    Scene& scene = TheScene();
+    AssessmentScene& scene = TheAssessmentScene();
     static const char* const kNames[] = {
         "qimOpenUrl",    "qimWebGetCacheData", "qimWebSetCacheData", "qimDownloadFile",
         "qimUploadFile", "qimGetFile",         "qimSaveFile",        "qimCloseMacDialog",

@@ -50,7 +50,7 @@ public:
     EComm* GetsfHqHostComm2() override { return pSecond; }
 };
 
-struct Scene {
+struct CompanyScene {
     platform::CFakeClock clock;  // never moves: no request times out
     tk::CRunLoop* pLoop = nullptr;
     ChannelSdk sdk;
@@ -67,11 +67,11 @@ void Open(EComm& comm) {
     comm.setConnFlag(true);
 }
 
-Scene& TheScene() {
-    static Scene* s_pScene = [] {
+CompanyScene& TheCompanyScene() {
+    static CompanyScene* s_pScene = [] {
         new platform::CSharedObjects();
         hubfuzz::UseScratchHome("company-page");
-        auto* p = new Scene();  // lives for the run
+        auto* p = new CompanyScene();  // lives for the run
         platform::SetCurrentClock(&p->clock);
         p->pLoop = new tk::CRunLoop(&p->clock);
         tk::CRunLoop::SetMain(p->pLoop);
@@ -106,7 +106,7 @@ std::set<std::string> Entries(const std::string& folder) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize < 1 || nSize > (1 << 17)) return 0;
-    Scene& scene = TheScene();
+    CompanyScene& scene = TheCompanyScene();
     struct Security {
         const char* pszCode;
         int64_t nMarket;

@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr int kWaitSeconds = 10;
+constexpr int kProxyWaitSeconds = 10;
 
 // Reference counted: a delivery may still be returning from it when the
 // input is done.
-class Counter : public CSkepCaller {
+class ProxyCounter : public CSkepCaller {
 public:
     LONG AddRefCaller() override { return ++m_nRef; }
     LONG DelRefCaller() override {
@@ -48,7 +48,8 @@ public:
     template <class PRED>
     bool WaitUntil(PRED pred) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, std::chrono::seconds(kWaitSeconds), [&] { return pred(); });
+        return m_cond.wait_for(lock, std::chrono::seconds(kProxyWaitSeconds),
+                               [&] { return pred(); });
     }
     std::mutex m_mutex;
     std::condition_variable m_cond;
@@ -60,12 +61,12 @@ public:
 
 // A peer whose stream carries nothing it could match: bytes after the
 // handshake are single-byte unmatched packets.
-class FuzzPeer : public CSkepPeer {
+class ProxyPeer : public CSkepPeer {
 public:
-    FuzzPeer(CSkepCliModel* pModel, Counter* pOwn) : CSkepPeer(pModel), m_pOwn(pOwn) {
+    ProxyPeer(CSkepCliModel* pModel, ProxyCounter* pOwn) : CSkepPeer(pModel), m_pOwn(pOwn) {
         m_pOwn->AddRefCaller();
     }
-    ~FuzzPeer() override { m_pOwn->DelRefCaller(); }
+    ~ProxyPeer() override { m_pOwn->DelRefCaller(); }
     BOOL EncodeRequest(SKEP_TRANSACTION*, SKEP_MSG*) override { return TRUE; }
     BOOL DecodeAnswer(SKEP_TRANSACTION*, SKEP_MSG*) override { return TRUE; }
     DWORD GetPacketSize(DWORD, const BYTE*, DWORD) override { return 1; }
@@ -78,11 +79,11 @@ public:
     }
 
 private:
-    Counter* m_pOwn;  // held
+    ProxyCounter* m_pOwn;  // held
 };
 
-struct Harness {
-    Harness() : manager(nullptr) {
+struct ProxyHarness {
+    ProxyHarness() : manager(nullptr) {
         manager.SetBufferSize(65536);
         manager.SetPoolParams(0, 10000);
         manager.RebuildPools();
@@ -103,7 +104,7 @@ struct Harness {
         DWORD nError;
         sKeep = SockCreateIPv4(TRUE, 0, &nError);
     }
-    ~Harness() {
+    ~ProxyHarness() {
         pModel->Shutdown();
         pModel->Release();
         SockClose(sKeep);
@@ -119,13 +120,13 @@ struct Harness {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Harness harness;
+    static ProxyHarness harness;
     if (size < 1 || size > (1u << 20)) return 0;
     int nKind = 1 + data[0] % 6;
     BOOL bAuth = (data[0] & 0x80) != 0;
-    Counter* pOwn = new Counter();
-    Counter& own = *pOwn;
-    FuzzPeer* pPeer = new FuzzPeer(harness.pModel, pOwn);
+    ProxyCounter* pOwn = new ProxyCounter();
+    ProxyCounter& own = *pOwn;
+    ProxyPeer* pPeer = new ProxyPeer(harness.pModel, pOwn);
     pPeer->SetProxy(nKind, "127.0.0.1", harness.nPort, bAuth, "user", "secret");
     if (!pPeer->ConnectTo("fuzz", "127.0.0.1", 9, 0, pOwn)) abort();
     int fdServer = accept4(harness.fdListen, nullptr, nullptr, SOCK_CLOEXEC);
