@@ -569,8 +569,10 @@ private:
     // The timer is gone from the pass and no call of it runs elsewhere.
     static void EndTimer(TimerPass* pPass, uint32_t nTimerId);
     // A cached "%s%s/" folder of the home folder and a Public key.
-    TClibStr CachedFolder(TClibStr& strCache, bool& bCached, const char* pszKey);
-    TClibStr CachedText(TClibStr& strCache, bool& bCached, const char* pszKey, int nMax);
+    TClibStr CachedFolder(TClibStr& strCache, bool& bCached, const char* pszKey)
+        REQUIRES(m_textLock);
+    TClibStr CachedText(TClibStr& strCache, bool& bCached, const char* pszKey, int nMax)
+        REQUIRES(m_textLock);
     // The clients at this moment (the list is copied under m_lock).
     std::vector<IMBClient*> ClientsSnapshot();
     // The engine client that "MachineInfoItem" and its kin address: the
@@ -592,7 +594,7 @@ private:
     std::vector<IMBClient*> m_arrClients GUARDED_BY(m_lock);     // no references
     // Recursive; the cached texts and folders, read by services being made
     // under the data model's lock.
-    CRITICAL_SECTION m_textLock;
+    CRITICAL_SECTION m_textLock;  // recursive
     char m_szCurQIMID[32] GUARDED_BY(m_lock) = "";
     CRITICAL_SECTION m_netLock;  // recursive
     int m_nNetType GUARDED_BY(m_netLock) = 1;
@@ -606,11 +608,21 @@ private:
     std::atomic<int> m_nMachInfo{3};
     CSysRSManager* m_pRSManager = nullptr;  // the engine's; valid between Init and Uninit
     bool m_bHQRightCtrl = false;            // Init: syscfg.json has HQRightCtrl
-    // Cached texts, filled on first use under m_lock.
-    TClibStr m_strUserPath, m_strHQCfgPath, m_strSystemFilePath;
-    TClibStr m_strAppTitle, m_strAppName, m_strDeviceName, m_strQSID;
-    bool m_bUserPath = false, m_bHQCfgPath = false, m_bSystemFilePath = false;
-    bool m_bAppTitle = false, m_bAppName = false, m_bDeviceName = false, m_bQSID = false;
+    // Cached texts, filled on first use.
+    TClibStr m_strUserPath GUARDED_BY(m_textLock);
+    TClibStr m_strHQCfgPath GUARDED_BY(m_textLock);
+    TClibStr m_strSystemFilePath GUARDED_BY(m_textLock);
+    TClibStr m_strAppTitle GUARDED_BY(m_textLock);
+    TClibStr m_strAppName GUARDED_BY(m_textLock);
+    TClibStr m_strDeviceName GUARDED_BY(m_textLock);
+    TClibStr m_strQSID GUARDED_BY(m_textLock);
+    bool m_bUserPath GUARDED_BY(m_textLock) = false;
+    bool m_bHQCfgPath GUARDED_BY(m_textLock) = false;
+    bool m_bSystemFilePath GUARDED_BY(m_textLock) = false;
+    bool m_bAppTitle GUARDED_BY(m_textLock) = false;
+    bool m_bAppName GUARDED_BY(m_textLock) = false;
+    bool m_bDeviceName GUARDED_BY(m_textLock) = false;
+    bool m_bQSID GUARDED_BY(m_textLock) = false;
     // Timers.
     CLiteThread m_thdTimer;
     std::atomic<uint32_t> m_nNextTimerId{1};

@@ -247,7 +247,6 @@ TClibStr CAppCore::GetLogPath() {
 }
 
 TClibStr CAppCore::CachedText(TClibStr& strCache, bool& bCached, const char* pszKey, int nMax) {
-    CAutoLock lock(&m_textLock);
     if (bCached) return strCache;
     ILocalCfg* pCfg = m_pSystemCfg.load();
     CORE_VERIFY(pCfg != NULL);
@@ -260,7 +259,6 @@ TClibStr CAppCore::CachedText(TClibStr& strCache, bool& bCached, const char* psz
 }
 
 TClibStr CAppCore::CachedFolder(TClibStr& strCache, bool& bCached, const char* pszKey) {
-    CAutoLock lock(&m_textLock);
     if (bCached) return strCache;
     ILocalCfg* pCfg = m_pSystemCfg.load();
     CORE_VERIFY(pCfg != NULL);
@@ -275,22 +273,27 @@ TClibStr CAppCore::CachedFolder(TClibStr& strCache, bool& bCached, const char* p
 }
 
 TClibStr CAppCore::GetUserPath() {
+    CAutoLock lock(&m_textLock);
     return CachedFolder(m_strUserPath, m_bUserPath, "UserPath");
 }
 
 TClibStr CAppCore::GetHQCfgPath() {
+    CAutoLock lock(&m_textLock);
     return CachedFolder(m_strHQCfgPath, m_bHQCfgPath, "hqcfg");
 }
 
 TClibStr CAppCore::GetSystemFilePath() {
+    CAutoLock lock(&m_textLock);
     return CachedFolder(m_strSystemFilePath, m_bSystemFilePath, "SystemFilePath");
 }
 
 TClibStr CAppCore::GetAppTitle() {
+    CAutoLock lock(&m_textLock);
     return CachedText(m_strAppTitle, m_bAppTitle, "AppTitle", 127);
 }
 
 TClibStr CAppCore::GetAppName() {
+    CAutoLock lock(&m_textLock);
     return CachedText(m_strAppName, m_bAppName, "AppName", 127);
 }
 
@@ -306,6 +309,7 @@ TClibStr CAppCore::GetDeviceName() {
 }
 
 long CAppCore::GetQSID() {
+    CAutoLock lock(&m_textLock);
     return std::atol(CachedText(m_strQSID, m_bQSID, "QSID", 7).Str());
 }
 

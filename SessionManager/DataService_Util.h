@@ -116,10 +116,10 @@ public:
     bool LookUpLocation();
 
 private:
-    char m_szCountry[8] = "";  // the four guarded by m_csLock
-    char m_szRegion[24] = "";
-    char m_szCity[64] = "";
-    char m_szISP[64] = "";
+    char m_szCountry[8] GUARDED_BY(m_csLock) = "";
+    char m_szRegion[24] GUARDED_BY(m_csLock) = "";
+    char m_szCity[64] GUARDED_BY(m_csLock) = "";
+    char m_szISP[64] GUARDED_BY(m_csLock) = "";
     std::string m_strIPAddress GUARDED_BY(m_csLock);
     CRITICAL_SECTION m_csLock;  // recursive
 };
@@ -251,17 +251,16 @@ private:
     bool m_bCreated = false;
     int m_nIndex = 0;
     bool m_bBalance = false;
-    // Guarded by m_csLock.
-    bool m_bConnectPending = false;
-    bool m_bSendPending = false;
-    int m_nJobCount = 0;
-    int m_nAnswerCount = 0;
-    int64_t m_tCreated = 0;
-    int64_t m_tLastUse = 0;
-    IJobPtr m_pPending;
-    IJobPtr m_pSource;
-    bool m_bConnectFailed = false;
-    bool m_bBusy = false;
+    bool m_bConnectPending GUARDED_BY(m_csLock) = false;
+    bool m_bSendPending GUARDED_BY(m_csLock) = false;
+    int m_nJobCount GUARDED_BY(m_csLock) = 0;
+    int m_nAnswerCount GUARDED_BY(m_csLock) = 0;
+    int64_t m_tCreated GUARDED_BY(m_csLock) = 0;
+    int64_t m_tLastUse GUARDED_BY(m_csLock) = 0;
+    IJobPtr m_pPending GUARDED_BY(m_csLock);
+    IJobPtr m_pSource GUARDED_BY(m_csLock);
+    bool m_bConnectFailed GUARDED_BY(m_csLock) = false;
+    bool m_bBusy GUARDED_BY(m_csLock) = false;
     // The link holds itself while its pending job is executed.
     CShortLinkPtr m_self;
     std::atomic<int> m_nRef{0};

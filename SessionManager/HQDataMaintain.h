@@ -144,18 +144,18 @@ private:
     void MergeIntoKept(CAutoLock& lock, const BYTE* pSnap, const BYTE* pAns, int nLen,
                        int nLevels) NO_THREAD_SAFETY_ANALYSIS;
     bool AdoptSnapshot(const BYTE* pReq, const BYTE* pInfo, const BYTE* pSnap, const BYTE* pAns,
-                       int nLen, bool* pbAfterHours);
-    bool IsNewTradeUnder(int nKind, bool bAfterHours, bool* pbSwitch);
+                       int nLen, bool* pbAfterHours) REQUIRES(m_dataLock);
+    bool IsNewTradeUnder(int nKind, bool bAfterHours, bool* pbSwitch) REQUIRES(m_dataLock);
     // The derivation at one wall time (one clock read per merge), under
     // m_dataLock.
-    HQTick MakeTickAt(int64_t tWall);
-    bool FillMinutesAt(bool bForced, int64_t tNow);
-    bool HasNewTickUnder();
-    double MinuteVolumeUnder();
-    void UpdateLastBarUnder();
+    HQTick MakeTickAt(int64_t tWall) REQUIRES(m_dataLock);
+    bool FillMinutesAt(bool bForced, int64_t tNow) REQUIRES(m_dataLock);
+    bool HasNewTickUnder() REQUIRES(m_dataLock);
+    double MinuteVolumeUnder() REQUIRES(m_dataLock);
+    void UpdateLastBarUnder() REQUIRES(m_dataLock);
     int GetMinuteIndexAt(const HQTimeEntry& entry, int64_t tWall);
     bool IsAfterHours() const;
-    void AppendTick(const HQTick& tick);
+    void AppendTick(const HQTick& tick) REQUIRES(m_dataLock);
     void RefreshAttach();
     void Notify(const char* pszOperType, const char* pszMessage);
     // A redirected quote job on the owner's client's session.
@@ -168,11 +168,11 @@ private:
     CHQDataMaintainSvr* m_pOwner;  // not referenced
     IAppCore* m_pAppCore;          // not owned
 
-    // Tick baseline (guarded by m_dataLock).
-    double m_fLastVol = 0;
-    int32_t m_nLastVol = 0;
-    int32_t m_nLastRestVol = 0;
-    float m_fLastPrice = 0;
+    // Tick baseline.
+    double m_fLastVol GUARDED_BY(m_dataLock) = 0;
+    int32_t m_nLastVol GUARDED_BY(m_dataLock) = 0;
+    int32_t m_nLastRestVol GUARDED_BY(m_dataLock) = 0;
+    float m_fLastPrice GUARDED_BY(m_dataLock) = 0;
     bool m_bFloatVolume = false;
     bool m_bMarketClock = true;
     bool m_bStaleFirst = false;

@@ -519,8 +519,8 @@ private:
     std::vector<std::pair<int, IJobPtr>> m_arrHeld;  // event, job
     void (*m_pfnLeaveSent)(CQIMSession*, void*) = nullptr;
     void* m_pLeaveSentValue = nullptr;
-    void (*m_pfnSend)(CQIMSession*, void*) = nullptr;  // guarded by m_lock
-    void* m_pSendValue = nullptr;
+    void (*m_pfnSend)(CQIMSession*, void*) GUARDED_BY(m_lock) = nullptr;
+    void* m_pSendValue GUARDED_BY(m_lock) = nullptr;
 };
 
 }  // namespace qim::mobile
