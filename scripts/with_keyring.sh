@@ -18,8 +18,9 @@ unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
 export QIM_TEST_SECRET_SERVICE=1
 
 # The daemon reads the login keyring's password from its input, creates the
-# keyring unlocked and stays on the bus until the session ends.
+# keyring unlocked and stays on the bus until the session ends. Not exec'd:
+# the scratch home is removed when this shell exits.
 # shellcheck disable=SC2016
-exec timeout -k 10 600 dbus-run-session -- bash -c '
+timeout -k 10 600 dbus-run-session -- bash -c '
   printf qim | timeout 30 gnome-keyring-daemon --unlock --components=secrets >/dev/null
   exec "$@"' with_keyring "$@"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "SessionManager/LocalCfg.h"
+#include "fuzz/FuzzFiles.h"
 
 using namespace qim::mobile;
 
@@ -19,9 +20,8 @@ namespace {
 
 const std::string& Folder() {
     static const std::string s_folder = [] {
-        char szTemplate[] = "/tmp/qim-fuzz-cfg-XXXXXX";
-        const char* psz = mkdtemp(szTemplate);
-        return std::string(psz ? psz : "/tmp") + "/";
+        const std::string dir = qimfuzz::MakeScratchFolder("qim-fuzz-cfg");
+        return dir.empty() ? std::string("/tmp/") : dir;
     }();
     return s_folder;
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "SessionManager/FileSecurityMag.h"
+#include "fuzz/FuzzFiles.h"
 
 using qim::mobile::CFileSecurityMag;
 
@@ -20,9 +21,8 @@ namespace {
 
 const std::string& Home() {
     static const std::string s_home = [] {
-        char szTemplate[] = "/tmp/qim-fuzz-res-XXXXXX";
-        const char* psz = mkdtemp(szTemplate);
-        std::string home = std::string(psz ? psz : "/tmp/qim-fuzz-res") + "/";
+        std::string home = qimfuzz::MakeScratchFolder("qim-fuzz-res");
+        if (home.empty()) home = "/tmp/qim-fuzz-res/";
         for (const char* pszFolder : {"web", "res", "res/img"})
             mkdir((home + pszFolder).c_str(), 0755);
         return home;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "SessionManager/UnzipFileEx.h"
+#include "fuzz/FuzzFiles.h"
 
 using qim::mobile::CUnzipFileEx;
 
@@ -19,9 +20,8 @@ namespace {
 
 const std::string& ArchivePath() {
     static const std::string s_path = [] {
-        char szTemplate[] = "/tmp/qim-fuzz-zipex-XXXXXX";
-        const char* psz = mkdtemp(szTemplate);
-        return std::string(psz ? psz : "/tmp") + "/a.zip";
+        const std::string dir = qimfuzz::MakeScratchFolder("qim-fuzz-zipex");
+        return (dir.empty() ? std::string("/tmp/") : dir) + "a.zip";
     }();
     return s_path;
 }

@@ -18,6 +18,7 @@
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/BridgeMultiSessions.h"
 #include "SessionManager/bridge/TerminalInfo.h"
+#include "fuzz/FuzzFiles.h"
 #include "platform/desktop/TerminalSources.h"
 #include "tests/data/ix/IXCommonFixtures.h"
 #include "ui/util/IXCommon.h"
@@ -40,8 +41,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 const std::string& Root() {
     static std::string s_root = [] {
-        char sz[] = "/tmp/qim-fuzz-terminal-XXXXXX";
-        std::string root = mkdtemp(sz) != nullptr ? std::string(sz) + "/" : std::string();
+        std::string root = qimfuzz::MakeScratchFolder("qim-fuzz-terminal");
         for (const char* psz : {"proc", "proc/self", "etc", "run", "run/udev", "run/udev/data"})
             mkdir((root + psz).c_str(), 0700);
         return root;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/clib/GlobalDirs.h"
+#include "fuzz/FuzzFiles.h"
 #include "net/engine/families/TATc50Mobix.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
@@ -25,9 +26,9 @@ constexpr BYTE kDictType = 4;
 
 CTcClient* Client() {
     static CTcClient* s_pClient = [] {
-        char szDir[] = "/tmp/qim_mobix_fuzz_XXXXXX";
-        if (mkdtemp(szDir) == nullptr) std::abort();
-        const std::string dir = szDir;
+        std::string dir = qimfuzz::MakeScratchFolder("qim_mobix_fuzz");
+        if (dir.empty()) std::abort();
+        dir.pop_back();  // no trailing slash
         if (mkdir((dir + "/registry").c_str(), 0700) != 0) std::abort();
         clibSetRegistryDir((dir + "/registry/").c_str());
         auto* pModel =

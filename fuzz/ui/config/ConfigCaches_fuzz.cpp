@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/clib/FolderTree.h"
+#include "fuzz/FuzzFiles.h"
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/config/HQUnitViewCloseStatuCache.h"
 #include "ui/config/ZQNameCache.h"
@@ -15,9 +16,8 @@ namespace {
 
 // A scratch data and documents folder for the whole run.
 bool PointFoldersAtScratch() {
-    static char szTemplate[] = "/tmp/qim-config-fuzz-XXXXXX";
-    if (mkdtemp(szTemplate) == nullptr) return false;
-    const std::string root = std::string(szTemplate) + "/";
+    const std::string root = qimfuzz::MakeScratchFolder("qim-config-fuzz");
+    if (root.empty()) return false;
     setenv("HOME", (root + "home").c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "config").c_str(), 1);

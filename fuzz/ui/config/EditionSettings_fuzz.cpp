@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/clib/GlobalDirs.h"
+#include "fuzz/FuzzFiles.h"
 #include "platform/desktop/PropertyList.h"
 #include "ui/config/ControllerCustomSetting.h"
 
@@ -16,10 +17,9 @@ namespace {
 
 void UseScratchFolders() {
     static const bool s_bDone = [] {
-        char szTemplate[] = "/tmp/qim-fuzz-edition-XXXXXX";
-        const char* pszDir = mkdtemp(szTemplate);
-        if (pszDir == nullptr) abort();
-        const std::string dir = pszDir;
+        std::string dir = qimfuzz::MakeScratchFolder("qim-fuzz-edition");
+        if (dir.empty()) abort();
+        dir.pop_back();  // no trailing slash
         for (const char* pszName : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             setenv(pszName, dir.c_str(), 1);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");

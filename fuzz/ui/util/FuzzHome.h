@@ -9,15 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/FuzzFiles.h"
 #include "ui/util/QimUtil.h"
 
 // Writes the bytes as the file at the path below the home folder; false when
 // it cannot be written.
 inline bool WriteFuzzHomeFile(const std::string& relative, std::string_view bytes) {
     static const std::string home = [] {
-        char szTemplate[] = "/tmp/qim-fuzz-home-XXXXXX";
-        const char* pszDir = mkdtemp(szTemplate);
-        setenv("XDG_DATA_HOME", pszDir != nullptr ? pszDir : "/nonexistent-qim-fuzz", 1);
+        const std::string dir = qimfuzz::MakeScratchFolder("qim-fuzz-home");
+        setenv("XDG_DATA_HOME", !dir.empty() ? dir.c_str() : "/nonexistent-qim-fuzz", 1);
         return QimUtil::GetHomePath();
     }();
     const std::string path = home + relative;

@@ -25,6 +25,7 @@
 
 #include "SessionManager/bridge/SessionMgr.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "base/clib/GlobalDirs.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/ui/RunLoop.h"
@@ -292,6 +293,12 @@ protected:
         m_pOldLoop = tk::CRunLoop::SetMain(&m_loop);
         m_pOldMain = platform::SetMainThread(&m_mainThread);
         m_home.MakeProgramHome();
+        // The process-wide shared and users folders were fixed from the first
+        // test's home: this test's are its own (the keychain makes them).
+        m_savedShared = clibGetSharedDir();
+        m_savedUsers = clibGetUsersDir();
+        clibSetSharedDir((m_home.DataHome() + "qim/.shared/").c_str());
+        clibSetUsersDir((m_home.DataHome() + "qim/.users/").c_str());
         // The core's own host file: cluster "100" with hosts "1" and "2"
         // (the policy checks the ids; the ports are not used).
         ASSERT_TRUE(ScratchDir::Write(
@@ -316,6 +323,8 @@ protected:
         m_bridge.reset();
         platform::SetMainThread(m_pOldMain);
         tk::CRunLoop::SetMain(m_pOldLoop);
+        clibSetSharedDir(m_savedShared.c_str());
+        clibSetUsersDir(m_savedUsers.c_str());
     }
 
     std::string Home() const { return m_home.DataHome() + "qim/home/"; }
@@ -370,6 +379,7 @@ protected:
     std::vector<Begun> begun;
 
     ScratchHome m_home;
+    std::string m_savedShared, m_savedUsers;
     ResolverTable m_names;
     LoopbackOnly m_filter;
     platform::CFakeClock m_clock;
