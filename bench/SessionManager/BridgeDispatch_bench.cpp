@@ -19,6 +19,7 @@
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "bench/SessionManager/BridgeHome.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "tests/support/ScratchDir.h"
 
@@ -98,8 +99,7 @@ public:
 private:
     Dispatch() {
         qim::mobile::XLogSetLevel(-1);
-        setenv("XDG_DATA_HOME", (m_dir.Path() + "data").c_str(), 1);
-        const std::string home = m_dir.Path() + "data/qim/home/";
+        const std::string home = UseBridgeDataHome(m_dir);
         for (const std::string& d :
              {m_dir.Path() + "data", m_dir.Path() + "data/qim", home, home + "syscfg"})
             mkdir(d.c_str(), 0700);
