@@ -14,8 +14,11 @@ namespace platform {
 
 namespace {
 
-// Set during static initialisation, which runs on the process's first thread.
-const std::thread::id g_mainThread = std::this_thread::get_id();
+// Marks the process's first thread, on which static initialisation runs.
+[[maybe_unused]] const bool g_bMarked = [] {
+    detail::t_bMainThread = true;
+    return true;
+}();
 
 #ifdef NDEBUG
 constexpr EThreadCheckAction kDefaultAction = kThreadCheckRefuse;
@@ -45,9 +48,9 @@ std::string ThreadName() {
 
 }  // namespace
 
-bool IsMainThread() {
-    return std::this_thread::get_id() == g_mainThread;
-}
+namespace detail {
+thread_local constinit bool t_bMainThread = false;
+}  // namespace detail
 
 void SetThreadCheckAction(EThreadCheckAction nAction) {
     std::lock_guard<std::mutex> lock(ReportedMutex());

@@ -16,8 +16,16 @@
 
 namespace platform {
 
+namespace detail {
+// True on the main thread only (set there during static initialisation): a
+// check is one thread-local load, cheap enough for entries called per answer.
+extern thread_local constinit bool t_bMainThread;
+}  // namespace detail
+
 // Whether the caller runs on the main thread. Any thread.
-bool IsMainThread();
+inline bool IsMainThread() {
+    return detail::t_bMainThread;
+}
 
 // What a failed check does.
 enum EThreadCheckAction : int {
@@ -42,14 +50,14 @@ void SetThreadCheckLog(ThreadCheckLog pfnLog);
 
 // The rare path of a check: stops the process, or reports (once for
 // pszFunction) and returns false.
-bool ThreadCheckFailed(const char* pszFunction);
+[[gnu::cold]] bool ThreadCheckFailed(const char* pszFunction);
 // The same for a call that lacks what it needs (a text measurement with no
 // measurer installed): pszReason says what.
 bool CheckFailed(const char* pszFunction, const char* pszReason);
 
 // True on the main thread; otherwise see ThreadCheckFailed.
 inline bool CheckMainThread(const char* pszFunction) {
-    return IsMainThread() || ThreadCheckFailed(pszFunction);
+    return __builtin_expect(IsMainThread(), true) || ThreadCheckFailed(pszFunction);
 }
 
 }  // namespace platform
