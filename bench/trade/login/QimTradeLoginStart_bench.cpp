@@ -36,6 +36,7 @@
 #include "bench/trade/login/BenchMainLoop.h"
 #include "tests/peers/common/QuoteLoginAnswers.h"
 #include "tests/peers/common/TestBytes.h"
+#include "tests/peers/quote_peer/QuotePeerMarket.h"
 #include "tests/support/PeerProcess.h"
 #include "trade/login/QimTradeLoginFace.h"
 #include "trade/login/QimTradeLoginHq.h"
@@ -173,7 +174,8 @@ void BM_SessionStart_Ours(benchmark::State& state) {
     struct stat st {};
     if (!bOk) {
         state.SkipWithError(("the start failed: " + face.tip).c_str());
-    } else if (custom.szStockArray().Count() + custom.shStockArray().Count() != kSecurities ||
+    } else if (custom.szStockArray().Count() + custom.shStockArray().Count() !=
+                   kSecurities + quotepeer::MarketWalk::kStarStocks ||
                stat(hspy.c_str(), &st) != 0 || st.st_size < kHspyBytes) {
         state.SkipWithError("securities or the pinyin file lost");
     }
