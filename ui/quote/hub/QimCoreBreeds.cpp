@@ -184,7 +184,9 @@ const char* OtherMarketBreed(int16_t nMarket, const char* c) {
     }
 }
 
-const char* BreedOf(int16_t nMarket, const std::string& code, bool bOlder) {
+// Inlined into the three entries (one call per classified code).
+[[gnu::always_inline]] inline const char* BreedOf(int16_t nMarket, const std::string& code,
+                                                  bool bOlder) {
     const char* c = code.c_str();
     if (c[0] == '\0') return kNone;
     switch (nMarket) {
