@@ -135,9 +135,9 @@ private:
     void OnPushLoginAnswer(ISession* pSession, const BYTE* pBody, int nLength);
     void RegisterDevice(uint64_t nDeviceToken);
     void AbortPushLogin();
-    // The session of m_pMBClientTPM or m_pQueueClient (read under the
-    // lock), or null.
-    ISessionPtr TakeLinkSession(IMBClientPtr CTPMSvc::*pClient);
+    // The session of m_pMBClientTPM, or with bQueue of m_pQueueClient (read
+    // under the lock), or null.
+    ISessionPtr TakeLinkSession(bool bQueue);
     std::string RunParamText(const char* pszName);
 
     ILocalCfg* m_pCacheCfg = nullptr;  // owned by the data model

@@ -419,10 +419,10 @@ int CTPMSvc::Run(IMsgNotify* pTarget) {
     return m_backstage.Open(pAppCore, strField.c_str()) ? 0 : 1;
 }
 
-ISessionPtr CTPMSvc::TakeLinkSession(IMBClientPtr CTPMSvc::*pClient) {
+ISessionPtr CTPMSvc::TakeLinkSession(bool bQueue) {
     CAutoLock lock(&m_csLock);
-    const IMBClientPtr& client = this->*pClient;
-    return ISessionPtr::Share(client != nullptr ? client->GetSession() : nullptr);
+    IMBClient* pClient = bQueue ? m_pQueueClient.Get() : m_pMBClientTPM.Get();
+    return ISessionPtr::Share(pClient != nullptr ? pClient->GetSession() : nullptr);
 }
 
 uint64_t CTPMSvc::GetDeviceToken() {
@@ -431,7 +431,7 @@ uint64_t CTPMSvc::GetDeviceToken() {
 }
 
 void CTPMSvc::OnMsgNotify() {
-    const ISessionPtr pSession = TakeLinkSession(&CTPMSvc::m_pMBClientTPM);
+    const ISessionPtr pSession = TakeLinkSession(false);
     if (pSession == nullptr) return;
     SessionMsg msg{};
     const bool bGot = pSession->GetMsg(&msg);
@@ -444,8 +444,7 @@ void CTPMSvc::OnPushLinkMessage(const SessionMsg& msg) {
     const int nJobType = JobInt(msg.pJob, "JobType");
     if (nJobType == kForwardJobType || nJobType == kForwardJobType2) {
         if (msg.nKind != SMK_Push && msg.nKind != SMK_Kickout) return;
-        if (const ISessionPtr pQueue = TakeLinkSession(&CTPMSvc::m_pQueueClient))
-            pQueue->PostMsg(msg, 0);
+        if (const ISessionPtr pQueue = TakeLinkSession(true)) pQueue->PostMsg(msg, 0);
         return;
     }
     if (nJobType != kOwnJobType) return;
@@ -474,7 +473,7 @@ void CTPMSvc::OnPushLinkMessage(const SessionMsg& msg) {
 
 void CTPMSvc::OnBackstageMessage(const SessionMsg& msg) {
     if (msg.nKind == kBackstageLoginDone) {
-        const ISessionPtr pLink = TakeLinkSession(&CTPMSvc::m_pMBClientTPM);
+        const ISessionPtr pLink = TakeLinkSession(false);
         if (pLink == nullptr) return;
         if (!pLink->IsConnected())
             pLink->Connect();
@@ -499,8 +498,7 @@ void CTPMSvc::ApplySSO() {
 }
 
 void CTPMSvc::AbortPushLogin() {
-    if (const ISessionPtr pLink = TakeLinkSession(&CTPMSvc::m_pMBClientTPM))
-        pLink->AbortLoginOperator();
+    if (const ISessionPtr pLink = TakeLinkSession(false)) pLink->AbortLoginOperator();
 }
 
 void CTPMSvc::OnApplySSOAnswer(const BYTE* pBody, int nLength, int nErrType) {
@@ -523,8 +521,7 @@ void CTPMSvc::OnApplySSOAnswer(const BYTE* pBody, int nLength, int nErrType) {
         CAutoLock lock(&m_csLock);
         m_strSSOToken = strToken;
     }
-    if (const ISessionPtr pLink = TakeLinkSession(&CTPMSvc::m_pMBClientTPM))
-        SendPushLogin(pLink.Get());
+    if (const ISessionPtr pLink = TakeLinkSession(false)) SendPushLogin(pLink.Get());
 }
 
 void CTPMSvc::SendPushLogin(ISession* pSession) {
