@@ -37,12 +37,10 @@ constexpr char kVersionSuffix[] = "c";
 constexpr char kBuildDate[] = "Jan 12 2021";
 constexpr char kBuildTime[] = "10:05:16";
 
+// Never destroyed (Log()): engine threads may still write while the process
+// exits, and the C library flushes the open file at exit.
 struct TALogState {
     TALogState() { clibInitCriticalSection(TRUE, &lock); }
-    ~TALogState() {
-        if (file != nullptr) std::fclose(file);
-        std::free(buffer);
-    }
 
     CRITICAL_SECTION lock;
     FILE* file = nullptr;    // guarded by lock
@@ -56,8 +54,8 @@ struct TALogState {
 };
 
 TALogState& Log() {
-    static TALogState state;
-    return state;
+    static auto* s_pState = new TALogState();  // lives for the process
+    return *s_pState;
 }
 
 const char* LevelTag(int nLevel) {

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/clib/DateTime.h"
@@ -77,6 +79,31 @@ TEST_F(TALogTest, WritesLinesOfTimeTagAndTextAtTheLevelInForce) {
         // hh:mm:ss.mmm
         CHILD_CHECK(9, lines[1][2] == ':' && lines[1][5] == ':' && lines[1][8] == '.');
     });
+}
+
+// A thread that goes on writing while the process exits (an engine's timer
+// thread at the end of a program that never stopped its engine) writes into
+// a log that is still there, and what was written before reaches the file.
+TEST_F(TALogTest, WritingWhileTheProcessExits) {
+    std::string path = m_dir / "x.log";
+    EXPECT_EXIT(
+        {
+            if (!TALogOpen(path.c_str(), kTALogDefaultLevel, false, kTALogDefaultLimit))
+                std::_Exit(1);
+            TALogPrintf(kTALogError, "before the end");
+            std::atomic<bool> bWriting{false};
+            std::thread([&bWriting] {
+                for (;;) {
+                    TALogPrintf(kTALogError, "%s", std::string(100, 'w').c_str());
+                    bWriting = true;
+                }
+            }).detach();
+            while (!bWriting)
+                std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(ScratchDir::Read(path).find("before the end"), std::string::npos);
 }
 
 TEST_F(TALogTest, WrapsToTheFileStartAtTheSizeLimit) {
