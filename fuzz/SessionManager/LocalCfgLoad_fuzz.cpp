@@ -20,7 +20,7 @@ namespace {
 
 const std::string& Folder() {
     static const std::string s_folder = [] {
-        const std::string dir = qimfuzz::MakeScratchFolder("qim-fuzz-cfg");
+        const std::string dir = qimfuzz::MakeScratchFolder();
         return dir.empty() ? std::string("/tmp/") : dir;
     }();
     return s_folder;

@@ -21,7 +21,7 @@ namespace {
 
 const std::string& Home() {
     static const std::string s_home = [] {
-        std::string home = qimfuzz::MakeScratchFolder("qim-fuzz-res");
+        std::string home = qimfuzz::MakeScratchFolder();
         if (home.empty()) home = "/tmp/qim-fuzz-res/";
         for (const char* pszFolder : {"web", "res", "res/img"})
             mkdir((home + pszFolder).c_str(), 0755);

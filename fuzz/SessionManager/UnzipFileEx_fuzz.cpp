@@ -20,7 +20,7 @@ namespace {
 
 const std::string& ArchivePath() {
     static const std::string s_path = [] {
-        const std::string dir = qimfuzz::MakeScratchFolder("qim-fuzz-zipex");
+        const std::string dir = qimfuzz::MakeScratchFolder();
         return (dir.empty() ? std::string("/tmp/") : dir) + "a.zip";
     }();
     return s_path;

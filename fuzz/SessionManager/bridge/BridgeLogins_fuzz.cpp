@@ -41,7 +41,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 const std::string& Root() {
     static std::string s_root = [] {
-        std::string root = qimfuzz::MakeScratchFolder("qim-fuzz-terminal");
+        std::string root = qimfuzz::MakeScratchFolder();
         for (const char* psz : {"proc", "proc/self", "etc", "run", "run/udev", "run/udev/data"})
             mkdir((root + psz).c_str(), 0700);
         return root;

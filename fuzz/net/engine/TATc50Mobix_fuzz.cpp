@@ -26,7 +26,7 @@ constexpr BYTE kDictType = 4;
 
 CTcClient* Client() {
     static CTcClient* s_pClient = [] {
-        std::string dir = qimfuzz::MakeScratchFolder("qim_mobix_fuzz");
+        std::string dir = qimfuzz::MakeScratchFolder();
         if (dir.empty()) std::abort();
         dir.pop_back();  // no trailing slash
         if (mkdir((dir + "/registry").c_str(), 0700) != 0) std::abort();

@@ -19,7 +19,7 @@ namespace {
 // at exit; "" when it cannot be made.
 const std::string& ConfigFolder() {
     static const std::string folder = []() -> std::string {
-        const std::string root = qimfuzz::MakeScratchFolder("qim-fuzz-cols");
+        const std::string root = qimfuzz::MakeScratchFolder();
         if (root.empty()) return "";
         clibSetDataRoot(root.c_str());
         const std::string path = QimUtil::GetHomePath() + "config/";

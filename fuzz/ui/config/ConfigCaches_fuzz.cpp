@@ -16,7 +16,7 @@ namespace {
 
 // A scratch data and documents folder for the whole run.
 bool PointFoldersAtScratch() {
-    const std::string root = qimfuzz::MakeScratchFolder("qim-config-fuzz");
+    const std::string root = qimfuzz::MakeScratchFolder();
     if (root.empty()) return false;
     setenv("HOME", (root + "home").c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);

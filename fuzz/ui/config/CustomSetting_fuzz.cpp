@@ -18,7 +18,7 @@ namespace {
 // read or written.
 const std::string& ScratchRoot() {
     static const std::string root = [] {
-        const std::string dir = qimfuzz::MakeScratchFolder("custom_setting_fuzz");
+        const std::string dir = qimfuzz::MakeScratchFolder();
         if (dir.empty()) abort();
         setenv("HOME", dir.c_str(), 1);
         setenv("XDG_DATA_HOME", (dir + "data").c_str(), 1);

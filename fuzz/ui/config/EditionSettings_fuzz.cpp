@@ -17,7 +17,7 @@ namespace {
 
 void UseScratchFolders() {
     static const bool s_bDone = [] {
-        std::string dir = qimfuzz::MakeScratchFolder("qim-fuzz-edition");
+        std::string dir = qimfuzz::MakeScratchFolder();
         if (dir.empty()) abort();
         dir.pop_back();  // no trailing slash
         for (const char* pszName : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})

@@ -20,7 +20,7 @@ namespace {
 // A scratch data root for the process with the unpack folder in it, made
 // once and removed at exit; "" when it cannot be made.
 const std::string& Root() {
-    static const std::string root = qimfuzz::MakeScratchFolder("qim-fuzz-zb");
+    static const std::string root = qimfuzz::MakeScratchFolder();
     static const bool bMade = [] {
         if (root.empty()) return false;
         clibSetDataRoot(root.c_str());

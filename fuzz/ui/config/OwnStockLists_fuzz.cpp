@@ -20,7 +20,7 @@ namespace {
 
 const std::string& ScratchRoot() {
     static const std::string root = [] {
-        const std::string dir = qimfuzz::MakeScratchFolder("own_stock_lists_fuzz");
+        const std::string dir = qimfuzz::MakeScratchFolder();
         if (dir.empty()) abort();
         std::filesystem::create_directories(dir + "cache");
         std::filesystem::create_directories(dir + "home/user");

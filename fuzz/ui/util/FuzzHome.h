@@ -16,7 +16,7 @@
 // it cannot be written.
 inline bool WriteFuzzHomeFile(const std::string& relative, std::string_view bytes) {
     static const std::string home = [] {
-        const std::string dir = qimfuzz::MakeScratchFolder("qim-fuzz-home");
+        const std::string dir = qimfuzz::MakeScratchFolder();
         setenv("XDG_DATA_HOME", !dir.empty() ? dir.c_str() : "/nonexistent-qim-fuzz", 1);
         return QimUtil::GetHomePath();
     }();
