@@ -20,10 +20,7 @@
 // through, and no process is left behind; the demo trading centre runs
 // beside the market with the folder's demo account, printed, kept for the
 // owner alone and made once.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,17 +81,53 @@ constexpr uint16_t kDayMinutes = 4653;   // a stock page's day of minutes
 constexpr uint16_t kRankingPage = 4652;  // the quotes tab's list, shown at start
 constexpr size_t kIndexRequestSize = 96;
 
-// Whether something listens on the loopback port.
-bool Listening(int nPort) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(nPort));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool bOk = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    close(fd);
-    return bOk;
+// Whether a process of the run whose user folder is home listens on the
+// loopback port. Tests running beside this one bind ports the OS picks, so
+// a port the run left may be taken again at once by a peer that is not
+// ours; a listener counts only when its owner has the run's HOME.
+bool RunListening(int nPort, const std::string& home) {
+    std::vector<std::string> inodes;
+    for (const char* pszTable : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::istringstream table(ScratchDir::Read(pszTable));
+        std::string line;
+        std::getline(table, line);  // the heading
+        while (std::getline(table, line)) {
+            std::istringstream row(line);
+            std::string slot, local, remote, state, queues, timer, retr, uid, timeout, inode;
+            row >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >>
+                inode;
+            const size_t nColon = local.rfind(':');
+            if (state != "0A" || nColon == std::string::npos) continue;  // 0A: listening
+            if (std::stoi(local.substr(nColon + 1), nullptr, 16) == nPort)
+                inodes.push_back("socket:[" + inode + "]");
+        }
+    }
+    if (inodes.empty()) return false;
+    const std::string wanted = "HOME=" + home;
+    std::error_code ec;
+    for (const fs::directory_entry& proc : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = proc.path().filename();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+        bool bOwner = false;
+        std::error_code ecFd;
+        for (const fs::directory_entry& fd : fs::directory_iterator(proc.path() / "fd", ecFd)) {
+            std::error_code ecLink;
+            const std::string target = fs::read_symlink(fd.path(), ecLink);
+            if (!ecLink && std::find(inodes.begin(), inodes.end(), target) != inodes.end()) {
+                bOwner = true;
+                break;
+            }
+        }
+        if (!bOwner) continue;
+        const std::string environ = ScratchDir::Read(proc.path() / "environ");
+        size_t n = 0;
+        for (size_t nEnd; n < environ.size(); n = nEnd + 1) {
+            nEnd = environ.find('\0', n);
+            if (nEnd == std::string::npos) nEnd = environ.size();
+            if (environ.compare(n, nEnd - n, wanted) == 0) return true;
+        }
+    }
+    return false;
 }
 
 // The ports of the engine host file's hosts, in file order.
@@ -345,7 +379,7 @@ struct LoginRun {
 // bar's rows). It ends qim, the market and the trading centre, and run.sh
 // exits 0 with no process or port left.
 void CloseAndExpectTheEnd(XScreen& x, const XScreen::Frame& win, HeadlessFrame& frame,
-                          ScriptRun& run, const std::string& xml) {
+                          ScriptRun& run, const std::string& xml, const UserFolders& user) {
     {
         // The window may still be drawing its first frame.
         int nMenu = -1;
@@ -370,7 +404,7 @@ void CloseAndExpectTheEnd(XScreen& x, const XScreen::Frame& win, HeadlessFrame& 
     EXPECT_FALSE(run.GroupAlive()) << "qim or a peer outlived run.sh";
     EXPECT_EQ(run.Output().find("did not end"), std::string::npos) << "a peer was killed";
     for (int nPort : HostFilePorts(xml))
-        EXPECT_FALSE(Listening(nPort)) << nPort;
+        EXPECT_FALSE(RunListening(nPort, user.Home())) << nPort;
 }
 
 TEST(RunScript, LoginWindowFirstTheDemoLoginThenTheMarketAndTheIndexAnswer) {
@@ -555,7 +589,7 @@ TEST(RunScript, LoginWindowFirstTheDemoLoginThenTheMarketAndTheIndexAnswer) {
     }
     EXPECT_TRUE(bSame) << strLastDiff << " (" << nAnswersTried << " answers)";
 
-    CloseAndExpectTheEnd(x, *win, frame, run, xml);
+    CloseAndExpectTheEnd(x, *win, frame, run, xml, user);
 }
 
 // --- the trading tab -----------------------------------------------------------
@@ -774,7 +808,7 @@ TEST(RunScript, QuotesOnlyReachesTheMainWindowWithoutATradingRequest) {
     EXPECT_TRUE(WaitFor([&] { return indexMinutes() > nBefore; }, 60))
         << Sequence(ChannelEntries(r.user.Requests(), false));
 
-    CloseAndExpectTheEnd(r.x, *win, frame, r.run, r.xml);
+    CloseAndExpectTheEnd(r.x, *win, frame, r.run, r.xml, r.user);
     EXPECT_TRUE(TradingRequests(trading).empty()) << Numbers(TradingRequests(trading));
 }
 
@@ -1108,7 +1142,7 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
         EXPECT_EQ(TradingCalls(trading, 106).size(), 1u) << "the change sent twice";
     }
 
-    CloseAndExpectTheEnd(x, *win, frame, r.run, r.xml);
+    CloseAndExpectTheEnd(x, *win, frame, r.run, r.xml, r.user);
 }
 
 // --- stand-ins for qim ----------------------------------------------------------
@@ -1284,8 +1318,10 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
                 << run.Output();
             const std::string xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
             ASSERT_EQ(HostFilePorts(xml).size(), 9u) << xml;
-            EXPECT_TRUE(Listening(HostFilePorts(xml)[0])) << "the market runs beside qim";
-            EXPECT_TRUE(Listening(HostFilePorts(xml)[7])) << "the trading centre runs beside qim";
+            EXPECT_TRUE(RunListening(HostFilePorts(xml)[0], user.Home()))
+                << "the market runs beside qim";
+            EXPECT_TRUE(RunListening(HostFilePorts(xml)[7], user.Home()))
+                << "the trading centre runs beside qim";
             kill(run.Pid(), c.nSignal);
         }
         const std::optional<int> status = run.Wait(120);
@@ -1298,7 +1334,7 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
         ASSERT_EQ(HostFilePorts(xml).size(), 9u) << xml;
         ExpectDemoCentre(user.Market(), run.Output());
         for (int nPort : HostFilePorts(xml))
-            EXPECT_FALSE(Listening(nPort)) << nPort;
+            EXPECT_FALSE(RunListening(nPort, user.Home())) << nPort;
         const std::string log = ScratchDir::Read(build.Log());
         EXPECT_EQ(log.rfind("prepared\n", 0), 0u) << log;
         EXPECT_NE(log.find("run args= data=" + user.Market() + " config=" + user.Market() +
