@@ -20,6 +20,13 @@ else
   cmake --build build/release -j "$(nproc)"
   mapfile -t benches < <(find build/release/bench -maxdepth 1 -type f -executable -name '*_bench' | sort)
 fi
+# The toolkit's cases draw on a screen: without one, each binary runs on a
+# virtual screen of its own, drawn by cairo as in the screen tests.
+runner=()
+if [[ -z ${DISPLAY:-} ]]; then
+  runner=(env GDK_BACKEND=x11 GSK_RENDERER=cairo GTK_A11Y=none NO_AT_BRIDGE=1
+    tests/support/xvfb-run.sh -a -s "-screen 0 1440x900x24 -nolisten tcp")
+fi
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 failed=()
@@ -27,7 +34,7 @@ for b in "${benches[@]}"; do
   [[ "$b" == */* ]] || b=$(find build/release/bench -type f -name "$b" | head -1)
   echo "== $b"
   out="$results/$(basename "$b").json"
-  "$b" --benchmark_out="$out" --benchmark_out_format=json
+  "${runner[@]}" "$b" --benchmark_out="$out" --benchmark_out_format=json
   # The cases that reported an error, one "  binary: case: message" line
   # each (a report that cannot be read fails the run here).
   report=$(python3 - "$out" "$(basename "$b")" <<'EOF'

@@ -3,9 +3,9 @@
 # graph), builds the Debug configuration with AddressSanitizer and
 # UndefinedBehaviorSanitizer under clang (where the lock rules of the
 # annotated libraries are errors, base/sys/ThreadSafety.h), runs every test
-# (fuzz corpora replayed as tests), then builds and runs the concurrency
-# tests under ThreadSanitizer (GCC). Ends with a table of each phase's wall
-# time.
+# (fuzz corpora replayed as tests) while the concurrency tests are built
+# under ThreadSanitizer (GCC) beside them, then runs those. Ends with a
+# table of each phase's wall time.
 # Exit status: the tests' status, or 1 when they pass but a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,12 +35,12 @@ phase() {
 }
 print_phase() {
   local s=$(($2 / 100000))
-  printf '%-34s %7d.%d s  %3d:%02d\n' "$1" $((s / 10)) $((s % 10)) $((s / 600)) $((s / 10 % 60))
+  printf '%-38s %7d.%d s  %3d:%02d\n' "$1" $((s / 10)) $((s % 10)) $((s / 600)) $((s / 10 % 60))
 }
 print_phases() {
   local i
   echo
-  echo "Phase                                 Wall time"
+  echo "Phase                                     Wall time"
   for i in "${!phase_names[@]}"; do print_phase "${phase_names[$i]}" "${phase_us[$i]}"; done
   if [[ -n "$running_name" ]]; then
     print_phase "$running_name (cut short)" $(($(now_us) - running_start))
@@ -52,8 +52,10 @@ print_phases() {
 tested=()
 # On failure, each failed test's sanitizer reports and failed assertions in
 # a few lines, last: a CI log cut in the middle keeps its end.
+tsan_pid=""
 on_exit() {
   local status=$?
+  if [[ -n "$tsan_pid" ]]; then kill -- "-$tsan_pid" 2>/dev/null || true; fi
   if ((status && ${#tested[@]})); then scripts/failure_digest.py "${tested[@]}" || true; fi
   print_phases
 }
@@ -80,17 +82,58 @@ phase "check: layers" python3 scripts/check_layers.py build/asan/graph/targets.d
 
 phase "build (asan)" cmake --build build/asan -j "$jobs"
 tested+=(build/asan)
+
+# The ThreadSanitizer set is configured and built beside the tests under
+# AddressSanitizer, at the lowest priority: those tests mostly wait on their
+# peers and time-outs, and the build takes the cores they leave (on two
+# cores about four minutes less). Its own process group, so that a run cut
+# short stops it; its output is shown when it fails.
+tsan_log=build/tsan-build.log
+tsan_phases=build/tsan-phases.txt
+rm -f "$tsan_phases" build/tsan-none.txt
+set -m
+(
+  set +m
+  # Only the binaries of label tsan (target qim_tsan_tests) and what they use.
+  bg_phase() {
+    local name=$1 start status=0
+    shift
+    start=$(now_us)
+    nice -n 19 "$@" || status=$?
+    if ((status)); then name+=" (failed)"; fi
+    echo "$name;$(($(now_us) - start))" >>"$tsan_phases"
+    return "$status"
+  }
+  bg_phase "configure (tsan)" cmake --preset tsan
+  # The list is read whole before it is searched: grep -q leaving early
+  # would end ctest with SIGPIPE, and under pipefail the build would be
+  # skipped.
+  tsan_list=$(ctest --test-dir build/tsan -N -L tsan 2>&1 || true)
+  if grep -q '^ *Test *#' <<<"$tsan_list"; then
+    bg_phase "build (tsan)" cmake --build build/tsan -j "$jobs" --target qim_tsan_tests
+  else
+    echo "none" >build/tsan-none.txt
+  fi
+) >"$tsan_log" 2>&1 &
+tsan_pid=$!
+set +m
+
 phase "tests (asan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$test_jobs"
 
-phase "configure (tsan)" cmake --preset tsan
-# The list is read whole before it is searched: grep -q leaving early would
-# end ctest with SIGPIPE, and under pipefail the phase would be skipped.
-tsan_list=$(ctest --test-dir build/tsan -N -L tsan 2>&1 || true)
-if grep -q '^ *Test *#' <<<"$tsan_list"; then
-  # Only the binaries of label tsan (target qim_tsan_tests) and what they use.
-  phase "build (tsan)" cmake --build build/tsan -j "$jobs" --target qim_tsan_tests
+tsan_status=0
+phase "wait for the tsan build" wait "$tsan_pid" || tsan_status=$?
+tsan_pid=""
+while IFS=';' read -r name us; do
+  phase_names+=("$name (beside the tests)")
+  phase_us+=("$us")
+done <"$tsan_phases"
+if ((tsan_status)); then
+  cat "$tsan_log"
+  exit "$tsan_status"
+fi
+if [[ ! -e build/tsan-none.txt ]]; then
   tested+=(build/tsan)
   phase "tests (tsan)" env TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir build/tsan --output-on-failure -L tsan -j "$test_jobs"
