@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,8 +13,8 @@
 class ScratchDir {
 public:
     ScratchDir() {
-        char szTemplate[] = "/tmp/qim-test-XXXXXX";
-        if (mkdtemp(szTemplate) != nullptr) m_path = std::string(szTemplate) + "/";
+        std::string name = Root() + "qim-test-XXXXXX";
+        if (mkdtemp(name.data()) != nullptr) m_path = name + "/";
     }
     ~ScratchDir() {
         std::error_code ec;
@@ -49,6 +50,34 @@ public:
         return lstat(path.c_str(), &st) == 0;
     }
 
+    // The folder below which the death-test children of process parent make
+    // theirs: such a child runs its case again and is stopped, never
+    // running the destructors that would remove its folders, so the parent
+    // removes this one when its run ends.
+    static std::string DeathChildRoot(pid_t parent) {
+        return "/tmp/qim-death-" + std::to_string(parent) + "/";
+    }
+
 private:
+    // "/tmp/", or in a death-test child its parent's DeathChildRoot (when
+    // that is a folder of this user's, not a link).
+    static const std::string& Root() {
+        static const std::string root = [] {
+            const std::string args = Read("/proc/self/cmdline");
+            if (args.find("--gtest_internal_run_death_test") == std::string::npos)
+                return std::string("/tmp/");
+            // Open to all with the sticky bit, as /tmp: a child may change
+            // its user before it makes a folder.
+            const std::string dir = DeathChildRoot(getppid());
+            if (mkdir(dir.c_str(), 0700) == 0) chmod(dir.c_str(), 01777);
+            struct stat st;
+            if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+                (st.st_mode & 07777) != 01777)
+                return std::string("/tmp/");
+            return dir;
+        }();
+        return root;
+    }
+
     std::string m_path;
 };

@@ -4,11 +4,23 @@
 // so the leak check at exit sees none of it; a test that must see the
 // objects go opens an owner of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 
 #include "platform/SharedObjects.h"
+#include "tests/support/ScratchDir.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    platform::CSharedObjects owner;
-    return RUN_ALL_TESTS();
+    int nStatus = 0;
+    {
+        platform::CSharedObjects owner;
+        nStatus = RUN_ALL_TESTS();
+    }
+    // The folders the death tests' children could not remove.
+    std::error_code ec;
+    std::filesystem::remove_all(ScratchDir::DeathChildRoot(getpid()), ec);
+    return nStatus;
 }
