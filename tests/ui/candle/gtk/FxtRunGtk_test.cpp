@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -247,6 +248,7 @@ private:
 
     bool Same(const shelltest::CWindowImage& image, const Area& a, std::string* pDiff) const {
         int nCompared = 0, nDiffer = 0, nInk = 0;
+        int nLeft = INT_MAX, nTop = INT_MAX, nRight = -1, nBottom = -1;  // of the differing ones
         const unsigned long back = image.Pixel(int(a.pixels.MinX()), int(a.pixels.MinY()));
         for (int py = int(a.pixels.MinY()); py < int(a.pixels.MaxY()); ++py)
             for (int px = int(a.pixels.MinX()); px < int(a.pixels.MaxX()); ++px) {
@@ -254,10 +256,19 @@ private:
                 const unsigned long want = image.Pixel(px, py);
                 ++nCompared;
                 nInk += shelltest::Distance(want, back) > 32 ? 1 : 0;
-                nDiffer += shelltest::Distance(m_shot->Pixel(px, py), want) > kSameColour ? 1 : 0;
+                if (shelltest::Distance(m_shot->Pixel(px, py), want) <= kSameColour) continue;
+                ++nDiffer;
+                nLeft = std::min(nLeft, px);
+                nTop = std::min(nTop, py);
+                nRight = std::max(nRight, px);
+                nBottom = std::max(nBottom, py);
             }
         *pDiff += a.name + ": " + std::to_string(nDiffer) + " of " + std::to_string(nCompared) +
-                  " differ, " + std::to_string(nInk) + " drawn; ";
+                  " differ";
+        if (nDiffer > 0)
+            *pDiff += " (within x " + std::to_string(nLeft) + ".." + std::to_string(nRight) +
+                      ", y " + std::to_string(nTop) + ".." + std::to_string(nBottom) + ")";
+        *pDiff += ", " + std::to_string(nInk) + " drawn; ";
         return nCompared > 0 && nDiffer == 0 && nInk >= a.nMinInk;
     }
 
@@ -456,7 +467,12 @@ TEST(FxtRunGtk, StockTabCandlesCaptionPeriodAdjustmentAndPanelAsHeadless) {
                                  {"bottom tabs' place", bottom, 100},
                                  RowArea("main row", pChart->mainzb.get(), pChart->mainzbs)};
     };
-    ASSERT_TRUE(screen.ScreenShows(wide, 90)) << "after the right arrow: " << screen.Diff();
+    const tk::CRect arrowAt = runtest::WholePixels(pChart->m_plrview.get());
+    ASSERT_TRUE(screen.ScreenShows(wide, 90))
+        << "after the right arrow: " << screen.Diff() << "the column at x " << column.MinX() << ".."
+        << column.MaxX() << ", y " << column.MinY() << ".." << column.MaxY()
+        << "; the arrow now at x " << arrowAt.MinX() << ".." << arrowAt.MaxX() << ", y "
+        << arrowAt.MinY() << ".." << arrowAt.MaxY();
 
     if (const char* pszShot = std::getenv("QIM_FXT_RUN_SHOT"))
         runtest::WritePng(screen.Shot(), pszShot);
