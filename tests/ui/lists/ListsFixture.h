@@ -29,16 +29,31 @@
 #include "ui/lists/QimMultiStockDataSource.h"
 #include "ui/lists/QimStockSectionCell.h"
 #include "ui/quote/QimQuoteHosts.h"
+#ifdef QIM_LISTS_WITHOUT_SHELL
+#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#else
 #include "ui/shell/QimAppDelegate.h"
+#endif
 #include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/util/skin/QimColorSet.h"
 
+// What the shell is to the cases: the shell itself, or, in a binary that
+// defines QIM_LISTS_WITHOUT_SHELL (the host speed tests, which reach it only
+// as the service object), the tests' stand-in, so that the ThreadSanitizer
+// build makes no shell and none of the pages it brings.
+#ifdef QIM_LISTS_WITHOUT_SHELL
+using ListShellBase = FakeSdkDelegate;
+#else
+class ListShellBase : public QimAppDelegate {
+public:
+    ListShellBase() : QimAppDelegate(QimAppDelegateConfig{}) {}
+};
+#endif
+
 // The shell as a data source sees it: its own real bridge (never started:
 // the lists use only its record builders and parser).
-class ListShell : public QimAppDelegate {
+class ListShell : public ListShellBase {
 public:
-    ListShell() : QimAppDelegate(QimAppDelegateConfig{}) {}
-
     std::shared_ptr<SessionMgrBridge> bridge = std::make_shared<SessionMgrBridge>();
 
     QimQuoteHosts* hosts = nullptr;  // not owned
