@@ -4,7 +4,7 @@
 // share the column vocabulary and the answer parser.
 #include <algorithm>
 #include <iterator>
-#include <unordered_map>
+#include <string_view>
 
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/QuoteRequests.h"
@@ -74,19 +74,53 @@ constexpr Column kColumns[] = {
 };
 
 // The mask bit of a request name within one mask; 0 for none. "WFSY" is
-// the older name of the "LEAD" column.
-uint32_t BitOf(const std::string& name, uint8_t nMask) {
-    // Request names by mask, built once.
-    static const auto* s_pBits = [] {
-        auto* p = new std::unordered_map<std::string, uint32_t>[2];
+// the older name of the "LEAD" column. An open table keyed by the name's
+// length and end letters, built once: a name of the table is found in one
+// or two probes and one compare (a list request names some twenty).
+class CColumnBits {
+public:
+    CColumnBits() {
         for (const Column& c : kColumns)
-            p[c.nMask - 1].emplace(c.pszRequest, 1u << c.nBit);
-        p[0].emplace("WFSY", 1u << 14);
-        return p;
-    }();
-    const auto& bits = s_pBits[nMask - 1];
-    auto it = bits.find(name);
-    return it != bits.end() ? it->second : 0;
+            Add(c.pszRequest, c.nMask, 1u << c.nBit);
+        Add("WFSY", 1, 1u << 14);
+    }
+    uint32_t Of(std::string_view name, uint8_t nMask) const {
+        if (name.empty()) return 0;
+        for (size_t i = Hash(name);; i = (i + 1) % kSlots) {
+            const Slot& slot = m_slots[i];
+            if (slot.name.empty()) return 0;
+            if (slot.nMask == nMask && slot.name == name) return slot.nBit;
+        }
+    }
+
+private:
+    struct Slot {
+        std::string_view name;
+        uint8_t nMask = 0;
+        uint32_t nBit = 0;
+    };
+    // Four times the names: probes stay short and an empty slot ends each.
+    static constexpr size_t kSlots = 256;
+    static_assert(kSlots >= 4 * (std::size(kColumns) + 1));
+
+    static size_t Hash(std::string_view name) {
+        return (name.size() * 37 + static_cast<uint8_t>(name.front()) * 7 +
+                static_cast<uint8_t>(name.back())) %
+               kSlots;
+    }
+    void Add(std::string_view name, uint8_t nMask, uint32_t nBit) {
+        size_t i = Hash(name);
+        while (!m_slots[i].name.empty())
+            i = (i + 1) % kSlots;
+        m_slots[i] = {name, nMask, nBit};
+    }
+
+    Slot m_slots[kSlots];
+};
+
+uint32_t BitOf(std::string_view name, uint8_t nMask) {
+    static const CColumnBits s_bits;
+    return s_bits.Of(name, nMask);
 }
 
 uint32_t MaskOf(const CValue& names, uint8_t nMask) {

@@ -12,44 +12,6 @@ namespace qim::bridge {
 static_assert(std::endian::native == std::endian::little,
               "quote records assume a little-endian host");
 
-CQuoteRecord::CQuoteRecord(size_t nSize) : m_bytes(nSize + 1, '\0'), m_nSize(nSize) {
-    m_seq.Attach(m_bytes.data(), static_cast<UINT>(m_bytes.size()), 0);
-}
-
-void CQuoteRecord::Write(const void* p, size_t n) {
-    m_seq.Write(p, static_cast<UINT>(n));
-}
-
-void CQuoteRecord::PutText(std::string_view text, size_t nWidth) {
-    const size_t nStart = m_seq.GetPosition();
-    const size_t nCopy = text.size() < nWidth ? text.size() : nWidth;
-    if (nCopy > 0) Write(text.data(), nCopy);
-    // The record is zero-filled: skip the rest of the field.
-    if (nCopy < nWidth) Skip(nWidth - nCopy);
-    // A field that did not fit parks the cursor at the end, as Seek does.
-    if (m_seq.IsOverflow()) Seek(nStart + nWidth);
-}
-
-void CQuoteRecord::Skip(size_t nCount) {
-    m_seq.Skip(static_cast<UINT>(nCount));
-}
-
-void CQuoteRecord::Seek(size_t nOffset) {
-    // The cursor only moves forward: re-point it and skip to the offset.
-    const bool bOverflow = m_seq.IsOverflow();
-    m_seq.Attach(m_bytes.data(), static_cast<UINT>(m_bytes.size()), 0);
-    if (bOverflow || nOffset > m_nSize) {
-        m_seq.Skip(static_cast<UINT>(m_bytes.size()));  // keeps the flag set
-        return;
-    }
-    if (nOffset > 0) m_seq.Skip(static_cast<UINT>(nOffset));
-}
-
-std::string CQuoteRecord::Take() {
-    m_bytes.resize(m_nSize);
-    return std::move(m_bytes);
-}
-
 std::string CQuoteAnswer::Bytes(size_t nPos, size_t n) const {
     std::string out(n, '\0');
     Read(nPos, out.data(), n);
@@ -100,7 +62,7 @@ std::string QuoteText(std::string_view bytes) {
     return out;
 }
 
-int32_t QuoteInt(const platform::CValue& value) {
+int32_t QuoteIntOther(const platform::CValue& value) {
     using platform::ValueKind;
     auto clamp = [](long long n) {
         return static_cast<int32_t>(n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : n);

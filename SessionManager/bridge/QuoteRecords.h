@@ -9,6 +9,8 @@
 // never makes a read past its bytes).
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/clib/Sequence.h"
 #include "platform/Value.h"
 
 namespace qim::bridge {
@@ -32,33 +33,59 @@ constexpr size_t kCombAnswerHead = 26;
 class CQuoteRecord {
 public:
     // A zero-filled record of nSize bytes.
-    explicit CQuoteRecord(size_t nSize);
+    explicit CQuoteRecord(size_t nSize) : m_bytes(nSize, '\0') {}
     CQuoteRecord(const CQuoteRecord&) = delete;
     CQuoteRecord& operator=(const CQuoteRecord&) = delete;
 
     // Each write goes at the current position and moves past the field;
-    // writes past the record's size are dropped (the overflow flag).
+    // writes past the record's size are dropped, and so is every write
+    // after one was (the overflow flag). Inline: a request record is a few
+    // hundred small fields.
     void Put8(uint8_t n) { Write(&n, 1); }
     void Put16(uint16_t n) { Write(&n, 2); }
     void Put32(uint32_t n) { Write(&n, 4); }
     void PutFloat(float f) { Write(&f, 4); }
-    // The text's bytes cut to nWidth, zero-filled behind them.
-    void PutText(std::string_view text, size_t nWidth);
-    void Skip(size_t nCount);
+    // The text's bytes cut to nWidth, zero-filled behind them; a field that
+    // does not fit writes none of its bytes.
+    void PutText(std::string_view text, size_t nWidth) {
+        if (!Fits(nWidth)) return;
+        if (!text.empty())
+            std::memcpy(m_bytes.data() + m_nPos, text.data(), std::min(text.size(), nWidth));
+        m_nPos += nWidth;  // the record is zero-filled behind the text
+    }
+    void Skip(size_t nCount) {
+        if (Fits(nCount)) m_nPos += nCount;
+    }
     // Moves to an absolute offset (for records written out of order).
-    void Seek(size_t nOffset);
-    size_t Position() const { return m_seq.GetPosition(); }
-    bool IsOverflow() const { return m_seq.IsOverflow(); }
+    void Seek(size_t nOffset) {
+        if (m_bOverflow || nOffset > m_bytes.size()) {
+            m_bOverflow = true;
+            return;
+        }
+        m_nPos = nOffset;
+    }
+    size_t Position() const { return m_nPos; }
+    bool IsOverflow() const { return m_bOverflow; }
 
     // The record's bytes.
-    std::string Take();
+    std::string Take() { return std::move(m_bytes); }
 
 private:
-    void Write(const void* p, size_t n);
+    bool Fits(size_t n) {
+        if (!m_bOverflow && n <= m_bytes.size() - m_nPos) return true;
+        m_bOverflow = true;
+        return false;
+    }
+    void Write(const void* p, size_t n) {
+        if (Fits(n)) {
+            std::memcpy(m_bytes.data() + m_nPos, p, n);
+            m_nPos += n;
+        }
+    }
 
-    std::string m_bytes;  // size + 1: the cursor keeps its last byte free
-    size_t m_nSize;
-    CSequence m_seq;
+    std::string m_bytes;
+    size_t m_nPos = 0;
+    bool m_bOverflow = false;
 };
 
 class CQuoteAnswer {
@@ -180,7 +207,14 @@ std::string QuoteText(std::string_view bytes);
 // them: numbers (reals cut toward zero, clamped to 32 bits), booleans, and
 // texts read as decimal numbers (leading blanks and a sign allowed, reading
 // stops at the first other character, clamped to 32 bits); 0 for anything
-// else.
-int32_t QuoteInt(const platform::CValue& value);
+// else. Integers in range inline: a request reads one or two per security.
+int32_t QuoteIntOther(const platform::CValue& value);
+inline int32_t QuoteInt(const platform::CValue& value) {
+    if (value.Kind() == platform::ValueKind::kInteger) {
+        const int64_t n = value.AsInteger();
+        if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n);
+    }
+    return QuoteIntOther(value);
+}
 
 }  // namespace qim::bridge

@@ -54,6 +54,8 @@ TEST(QuoteColumnsTest, NamesSetTheirBitsInTheirOwnMaskOnly) {
         {Names({}), Names({"ZTSTATUS2", "INOUT", "SPECTYPE", "20ZF"}), 0,
          (1u << 31) | (1u << 8) | (1u << 11) | (1u << 27)},
         {CValue(), CValue::Text("CLOSE"), 0, 0},
+        // Empty names and values that are not texts set nothing either.
+        {Names({"", "OPEN"}), Names({""}), 0x2, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ColumnMask1(c.want), c.nMask1);
@@ -310,6 +312,49 @@ TEST(QuoteRecordTest, RequestValuesReadAsIntegers) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(QuoteInt(c.v), c.n);
+}
+
+TEST(QuoteRecordTest, FieldsFillTheRecordAndWritesPastItsEndAreDropped) {
+    {
+        // Filled to its last byte: no overflow; a short text zero-filled.
+        CQuoteRecord rec(6);
+        rec.PutText("A", 3);
+        rec.Put8(0x09);
+        rec.Put16(0x0807);
+        EXPECT_EQ(rec.Position(), 6u);
+        EXPECT_FALSE(rec.IsOverflow());
+        EXPECT_EQ(rec.Take(), std::string("A\0\0\x09\x07\x08", 6));
+    }
+    {
+        // A field that does not fit writes nothing, and neither does any
+        // write after it, even one that would fit or one after a seek.
+        CQuoteRecord rec(8);
+        rec.Put16(0x0102);
+        rec.PutText("ABCDEFG", 3);
+        EXPECT_EQ(rec.Position(), 5u);
+        rec.Put32(0x11223344);
+        EXPECT_TRUE(rec.IsOverflow());
+        rec.Put8(0x55);
+        rec.Seek(0);
+        rec.Put8(0x66);
+        EXPECT_TRUE(rec.IsOverflow());
+        EXPECT_EQ(rec.Take(), std::string("\x02\x01"
+                                          "ABC\0\0\0",
+                                          8));
+    }
+    {
+        // A text wider than what is left, and a seek past the end.
+        CQuoteRecord text(4);
+        text.Put16(1);
+        text.PutText("XYZ", 3);
+        EXPECT_TRUE(text.IsOverflow());
+        EXPECT_EQ(text.Take(), std::string("\x01\0\0\0", 4));
+        CQuoteRecord seek(4);
+        seek.Seek(4);
+        EXPECT_FALSE(seek.IsOverflow());
+        seek.Seek(5);
+        EXPECT_TRUE(seek.IsOverflow());
+    }
 }
 
 TEST(QuoteRequestTest, TickListAndQuoteInformationRecords) {
