@@ -94,7 +94,6 @@ rm -f "$tsan_phases" build/tsan-none.txt
 set -m
 (
   set +m
-  # Only the binaries of label tsan (target qim_tsan_tests) and what they use.
   bg_phase() {
     local name=$1 start status=0
     shift
@@ -110,6 +109,7 @@ set -m
   # skipped.
   tsan_list=$(ctest --test-dir build/tsan -N -L tsan 2>&1 || true)
   if grep -q '^ *Test *#' <<<"$tsan_list"; then
+    # Only the binaries of label tsan (target qim_tsan_tests) and what they use.
     bg_phase "build (tsan)" cmake --build build/tsan -j "$jobs" --target qim_tsan_tests
   else
     echo "none" >build/tsan-none.txt
@@ -125,10 +125,12 @@ phase "tests (asan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 tsan_status=0
 phase "wait for the tsan build" wait "$tsan_pid" || tsan_status=$?
 tsan_pid=""
-while IFS=';' read -r name us; do
-  phase_names+=("$name (beside the tests)")
-  phase_us+=("$us")
-done <"$tsan_phases"
+if [[ -e "$tsan_phases" ]]; then
+  while IFS=';' read -r name us; do
+    phase_names+=("$name (beside the tests)")
+    phase_us+=("$us")
+  done <"$tsan_phases"
+fi
 if ((tsan_status)); then
   cat "$tsan_log"
   exit "$tsan_status"
