@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/controls/TableView.h"
@@ -208,6 +210,19 @@ public:
             }
         }
         return bSame;
+    }
+    // Until the program's next bar answer is journalled, and a little past
+    // it: a click right after a refresh, not in the few milliseconds of a
+    // press during which the chart drops a refresh that arrives (the
+    // headless page, fed from the journal, would take it); false when none
+    // came within fSeconds.
+    bool AfterNextAnswer(double fSeconds) {
+        const size_t nBefore = BarAnswers(m_r.requests, m_r.answers, m_page.Code()).size();
+        const bool bCame = runtest::WaitFor(
+            [&] { return BarAnswers(m_r.requests, m_r.answers, m_page.Code()).size() > nBefore; },
+            fSeconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return bCame;
     }
     const std::string& Diff() const { return m_strDiff; }
     const runtest::XScreen::Shot& Shot() const { return *m_shot; }
@@ -453,6 +468,7 @@ TEST(FxtRunGtk, StockTabCandlesCaptionPeriodAdjustmentAndPanelAsHeadless) {
     tk::CView* pMiddle = screen.Analysis()->View();
     const tk::CRect before = runtest::PixelsOf(pMiddle, pMiddle->Bounds());
     EXPECT_LE(before.MaxX(), column.MinX() + 1);
+    ASSERT_TRUE(screen.AfterNextAnswer(30)) << "no refresh answer";
     ASSERT_TRUE(screen.Click(pChart->m_plrview.get()));
     EXPECT_TRUE(pRight->View()->IsHidden());
     const tk::CRect after = runtest::PixelsOf(pMiddle, pMiddle->Bounds());
