@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "tests/support/ScratchDir.h"
 
@@ -12,7 +13,7 @@ namespace qimfuzz {
 
 // Writes the input as the whole file; false when it cannot be written.
 inline bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
-    return ScratchDir::Write(path, std::string(reinterpret_cast<const char*>(data), size));
+    return ScratchDir::Write(path, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 // A new scratch folder (with its final "/"), removed with all it holds when

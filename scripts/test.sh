@@ -90,7 +90,7 @@ tested+=(build/asan)
 # short stops it; its output is shown when it fails.
 tsan_log=build/tsan-build.log
 tsan_phases=build/tsan-phases.txt
-rm -f "$tsan_phases" build/tsan-none.txt
+rm -f "$tsan_phases"
 set -m
 (
   set +m
@@ -111,8 +111,6 @@ set -m
   if grep -q '^ *Test *#' <<<"$tsan_list"; then
     # Only the binaries of label tsan (target qim_tsan_tests) and what they use.
     bg_phase "build (tsan)" cmake --build build/tsan -j "$jobs" --target qim_tsan_tests
-  else
-    echo "none" >build/tsan-none.txt
   fi
 ) >"$tsan_log" 2>&1 &
 tsan_pid=$!
@@ -135,7 +133,8 @@ if ((tsan_status)); then
   cat "$tsan_log"
   exit "$tsan_status"
 fi
-if [[ ! -e build/tsan-none.txt ]]; then
+# The set was built when there is one (its build's line in the phase file).
+if grep -q '^build (tsan);' "$tsan_phases" 2>/dev/null; then
   tested+=(build/tsan)
   phase "tests (tsan)" env TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir build/tsan --output-on-failure -L tsan -j "$test_jobs"

@@ -62,7 +62,7 @@ std::string QuoteText(std::string_view bytes) {
     return out;
 }
 
-int32_t QuoteIntOther(const platform::CValue& value) {
+int32_t QuoteInt(const platform::CValue& value) {
     using platform::ValueKind;
     auto clamp = [](long long n) {
         return static_cast<int32_t>(n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : n);

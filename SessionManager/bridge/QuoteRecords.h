@@ -10,7 +10,6 @@
 #pragma once
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -207,14 +206,7 @@ std::string QuoteText(std::string_view bytes);
 // them: numbers (reals cut toward zero, clamped to 32 bits), booleans, and
 // texts read as decimal numbers (leading blanks and a sign allowed, reading
 // stops at the first other character, clamped to 32 bits); 0 for anything
-// else. Integers in range inline: a request reads one or two per security.
-int32_t QuoteIntOther(const platform::CValue& value);
-inline int32_t QuoteInt(const platform::CValue& value) {
-    if (value.Kind() == platform::ValueKind::kInteger) {
-        const int64_t n = value.AsInteger();
-        if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n);
-    }
-    return QuoteIntOther(value);
-}
+// else.
+int32_t QuoteInt(const platform::CValue& value);
 
 }  // namespace qim::bridge

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 class ScratchDir {
 public:
@@ -27,7 +28,7 @@ public:
     const std::string& Path() const { return m_path; }
     std::string operator/(const std::string& name) const { return m_path + name; }
 
-    static bool Write(const std::string& path, const std::string& data) {
+    static bool Write(const std::string& path, std::string_view data) {
         FILE* fp = std::fopen(path.c_str(), "wb");
         if (fp == nullptr) return false;
         bool bOk = std::fwrite(data.data(), 1, data.size(), fp) == data.size();
