@@ -149,22 +149,33 @@ trading_pid=
 trading_in=
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qim-run.XXXXXX")
 
+# Whether the background job PID still runs. The shell reaps its children
+# as they end, so a number kill -0 would ask about may by then be another
+# process's; the shell's own job table cannot be wrong about its children.
+running() { # PID
+  local p
+  for p in $(jobs -rp); do
+    [[ $p == "$1" ]] && return 0
+  done
+  return 1
+}
+
 # Waits for a peer whose input is closed; after 5 s it is ended by its
 # process id.
 wait_peer() { # PID NAME
   local pid=$1 i
   for ((i = 0; i < 50; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
+    running "$pid" || break
     sleep 0.1
   done
-  if kill -0 "$pid" 2>/dev/null; then
+  if running "$pid"; then
     echo "run.sh: $2 did not end; ending it" >&2
     kill -TERM "$pid" 2>/dev/null || true
     for ((i = 0; i < 20; i++)); do
-      kill -0 "$pid" 2>/dev/null || break
+      running "$pid" || break
       sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null || true
+    if running "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
   fi
   wait "$pid" 2>/dev/null || true
 }
@@ -189,7 +200,7 @@ stop_peer() {
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
   if [[ -n $qim_pid ]]; then
-    kill -TERM "$qim_pid" 2>/dev/null || true
+    if running "$qim_pid"; then kill -TERM "$qim_pid" 2>/dev/null || true; fi
     wait "$qim_pid" 2>/dev/null || true
   fi
   stop_peer
@@ -204,7 +215,7 @@ stop_requested=
 # shellcheck disable=SC2317 # run by the trap
 on_signal() {
   stop_requested=1
-  if [[ -n $qim_pid ]]; then
+  if [[ -n $qim_pid ]] && running "$qim_pid"; then
     kill -TERM "$qim_pid" 2>/dev/null || true
   fi
 }
@@ -373,7 +384,7 @@ while :; do
   status=0
   wait "$qim_pid" || status=$?
   # A signal ends the wait, not qim: wait again until qim is gone.
-  kill -0 "$qim_pid" 2>/dev/null || break
+  running "$qim_pid" || break
 done
 qim_pid=
 stop_peer

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # The program's whole life under a display server: started on an empty
 # scratch home, it unpacks its home folder; SIGTERM then ends it through
 # its termination steps with status 0, and the version record it left
@@ -16,15 +16,24 @@ unset QIM_RESOURCE_DIR
 "$xvfb" -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
     sh -c '"$1" & echo $! > "$2/pid"; wait $!; echo $? > "$2/status"' sh "$qim" "$scratch" &
 runner=$!
+# Asked of the shell's job table: the shell reaps its children as they end,
+# and a number kill -0 would ask about may by then be another process's.
+running() {
+    local p
+    for p in $(jobs -rp); do [ "$p" = "$1" ] && return 0; done
+    return 1
+}
 record="$XDG_DATA_HOME/qim/home/syscfg/version.plist"
 # Wait (two minutes at most) for the record, which the check writes last.
 i=0
 while [ ! -s "$record" ] || [ ! -s "$scratch/pid" ]; do
     i=$((i + 1))
     if [ $i -gt 1200 ]; then echo "no version record after two minutes"; kill "$runner"; exit 1; fi
-    if ! kill -0 "$runner" 2>/dev/null; then echo "qim ended early"; exit 1; fi
+    if ! running "$runner"; then echo "qim ended early"; exit 1; fi
     sleep 0.1
 done
+# The status file is written once qim has ended, and its number freed.
+if [ -e "$scratch/status" ]; then echo "qim ended early"; exit 1; fi
 kill -TERM "$(cat "$scratch/pid")"
 wait "$runner"
 status=$(cat "$scratch/status" 2>/dev/null)

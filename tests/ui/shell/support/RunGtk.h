@@ -88,7 +88,9 @@ class ScriptRun {
 public:
     ScriptRun() = default;
     ~ScriptRun() {
-        if (m_pid <= 0) return;
+        // Once the script is reaped and its group was seen empty, the number
+        // is free and may be another process group's by now.
+        if (m_pid <= 0 || m_bGroupGone) return;
         kill(-m_pid, SIGKILL);
         if (!m_bReaped) waitpid(m_pid, nullptr, 0);
     }
@@ -161,12 +163,15 @@ public:
     // at its exit, ends just after qim on its own.
     bool GroupAlive(double fSeconds = 5) const {
         if (m_pid <= 0) return false;
-        return !WaitFor([&] { return kill(-m_pid, 0) != 0; }, fSeconds);
+        const bool bGone = WaitFor([&] { return kill(-m_pid, 0) != 0; }, fSeconds);
+        m_bGroupGone = bGone && m_bReaped;
+        return !bGone;
     }
 
 private:
     pid_t m_pid = -1;
     bool m_bReaped = false;
+    mutable bool m_bGroupGone = false;
     int m_nStatus = -1;
     std::string m_outPath;
 };
