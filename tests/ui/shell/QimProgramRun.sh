@@ -13,6 +13,7 @@ mkdir -p "$scratch/home"
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
        XDG_CACHE_HOME="$scratch/cache"
 unset QIM_RESOURCE_DIR
+# shellcheck disable=SC2016 # the inner shell expands them
 "$xvfb" -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
     sh -c '"$1" & echo $! > "$2/pid"; wait $!; echo $? > "$2/status"' sh "$qim" "$scratch" &
 runner=$!

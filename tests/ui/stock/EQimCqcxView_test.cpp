@@ -256,16 +256,23 @@ TEST_F(CqcxTest, RegistryEntryAndHubAnswers) {
 }
 
 // A security of another market while its channel is logged out: nothing is
-// sent and the rows stay.
+// sent, the extended channel is asked for (which schedules its login), and
+// the rows stay.
 TEST_F(CqcxTest, ExtendedMarketLoggedOutSendsNothing) {
     StartPeer(kThree);
+    hosts->GetsfHqHostComm2()->setM_bloginflag(false);
     EQimCqcxView& v = Make();
     ShowFor(v, 1, "600000", 1);
     ASSERT_TRUE(Await([&] { return v.m_cqcxarr.size() == 2; }));
+    const int nAskedBefore = shell.nSfAsked;
     v.m_zqdm = "00700";
     v.m_nsetcode = 31;
     v.OnViewWillAppear();
     Advance(0.3);
+    EXPECT_GT(shell.nSfAsked, nAskedBefore);
+    // Time for a request to reach the peer, had one gone out.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    Await([&] { return std::chrono::steady_clock::now() > until; });
     EXPECT_EQ(peer.ChannelRequests(4638).size(), 1u);
     EXPECT_EQ(v.m_cqcxarr.size(), 2u);
 }
