@@ -129,7 +129,14 @@ public:
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        // A shell cannot trap a signal that was ignored when it started, and a
+        // test run started in the background has SIGINT and SIGQUIT ignored.
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int nSignal : {SIGINT, SIGQUIT, SIGTERM})
+            sigaddset(&defaults, nSignal);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attr, 0);
         const int nError =
             posix_spawn(&m_pid, QIM_RUN_SCRIPT, &actions, &attr, pArgs.data(), pEnv.data());
