@@ -194,6 +194,9 @@ bool InetConnection::OnTouch(const InetHeader& h, const std::string& body) {
         AppendBlock16(&answer, block);
     }
     if (variant == "short30") answer.resize(30);
+    // A session from before the answer goes out: the client may act on the
+    // answer (and its test drop the connection) before this thread runs on.
+    OnTouched();
     if (!Send(h, "", answer, 0, 0)) return false;
     // The client proposed the packet key the connection uses from now on.
     std::string proposed = body.substr(kProposedKeyOffset, kProposedKeySize);
@@ -201,7 +204,6 @@ bool InetConnection::OnTouch(const InetHeader& h, const std::string& body) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_coder.SetPacketKey(proposed.substr(0, proposed.find('\0')));
     }
-    OnTouched();
     return true;
 }
 

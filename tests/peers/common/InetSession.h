@@ -92,7 +92,8 @@ protected:
     // false ends the connection.
     virtual bool OnRequest(const InetHeader& h, const std::string& option,
                            const std::string& body) = 0;
-    // The touch was answered: the connection is a session, not a load probe.
+    // The touch is answered: the connection is a session, not a load probe
+    // (called before the answer is sent).
     virtual void OnTouched() {}
     // The server time (seconds since 1970) the touch answer carries.
     virtual uint32_t ServerTime() const;
