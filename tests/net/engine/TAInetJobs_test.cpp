@@ -193,20 +193,21 @@ TEST_F(InetJobsTest, ADesynchronisedConnectionEndsAndTheNextConnectSucceeds) {
     }
 }
 
-// A proxy that accepts and never answers: each connect ends at the create
-// time-out with its socket closed, so that retries pile up no sockets.
+// A proxy that accepts and never answers: each connect ends at its time-out
+// (the job's, which a direct connect sets on its peer) with its socket
+// closed, so that retries pile up no sockets.
 TEST_F(InetJobsTest, ASilentProxyEndsEachConnectAndLeavesNoSocket) {
     ProxyPeer proxy;
     ASSERT_TRUE(proxy.Start({"socks5,silent"}));
     StartPeer({}, "<Proxy Type=\"4\" Server=\"127.0.0.1\" Port=\"" + std::to_string(proxy.Port(0)) +
-                      "\"/><Timeout Create=\"1000\"/>");
+                      "\"/>");
     auto descriptors = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                              std::filesystem::directory_iterator());
     };
     const auto nBefore = descriptors();
     for (int i = 0; i < 5; ++i) {
-        IJob* pOpen = Run("CTAJob_Open");
+        IJob* pOpen = Run("CTAJob_Open", [](IJob* p) { p->Set("ConnectTimeout", 1000); });
         EXPECT_NE(ErrCode(pOpen), 0);
         pOpen->Release();
     }
