@@ -151,11 +151,14 @@ TEST_F(CoreRoadTest, BackgroundSessionFindsAHostRecordsItAndClosesSilently) {
 // Before its login a session balancing in the background retries refused
 // opens past the plain limit of two (message 20 after the second) while the
 // 30-second window lasts; once the clock is past it, the next failure is
-// reported. The engine ends a balanced open whose only host refused after
-// about 10 s, so the third refusal takes some 20 s.
+// reported. The engine ends a balanced open whose only host refused once
+// its balance time limit has passed (here 2 s, so some 3 s an open).
 TEST_F(CoreRoadTest, BackgroundBalancingRetriesWithinTheWindowOnly) {
     FakeClockScope& clock = FakeClock();
     StartPeer("cluster 1\nhost 1.1 refuse=1000000\n");
+    std::string verav = VeravText();
+    verav.insert(verav.find("<ClusterGroup>"), "<Balance TimeLimit=\"2000\"/>");
+    ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg/verav.xml", verav));
     StartCore();
     ISession* pSession = NewSession("HQSession");
     ASSERT_NE(pSession, nullptr);
@@ -172,7 +175,7 @@ TEST_F(CoreRoadTest, BackgroundBalancingRetriesWithinTheWindowOnly) {
     for (int nKind : TakenKinds())
         EXPECT_NE(nKind, SMK_Disconnected);
     clock.Advance(31.0);
-    // The next failure ends within about 10 s; two waits of 15 s each.
+    // The next failure ends within a few seconds; two waits of 15 s each.
     EXPECT_TRUE(WaitMsg(pSession, SMK_Disconnected) || WaitMsg(pSession, SMK_Disconnected));
 }
 
