@@ -331,6 +331,8 @@ TEST_F(LinkServiceTest, ShortLinkConnectFailureForcesNormalMode) {
     verav.insert(verav.find("</ClusterGroup>"),
                  "<Cluster ID=\"1000\"><Host ID=\"1\" Name=\"nobody\" Addr=\"127.0.0.1\" Port=\"" +
                      std::to_string(nPort) + "\"/></Cluster>");
+    // The engine gives a refused open up after its balance time limit.
+    verav.insert(verav.find("<ClusterGroup>"), "<Balance TimeLimit=\"2000\"/>");
     ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg/verav.xml", verav));
     StartCore("{\"Public\":{},\"HQ\":{\"UseHQShortLink\":1}}");
     m_pLink = static_cast<CMoreLinkSvc*>(m_core.CreateService(nullptr, "MoreLinkSvc"));

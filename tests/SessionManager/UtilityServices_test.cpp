@@ -305,6 +305,10 @@ TEST_F(UtilityServicesTest, QuoteRightsRefuseOnTheSessionRoad) {
 TEST_F(UtilityServicesTest, ConnectionTestRetriesUntilTheClusterAccepts) {
     FakeClockScope& clock = FakeClock();
     StartPeer("cluster 1\ncluster 400\nhost 400.1 refuse=2\n");
+    // The engine gives a refused open up after its balance time limit.
+    std::string verav = VeravText();
+    verav.insert(verav.find("<ClusterGroup>"), "<Balance TimeLimit=\"2000\"/>");
+    ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg/verav.xml", verav));
     StartCore();
     ISession* pSession = NewSession("HQSession");
     ASSERT_NE(pSession, nullptr);
