@@ -98,16 +98,13 @@ private:
         }
         if (mode == "silent") return true;
         if (mode == "error") return SendError(h, kLoginRefused, "login refused");
-        const bool bShort = mode == "short";
-        if (!Send(h, "",
-                  LoginAnswer(nToken, mode == "ok", bShort ? kShortAnswerSize : kLoginAnswerSize),
-                  0, 0))
-            return false;
-        if (!bShort) {
-            std::lock_guard<std::mutex> lock(g_lock);
-            g_linked.insert(this);
-        }
-        return true;
+        if (mode == "short") return Send(h, "", LoginAnswer(nToken, false, kShortAnswerSize), 0, 0);
+        // Linked before the answer goes out (the client may take it, and its
+        // test push, before this thread runs on), under the lock so that no
+        // push overtakes the answer.
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_linked.insert(this);
+        return Send(h, "", LoginAnswer(nToken, mode == "ok", kLoginAnswerSize), 0, 0);
     }
 };
 

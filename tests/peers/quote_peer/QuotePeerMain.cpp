@@ -155,7 +155,8 @@
 //   subscribed           "ok CODE,SC CODE,SC ...": the securities the
 //                        subscription rows received so far leave subscribed
 // TARGET: "*" every session, "C.H" the sessions of that host, "last" the
-// newest session. A session is a connection whose touch was answered.
+// newest session. A session is a connection whose touch was answered, until
+// it is dropped.
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -236,7 +237,12 @@ public:
     bool PushX7(uint16_t nCommand, const std::string& data) {
         return Push(peer::kX7SubType, nCommand, data);
     }
-    void Drop() { shutdown(Fd(), SHUT_RDWR); }
+    // No session from before the close: a test that drops again once the
+    // client has reconnected must not find this one still listed.
+    void Drop() {
+        m_bSession = false;
+        shutdown(Fd(), SHUT_RDWR);
+    }
 
 private:
     bool OnRequest(const InetHeader& h, const std::string& option,

@@ -117,8 +117,16 @@ std::string OnCommand(const std::string& line) {
     if (word != "drop") return "error unknown command " + line;
     std::lock_guard<std::mutex> lock(g_lock);
     int nDropped = 0;
-    for (Connection* p : g_live)
-        nDropped += p->Drop(account) ? 1 : 0;
+    for (auto it = g_live.begin(); it != g_live.end();) {
+        if (!(*it)->Drop(account)) {
+            ++it;
+            continue;
+        }
+        // Out of the list with the close: a drop once the client has linked
+        // again must not count this one, whose thread may not have run on.
+        it = g_live.erase(it);
+        ++nDropped;
+    }
     return "ok " + std::to_string(nDropped);
 }
 

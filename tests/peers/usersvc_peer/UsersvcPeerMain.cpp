@@ -164,9 +164,11 @@ public:
 private:
     uint32_t ServerTime() const override { return static_cast<uint32_t>(ServerNow()); }
 
-    // Binds the connection to the user; under g_lock.
+    // Binds the connection to the user; under g_lock. A dropped one stays
+    // out of the open connections.
     void BindUser(const std::string& user) {
-        if (!user.empty()) g_open[this] = user;
+        auto it = g_open.find(this);
+        if (!user.empty() && it != g_open.end()) it->second = user;
     }
     // The push to the user's other connections; under g_lock.
     void PushToOthers(const std::string& user, const std::string& body) {
@@ -459,7 +461,12 @@ std::string OnCommand(const std::string& line) {
     if (w[0] == "drop") {
         for (const auto& [pConnection, user] : g_open)
             pConnection->Drop();
-        return "ok " + std::to_string(g_open.size());
+        const size_t nDropped = g_open.size();
+        // Closed ones are open no more: a drop once the client has connected
+        // again must not count them, nor a push reach them, before their
+        // threads run on.
+        g_open.clear();
+        return "ok " + std::to_string(nDropped);
     }
     if (w[0].rfind("cloud", 0) == 0 || w[0] == "servertime" || w[0] == "pushheader")
         return CloudCommand(w);
