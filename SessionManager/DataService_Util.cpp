@@ -599,7 +599,8 @@ constexpr int kCancelErrType = 101;
 constexpr int kCancelCode = 20001;
 constexpr int kShortLinkFailCode = 20004;
 constexpr char kBalanceSession[] = "ShortLink_Balance";
-constexpr char kCancelText[] = "\xc7\xeb\xc7\xf3\xb3\xb7\xcf\xfa!";  // 请求撤销!
+constexpr char kCancelText[] = "\xc7\xeb\xc7\xf3\xb3\xb7\xcf\xfa!";   // 请求撤销!
+constexpr char kLinkExitText[] = "\xc1\xb4\xbd\xd3\xcd\xcb\xb3\xf6";  // 链接退出
 
 int64_t NowMs() {
     return platform::CurrentClock().WallMs();
@@ -737,6 +738,7 @@ void CShortLink::Connect() {
     ISessionPtr pSession;
     {
         CAutoLock lock(&m_csLock);
+        if (m_bRetired) return;
         m_bConnectPending = true;
         pSession = m_pSession;
     }
@@ -751,7 +753,17 @@ void CShortLink::SetConnectPending() {
 
 void CShortLink::Exit() {
     if (const ISessionPtr pSession = TakeSession()) pSession->Exit(true);
-    // The exiting session tells this link nothing more.
+    Retire(kLinkExitText);
+}
+
+void CShortLink::Retire(const char* pszText) {
+    {
+        CAutoLock lock(&m_csLock);
+        m_bRetired = true;
+    }
+    // A request set before the mark is answered here, one set after it by
+    // SetPending: no answer of the session would ever reach it.
+    AnswerPendingError(pszText);
     DropSelfRef();
 }
 
@@ -824,9 +836,14 @@ void CShortLink::SetPending(IJobPtr pLinkJob, IJob* pSource) {
         "\xd7\xb4\xcc\xac\xd2\xec\xb3\xa3,\xc7\xe5\xc0\xed\xd3\xa6\xb4\xf0");  // 状态异常,清理应答
     CopyJobReq(pSource, pLinkJob.Get());
     IJobPtr source = IJobPtr::Share(pSource);
-    CAutoLock lock(&m_csLock);
-    m_pPending = std::move(pLinkJob);
-    m_pSource = std::move(source);
+    bool bRetired = false;
+    {
+        CAutoLock lock(&m_csLock);
+        m_pPending = std::move(pLinkJob);
+        m_pSource = std::move(source);
+        bRetired = m_bRetired;
+    }
+    if (bRetired) AnswerPendingError(kLinkExitText);
 }
 
 void CShortLink::SendPending(IJobPtr pLinkJob, IJob* pSource) {
@@ -838,7 +855,7 @@ IJobPtr CShortLink::ClaimPendingSend() {
     CAutoLock lock(&m_csLock);
     // The connect notice on the engine's thread and a send on the caller's
     // may both find the request: the first one sends it.
-    if (m_pPending == nullptr || m_bSendPending) return {};
+    if (m_pPending == nullptr || m_bSendPending || m_bRetired) return {};
     m_bSendPending = true;
     if (!m_self) m_self = CShortLinkPtr::Share(this);
     return m_pPending;
@@ -880,7 +897,7 @@ void CShortLink::OnTPLinkAns(const SessionMsg& msg) {
                 CAutoLock lock(&m_csLock);
                 m_bConnectPending = false;
             }
-            AnswerPendingError("\xc1\xb4\xbd\xd3\xcd\xcb\xb3\xf6");  // 链接退出
+            AnswerPendingError(kLinkExitText);
             DropSelfRef();
             break;
         }
@@ -978,7 +995,7 @@ void CShortLink::SetBusy(bool bBusy) {
 
 bool CShortLink::TryClaim() {
     CAutoLock lock(&m_csLock);
-    if (m_bBusy) return false;
+    if (m_bBusy || m_bRetired) return false;
     m_bBusy = true;
     m_tLastUse = NowSec();
     return true;
@@ -1684,6 +1701,8 @@ void CMoreLinkSvc::CheckLinks() {
     for (CShortLinkPtr& pLink : dead) {
         const std::string strName = pLink->GetSessionName();
         if (pManager != nullptr && !strName.empty()) pManager->DestroySession(strName.c_str());
+        // The destroyed session tells the link nothing more.
+        pLink->Retire(kLinkExitText);
         pLink.Reset();
     }
     for (CShortLinkPtr& pLink : idle) {

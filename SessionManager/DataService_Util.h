@@ -195,7 +195,12 @@ public:
     void SetNames(const char* pszHostID, const char* pszName, const char* pszClusterID);
     bool Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOpen);
     void Connect();
+    // The session exits; then Retire.
     void Exit();
+    // The session is gone or going and tells the link nothing more: the
+    // request the link holds is answered with the text, none is taken or
+    // sent any more, and the self reference goes.
+    void Retire(const char* pszText);
     // A job of the source's class on the link's session, or null.
     IJobPtr CreateLinkJob(qim::verav::IJob* pSource);
     // The link job's reference moves into the link; the source gains one.
@@ -261,6 +266,7 @@ private:
     IJobPtr m_pSource GUARDED_BY(m_csLock);
     bool m_bConnectFailed GUARDED_BY(m_csLock) = false;
     bool m_bBusy GUARDED_BY(m_csLock) = false;
+    bool m_bRetired GUARDED_BY(m_csLock) = false;
     // The link holds itself while its pending job is executed.
     CShortLinkPtr m_self;
     std::atomic<int> m_nRef{0};

@@ -442,6 +442,49 @@ TEST_F(LinkServiceTest, IdleLinkExitsAndIsRemovedAtTheCleanup) {
     EXPECT_EQ(ThreadsAfterStop(), m_nThreadsBefore);
 }
 
+// A link told to exit (a page change while it sends, the idle cleanup) may
+// meet a request its owner gave it a moment before or after: the exited
+// session answers neither, so the link answers it itself, sends nothing
+// and is never chosen again.
+TEST_F(LinkServiceTest, AnExitedLinkAnswersTheRequestItHoldsOrIsGiven) {
+    Start("cluster 1\ncluster 1000 hosts=2\n", "{\"UseHQShortLink\":1}");
+    constexpr char kLinkExit[] = "\xc1\xb4\xbd\xd3\xcd\xcb\xb3\xf6";
+    struct Case {
+        const char* pszName;
+        bool bGivenBeforeExit;
+    };
+    const Case cases[] = {{"held when told to exit", true}, {"given after the exit", false}};
+    uint64_t nData = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const CShortLinkPtr pLink = CShortLinkPtr::Share(new CShortLink(m_pLink, &m_core));
+        pLink->SetNames("0", "", "1000");
+        ASSERT_TRUE(pLink->Create(static_cast<int>(90 + nData), 5, false, false));
+        ASSERT_TRUE(pLink->TryClaim());
+        const std::string body = "for-an-exiting-link-" + std::to_string(nData);
+        IJob* pSource = Redirect(m_pSession, 4680, body, nData);
+        m_jobs.push_back(pSource);
+        IJobPtr pLinkJob = pLink->CreateLinkJob(pSource);
+        ASSERT_NE(pLinkJob, nullptr);
+        if (c.bGivenBeforeExit) {
+            pLink->SetPending(std::move(pLinkJob), pSource);
+            pLink->Exit();
+        } else {
+            pLink->Exit();
+            pLink->SendPending(std::move(pLinkJob), pSource);
+        }
+        TakenMsg answer;
+        ASSERT_TRUE(WaitAnswer(nData, &answer));
+        EXPECT_EQ(answer.nErrCode, 20004);
+        EXPECT_EQ(answer.strErrInfo, kLinkExit);
+        EXPECT_FALSE(pLink->IsSendPending());
+        EXPECT_FALSE(pLink->TryClaim());
+        for (const peer::JournalEntry& e : m_peer.Journal())
+            EXPECT_NE(e.body, body);
+        ++nData;
+    }
+}
+
 // The core stops while a short link logs in: its connection stands and the
 // host holds its touch back, so the engine stops with the link's connect
 // chain open. The engine goes all the same, with its threads.
