@@ -201,9 +201,12 @@ public:
             if (bMore) m_nEchoed += nBytes;
             m_cond.notify_all();
         }
+        // The main thread may be closing the socket: it is read, and the
+        // receive started, under the lock that Close takes.
         DWORD nError;
-        if (!bMore || !SockRecvAsync(m_s, &m_recv.buf, &m_recv.ovl, &nError)) {
-            std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!bMore || m_s == INVALID_SOCKET ||
+            !SockRecvAsync(m_s, &m_recv.buf, &m_recv.ovl, &nError)) {
             m_bRecvEnded = true;
             m_cond.notify_all();
         }
@@ -224,6 +227,7 @@ public:
     }
     // Closing cancels the receive.
     void Close() {
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_s != INVALID_SOCKET) SockClose(m_s);
         m_s = INVALID_SOCKET;
     }
@@ -232,7 +236,7 @@ public:
     }
 
 private:
-    SOCKET m_s = INVALID_SOCKET;
+    SOCKET m_s = INVALID_SOCKET;  // written under m_mutex once the waiters run
     PlainSocket m_peer;
     std::thread m_echo;
     std::vector<Op> m_sends;
