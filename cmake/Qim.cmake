@@ -224,10 +224,17 @@ function(qim_add_run_gtk_test name)
   set(env ${QIM_GTK_TEST_ENV})
   list(FILTER env EXCLUDE REGEX "^LSAN_OPTIONS=")
   list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/ui/shell/gtk/lsan.supp")
-  # qim and its two peers run beside the test: counted as two of ctest's
-  # slots, so that a parallel run does not starve their screens.
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 LABELS xvfb
-                       PROCESSORS 2)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 LABELS xvfb)
+  qim_screen_test_slots(${name})
+endfunction()
+
+# qim_screen_test_slots(test) — a test that runs qim and its peers beside itself: counted as two
+# of ctest's slots, so that a parallel run does not starve their screens. Two slots fall free
+# together only when such a test ends, so these tests go first (the highest cost, where no
+# measured costs exist): they follow one another from the start beside the others instead of
+# waiting for the end of the run, one at a time with slots idle.
+function(qim_screen_test_slots test)
+  set_tests_properties(${test} PROPERTIES PROCESSORS 2 COST 10000)
 endfunction()
 
 # qim_add_fuzzer(name SOURCE file DEPS ... [DEFINES ...] [ALONE] [MALLOC_LIMIT_MB n]) — the
