@@ -65,12 +65,16 @@ phase "deps" scripts/deps.sh
 
 jobs=${QIM_JOBS:-$(nproc)}
 export QIM_JOBS=$jobs
-# Half again as many tests at once as build jobs: most of a test's time is
-# spent waiting on its peers and time-outs, not computing; at twice as many,
-# on 15 cores, a few time-outs of the threaded and screen tests ran out (a
-# different test each run), at one and a half none did and the run took 15 s
-# more (QIM_TEST_JOBS sets another number).
-test_jobs=${QIM_TEST_JOBS:-$((jobs + (jobs + 1) / 2))}
+# Half again as many tests at once as build jobs, and one more: most of a
+# test's time is spent waiting on its peers and time-outs, not computing; at
+# twice as many, on 15 cores, a few time-outs of the threaded and screen tests
+# ran out (a different test each run), at one and a half none did and the run
+# took 15 s more. The one more counts on few cores: on two, the sanitizer
+# tests took 470 s at four at once against 546 s at three. The ThreadSanitizer
+# tests compute more than they wait and keep one and a half (QIM_TEST_JOBS
+# sets another number for both).
+test_jobs=${QIM_TEST_JOBS:-$((jobs + jobs / 2 + 1))}
+tsan_test_jobs=${QIM_TEST_JOBS:-$((jobs + (jobs + 1) / 2))}
 
 # The checks take seconds; a failed one is reported and the tests still run.
 checks=0
@@ -137,7 +141,7 @@ fi
 if grep -q '^build (tsan);' "$tsan_phases" 2>/dev/null; then
   tested+=(build/tsan)
   phase "tests (tsan)" env TSAN_OPTIONS=halt_on_error=1 \
-    ctest --test-dir build/tsan --output-on-failure -L tsan -j "$test_jobs"
+    ctest --test-dir build/tsan --output-on-failure -L tsan -j "$tsan_test_jobs"
 fi
 
 if ((checks)); then
