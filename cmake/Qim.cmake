@@ -119,16 +119,21 @@ endfunction()
 # batch, not once a file (a library of 24 files under the sanitizers: 135 s of CPU
 # down to 30 s). Names in anonymous namespaces must then differ between the
 # library's files; ALONE names the files (relative to the folder) whose file-local
-# names clash with another file's, compiled one by one.
+# names clash with another file's, or that follow X11's macros, compiled one by one.
 option(QIM_UNITY "Compile the libraries marked for it in batches of files" ON)
 function(qim_unity_build name)
   cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
   if(QIM_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    list(TRANSFORM ARG_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-    if(ARG_ALONE)
-      set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # A test of an included file may derive from that file's anonymous-namespace
+    # fixture; GCC warns of it only outside the main file.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
+    foreach(file IN LISTS ARG_ALONE)
+      get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
   endif()
 endfunction()
 
