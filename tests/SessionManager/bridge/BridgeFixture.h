@@ -72,6 +72,28 @@ public:
     }
 };
 
+// Wall time that runs ten times as fast as the system's from its making:
+// the session's half-minute windows of reconnection pass in seconds.
+class FastWallClock : public platform::IClock {
+public:
+    FastWallClock()
+        : m_fStart(platform::CSystemClock::Instance().Now()),
+          m_nStartMs(platform::CSystemClock::Instance().WallMs()) {}
+    double Now() const override { return platform::CSystemClock::Instance().Now(); }
+    int64_t WallSeconds() const override { return WallMs() / 1000; }
+    int64_t WallMs() const override {
+        return m_nStartMs + static_cast<int64_t>((Now() - m_fStart) * 10000.0);
+    }
+    void WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, double fDeadline,
+                   const std::function<bool()>& fnWake) override {
+        platform::CSystemClock::Instance().WaitUntil(lk, cv, fDeadline, fnWake);
+    }
+
+private:
+    double m_fStart;
+    int64_t m_nStartMs;
+};
+
 struct ClockGuard {
     explicit ClockGuard(platform::IClock* p) : pOld(platform::SetCurrentClock(p)) {}
     ~ClockGuard() { platform::SetCurrentClock(pOld); }

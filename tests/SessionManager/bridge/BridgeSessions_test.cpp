@@ -270,9 +270,12 @@ TEST(SplitText, KeepsEmptyPieces) {
 
 namespace {
 
-// A host that refuses every connection: after the engine's attempts (about
-// half a minute) the connect callback gets the session's reason as text.
+// A host that refuses every connection: after the engine's attempts (the
+// session's half-minute window, on a fast wall clock) the connect callback
+// gets the session's reason as text.
 TEST_F(BridgeTest, RefusedHostGivesTheConnectCallbackItsReason) {
+    FastWallClock fast;
+    ClockGuard guard(&fast);
     Start("cluster 100\n");
     ASSERT_EQ(m_peer.Command("host 100.1 refuse=1000"), "ok");
     auto rec = std::make_shared<Recorder>();

@@ -384,10 +384,13 @@ TEST_F(BridgeUserLoginTest, RefusedChecksQuitEveryKind) {
     EXPECT_EQ(m_notices.Count("MSG_TPSER2_LOGIN_OK"), 0);
 }
 
-// A host that refuses every connection: once the engine gives up (about
-// half a minute of attempts) every kind's caller gets {"ERR_INFO",
-// "CON_ERR": the type} and the session and its record go.
+// A host that refuses every connection: once the engine gives up (the
+// session's half-minute window of attempts, on a fast wall clock) every
+// kind's caller gets {"ERR_INFO", "CON_ERR": the type} and the session and
+// its record go.
 TEST_F(BridgeUserLoginTest, ConnectErrorsBeforeTheFirstLoginEndEveryKind) {
+    FastWallClock fast;
+    ClockGuard guard(&fast);
     ASSERT_EQ(m_peer.Command("host 1.1 refuse=1000"), "ok");
     const std::string option = CheckUser({{"MobileMachineInfo", "mm"}});
     std::map<int, std::shared_ptr<Recorder>> recs;
