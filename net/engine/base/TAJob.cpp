@@ -224,9 +224,13 @@ void CTAOriginJob::OnTimeout() {
 
 void CTAOriginJob::DropCutConnection() {
     // Later answers would be read as the rest of the cut packet and every
-    // later call would time out: the next call reconnects instead.
+    // later call would time out: the next call reconnects instead. Only a
+    // packet whose bytes stopped coming is cut; one still arriving (another
+    // call's answer, as often on a busy connection) is read on, and the
+    // calls in flight keep their connection.
+    constexpr int64_t kCutQuietMs = 1000;
     CSkepPeer* pPeer = GetPeer();
-    if (pPeer != nullptr && pPeer->IsReceivingPacket()) {
+    if (pPeer != nullptr && pPeer->IsReceivingPacket(kCutQuietMs)) {
         TALogPrintf(kTALogDebug, "%s: answer cut by the time-out, connection dropped", ClassName());
         pPeer->Close(kTAErrClient, kTACodeCutAnswer, nullptr, FALSE);
     }

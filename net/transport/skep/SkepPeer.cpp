@@ -341,9 +341,10 @@ void CSkepPeer::CheckConnectTimeout(int64_t nNowMs) {
     FailConnect(SKEPE_SESSION, SKEPC_TIMED_OUT);
 }
 
-BOOL CSkepPeer::IsReceivingPacket() {
+BOOL CSkepPeer::IsReceivingPacket(int64_t nQuietMs) {
     CAutoLock lock(&m_csPeer);
-    return m_pRecv != nullptr && m_pRecv->m_pAnsMsg != nullptr && m_pRecv->m_pAnsMsg->nDone > 0;
+    return m_pRecv != nullptr && m_pRecv->m_pAnsMsg != nullptr && m_pRecv->m_pAnsMsg->nDone > 0 &&
+           clibGetTimeMs() - m_tLastReceive >= nQuietMs;
 }
 
 int CSkepPeer::GetQueuedCount() {

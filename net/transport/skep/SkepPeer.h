@@ -251,9 +251,10 @@ public:
     int GetPendingNotifyCount() const { return m_nPendingNotify.load(); }
     int GetWaitingCount();
     int GetQueuedCount();
-    // Whether part of a packet has been received and the rest not yet: a
-    // connection cut there cannot find the start of the next packet.
-    BOOL IsReceivingPacket();
+    // Whether part of a packet has been received and no more bytes for at
+    // least nQuietMs: a connection cut there cannot find the start of the
+    // next packet. A packet whose bytes are still coming is not cut.
+    BOOL IsReceivingPacket(int64_t nQuietMs);
     // A connect (proxy hops included) not done within the create time-out
     // fails with SKEPC_TIMED_OUT and its socket is closed; the model's
     // timer asks once a second.
