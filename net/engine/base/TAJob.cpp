@@ -225,12 +225,12 @@ void CTAOriginJob::OnTimeout() {
 void CTAOriginJob::DropCutConnection() {
     // Later answers would be read as the rest of the cut packet and every
     // later call would time out: the next call reconnects instead. Only a
-    // packet whose bytes stopped coming is cut; one still arriving (another
-    // call's answer, as often on a busy connection) is read on, and the
-    // calls in flight keep their connection.
-    constexpr int64_t kCutQuietMs = 1000;
+    // packet held partly for a second counts as cut; one that came in a
+    // read moments ago (another call's answer, as often on a busy
+    // connection) is read on, and the calls in flight keep their connection.
+    constexpr int64_t kCutPacketMs = 1000;
     CSkepPeer* pPeer = GetPeer();
-    if (pPeer != nullptr && pPeer->IsReceivingPacket(kCutQuietMs)) {
+    if (pPeer != nullptr && pPeer->IsReceivingPacket(kCutPacketMs)) {
         TALogPrintf(kTALogDebug, "%s: answer cut by the time-out, connection dropped", ClassName());
         pPeer->Close(kTAErrClient, kTACodeCutAnswer, nullptr, FALSE);
     }

@@ -70,6 +70,7 @@ CSkepPeer::CSkepPeer(CSkepCliModel* pModel)
       m_tLastActivity(0),
       m_tLastReceive(0),
       m_tLastSend(0),
+      m_tPacketStart(0),
       m_pConnecting(nullptr),
       m_pSending(nullptr),
       m_pRecv(nullptr),
@@ -341,10 +342,10 @@ void CSkepPeer::CheckConnectTimeout(int64_t nNowMs) {
     FailConnect(SKEPE_SESSION, SKEPC_TIMED_OUT);
 }
 
-BOOL CSkepPeer::IsReceivingPacket(int64_t nQuietMs) {
+BOOL CSkepPeer::IsReceivingPacket(int64_t nForMs) {
     CAutoLock lock(&m_csPeer);
     return m_pRecv != nullptr && m_pRecv->m_pAnsMsg != nullptr && m_pRecv->m_pAnsMsg->nDone > 0 &&
-           clibGetTimeMs() - m_tLastReceive >= nQuietMs;
+           clibGetTimeMs() - m_tPacketStart >= nForMs;
 }
 
 int CSkepPeer::GetQueuedCount() {
@@ -741,7 +742,7 @@ void CSkepPeer::Established() {
     m_pCliModel->BindTransaction(pEstablished, this, nullptr);
     m_pEstablished = pEstablished;
     m_nState = SKEPPEER_CONNECTED;
-    m_tLastActivity = m_tLastReceive = m_tLastSend = clibGetTimeMs();
+    m_tLastActivity = m_tLastReceive = m_tLastSend = m_tPacketStart = clibGetTimeMs();
     // Bytes that followed the last proxy answer start the received stream.
     SKEP_MSG* pCarried = m_pConnecting->m_pAnsMsg;
     bool bCarried = pCarried != nullptr && pCarried->nDone > 0;

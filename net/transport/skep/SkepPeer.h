@@ -251,10 +251,11 @@ public:
     int GetPendingNotifyCount() const { return m_nPendingNotify.load(); }
     int GetWaitingCount();
     int GetQueuedCount();
-    // Whether part of a packet has been received and no more bytes for at
-    // least nQuietMs: a connection cut there cannot find the start of the
-    // next packet. A packet whose bytes are still coming is not cut.
-    BOOL IsReceivingPacket(int64_t nQuietMs);
+    // Whether part of a packet has been received, the rest not yet, for at
+    // least nForMs since its first bytes: a connection cut there cannot find
+    // the start of the next packet. A packet that came in a read moments ago
+    // (another call's answer on a busy connection) is not counted.
+    BOOL IsReceivingPacket(int64_t nForMs);
     // A connect (proxy hops included) not done within the create time-out
     // fails with SKEPC_TIMED_OUT and its socket is closed; the model's
     // timer asks once a second.
@@ -384,6 +385,7 @@ protected:
     int64_t m_tLastActivity;
     int64_t m_tLastReceive;
     int64_t m_tLastSend;
+    int64_t m_tPacketStart;           // the read that brought the first bytes of the partial packet
     SKEP_TRANSACTION* m_pConnecting;  // the connect or listen record
     SKEP_TRANSACTION* m_pSending;     // the request being sent
     SKEP_TRANSACTION* m_pRecv;        // the receive record (one reference)

@@ -301,6 +301,8 @@ BOOL CSkepPeer::TakePackets(BOOL* pbTook) {
             std::memmove(pMsg->m_pBuf, pMsg->m_pBuf + nSize, pMsg->nDone - nSize);
         pMsg->nDone -= nSize;
         pMsg->nReady -= nSize;
+        // What is left came with the bytes just read.
+        m_tPacketStart = m_tLastReceive;
         *pbTook = TRUE;
         AppendDelivery(pMatch);
         Signal();
@@ -452,8 +454,11 @@ void CSkepPeer::OnRecvDone(BOOL bSuccess, DWORD nBytes, DWORD nError) {
         Break(SKEPE_SYSTEM, SOCKERR_PEER_CLOSED);
         return;
     }
+    const int64_t tNow = clibGetTimeMs();
+    // Bytes after none held, or after whole packets were taken, start a packet.
+    if (m_pRecv->m_pAnsMsg->nDone == 0) m_tPacketStart = tNow;
     m_pRecv->m_pAnsMsg->nDone += nBytes;
-    m_tLastActivity = m_tLastReceive = clibGetTimeMs();
+    m_tLastActivity = m_tLastReceive = tNow;
     Pump(FALSE, TRUE);
     if (m_nState == SKEPPEER_CONNECTED && m_pSending == nullptr &&
         m_pCliModel->m_nMaxQueueDepth > 0 && MaySendHead()) {
