@@ -24,7 +24,6 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr UINT kCodePage = 936;
 constexpr int kDefaultMaxLogSize = 1073741824;  // 1 GiB
 constexpr char kEngineLogSection[] = "Log";     // TAEngine/Log
 constexpr int kMinConfigBuffer = 131073;
@@ -107,7 +106,7 @@ int CAppCore::Init(IAppInfo* pAppInfo) {
     m_bHQRightCtrl = false;
     if (clibCanReadFile(strJson.Str())) {
         CJson json;
-        if (json.LoadFromFile(strJson.Str(), kCodePage, kCodePage)) {
+        if (json.LoadFromFile(strJson.Str(), CP_GBK, CP_GBK)) {
             JsonNode* hRoot = json.GetRoot();
             int nValue = 0;
             if (ReadPublicInt(hRoot, "MachInfo", &nValue)) m_nMachInfo.store(nValue);
@@ -659,7 +658,7 @@ int CAppCore::CallService(IMBClient* pClient, const char* pszName, const char* p
     }
     if (std::strcmp(pszName, "SelfStockDS") == 0) {
         CJson json;
-        if (pszData == nullptr || !json.LoadFromBuffer(pszData, nLength, kCodePage, kCodePage) ||
+        if (pszData == nullptr || !json.LoadFromBuffer(pszData, nLength, CP_GBK, CP_GBK) ||
             json.GetRoot() == nullptr || JsonGetType(json.GetRoot()) == JT_NULL) {
             return 1;
         }

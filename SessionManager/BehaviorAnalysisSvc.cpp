@@ -13,6 +13,7 @@
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/DataService_FW.h"
+#include "SessionManager/JobFields.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/JsonEscape.h"
@@ -46,11 +47,9 @@ struct BehaviorDb {
 
 namespace {
 
-constexpr UINT kGbk = 936;
 constexpr int kBatchRows = 200;
 constexpr int kTrimRows = 10001;
 constexpr int kAnswerPeek = 1024;
-constexpr int kJobTypeRequest = 5;
 
 // SQLite操作异常(%s,%d)
 constexpr char kLogSqlite[] = "SQLite\xb2\xd9\xd7\xf7\xd2\xec\xb3\xa3(%s,%d)";
@@ -81,7 +80,7 @@ constexpr char kLogZipFail[] =
     "\xca\xfd\xbe\xdd\xd1\xb9\xcb\xf5\xca\xa7\xb0\xdc,\xd0\xd0\xce\xaa\xca\xfd\xbe\xdd\xcd\xac"
     "\xb2\xbd\xca\xa7\xb0\xdc";
 // 同步数据=%s
-constexpr char kLogUpload[] = "\xcd\xac\xb2\xbd\xca\xfd\xbe\xdd=%s";
+constexpr char kLogBehaviorUpload[] = "\xcd\xac\xb2\xbd\xca\xfd\xbe\xdd=%s";
 
 constexpr char kCreateTable[] =
     "CREATE TABLE t_behavior_analysis (op_index INTEGER NOT NULL,qimid TEXT NOT "
@@ -204,7 +203,7 @@ std::string LikePrefix(const char* pszPrefix) {
 // The batch logged and compressed as it goes up; false (logged) when
 // compressing failed.
 bool ZipBatch(const std::string& json, std::string* pZipped) {
-    XLOG(XLOG_INFO, 0, kLogUpload, json.c_str());
+    XLOG(XLOG_INFO, 0, kLogBehaviorUpload, json.c_str());
     // Room for any text: a small batch may not shrink.
     uLongf nZip = compressBound(static_cast<uLong>(json.size()));
     pZipped->resize(nZip);
@@ -226,7 +225,7 @@ public:
         Key(pszKey);
         std::vector<char> buffer(value.size() * 6 + 8);
         const int n = clibJsonEscapeN(value.data(), static_cast<int>(value.size()), buffer.data(),
-                                      static_cast<int>(buffer.size()), kGbk);
+                                      static_cast<int>(buffer.size()), CP_GBK);
         m_text += '"';
         if (n > 0) m_text.append(buffer.data(), static_cast<size_t>(n));
         m_text += '"';
@@ -249,7 +248,7 @@ private:
 
 using ixforms::CJsonRef;
 
-std::string MemberText(JsonNode* h, const char* pszName) {
+std::string BehaviorMemberText(JsonNode* h, const char* pszName) {
     CJsonRef child(JsonGetChild(h, pszName, FALSE));
     if (child.Get() == nullptr || JsonGetType(child.Get()) == JT_NULL) return {};
     return Safe(JsonGetText(child.Get(), TRUE));
@@ -293,7 +292,7 @@ RecentState& Recent() {
 
 bool ReadUploadAnswerCode(const BYTE* pBody, int nLength, int* pnCode) {
     if (pBody == nullptr || nLength <= 0) return false;
-    CJsonRef root(JsonParseBuffer(pBody, std::min(nLength, kAnswerPeek), kGbk, kGbk));
+    CJsonRef root(JsonParseBuffer(pBody, std::min(nLength, kAnswerPeek), CP_GBK, CP_GBK));
     CJsonRef first(ElementAt(root.Get(), 0));
     CJsonRef code(ElementAt(first.Get(), 0));
     if (code.Get() == nullptr || JsonGetType(code.Get()) != JT_NUMBER) return false;
@@ -303,7 +302,7 @@ bool ReadUploadAnswerCode(const BYTE* pBody, int nLength, int* pnCode) {
 
 bool ReadRecentEntries(const char* pszText, int nLength, std::vector<RecentEntry>* pEntries) {
     pEntries->clear();
-    CJsonRef list(JsonParseBuffer(pszText, nLength, kGbk, kGbk));
+    CJsonRef list(JsonParseBuffer(pszText, nLength, CP_GBK, CP_GBK));
     if (list.Get() == nullptr) return false;
     if (JsonGetType(list.Get()) != JT_ARRAY) return true;
     TClibPosition pos = JsonGetFirstPos(list.Get());
@@ -658,9 +657,9 @@ void CBehaviorAnalysisSvc::AddClientOperInfo(const char* pszFuncType, const char
 }
 
 void CBehaviorAnalysisSvc::PCClientOperInfo(const char* pszJson) {
-    CJsonRef root(JsonParseText(pszJson, kGbk, kGbk));
+    CJsonRef root(JsonParseText(pszJson, CP_GBK, CP_GBK));
     if (root.Get() == nullptr || JsonGetType(root.Get()) != JT_OBJECT) return;
-    auto member = [](JsonNode* h, const char* pszName) { return MemberText(h, pszName); };
+    auto member = [](JsonNode* h, const char* pszName) { return BehaviorMemberText(h, pszName); };
     const std::string oper = member(root.Get(), "OperType");
     const std::string funcType = member(root.Get(), "FuncType");
     auto add = [&](JsonNode* h, const char* pszOper, int nAction) {
@@ -680,7 +679,7 @@ void CBehaviorAnalysisSvc::PCClientOperInfo(const char* pszJson) {
     }
     auto it = m_mapLastDesktopPage.find(funcType);
     if (it != m_mapLastDesktopPage.end()) {
-        CJsonRef previous(JsonParseText(it->second.c_str(), kGbk, kGbk));
+        CJsonRef previous(JsonParseText(it->second.c_str(), CP_GBK, CP_GBK));
         if (previous.Get() != nullptr) add(previous.Get(), "PageChange", 1);
     }
     add(root.Get(), "PageChange", 0);
@@ -723,9 +722,9 @@ void CBehaviorAnalysisSvc::LoginRecord(const char* pszPageID, const char* pszFun
 
     std::string account;
     {
-        CJsonRef param(JsonParseText(pszParam, kGbk, kGbk));
+        CJsonRef param(JsonParseText(pszParam, CP_GBK, CP_GBK));
         if (param.Get() != nullptr && JsonGetType(param.Get()) == JT_OBJECT)
-            account = MemberText(param.Get(), "account");
+            account = BehaviorMemberText(param.Get(), "account");
     }
     if (account.empty()) account = Account();
     auto region = [this](const char* pszKey) {

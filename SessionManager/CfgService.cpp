@@ -5,7 +5,9 @@
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/HomePath.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/ServiceTexts.h"
 #include "SessionManager/XLog.h"
+#include "data/ix/IXForms.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
 
@@ -13,31 +15,17 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr UINT kCodePage = 936;
-
-constexpr char kMsgNoKey[] = "\xb2\xbb\xd6\xa7\xb3\xd6Key-->%s";  // 不支持Key-->%s
 constexpr char kMsgCfgNotFound[] =
     "\xc5\xe4\xd6\xc3\xb2\xe9\xd5\xd2\xca\xa7\xb0\xdc"
     "(RelativeName=%s)";  // 配置查找失败(RelativeName=%s)
 
-// Holds one reference to a JSON node for a scope.
-class CJsonRef {
-public:
-    explicit CJsonRef(JsonNode* h) : m_h(h) {}
-    ~CJsonRef() { JsonRelease(m_h); }
-    CJsonRef(const CJsonRef&) = delete;
-    CJsonRef& operator=(const CJsonRef&) = delete;
-    JsonNode* Get() const { return m_h; }
-
-private:
-    JsonNode* m_h;
-};
+using ixforms::CJsonRef;
 
 bool IsPresent(JsonNode* h) {
     return h != nullptr && JsonGetType(h) != JT_NULL;
 }
 
-TClibStr MemberText(JsonNode* hRoot, const char* pszName) {
+TClibStr CfgMemberText(JsonNode* hRoot, const char* pszName) {
     CJsonRef h(JsonGetChild(hRoot, pszName, FALSE));
     TClibStr str;
     if (IsPresent(h.Get())) JsonGetTextInto(h.Get(), str);
@@ -122,16 +110,16 @@ int CCfgService::GetOpt(const char* pszKey, ...) {
 
 int CCfgService::CfgData(const char* pszRequest, int nLength, char* pszBuffer, WORD nSize) {
     if (pszRequest == nullptr || nLength <= 0) return 0;
-    CJsonRef root(JsonParseBuffer(pszRequest, nLength, kCodePage, kCodePage));
+    CJsonRef root(JsonParseBuffer(pszRequest, nLength, CP_GBK, CP_GBK));
     if (!IsPresent(root.Get())) return 0;
     IAppCore* pCore = GetAppCore();
     if (pCore == nullptr) return 0;
 
     CJsonRef hType(JsonGetChild(root.Get(), "CfgType", FALSE));
     const int nType = JsonAsInteger(hType.Get());
-    TClibStr strQIMID = MemberText(root.Get(), "QIMID");
-    TClibStr strOper = MemberText(root.Get(), "OperActive");
-    TClibStr strName = MemberText(root.Get(), "RelativeName");
+    TClibStr strQIMID = CfgMemberText(root.Get(), "QIMID");
+    TClibStr strOper = CfgMemberText(root.Get(), "OperActive");
+    TClibStr strName = CfgMemberText(root.Get(), "RelativeName");
 
     // The path is resolved as the request says, then must lie below the
     // home folder (a user's files below that user's folder): interface
@@ -163,10 +151,10 @@ int CCfgService::CfgData(const char* pszRequest, int nLength, char* pszBuffer, W
 
     CJsonRef hIndex(JsonGetChild(root.Get(), "Index", FALSE));
     const int nIndex = IsPresent(hIndex.Get()) ? JsonAsInteger(hIndex.Get()) : -1;
-    TClibStr strSection = MemberText(root.Get(), "Path");
-    TClibStr strKey = MemberText(root.Get(), "Key");
+    TClibStr strSection = CfgMemberText(root.Get(), "Path");
+    TClibStr strKey = CfgMemberText(root.Get(), "Key");
     if (std::strcmp(strOper.Str(), "Set") == 0) {
-        TClibStr strValue = MemberText(root.Get(), "Value");
+        TClibStr strValue = CfgMemberText(root.Get(), "Value");
         CJsonRef hFlush(JsonGetChild(root.Get(), "Flush", FALSE));
         BOOL bFlush = IsPresent(hFlush.Get()) ? JsonAsBool(hFlush.Get()) : TRUE;
         pCfg->SetString(strSection.Str(), strKey.Str(), strValue.Str(), nIndex, bFlush);

@@ -10,6 +10,7 @@
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/CloudJson.h"
+#include "SessionManager/CloudTexts.h"
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/XLog.h"
@@ -19,26 +20,15 @@ namespace qim::mobile {
 
 namespace {
 
-// 删除数据(%s)相关缓存
-constexpr char kLogDropCache[] =
-    "\xc9\xbe\xb3\xfd\xca\xfd\xbe\xdd(%s)\xcf\xe0\xb9\xd8\xbb\xba\xb4\xe6";
 // 增量上传数据应答(FileName=%s,Req=%s)
 constexpr char kLogIncrementalAns[] =
     "\xd4\xf6\xc1\xbf\xc9\xcf\xb4\xab\xca\xfd\xbe\xdd\xd3\xa6\xb4\xf0(FileName=%s,Req=%s)";
-// 同步数据(%s)失败[%s]
-constexpr char kLogUploadFailed[] = "\xcd\xac\xb2\xbd\xca\xfd\xbe\xdd(%s)\xca\xa7\xb0\xdc[%s]";
 // 增量同步后,通知界面更新 (%s)
 constexpr char kLogNotice[] =
     "\xd4\xf6\xc1\xbf\xcd\xac\xb2\xbd\xba\xf3,\xcd\xa8\xd6\xaa\xbd\xe7\xc3\xe6\xb8\xfc\xd0\xc2 "
     "(%s)";
-// 数据解码失败,忽略(Key=%s)
-constexpr char kLogUndecodable[] =
-    "\xca\xfd\xbe\xdd\xbd\xe2\xc2\xeb\xca\xa7\xb0\xdc,\xba\xf6\xc2\xd4(Key=%s)";
-// 文件名异常,忽略(Key=%s,FileName=%s)
-constexpr char kLogBadFile[] =
-    "\xce\xc4\xbc\xfe\xc3\xfb\xd2\xec\xb3\xa3,\xba\xf6\xc2\xd4(Key=%s,FileName=%s)";
 
-constexpr size_t kInflateFactor = 30;
+constexpr size_t kCloudInflateFactor = 30;
 constexpr size_t kInflateLimit = 1 << 20;
 
 }  // namespace
@@ -59,7 +49,7 @@ bool CloudDecodeBase64(const std::string& text, std::string* pOut) {
 bool CloudDecodeZipBase64(const std::string& text, std::string* pOut) {
     std::string packed;
     if (!CloudDecodeBase64(text, &packed) || packed.empty()) return false;
-    std::string plain(std::min(kInflateLimit, text.size() * kInflateFactor + 64), '\0');
+    std::string plain(std::min(kInflateLimit, text.size() * kCloudInflateFactor + 64), '\0');
     uLongf nPlain = plain.size();
     if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &nPlain,
                    reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK)

@@ -15,6 +15,7 @@
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/CloudJson.h"
+#include "SessionManager/CloudTexts.h"
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/XLog.h"
@@ -92,12 +93,6 @@ constexpr char kLogIndicatorLocalWins[] =
     "\xd4\xf2\xc9\xcf\xb4\xab\xd2\xbb\xb4\xce(Title=%s)";
 // 更新指标数据(Title=%s)
 constexpr char kLogIndicatorTaken[] = "\xb8\xfc\xd0\xc2\xd6\xb8\xb1\xea\xca\xfd\xbe\xdd(Title=%s)";
-// 数据解码失败,忽略(Key=%s)
-constexpr char kLogUndecodable[] =
-    "\xca\xfd\xbe\xdd\xbd\xe2\xc2\xeb\xca\xa7\xb0\xdc,\xba\xf6\xc2\xd4(Key=%s)";
-// 文件名异常,忽略(Key=%s,FileName=%s)
-constexpr char kLogBadFile[] =
-    "\xce\xc4\xbc\xfe\xc3\xfb\xd2\xec\xb3\xa3,\xba\xf6\xc2\xd4(Key=%s,FileName=%s)";
 // 分组(%s)状态异常,补全一次
 constexpr char kLogGroupNoState[] =
     "\xb7\xd6\xd7\xe9(%s)\xd7\xb4\xcc\xac\xd2\xec\xb3\xa3,\xb2\xb9\xc8\xab\xd2\xbb\xb4\xce";

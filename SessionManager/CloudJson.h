@@ -16,6 +16,10 @@ constexpr UINT kCloudCodePage = 936;
 
 using ixforms::CJsonRef;
 
+inline std::string OrEmpty(const char* psz) {
+    return psz != nullptr ? psz : "";
+}
+
 // The member's text; "" when the node or member is missing or null.
 inline std::string CloudMemberText(JsonNode* h, const char* pszKey) {
     if (h == nullptr || JsonGetType(h) != JT_OBJECT) return {};

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "SessionManager/CloudJson.h"
+#include "SessionManager/CloudTexts.h"
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/HQHelpers.h"
@@ -24,9 +25,6 @@ namespace {
 constexpr char kLogNoAcCode[] =
     "\xd6\xb8\xb1\xea"
     "acCode\xce\xaa\xbf\xd5(Data=%s)";
-// 数据长度过长(GroupName= %s,Data=%s)
-constexpr char kLogTooLong[] =
-    "\xca\xfd\xbe\xdd\xb3\xa4\xb6\xc8\xb9\xfd\xb3\xa4(GroupName= %s,Data=%s)";
 // 指标[%s]传输失败, 数据太大,请修改重试
 constexpr char kTipIndicatorTooLarge[] =
     "\xd6\xb8\xb1\xea[%s]\xb4\xab\xca\xe4\xca\xa7\xb0\xdc, "
@@ -43,9 +41,6 @@ constexpr char kLogNoEmptyList[] =
 constexpr char kLogNotBlock[] =
     "\xb7\xc7\xb0\xe5\xbf\xe9\xca\xfd\xbe\xdd\xcd\xac\xb2\xbd,\xc8\xce\xce\xf1\xd2\xec\xb3\xa3("
     "GroupName= %s,Data=%s)";
-// 删除数据(%s)相关缓存
-constexpr char kLogDropCache[] =
-    "\xc9\xbe\xb3\xfd\xca\xfd\xbe\xdd(%s)\xcf\xe0\xb9\xd8\xbb\xba\xb4\xe6";
 // 板块数据增量同步信息 (GroupName= %s)
 constexpr char kLogGroupsDelta[] =
     "\xb0\xe5\xbf\xe9\xca\xfd\xbe\xdd\xd4\xf6\xc1\xbf\xcd\xac\xb2\xbd\xd0\xc5\xcf\xa2 (GroupName= "
@@ -71,7 +66,6 @@ constexpr char kGroupsExplain[] = "\xb0\xe5\xbf\xe9\xb7\xd6\xd7\xe9\xd0\xc5\xcf\
 constexpr char kBlockExplain[] = "\xb0\xe5\xbf\xe9\xd0\xc5\xcf\xa2";
 
 constexpr int kStorePlain = 1;
-constexpr int kStoreZipped = 4;
 
 std::string Joined(const std::vector<std::string>& items, const char* pszSep) {
     std::string out;

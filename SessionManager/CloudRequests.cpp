@@ -11,8 +11,10 @@
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/CloudJson.h"
+#include "SessionManager/CloudTexts.h"
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWCloud.h"
+#include "SessionManager/JobFields.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/sys/Lock.h"
@@ -49,9 +51,6 @@ constexpr char kLogFirstUpload[] =
     "\xb1\xbe\xb5\xd8\xd0\xde\xb8\xc4\xb3\xf5\xb4\xce\xc9\xcf\xb4\xab";
 // 直接上传
 constexpr char kLogDirect[] = "\xd6\xb1\xbd\xd3\xc9\xcf\xb4\xab";
-// 数据长度过长(GroupName= %s,Data=%s)
-constexpr char kLogTooLong[] =
-    "\xca\xfd\xbe\xdd\xb3\xa4\xb6\xc8\xb9\xfd\xb3\xa4(GroupName= %s,Data=%s)";
 // 上传数据(FileName=%s,Req=%s)
 constexpr char kLogUpload[] = "\xc9\xcf\xb4\xab\xca\xfd\xbe\xdd(FileName=%s,Req=%s)";
 // 增量同步 数据类型错误(Data=%s)
@@ -67,16 +66,11 @@ constexpr char kLogDelete[] = "\xc9\xbe\xb3\xfd\xca\xfd\xbe\xdd(Req=%s,Data=%s)"
 // 上传数据应答(FileName=%s,Req=%s)
 constexpr char kLogUploadAns[] =
     "\xc9\xcf\xb4\xab\xca\xfd\xbe\xdd\xd3\xa6\xb4\xf0(FileName=%s,Req=%s)";
-// 同步数据(%s)失败[%s]
-constexpr char kLogUploadFailed[] = "\xcd\xac\xb2\xbd\xca\xfd\xbe\xdd(%s)\xca\xa7\xb0\xdc[%s]";
 
 constexpr DWORD kCloudBuffer = 16384;
 constexpr DWORD kDeleteBuffer = 8192;
-constexpr DWORD kPkgOptNode = 0x200;
-constexpr int kJobTypeRequest = 5;
 constexpr int64_t kQueryAfterSeconds = 15;
 constexpr int kCloudIdField = 8;  // 7 characters and a NUL
-constexpr int kStoreZipped = 4;
 
 // The list a whole upload carried, as its file holds it (the groups' data
 // is zlib and Base64 of the Base64 records); false when it does not decode.

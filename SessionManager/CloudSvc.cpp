@@ -57,7 +57,7 @@ constexpr char kLogNoTask[] =
 constexpr char kLogTaskAnswer[] =
     "\xbd\xd3\xb5\xbd\xc8\xce\xce\xf1\xd3\xa6\xb4\xf0(Title=%s,strKey=%s,Data=%s)";
 // 板块(%s)同步失败(%s)(FailTimes=%d)[Data=%s]
-constexpr char kLogUploadFailed[] =
+constexpr char kLogGroupUploadFailed[] =
     "\xb0\xe5\xbf\xe9(%s)\xcd\xac\xb2\xbd\xca\xa7\xb0\xdc(%s)(FailTimes=%d)[Data=%s]";
 // 设置批次状态(%d)
 constexpr char kLogBatchState[] = "\xc9\xe8\xd6\xc3\xc5\xfa\xb4\xce\xd7\xb4\xcc\xac(%d)";
@@ -76,10 +76,6 @@ constexpr int kCloudPushType = 105;
 constexpr int kUserIdSize = 63;
 
 const char* const kNoFirstSync[] = {"hqggzjll", "zxg", "JY_WDCC", "zjll"};
-
-std::string OrEmpty(const char* psz) {
-    return psz != nullptr ? psz : "";
-}
 
 }  // namespace
 
@@ -599,7 +595,7 @@ void CCloudSvc::OnTaskAns(uint64_t nReqNo, const char* pszClassName, const char*
                 m_pILocalCfgInfo->GetInt(path.c_str(), "SyncFailTimes", -1, FALSE) + 1;
             m_pILocalCfgInfo->SetInt(path.c_str(), "SyncFailTimes", nFails, -1, TRUE);
             SetPriInfo(pTask->m_strKey.c_str(), 0, 1, pTask->InfoText("FileName").c_str());
-            XLOG(XLOG_WARN, 0, kLogUploadFailed, pTask->InfoText("Title").c_str(),
+            XLOG(XLOG_WARN, 0, kLogGroupUploadFailed, pTask->InfoText("Title").c_str(),
                  OrEmpty(pszErrInfo).c_str(), nFails, pTask->InfoJson().c_str());
         }
         CAutoLock lock(&m_csLock);

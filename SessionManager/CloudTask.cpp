@@ -10,6 +10,7 @@
 #include "SessionManager/CloudJson.h"
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWCloud.h"
+#include "SessionManager/SelfStockLimits.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/sys/Lock.h"
@@ -91,8 +92,6 @@ const char* const kTypeNames[kCloudTypeCount] = {
 };
 
 constexpr char kDefaultDataTypes[] = "0,2,3,5";
-constexpr int kDefaultMaxGroups = 150;
-constexpr int kDefaultMaxItems = 800;
 constexpr size_t kDataVersLimit = 6145;
 constexpr int64_t kEchoSeconds = kCloudJustDownSeconds;
 

@@ -94,10 +94,6 @@ constexpr int kMaxTimerFailures = 2;
 constexpr int kFirstSyncTries = 3;
 constexpr int64_t kPushEchoSeconds = 1;
 
-std::string OrEmpty(const char* psz) {
-    return psz != nullptr ? psz : "";
-}
-
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "SessionManager/AppCore.h"
+#include "SessionManager/CoreFiles.h"
+#include "SessionManager/JsonMembers.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
@@ -19,26 +21,11 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr UINT kCodePage = 936;
 constexpr DWORD kTimerThreadWaitMs = 1000;
 constexpr int kTimerEndPollMs = 1;  // KillTimer's wait for a call on another thread
-constexpr char kDataCacheName[] = "datacache.json";
 
 int64_t TimerNow() {
     return platform::CurrentClock().WallSeconds();
-}
-
-// The text of a member, "" when it is missing or not a scalar.
-std::string MemberText(JsonNode* hObject, const char* pszName) {
-    JsonNode* hValue = JsonGetChild(hObject, pszName, FALSE);
-    std::string text;
-    int nType = JsonGetType(hValue);
-    if (hValue != nullptr && nType != JT_NULL && nType != JT_OBJECT && nType != JT_ARRAY) {
-        const char* psz = JsonGetText(hValue, TRUE);
-        text = psz != nullptr ? psz : "";
-    }
-    JsonRelease(hValue);
-    return text;
 }
 
 }  // namespace
@@ -183,10 +170,9 @@ bool CAppCore::CheckHostSet(const char* pszClusterID, const char* pszHostID, boo
     if (pszClusterID == nullptr || *pszClusterID == '\0') return false;
     ILocalCfg* pVERAV = GetVERAVCfg();
     TClibStr strText = pVERAV != nullptr ? pVERAV->GetCfgText() : TClibStr();
-    CXML xml("TAEngine", kCodePage);
+    CXML xml("TAEngine", CP_GBK);
     HXMLITEM hGroup = nullptr;
-    if (strText.GetLength() > 0 &&
-        xml.LoadFromBuffer(strText.Str(), strText.GetLength(), kCodePage))
+    if (strText.GetLength() > 0 && xml.LoadFromBuffer(strText.Str(), strText.GetLength(), CP_GBK))
         hGroup = xml.FindPath(nullptr, "TAEngine/ClusterGroup");
     if (hGroup == nullptr) return true;
     for (HXMLITEM hCluster = hGroup->m_pChild; hCluster != nullptr; hCluster = hCluster->m_pNext) {
@@ -227,7 +213,7 @@ bool ReadHostSets(const char* pszText, int nLength, std::vector<SHostSetEntry>* 
     pEntries->clear();
     if (pszText == nullptr || nLength <= 0) return false;
     CJson json;
-    if (!json.LoadFromBuffer(pszText, nLength, kCodePage, kCodePage)) return false;
+    if (!json.LoadFromBuffer(pszText, nLength, CP_GBK, CP_GBK)) return false;
     JsonNode* hRoot = json.GetRoot();
     if (JsonGetType(hRoot) != JT_OBJECT) return false;
     JsonNode* hVerav = JsonGetChild(hRoot, "VeravSet", FALSE);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "SessionManager/JobFields.h"
+#include "SessionManager/ServiceTexts.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/Base64.h"
 #include "base/sys/Lock.h"
@@ -15,10 +17,6 @@
 namespace qim::mobile {
 
 namespace {
-
-constexpr DWORD kRequestPkgOpt = 0x200;
-
-constexpr char kMsgNoKey[] = "\xb2\xbb\xd6\xa7\xb3\xd6Key-->%s";  // 不支持Key-->%s
 
 // The shipped key text; texts encoded earlier rely on it.
 constexpr char kDefaultBlowfishKeyText[] = "qv!{^7%k2re]tm!ws--{";
@@ -116,7 +114,7 @@ void CCryptoService::StorePassword(const char* pszClientID, const char* pszPassw
     CIXCommon writer;
     writer.CreateStructToNodeWrite("TradeCrypto", request.data(),
                                    static_cast<DWORD>(request.size()));
-    writer.ModifyPkgOpt(kRequestPkgOpt, 0);
+    writer.ModifyPkgOpt(kPkgOptNode, 0);
     writer.InitBuffer();
     bool bID = writer.SetItemValue("ClientID", pszClientID);
     CORE_VERIFY_TEXT(bID, "IXReq.SetItemValue(\"ClientID\")");
@@ -154,7 +152,7 @@ int CCryptoService::ReadPassword(const char* pszClientID, int nType, char* pszBu
         CIXCommon answer;
         answer.CreateStructToHostRead("TradeCrypto", text.data(),
                                       static_cast<DWORD>(text.size() - 1));
-        answer.ModifyPkgOpt(kRequestPkgOpt, 0);
+        answer.ModifyPkgOpt(kPkgOptNode, 0);
         answer.InitBuffer();
         char* pszValue =
             answer.GetItemValueFromKey("PWD", pszBuffer, static_cast<WORD>(nSize), nType == 1);

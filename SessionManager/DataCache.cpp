@@ -7,8 +7,10 @@
 
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/HQRecords.h"
+#include "SessionManager/LeBytes.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
+#include "SessionManager/WallClock.h"
 #include "base/clib/DateTime.h"
 #include "base/clib/FolderTree.h"
 #include "base/clib/Md5.h"
@@ -26,7 +28,6 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr int kCodePageGBK = 936;
 constexpr int kRefreshJobType = 5;
 constexpr int kMaskCountAt = 24;    // 16-bit stock count of a field-mask answer
 constexpr int kMaskRecordsAt = 26;  // its records start here
@@ -127,10 +128,6 @@ const struct {
     {"4668", 120000},
 };
 
-int64_t NowMs() {
-    return ::platform::CurrentClock().WallMs();
-}
-
 std::string Dotted(const std::string& strKey) {
     std::string str = strKey;
     for (char& c : str)
@@ -142,15 +139,6 @@ uint32_t U32At(const BYTE* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-void PutU16(BYTE* p, uint32_t n) {
-    p[0] = static_cast<BYTE>(n);
-    p[1] = static_cast<BYTE>(n >> 8);
-}
-void PutU32(BYTE* p, uint32_t n) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(n >> (8 * i));
-}
-
 std::string CodeKeyOf(const char* pszCode, int nSetcode, int nTarget) {
     char szCodeKey[96];
     clibSafeSprintf(szCodeKey, sizeof(szCodeKey), "%s,%d,%d", pszCode, nSetcode, nTarget);
@@ -852,7 +840,7 @@ void CDataCache::SetCacheFlag(IJob* pJob) {
     const char* pszData = nullptr;
     pJob->Get("JobDataString", &pszData);
     JsonNode* hData = (pszData != nullptr && pszData[0] != '\0')
-                          ? JsonParseText(pszData, kCodePageGBK, kCodePageGBK)
+                          ? JsonParseText(pszData, CP_GBK, CP_GBK)
                           : nullptr;
     if (hData != nullptr && JsonGetType(hData) == JT_OBJECT) {
         JsonNode* hFlag = JsonCreateInt(1);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "SessionManager/AppInfo.h"
+#include "SessionManager/JobFields.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kLocalNameSize = 32;  // "Local:<name>", at most 31 characters
 constexpr DWORD kRequestCapacity = 256;
-constexpr DWORD kRequestPkgOpt = 0x200;
 constexpr DWORD kAnswerNoPkgOpt = 0x400;
 // Room an answer needs beside its two values: the header, the field names,
 // the return line and the error text.
@@ -319,7 +319,7 @@ void CDataServiceBase::PostLocalNotifyOn(ISession* pSession, const char* pszBody
     char szRequest[kRequestCapacity];
     CIXCommon request;
     request.CreateStructToNodeWrite(pszNotify, szRequest, sizeof(szRequest));
-    request.ModifyPkgOpt(kRequestPkgOpt, 0);
+    request.ModifyPkgOpt(kPkgOptNode, 0);
     request.InitBuffer();
     request.SetItemValue("Req", "");
     request.AddEOL();

@@ -42,6 +42,8 @@ enum {
 
 constexpr int kServiceNameSize = 32;  // at most 31 characters
 
+constexpr int kClientVersionField = 14;  // the client version's field of the machine information
+
 // The nth (from 1) ';'-separated field of the application's machine
 // information, at most 31 characters; "" when it has fewer fields.
 std::string MachineInfoField(IAppCore* pAppCore, int nField);

@@ -12,7 +12,6 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr unsigned kCodePageGbk = 936;
 constexpr int kReceiptPushType = 105;
 
 const ServiceClassRecord kRecord = {"CPushMsgBackSvc", "PushMsgBackSvc",
@@ -35,7 +34,7 @@ CPushMsgBackSvc::~CPushMsgBackSvc() {
 
 std::string CPushMsgBackSvc::ReceiptBody(const char* pData, int nLength) {
     if (pData == nullptr || nLength <= 0) return {};
-    JsonNode* hPush = JsonParseBuffer(pData, nLength, kCodePageGbk, kCodePageGbk);
+    JsonNode* hPush = JsonParseBuffer(pData, nLength, CP_GBK, CP_GBK);
     if (hPush == nullptr) return {};
     std::string out;
     JsonNode* hType =
@@ -63,7 +62,7 @@ std::string CPushMsgBackSvc::ReceiptBody(const char* pData, int nLength) {
         out.resize(nHead + static_cast<size_t>(nId) * 6 + 16);
         std::memcpy(out.data(), kHead, nHead);
         const int nEscaped = clibJsonEscapeN(pszId, nId, out.data() + nHead,
-                                             static_cast<int>(out.size() - nHead), kCodePageGbk);
+                                             static_cast<int>(out.size() - nHead), CP_GBK);
         if (nEscaped >= 0) {
             out.resize(nHead + static_cast<size_t>(nEscaped));
             out.append(kTail, sizeof(kTail) - 1);

@@ -15,7 +15,6 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr int kCodePageGBK = 936;
 constexpr int kJobPriority = 5;
 
 // The 20 % boards.
@@ -156,8 +155,7 @@ int CHQDataService::SetOptV(const char* pszKey, va_list args) {
     if (pszKey != nullptr && std::strcmp(pszKey, "RedirectData") == 0) {
         m_nReqNo = va_arg(args, int);
         const char* pszText = va_arg(args, const char*);
-        JsonNode* hReq =
-            pszText != nullptr ? JsonParseText(pszText, kCodePageGBK, kCodePageGBK) : nullptr;
+        JsonNode* hReq = pszText != nullptr ? JsonParseText(pszText, CP_GBK, CP_GBK) : nullptr;
         if (hReq == nullptr || JsonGetType(hReq) == JT_NULL) {
             // Json数据解析失败(%s)
             XLOG(XLOG_WARN, 0, "Json\xca\xfd\xbe\xdd\xbd\xe2\xce\xf6\xca\xa7\xb0\xdc(%s)",

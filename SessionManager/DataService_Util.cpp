@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "SessionManager/AppInfo.h"
+#include "SessionManager/DataServiceBase.h"
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/HQRecords.h"
+#include "SessionManager/JobFields.h"
+#include "SessionManager/JsonMembers.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/WallClock.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
@@ -24,14 +28,11 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr UINT kCodePage = 936;
 constexpr int kConnected = SMK_Connected;
 constexpr int kReconnected = SMK_Reconnected;
-constexpr int kLoginJobType = 2;
 constexpr int kLazyConnect = 0x40;
-constexpr int kClientVersionField = 14;  // of the machine information
 constexpr int kRightsRefusedCode = 200001;
-constexpr int kRefusedErrType = 101;
+constexpr int kRightsRefusedErrType = 101;
 
 uint32_t NowSeconds() {
     return static_cast<uint32_t>(platform::CurrentClock().WallSeconds());
@@ -46,31 +47,6 @@ void CopyCut(char* pszOut, int nSize, const char* pszIn, int nMax) {
             ++n;
     if (n > 0) std::memcpy(pszOut, pszIn, n);
     pszOut[n] = '\0';
-}
-
-const char* JobText(IJob* pJob, const char* pszKey) {
-    const char* psz = nullptr;
-    if (pJob != nullptr) pJob->Get(pszKey, &psz);
-    return psz != nullptr ? psz : "";
-}
-
-int JobInt(IJob* pJob, const char* pszKey) {
-    int n = 0;
-    if (pJob != nullptr) pJob->Get(pszKey, &n);
-    return n;
-}
-
-// The text of an object member, "" when missing, null or a container.
-std::string MemberText(JsonNode* hObject, const char* pszName) {
-    JsonNode* hValue = JsonGetChild(hObject, pszName, FALSE);
-    std::string text;
-    const int nType = JsonGetType(hValue);
-    if (hValue != nullptr && nType != JT_NULL && nType != JT_OBJECT && nType != JT_ARRAY) {
-        const char* psz = JsonGetText(hValue, TRUE);
-        text = psz != nullptr ? psz : "";
-    }
-    JsonRelease(hValue);
-    return text;
 }
 
 // Whether the member is there and not null.
@@ -422,7 +398,7 @@ CHQRightCtrl::~CHQRightCtrl() {
 bool CHQRightCtrl::LoadRules(const char* pszText, int nLength) {
     CJson json;
     if (pszText == nullptr || nLength <= 0 ||
-        !json.LoadFromBuffer(pszText, nLength, kCodePage, kCodePage))
+        !json.LoadFromBuffer(pszText, nLength, CP_GBK, CP_GBK))
         return false;
     JsonNode* hSection = JsonGetChild(json.GetRoot(), "HQRightCtrl", FALSE);
     if (hSection == nullptr || JsonGetType(hSection) == JT_NULL) {
@@ -579,7 +555,7 @@ int CHQRightCtrl::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
         IAppInfo* pInfo = pAppCore != nullptr ? pAppCore->GetAppInfo() : nullptr;
         if (pInfo != nullptr) pInfo->NotifyApp(kNotifyRightsTip, strMessage.c_str());
     }
-    pJob->Set("ErrType", kRefusedErrType);
+    pJob->Set("ErrType", kRightsRefusedErrType);
     pJob->Set("ErrCode", kRightsRefusedCode);
     pJob->Set("ErrInfo", strMessage.c_str());
     SessionMsg msg{};
@@ -595,16 +571,11 @@ int CHQRightCtrl::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
 namespace {
 
 constexpr int kShortLinkJobType = 5;
-constexpr int kCancelErrType = 101;
 constexpr int kCancelCode = 20001;
 constexpr int kShortLinkFailCode = 20004;
 constexpr char kBalanceSession[] = "ShortLink_Balance";
 constexpr char kCancelText[] = "\xc7\xeb\xc7\xf3\xb3\xb7\xcf\xfa!";   // 请求撤销!
 constexpr char kLinkExitText[] = "\xc1\xb4\xbd\xd3\xcd\xcb\xb3\xf6";  // 链接退出
-
-int64_t NowMs() {
-    return platform::CurrentClock().WallMs();
-}
 
 int64_t NowSec() {
     return platform::CurrentClock().WallSeconds();
@@ -1126,10 +1097,10 @@ void CMoreLinkSvc::SetUpPool() {
     ILocalCfg* pVerav = pAppCore != nullptr ? pAppCore->GetVERAVCfg() : nullptr;
     if (nHost == 0 && pVerav != nullptr) {
         TClibStr strText = pVerav->GetCfgText();
-        CXML xml("TAEngine", kCodePage);
+        CXML xml("TAEngine", CP_GBK);
         HXMLITEM hGroup = nullptr;
         if (strText.GetLength() > 0 &&
-            xml.LoadFromBuffer(strText.Str(), strText.GetLength(), kCodePage))
+            xml.LoadFromBuffer(strText.Str(), strText.GetLength(), CP_GBK))
             hGroup = xml.FindPath(nullptr, "TAEngine/ClusterGroup");
         for (HXMLITEM hCluster = hGroup != nullptr ? hGroup->m_pChild : nullptr;
              hCluster != nullptr; hCluster = hCluster->m_pNext) {

@@ -18,7 +18,6 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr UINT kCodePage = 936;
 constexpr size_t kListTextSize = 511;
 constexpr size_t kRuleTextSize = 259;
 constexpr size_t kKeyNameSize = 259;
@@ -57,7 +56,7 @@ std::vector<std::string> Components(const std::string& str) {
     return Split(str, '/', static_cast<size_t>(-1), false);
 }
 
-void ReplaceAll(std::string& str, const std::string& from, const std::string& to) {
+void ReplaceAllInPlace(std::string& str, const std::string& from, const std::string& to) {
     std::string out;
     size_t nPos = 0;
     for (;;) {
@@ -80,7 +79,7 @@ std::string ListText(const char* psz) {
 bool ParseRule(const char* pText, size_t nLength, DecryptRule& rule) {
     CJson json;
     if (pText == nullptr || nLength == 0 ||
-        !json.LoadFromBuffer(pText, static_cast<int>(nLength), kCodePage, kCodePage) ||
+        !json.LoadFromBuffer(pText, static_cast<int>(nLength), CP_GBK, CP_GBK) ||
         json.GetRoot() == nullptr)
         return false;
     JsonNode* hPublic = JsonGetChild(json.GetRoot(), "Public", FALSE);
@@ -143,11 +142,11 @@ size_t CFileSecurityMag::GetPackageCount() {
 
 std::string CFileSecurityMag::NormalizePath(const std::string& strPath) {
     std::string str = strPath;
-    ReplaceAll(str, "\\/", "/");
-    ReplaceAll(str, "\\\\", "/");
-    ReplaceAll(str, "\\", "/");
-    ReplaceAll(str, "/./", "/");
-    ReplaceAll(str, "//", "/");
+    ReplaceAllInPlace(str, "\\/", "/");
+    ReplaceAllInPlace(str, "\\\\", "/");
+    ReplaceAllInPlace(str, "\\", "/");
+    ReplaceAllInPlace(str, "/./", "/");
+    ReplaceAllInPlace(str, "//", "/");
     size_t nHash = str.find('#');
     if (nHash != std::string::npos) str.resize(nHash);
     if (str.find("file:///") != std::string::npos) str.erase(0, std::min<size_t>(8, str.size()));
@@ -234,7 +233,7 @@ bool CFileSecurityMag::FindZipPackage(const std::string& strResolved, std::strin
         if (FileExists(strSetting.c_str())) {
             CJson json;
             TClibStr strName;
-            if (json.LoadFromFile(strSetting.c_str(), kCodePage, kCodePage) &&
+            if (json.LoadFromFile(strSetting.c_str(), CP_GBK, CP_GBK) &&
                 json.GetRoot() != nullptr) {
                 JsonNode* hName = JsonGetChild(json.GetRoot(), "CurUseName", FALSE);
                 if (hName != nullptr && JsonGetType(hName) != JT_NULL)

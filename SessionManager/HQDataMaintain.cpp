@@ -12,6 +12,7 @@
 #include "SessionManager/HQRecords.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
+#include "SessionManager/WallClock.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
 #include "base/clib/Sequence.h"
@@ -62,7 +63,6 @@ constexpr DWORD kSubscribePkgOpt = 0x200;
 constexpr int kTicksFromKeptLimit = 100;
 constexpr int kDailyPeriod = 4;
 constexpr int kMaskAll = -1;  // 0xFFFFFFFF
-constexpr int kUtcToMarket = 28800;
 constexpr const char kMoreKey[] = "MoreSubscribeStock";
 constexpr const char kKeptView[] = "CMaintainData";
 // Room a subscription request needs besides its values: the header and
@@ -70,12 +70,8 @@ constexpr const char kKeptView[] = "CMaintainData";
 constexpr size_t kSubscribeOverhead = 512;
 constexpr size_t kSubscribeRowOverhead = 64;
 
-int64_t WallNow() {
-    return platform::CurrentClock().WallSeconds();
-}
-
-const ServiceClassRecord kRecord = {"CHQDataMaintainSvr", "HQDataMaintainSvr",
-                                    &CreateServiceOf<CHQDataMaintainSvr>};
+const ServiceClassRecord kHQDataMaintainRecord = {"CHQDataMaintainSvr", "HQDataMaintainSvr",
+                                                  &CreateServiceOf<CHQDataMaintainSvr>};
 
 bool IsKey(const char* pszKey, const char* pszName) {
     return std::strcmp(pszKey, pszName) == 0;
@@ -172,7 +168,7 @@ std::string BuildHQSubscribeRequest(const std::vector<HQSubscribeRow>& rows) {
 // ---- Construction -----------------------------------------------------------
 
 const ServiceClassRecord* CHQDataMaintainSvr::GetClassRecord() {
-    return &kRecord;
+    return &kHQDataMaintainRecord;
 }
 
 CHQDataMaintainSvr::CHQDataMaintainSvr(IMBClient* pClient, IAppCore* pAppCore)

@@ -9,6 +9,7 @@
 #include "SessionManager/HQRecords.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
+#include "SessionManager/WallClock.h"
 #include "SessionManager/XLog.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/Clock.h"
@@ -33,17 +34,13 @@ constexpr int64_t kRefreshGap = 1801;
 constexpr int kRatePrice = 124;  // the snapshot's last price
 constexpr int kRateClose = 108;  // its previous close
 
-const ServiceClassRecord kRecord = {"CExchangeRateSvc", "ExchangeRateSvc",
-                                    &CreateServiceOf<CExchangeRateSvc>};
-
-int64_t WallNow() {
-    return platform::CurrentClock().WallSeconds();
-}
+const ServiceClassRecord kExchangeRateRecord = {"CExchangeRateSvc", "ExchangeRateSvc",
+                                                &CreateServiceOf<CExchangeRateSvc>};
 
 }  // namespace
 
 const ServiceClassRecord* CExchangeRateSvc::GetClassRecord() {
-    return &kRecord;
+    return &kExchangeRateRecord;
 }
 
 CExchangeRateSvc::CExchangeRateSvc(IMBClient* pClient, IAppCore* pAppCore)

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "SessionManager/HQHelpers.h"
+#include "SessionManager/LeBytes.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
@@ -29,7 +30,7 @@ constexpr size_t kMaxMD5Text = 63;
 // claimed beyond this is a damaged answer, not an allocation to make.
 constexpr int kMaxFileLength = 64 << 20;
 
-constexpr char kMsgNoKey[] = "\xb2\xbb\xb4\xe6\xd4\xdaKey=%s";  // 不存在Key=%s
+constexpr char kMsgMissingKey[] = "\xb2\xbb\xb4\xe6\xd4\xdaKey=%s";  // 不存在Key=%s
 constexpr char kMsgNoRequest[] =
     "\xb2\xe9\xd5\xd2\xb4\xe6\xd4\xda\xd3\xb3\xc9\xe4\xca\xa7\xb0\xdc(%d)";  // 查找存在映射失败(%d)
 constexpr char kTextNoFile[] = "\xce\xc4\xbc\xfe\xb2\xbb\xb4\xe6\xd4\xda";  // 文件不存在
@@ -44,16 +45,6 @@ int32_t Get32(const BYTE* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 |
                                 static_cast<uint32_t>(p[3]) << 24);
-}
-
-void Put16(BYTE* p, uint32_t v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-}
-
-void Put32(BYTE* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
 }
 
 void PutName(BYTE* p, const std::string& strName) {
@@ -126,7 +117,7 @@ std::string CHQFileSvc::CachePath(const std::string& strName) {
 
 int CHQFileSvc::SetOptV(const char* pszKey, va_list args) {
     if (std::strcmp(pszKey, "DownFile") != 0) {
-        XLOG(XLOG_NOTICE, 0, kMsgNoKey, pszKey);
+        XLOG(XLOG_NOTICE, 0, kMsgMissingKey, pszKey);
         return 0;
     }
     const char* pszName = va_arg(args, const char*);
@@ -170,14 +161,14 @@ bool CHQFileSvc::SendFileJob(uint64_t nReqNo, int nFunction) {
         const FileRequest& request = it->second;
         if (nFunction == kHQFileInfoFunc) {
             body.assign(kInfoBodySize, 0);
-            Put16(body.data(), kHQFileInfoFunc);
+            PutU16(body.data(), kHQFileInfoFunc);
             PutName(body.data() + 6, request.strName);
         } else {
             body.assign(kBlockBodySize, 0);
-            Put16(body.data(), kHQFileBlockFunc);
-            Put32(body.data() + 2, static_cast<uint32_t>(request.nTag));
-            Put32(body.data() + 6, static_cast<uint32_t>(request.nReceived));
-            Put32(body.data() + 10, kHQFileBlockSize);
+            PutU16(body.data(), kHQFileBlockFunc);
+            PutU32(body.data() + 2, static_cast<uint32_t>(request.nTag));
+            PutU32(body.data() + 6, static_cast<uint32_t>(request.nReceived));
+            PutU32(body.data() + 10, kHQFileBlockSize);
             PutName(body.data() + 14, request.strName);
         }
     }

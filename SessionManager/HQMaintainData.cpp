@@ -12,6 +12,7 @@
 #include "SessionManager/HQRecords.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
+#include "SessionManager/WallClock.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
@@ -98,13 +99,8 @@ constexpr int kLateMarket = 44;
 constexpr int kLateMinute = 920;  // 15:20
 constexpr int kRepoClose = 930;
 constexpr int kRepoExtra = 30;
-constexpr int kUtcToMarket = 28800;  // the market's clock is UTC+8
 constexpr double kEps = 0.0001;
 constexpr float kNowEps = 0.00009f;
-
-int64_t WallNow() {
-    return platform::CurrentClock().WallSeconds();
-}
 
 struct tm LocalTm(int64_t t) {
     time_t tt = static_cast<time_t>(t);

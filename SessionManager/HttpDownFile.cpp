@@ -56,7 +56,7 @@ std::string Format(const char* pszFormat, const char* psz1, const char* psz2 = n
     return sz;
 }
 
-std::string Trim(const std::string& str) {
+std::string TrimBlanks(const std::string& str) {
     size_t b = str.find_first_not_of(" \t");
     if (b == std::string::npos) return std::string();
     size_t e = str.find_last_not_of(" \t");
@@ -238,7 +238,7 @@ std::string CHttpDownFile::HeaderValue(const std::string& strHead, const char* p
     size_t nEnd = strHead.find("\r\n", nPos);
     if (nEnd == std::string::npos || nStart > nEnd) return std::string();
     std::string value = strHead.substr(nStart, std::min(nEnd - nStart, kHeaderValueMax));
-    return Trim(value);
+    return TrimBlanks(value);
 }
 
 int CHttpDownFile::ContentLength(const std::string& strHead, int nMax, std::string* pText) {
@@ -250,7 +250,7 @@ int CHttpDownFile::ContentLength(const std::string& strHead, int nMax, std::stri
     size_t nEnd = strHead.find("\r\n", nPos);
     std::string value =
         nPos + 15 <= strHead.size()
-            ? Trim(strHead.substr(
+            ? TrimBlanks(strHead.substr(
                   nPos + 15, nEnd == std::string::npos ? std::string::npos : nEnd - (nPos + 15)))
             : std::string();
     // Digits only and within what the request can bring: refused before a

@@ -19,6 +19,7 @@
 #include "base/sys/ThreadSafety.h"
 #include "crypto/symmetric/Blowfish.h"
 #include "crypto/symmetric/DesCipher.h"
+#include "data/ix/IXForms.h"
 #include "data/json/Json.h"
 #include "data/xml/XmlPro.h"
 
@@ -26,7 +27,6 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr UINT kCodePageGbk = 936;
 constexpr UINT kCodePageUtf8 = 65001;
 constexpr mode_t kNewFileMode = 0600;
 constexpr int kEmptyTextBytes = 128;  // what an empty or missing file reads as
@@ -100,6 +100,8 @@ CBlowfish DaxCipher() {
     return cipher;
 }
 
+using ixforms::CJsonRef;
+
 bool IsNullText(const char* psz) {
     return (psz[0] == 'n' && std::strcmp(psz, kNullText) == 0) ||
            (psz[0] == '<' && std::strcmp(psz, kNullMarker) == 0);
@@ -113,23 +115,6 @@ char* CopyOut(char* pszBuffer, WORD nSize, const char* pszText) {
     pszBuffer[nLength] = '\0';
     return pszBuffer;
 }
-
-// Holds one reference to a JSON node for a scope.
-class CJsonRef {
-public:
-    explicit CJsonRef(JsonNode* h = nullptr) : m_h(h) {}
-    ~CJsonRef() { JsonRelease(m_h); }
-    CJsonRef(const CJsonRef&) = delete;
-    CJsonRef& operator=(const CJsonRef&) = delete;
-    JsonNode* Get() const { return m_h; }
-    void Reset(JsonNode* h) {
-        JsonRelease(m_h);
-        m_h = h;
-    }
-
-private:
-    JsonNode* m_h;
-};
 
 }  // namespace
 
@@ -351,7 +336,7 @@ bool CCfgJson::ParseText(const char* pszText, int nLength) {
         pszText = "{}";
         nLength = 2;
     }
-    return m_pJson->LoadFromBuffer(pszText, nLength, kCodePageGbk, kCodePageGbk) != FALSE;
+    return m_pJson->LoadFromBuffer(pszText, nLength, CP_GBK, CP_GBK) != FALSE;
 }
 
 void CCfgJson::TakeDocumentRoot() {
@@ -617,8 +602,7 @@ int CCfgJson::GetCfgData(char* pBuffer, int nSize) {
     if (m_pJson == nullptr || m_pJson->GetRoot() == nullptr || pBuffer == nullptr || nSize <= 0)
         return 0;
     int nLength = 0;
-    if (!m_pJson->SaveToBuffer(TRUE, pBuffer, nSize - 1, &nLength, kCodePageGbk, kCodePageGbk))
-        return 0;
+    if (!m_pJson->SaveToBuffer(TRUE, pBuffer, nSize - 1, &nLength, CP_GBK, CP_GBK)) return 0;
     pBuffer[nLength] = '\0';
     return nLength;
 }
@@ -635,8 +619,7 @@ int CCfgJson::SetCfgText(const char* pszText) {
     NotifySetText(this);
     CORE_VERIFY(m_pJson != NULL);
     if (m_pJson == nullptr || pszText == nullptr) return kCfgLoadFailed;
-    if (!m_pJson->LoadFromBuffer(pszText, static_cast<int>(std::strlen(pszText)), kCodePageGbk,
-                                 kCodePageGbk))
+    if (!m_pJson->LoadFromBuffer(pszText, static_cast<int>(std::strlen(pszText)), CP_GBK, CP_GBK))
         return kCfgLoadFailed;
     TakeDocumentRoot();
     if (m_bDamaged) return kCfgLoadFailed;  // the damaged file stays for the user
@@ -684,7 +667,7 @@ bool CCfgXML::ParseText(const char* pszText, int nLength) {
     // A text that does not parse leaves the document as it was, so that a
     // later write-back cannot replace the file with an emptied document.
     auto* pNew = new CXMLPro(kXmlRootName);
-    if (nLength > 0 && !pNew->LoadFromBuffer(pszText, nLength, kCodePageGbk)) {
+    if (nLength > 0 && !pNew->LoadFromBuffer(pszText, nLength, CP_GBK)) {
         delete pNew;
         return false;
     }
@@ -854,7 +837,7 @@ int CCfgXML::GetCfgData(char* pBuffer, int nSize) {
     CAutoLock lock(&m_lock);
     if (m_pCXMLPro == nullptr || pBuffer == nullptr || nSize <= 1) return 0;
     int nLength = 0;
-    if (!m_pCXMLPro->SaveToBuffer(pBuffer, nSize - 1, &nLength, kCodePageGbk, kCodePageUtf8) ||
+    if (!m_pCXMLPro->SaveToBuffer(pBuffer, nSize - 1, &nLength, CP_GBK, kCodePageUtf8) ||
         nLength > nSize - 1)
         return 0;
     pBuffer[nLength] = '\0';
@@ -866,11 +849,11 @@ TClibStr CCfgXML::GetCfgText() {
     TClibStr strText;
     if (m_pCXMLPro == nullptr) return strText;
     int nNeeded = 0;
-    if (!m_pCXMLPro->SaveToBuffer(nullptr, 0, &nNeeded, kCodePageGbk, kCodePageGbk) || nNeeded <= 0)
+    if (!m_pCXMLPro->SaveToBuffer(nullptr, 0, &nNeeded, CP_GBK, CP_GBK) || nNeeded <= 0)
         return strText;
     std::vector<char> buffer(static_cast<size_t>(nNeeded) + 1, '\0');
     int nLength = 0;
-    if (m_pCXMLPro->SaveToBuffer(buffer.data(), nNeeded, &nLength, kCodePageGbk, kCodePageGbk) &&
+    if (m_pCXMLPro->SaveToBuffer(buffer.data(), nNeeded, &nLength, CP_GBK, CP_GBK) &&
         nLength <= nNeeded)
         strText = TClibStr(buffer.data(), nLength);
     return strText;

@@ -1,4 +1,5 @@
 #include "SessionManager/PageAllAnswer.h"
+#include "SessionManager/LeBytes.h"
 
 #include <cstring>
 
@@ -32,15 +33,6 @@ int32_t Int32At(const BYTE* p) {
                                 static_cast<uint32_t>(p[2]) << 16 |
                                 static_cast<uint32_t>(p[3]) << 24);
 }
-void PutU16(BYTE* p, uint32_t nValue) {
-    p[0] = static_cast<BYTE>(nValue);
-    p[1] = static_cast<BYTE>(nValue >> 8);
-}
-void PutU32(BYTE* p, uint32_t nValue) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(nValue >> (8 * i));
-}
-
 // The array at its length with only the bytes before nZeroed zeroed: for
 // answers whose remaining bytes are all written next.
 BYTE* ResizeHead(TClibArray<BYTE>& ans, int nLength, int nZeroed) {

@@ -5,9 +5,12 @@
 
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/HQRecords.h"
+#include "SessionManager/JobFields.h"
+#include "SessionManager/LeBytes.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/PageAllAnswer.h"
 #include "SessionManager/SessionManager.h"
+#include "SessionManager/WallClock.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
 #include "data/json/Json.h"
@@ -20,15 +23,13 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr int kCodePageGBK = 936;
 constexpr int kPageAllJobType = 5;
 constexpr int64_t kHoldWindowMs = 2999;
 constexpr int kMaxResends = 2;  // sends after the first
-constexpr int kCancelErrType = 101;
 constexpr int kCancelErrCode = 20001;
 constexpr int kWrongReqErrCode = 20003;
 // 请求撤销!(PageAll)
-const char kCancelText[] = "\xc7\xeb\xc7\xf3\xb3\xb7\xcf\xfa!(PageAll)";
+const char kPageAllCancelText[] = "\xc7\xeb\xc7\xf3\xb3\xb7\xcf\xfa!(PageAll)";
 // 错误请求!
 const char kWrongReqText[] = "\xb4\xed\xce\xf3\xc7\xeb\xc7\xf3!";
 // 行情主站应答异常
@@ -36,16 +37,7 @@ const char kBadAnswerText[] = "\xd0\xd0\xc7\xe9\xd6\xf7\xd5\xbe\xd3\xa6\xb4\xf0\
 // 模块数据更新
 const char kRefreshText[] = "\xc4\xa3\xbf\xe9\xca\xfd\xbe\xdd\xb8\xfc\xd0\xc2";
 
-int64_t NowMs() {
-    return ::platform::CurrentClock().WallMs();
-}
-
-void PutU16(BYTE* p, uint32_t n) {
-    p[0] = static_cast<BYTE>(n);
-    p[1] = static_cast<BYTE>(n >> 8);
-}
-
-int MemberInt(JsonNode* hParam, const char* pszName) {
+int ParamInt(JsonNode* hParam, const char* pszName) {
     JsonNode* h = JsonGetChild(hParam, pszName, FALSE);
     int n = JsonAsInteger(h);
     JsonRelease(h);
@@ -92,13 +84,12 @@ const ServiceClassRecord kPartitionRecord = {"CPageReqPartitionSvc", "PageReqPar
 
 bool BuildPageAllRequest(const char* pszCode, int nSetcode, int nServerType, const char* pszParam,
                          BYTE* p, uint16_t* pnLineType, int* pnPageType) {
-    JsonNode* hParam =
-        JsonParseText(pszParam != nullptr ? pszParam : "", kCodePageGBK, kCodePageGBK);
+    JsonNode* hParam = JsonParseText(pszParam != nullptr ? pszParam : "", CP_GBK, CP_GBK);
     if (hParam == nullptr || JsonGetType(hParam) == JT_NULL) {
         JsonRelease(hParam);
         return false;
     }
-    const int nPageType = MemberInt(hParam, "PageType");
+    const int nPageType = ParamInt(hParam, "PageType");
     const bool bDefaultPage = nPageType != 1 && nPageType != 2;
     std::memset(p, 0, kPageAllReqSize);
     PutU16(p, kPageAllFunc);
@@ -118,25 +109,25 @@ bool BuildPageAllRequest(const char* pszCode, int nSetcode, int nServerType, con
     p[36] = nPageType == 2 ? 1 : 0;
     p[37] = nPageType == 1 ? 1 : 0;
     if (bDefaultPage) {
-        p[34] = MemberInt(hParam, "has_auction") == 1 ? 1 : 0;
-        p[90] = MemberInt(hParam, "auction_close") == 1 ? 1 : 0;
-        int nTicks = MemberInt(hParam, "tick_want");
+        p[34] = ParamInt(hParam, "has_auction") == 1 ? 1 : 0;
+        p[90] = ParamInt(hParam, "auction_close") == 1 ? 1 : 0;
+        int nTicks = ParamInt(hParam, "tick_want");
         PutU16(p + 91, static_cast<uint32_t>(nTicks > 0 ? nTicks : 30));
     }
-    if (nPageType != 2) p[89] = MemberInt(hParam, "zst_gzhgtime") == 1 ? 1 : 0;
+    if (nPageType != 2) p[89] = ParamInt(hParam, "zst_gzhgtime") == 1 ? 1 : 0;
     uint16_t nLineType = 0;
     if (nPageType == 2) {
-        nLineType = static_cast<uint16_t>(MemberInt(hParam, "fxt_linetype"));
+        nLineType = static_cast<uint16_t>(ParamInt(hParam, "fxt_linetype"));
         PutU16(p + 93, nLineType);
-        PutU16(p + 95, static_cast<uint32_t>(MemberInt(hParam, "fxt_mulnum")));
-        int nWant = MemberInt(hParam, "fxt_wantnum");
+        PutU16(p + 95, static_cast<uint32_t>(ParamInt(hParam, "fxt_mulnum")));
+        int nWant = ParamInt(hParam, "fxt_wantnum");
         PutU16(p + 97, static_cast<uint32_t>(nWant != 0 ? nWant : 240));
-        PutU16(p + 99, static_cast<uint32_t>(MemberInt(hParam, "fxt_TQFlag")));
-        p[101] = static_cast<BYTE>(MemberInt(hParam, "fxt_floatvolume"));
-        p[102] = static_cast<BYTE>(MemberInt(hParam, "fxt_bVolTQ"));
-        p[103] = static_cast<BYTE>(MemberInt(hParam, "fxt_has_ltgb"));
+        PutU16(p + 99, static_cast<uint32_t>(ParamInt(hParam, "fxt_TQFlag")));
+        p[101] = static_cast<BYTE>(ParamInt(hParam, "fxt_floatvolume"));
+        p[102] = static_cast<BYTE>(ParamInt(hParam, "fxt_bVolTQ"));
+        p[103] = static_cast<BYTE>(ParamInt(hParam, "fxt_has_ltgb"));
     }
-    if (nPageType == 1) PutU16(p + 104, static_cast<uint32_t>(MemberInt(hParam, "zst5_recentnum")));
+    if (nPageType == 1) PutU16(p + 104, static_cast<uint32_t>(ParamInt(hParam, "zst5_recentnum")));
     JsonRelease(hParam);
     if (pnLineType != nullptr) *pnLineType = nLineType;
     if (pnPageType != nullptr) *pnPageType = nPageType;
@@ -327,7 +318,7 @@ int CPageReqPartitionSvc::OneStockEnd() {
 
 void CPageReqPartitionSvc::EndPage(ISession* pSession) {
     for (IJobPtr& pJob : TakeHeld()) {
-        SetJobError(pJob.Get(), kCancelErrType, kCancelErrCode, kCancelText);
+        SetJobError(pJob.Get(), kCancelErrType, kCancelErrCode, kPageAllCancelText);
         if (pSession != nullptr) PostToSession(pSession, pJob.Get());
         pJob.Reset();
     }

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "SessionManager/HQRecords.h"
+#include "SessionManager/JsonMembers.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/WallClock.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
@@ -26,16 +28,11 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr UINT kCodePage = 936;
 constexpr int kCodeSize = 22;
 constexpr int kMaxCount16 = 0xFFFF;
 constexpr int kSnap4650 = 96;  // section 0 of a combined quote
 constexpr int kQueuePushType = 112;
 constexpr int kQuotePushType = 111;
-
-int64_t NowSeconds() {
-    return platform::CurrentClock().WallSeconds();
-}
 
 template <class T>
 void Put(L2Bytes& out, size_t nOffset, T value) {
@@ -58,7 +55,7 @@ L2Bytes Padded(const BYTE* pReq, int nReqLen, int nMin) {
     return req;
 }
 
-std::string CodeAt(const BYTE* p, int nLen, int nOffset) {
+std::string BodyCodeAt(const BYTE* p, int nLen, int nOffset) {
     std::string code;
     for (int i = nOffset; p != nullptr && i < nLen && i < nOffset + kCodeSize && p[i] != 0; ++i)
         code.push_back(static_cast<char>(p[i]));
@@ -80,7 +77,7 @@ double MemberDouble(JsonNode* h, const char* pszName) {
     return std::isfinite(f) ? f : 0;
 }
 
-std::string MemberText(JsonNode* h, const char* pszName) {
+std::string ScalarMemberText(JsonNode* h, const char* pszName) {
     JsonNode* hValue = Child(h, pszName);
     std::string text;
     const int nType = JsonGetType(hValue);
@@ -155,15 +152,9 @@ bool StartsWith(const char* psz, const char* pszPrefix) {
     return std::strncmp(psz, pszPrefix, std::strlen(pszPrefix)) == 0;
 }
 
-// The value becomes the member (a copy); the value is released.
-void SetMember(JsonNode* h, const char* pszName, JsonNode* hValue) {
-    JsonSetChild(h, pszName, hValue);
-    JsonRelease(hValue);
-}
-
 // The JobID of a vendor text: decimal, or hexadecimal after "0X".
 uint64_t ReadJobID(JsonNode* hRoot) {
-    const std::string text = MemberText(hRoot, "JobID");
+    const std::string text = ScalarMemberText(hRoot, "JobID");
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'X' || text[1] == 'x'))
         return std::strtoull(text.c_str() + 2, nullptr, 16);
     return std::strtoull(text.c_str(), nullptr, 10);
@@ -209,7 +200,7 @@ L2Bytes L2MinuteAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
     for (int i = 0; i < n; ++i) {
         JsonNode* hPoint = JsonGetChildAt(hData, i, FALSE);
         if (i == 0) Put<float>(out, 29, ToFloat(MemberDouble(hPoint, "reference_price") / 1000));
-        const int nHHMM = LastDigits(MemberText(hPoint, "datetime"), 4);
+        const int nHHMM = LastDigits(ScalarMemberText(hPoint, "datetime"), 4);
         const size_t nAt = 35 + 18 * static_cast<size_t>(i);
         Put<uint16_t>(out, nAt, static_cast<uint16_t>((nHHMM / 100) * 60 + nHHMM % 100));
         Put<float>(out, nAt + 2, ToFloat(MemberDouble(hPoint, "closePrice") / 1000));
@@ -218,7 +209,7 @@ L2Bytes L2MinuteAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
         JsonRelease(hPoint);
     }
     if (bAttach) {
-        const std::string code = CodeAt(req.data(), static_cast<int>(req.size()), 4);
+        const std::string code = BodyCodeAt(req.data(), static_cast<int>(req.size()), 4);
         PutAttach(out, 35 + 18 * static_cast<size_t>(n), Read<int16_t>(req.data(), 4, 2),
                   code.c_str());
     }
@@ -245,12 +236,12 @@ L2Bytes L2TickAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
         Put<int32_t>(out, nAt, nSecond);
         Put<float>(out, nAt + 4, ToFloat(MemberDouble(hTrade, "transactionPrice")));
         Put<int32_t>(out, nAt + 8, Trunc32(MemberDouble(hTrade, "singleVolume")));
-        const std::string status = MemberText(hTrade, "transactionStatus");
+        const std::string status = ScalarMemberText(hTrade, "transactionStatus");
         Put<int16_t>(out, nAt + 16, status == "B" ? 0 : status == "S" ? 1 : -1);
         JsonRelease(hTrade);
     }
     if (bAttach) {
-        const std::string code = CodeAt(req.data(), static_cast<int>(req.size()), 4);
+        const std::string code = BodyCodeAt(req.data(), static_cast<int>(req.size()), 4);
         PutAttach(out, 39 + 18 * static_cast<size_t>(n), Read<int16_t>(req.data(), 4, 2),
                   code.c_str());
     }
@@ -300,7 +291,7 @@ L2Bytes L2QueueRecord(JsonNode* hData, int nMarket, const char* pszCode, JsonNod
 
 L2SnapValues L2SnapValuesOf(JsonNode* hSnap) {
     L2SnapValues v;
-    v.nTime = LastDigits(MemberText(hSnap, "datetime"), 6);
+    v.nTime = LastDigits(ScalarMemberText(hSnap, "datetime"), 6);
     v.fPreClose = MemberDouble(hSnap, "preClosePrice");
     v.fOpen = MemberDouble(hSnap, "openPrice");
     v.fHigh = MemberDouble(hSnap, "highPrice");
@@ -517,7 +508,7 @@ bool L2ReadFlatSnapText(const char* pszText, L2SnapValues* pOut) {
 L2SnapValues L2SnapValuesOfText(const char* pszText) {
     L2SnapValues v;
     if (pszText == nullptr || L2ReadFlatSnapText(pszText, &v)) return v;
-    JsonNode* hSnap = JsonParseText(pszText, kCodePage, kCodePage);
+    JsonNode* hSnap = JsonParseText(pszText, CP_GBK, CP_GBK);
     v = L2SnapValuesOf(hSnap);
     JsonRelease(hSnap);
     return v;
@@ -815,7 +806,7 @@ int CProtocolSZSDK2QIMSrc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
 int CProtocolSZSDK2QIMSrc::SendToVendor(ISession* pSession, IJob* pJob, int nFunc,
                                         const BYTE* pBody, int nLen) {
     const int nMarket = Read<int16_t>(pBody, nLen, 2);
-    const std::string code = CodeAt(pBody, nLen, 4);
+    const std::string code = BodyCodeAt(pBody, nLen, 4);
     if (!IsL2Job(pJob, nMarket, code.c_str())) return 0;
     const L2Bytes req = Padded(pBody, nLen, 37);
     const uint64_t nJobID = reinterpret_cast<uintptr_t>(pJob);
@@ -855,11 +846,11 @@ int CProtocolSZSDK2QIMSrc::SendWithKeptL2(ISession* pSession, IJob* pJob, int nF
     std::string code;
     if (nFunc == 4650) {
         nMarket = Read<int16_t>(pBody, nLen, 2);
-        code = CodeAt(pBody, nLen, 4);
+        code = BodyCodeAt(pBody, nLen, 4);
         if (nLen < 32) return 0;
     } else if (Read<int16_t>(pBody, nLen, kHQReqMaskCount) == 1) {
         nMarket = Read<int16_t>(pBody, nLen, kHQReqMaskMarket);
-        code = CodeAt(pBody, nLen, kHQReqMaskCode);
+        code = BodyCodeAt(pBody, nLen, kHQReqMaskCode);
     }
     if (!IsL2Job(pJob, nMarket, code.c_str())) return 0;
     L2Bytes req(pBody, pBody + nLen);
@@ -884,7 +875,7 @@ int CProtocolSZSDK2QIMSrc::SendWithKeptL2(ISession* pSession, IJob* pJob, int nF
         bool& bFly = b4651 ? pStock->bFly4651 : pStock->bFly4650;
         std::vector<IJobPtr>& wait = b4651 ? pStock->wait4651 : pStock->wait4650;
         L2Bytes& kept = b4651 ? pStock->ans4651 : pStock->ans4650;
-        const int64_t tNow = NowSeconds();
+        const int64_t tNow = WallNow();
         const int64_t nA = tNow - (b4651 ? pStock->tAns4651 : pStock->tAns4650);
         const int64_t nS = tNow - pStock->tSnap;
         if (bFly) {
@@ -949,7 +940,7 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
     const int nReqLen = static_cast<int>(req.size());
     const bool b4651 = followed.nFuncID == 4651;
     const int nMarket = Read<int16_t>(req.data(), nReqLen, b4651 ? kHQReqMaskMarket : 2);
-    const std::string code = CodeAt(req.data(), nReqLen, b4651 ? kHQReqMaskCode : 4);
+    const std::string code = BodyCodeAt(req.data(), nReqLen, b4651 ? kHQReqMaskCode : 4);
     std::vector<IJobPtr> waiting;
     L2Bytes answer;
     bool bHeld = false;
@@ -966,7 +957,7 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
         bFly = false;
         if (bGood) {
             kept.assign(pAns, pAns + nAnsLen);
-            (b4651 ? pStock->tAns4651 : pStock->tAns4650) = NowSeconds();
+            (b4651 ? pStock->tAns4651 : pStock->tAns4650) = WallNow();
         }
         if (bGood && pStock->bSnapRequested) {
             wait.push_back(IJobPtr::Share(pJob));
@@ -1003,7 +994,7 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
 
 void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
     if (pszText == nullptr) return;
-    JsonNode* hRoot = JsonParseText(pszText, kCodePage, kCodePage);
+    JsonNode* hRoot = JsonParseText(pszText, CP_GBK, CP_GBK);
     if (hRoot == nullptr || JsonGetType(hRoot) != JT_OBJECT) {
         JsonRelease(hRoot);
         return;
@@ -1034,7 +1025,7 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
     const BYTE* pReq = vendor.req.data();
     const int nReqLen = static_cast<int>(vendor.req.size());
     const int nMarket = Read<int16_t>(pReq, nReqLen, 2);
-    const std::string code = CodeAt(pReq, nReqLen, 4);
+    const std::string code = BodyCodeAt(pReq, nReqLen, 4);
     JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
     L2SnapValues snapValues;
     L2Bytes record;
@@ -1078,7 +1069,7 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
             kept4650 = pStock->ans4650;
             kept4651 = pStock->ans4651;
             pStock->bSnapRequested = false;
-            pStock->tSnap = NowSeconds();
+            pStock->tSnap = WallNow();
         }
         for (auto* pList : {&wait4650, &wait4651}) {
             const L2Bytes& kept = pList == &wait4650 ? kept4650 : kept4651;
@@ -1099,7 +1090,7 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
 int CProtocolSZSDK2QIMSrc::SetPushData(const char* pszText, const char* pszCode, int nMarket) {
     if (pszCode == nullptr || pszCode[0] == '\0') return 1;
     if (pszText == nullptr) return 0;
-    JsonNode* hRoot = JsonParseText(pszText, kCodePage, kCodePage);
+    JsonNode* hRoot = JsonParseText(pszText, CP_GBK, CP_GBK);
     if (hRoot == nullptr || JsonGetType(hRoot) != JT_OBJECT) {
         JsonRelease(hRoot);
         return 0;

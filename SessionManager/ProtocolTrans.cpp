@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "SessionManager/JsonMembers.h"
 #include "SessionManager/XLog.h"
 
 namespace qim::mobile {
@@ -111,10 +112,6 @@ private:
     int m_nLength;
 };
 
-void SetMember(JsonNode* hObject, const char* pszName, JsonNode* hValue) {
-    JsonSetChild(hObject, pszName, hValue);
-    JsonRelease(hValue);
-}
 void SetInt(JsonNode* hObject, const char* pszName, int32_t nValue) {
     SetMember(hObject, pszName, JsonCreateInt(nValue));
 }

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "SessionManager/AppInfo.h"
+#include "SessionManager/DataServiceBase.h"
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWPush.h"
+#include "SessionManager/JobFields.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
@@ -22,7 +24,6 @@ namespace qim::mobile {
 
 namespace {
 
-constexpr unsigned kCodePageGbk = 936;
 constexpr char kPushCluster[] = "10000";
 constexpr char kQueueName[] = "PushSwapLink";
 constexpr char kLinkName[] = "TPMLink";
@@ -34,31 +35,17 @@ constexpr int kOwnJobType = 2;
 constexpr int kForwardJobType = 5;
 constexpr int kForwardJobType2 = 6;
 constexpr int kBackstageLoginDone = 4;  // the kind handed on after the user check
-constexpr DWORD kPkgOptNode = 0x200;
 constexpr size_t kRequestBuffer = 512;
 constexpr int kMachineIdField = 7;
-constexpr int kClientVersionField = 14;
 constexpr int kTokenSize = 128;
-constexpr int kUserIdSize = 128;
+constexpr int kPushUserIdSize = 128;
 constexpr int kAccountSize = 32;
 constexpr int kDeviceTokenText = 32;
 constexpr int kRegistrationByte = 73;
 constexpr int kPushTypeDevice = 2;
 constexpr char kBranch[] = "999";
 
-const ServiceClassRecord kRecord = {"CTPMSvc", "TPMSvc", &CreateServiceOf<CTPMSvc>};
-
-int JobInt(IJob* pJob, const char* pszKey) {
-    int n = 0;
-    if (pJob != nullptr) pJob->Get(pszKey, &n);
-    return n;
-}
-
-const char* JobText(IJob* pJob, const char* pszKey) {
-    const char* psz = nullptr;
-    if (pJob != nullptr) pJob->Get(pszKey, &psz);
-    return psz != nullptr ? psz : "";
-}
+const ServiceClassRecord kTPMRecord = {"CTPMSvc", "TPMSvc", &CreateServiceOf<CTPMSvc>};
 
 // The answer's name: the function number of a redirect, the name of a call.
 std::string AnswerName(IJob* pJob) {
@@ -102,7 +89,7 @@ void SendCall(ISession* pSession, int nJobType, const char* pszName, const std::
 }
 
 // The text of a member: a scalar's value, a container's compact text.
-std::string MemberText(JsonNode* hObject, const char* pszName) {
+std::string PushMemberText(JsonNode* hObject, const char* pszName) {
     JsonNode* hValue = hObject != nullptr ? JsonGetChild(hObject, pszName, FALSE) : nullptr;
     std::string text;
     if (hValue != nullptr) {
@@ -274,7 +261,7 @@ void CBackstageTP::OnCheckUserAnswer(const SessionMsg& msg) {
         return;
     }
     if (answer.Rows() > 0) answer.Row(1);
-    const std::string strUserID = answer.Field("QIMID", kUserIdSize);
+    const std::string strUserID = answer.Field("QIMID", kPushUserIdSize);
     const std::string strAccount = answer.Field("ZH", kAccountSize);
     IMBClientPtr pClient;
     {
@@ -296,7 +283,7 @@ void CBackstageTP::OnCheckUserAnswer(const SessionMsg& msg) {
 // ---- Push link ------------------------------------------------------------------
 
 const ServiceClassRecord* CTPMSvc::GetClassRecord() {
-    return &kRecord;
+    return &kTPMRecord;
 }
 
 CTPMSvc::CTPMSvc(IMBClient* pClient, IAppCore* pAppCore)
@@ -344,8 +331,7 @@ CTPMSvc::~CTPMSvc() {
 int CTPMSvc::SetOptV(const char* pszKey, va_list args) {
     if (std::strcmp(pszKey, "RunParam") == 0) {
         const char* pszText = va_arg(args, const char*);
-        JsonNode* hNew =
-            pszText != nullptr ? JsonParseText(pszText, kCodePageGbk, kCodePageGbk) : nullptr;
+        JsonNode* hNew = pszText != nullptr ? JsonParseText(pszText, CP_GBK, CP_GBK) : nullptr;
         CAutoLock lock(&m_csLock);
         JsonRelease(m_hRunParam);
         m_hRunParam = hNew;
@@ -376,7 +362,7 @@ int CTPMSvc::SendRequest(uint64_t nJobData, const char*, int) {
 
 std::string CTPMSvc::RunParamText(const char* pszName) {
     CAutoLock lock(&m_csLock);
-    return MemberText(m_hRunParam, pszName);
+    return PushMemberText(m_hRunParam, pszName);
 }
 
 int CTPMSvc::Run(IMsgNotify* pTarget) {

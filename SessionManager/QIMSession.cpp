@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "SessionManager/JobFields.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
@@ -22,7 +23,6 @@ using qim::verav::IJob;
 
 namespace {
 
-constexpr int kLoginJobType = 2;
 constexpr int kTimeoutErrType = 7;
 constexpr int kTimeoutErrCode = 10001;
 constexpr int kRefusedErrType = 100;
@@ -122,12 +122,6 @@ const char* JobClass(IJob* pJob) {
     const char* psz = nullptr;
     if (pJob != nullptr) pJob->Get("ObjClsName", &psz);
     return psz != nullptr ? psz : "";
-}
-
-int JobInt(IJob* pJob, const char* pszKey) {
-    int n = 0;
-    if (pJob != nullptr) pJob->Get(pszKey, &n);
-    return n;
 }
 
 void CopyText(char* pszOut, size_t nSize, const char* pszText) {

@@ -72,7 +72,6 @@ constexpr char kLogGetAllDup[] =
 constexpr char kLogSetAll[] =
     "\xd6\xd8\xd0\xc2\xc9\xe8\xd6\xc3\xd7\xd4\xd1\xa1\xb9\xc9(GruopName=%s,StockList=%s)";
 
-constexpr UINT kGbk = 936;
 constexpr int kLineCut = 64;
 constexpr int kTrimListSize = 500;
 constexpr int kTrimBack = 18;
@@ -95,7 +94,7 @@ private:
 
 JsonNode* ParseGbk(const char* pszJson) {
     if (pszJson == nullptr || *pszJson == '\0') return nullptr;
-    return JsonParseText(pszJson, kGbk, kGbk);
+    return JsonParseText(pszJson, CP_GBK, CP_GBK);
 }
 
 // The elements of a JSON array or object in order (each with a reference).
@@ -233,7 +232,7 @@ void CSelfStockDS::OnGroupRemoved(const char* pszCode) {
     if (IDataService* pCloud = CloudSvc()) {
         int nAuto = 0;
         if (pCloud->GetOpt("AutoSyncPriData", &nAuto) == 0 && nAuto == 1) {
-            CJsonHold task(JsonParseText("{}", kGbk, kGbk));
+            CJsonHold task(JsonParseText("{}", CP_GBK, CP_GBK));
             JsonSetChild(task.Get(), "Title", CJsonHold(JsonCreateString(pszCode)).Get());
             JsonSetChild(task.Get(), "DataType", CJsonHold(JsonCreateInt(3)).Get());
             pCloud->SetOpt("AddSyncTask", CompactText(task.Get()).c_str(), 3);

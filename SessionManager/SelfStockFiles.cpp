@@ -8,6 +8,7 @@
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/DataService_FW.h"
+#include "SessionManager/SelfStockLimits.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/AtomicFile.h"
 #include "base/clib/FolderTree.h"
@@ -41,8 +42,6 @@ constexpr char kTipSyncLimit[] =
     "\xcf\xde\xd6\xc6, \xc7\xeb\xc7\xe5\xc0\xed\xca\xfd\xbe\xdd\xd6\xd8\xca\xd4";
 
 constexpr int kMaxItemName = 49;
-constexpr int kDefaultMaxGroups = 150;
-constexpr int kDefaultMaxItems = 800;
 constexpr int kMergeKeySize = 16;
 
 bool Contains(const std::string& text, const char* pszPart) {

@@ -14,6 +14,7 @@
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/HQHelpers.h"
+#include "SessionManager/JobFields.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/Base64.h"
@@ -62,7 +63,7 @@ constexpr char kMsgSameVersion[] =
     "\xd7\xd4\xd1\xa1\xb9\xc9\xb0\xe6\xb1\xbe\xcf\xe0\xcd\xac,"
     "\xb2\xbb\xd0\xe8\xd2\xaa\xb8\xfc\xd0\xc2";
 // 服务器最后修改时间(%s)本地最新修改时间(%s)nChange =%d,SYNC=%d
-constexpr char kLogTimes[] =
+constexpr char kLogSyncTimes[] =
     "\xb7\xfe\xce\xf1\xc6\xf7\xd7\xee\xba\xf3\xd0\xde\xb8\xc4\xca\xb1\xbc\xe4(%s)"
     "\xb1\xbe\xb5\xd8\xd7\xee\xd0\xc2\xd0\xde\xb8\xc4\xca\xb1\xbc\xe4(%s)nChange =%d,SYNC=%d";
 // 服务器最后修改时间(%s)大于本地最新修改时间(%s),自动判断为下载服务器数据覆盖本地
@@ -93,7 +94,7 @@ constexpr char kMsgEmptyGroup[] =
 constexpr char kLogFileTransfer[] =
     "\xce\xc4\xbc\xfe\xb7\xbd\xca\xbd\xcd\xac\xb2\xbd(TFSParam:RoutePaht=%s,LocalPath=%s)";
 // 上传(FileName=%s,Req=%s)
-constexpr char kLogUpload[] = "\xc9\xcf\xb4\xab(FileName=%s,Req=%s)";
+constexpr char kLogListUpload[] = "\xc9\xcf\xb4\xab(FileName=%s,Req=%s)";
 // 自选股设置下载时间
 constexpr char kLogSetDownTime[] =
     "\xd7\xd4\xd1\xa1\xb9\xc9\xc9\xe8\xd6\xc3\xcf\xc2\xd4\xd8\xca\xb1\xbc\xe4";
@@ -110,26 +111,23 @@ constexpr char kMsgInflateFailed[] = "\xbd\xe2\xd1\xb9\xca\xa7\xb0\xdc";
 // 数据同步完成
 constexpr char kMsgSyncDone[] = "\xca\xfd\xbe\xdd\xcd\xac\xb2\xbd\xcd\xea\xb3\xc9";
 // 上传(FileName=%s,Ans=%s)
-constexpr char kLogUploadAns[] = "\xc9\xcf\xb4\xab(FileName=%s,Ans=%s)";
+constexpr char kLogListUploadAns[] = "\xc9\xcf\xb4\xab(FileName=%s,Ans=%s)";
 // 自选股上传失败次数(%d)
 constexpr char kLogUploadFails[] =
     "\xd7\xd4\xd1\xa1\xb9\xc9\xc9\xcf\xb4\xab\xca\xa7\xb0\xdc\xb4\xce\xca\xfd(%d)";
 // 同步任务(FileName=%s,Code=%d,Msg=%s)完成
-constexpr char kLogTaskDone[] =
+constexpr char kLogSyncTaskDone[] =
     "\xcd\xac\xb2\xbd\xc8\xce\xce\xf1(FileName=%s,Code=%d,Msg=%s)\xcd\xea\xb3\xc9";
 // 同步任务(FileName=%s,Code=%d,Msg=%s)失败
 constexpr char kLogTaskFailed[] =
     "\xcd\xac\xb2\xbd\xc8\xce\xce\xf1(FileName=%s,Code=%d,Msg=%s)\xca\xa7\xb0\xdc";
 
-constexpr UINT kGbk = 936;
 constexpr DWORD kQueryBuffer = 1024;
 constexpr DWORD kUploadBuffer = 8192;
-constexpr DWORD kPkgOptNode = 0x200;
 constexpr size_t kPlainLimit = 1023;     // lists up to this size go plain
 constexpr size_t kUploadLimit = 6145;    // from here: refused or transferred
 constexpr int kDecodeBuffer = 65536;     // Base64 and inflated bytes
 constexpr int kFormulaBuffer = 1048576;  // inflated "PriCS.dat"
-constexpr int kJobTypeRequest = 5;
 constexpr int kValueSize = 65536;
 
 std::string Md5Hex(const std::string& data) {
@@ -144,7 +142,7 @@ bool IsCloudAccount(const std::string& user) {
              user.rfind("NA:", 0) == 0);
 }
 
-std::string TimeText(time_t t) {
+std::string ClibTimeText(time_t t) {
     char sz[32] = "";
     clibTimeToStr(t, sz, sizeof(sz));
     return sz;
@@ -161,7 +159,7 @@ const char* FuncName(int nType, const char* pszStep) {
 std::string RemarkMember(const std::string& remark, const char* pszName, bool* pbPresent) {
     *pbPresent = false;
     if (remark.empty()) return {};
-    JsonNode* hRoot = JsonParseText(remark.c_str(), kGbk, kGbk);
+    JsonNode* hRoot = JsonParseText(remark.c_str(), CP_GBK, CP_GBK);
     if (hRoot == nullptr) return {};
     JsonNode* h = JsonGetChild(hRoot, pszName, FALSE);
     std::string out;
@@ -364,9 +362,9 @@ void CSelfStockSyncTask::Start() {
     const time_t tServer = clibStrToTime(svc.c_str());
     const int nChange = StatusInt("Change");
     const int nSync = StatusInt("Sync");
-    XLOG(XLOG_NOTICE, 0, kLogTimes, svc.c_str(), TimeText(tLocal).c_str(), nChange, nSync);
+    XLOG(XLOG_NOTICE, 0, kLogSyncTimes, svc.c_str(), ClibTimeText(tLocal).c_str(), nChange, nSync);
     if (tLocal < tServer && cur != local && tServer != 0) {
-        XLOG(XLOG_NOTICE, 0, kLogServerNewer, svc.c_str(), TimeText(tLocal).c_str());
+        XLOG(XLOG_NOTICE, 0, kLogServerNewer, svc.c_str(), ClibTimeText(tLocal).c_str());
         m_nMergeDown = 0;
         Download();
         return;
@@ -374,7 +372,7 @@ void CSelfStockSyncTask::Start() {
     if (nChange == 1 && nSync == 0) {
         const std::string file = m_pSelfStockDS->UserFolder() + m_strFileName;
         if (FileExists(file.c_str()) && !m_data.empty()) {
-            XLOG(XLOG_NOTICE, 0, kLogLocalNewer, svc.c_str(), TimeText(tLocal).c_str());
+            XLOG(XLOG_NOTICE, 0, kLogLocalNewer, svc.c_str(), ClibTimeText(tLocal).c_str());
             Upload();
             return;
         }
@@ -508,7 +506,7 @@ void CSelfStockSyncTask::SendUpload() {
         JsonRelease(hName);
         const time_t tChange = static_cast<time_t>(
             std::strtoll(StatusText("LastChangeTime", 31).c_str(), nullptr, 10));
-        JsonNode* hTime = JsonCreateString(TimeText(tChange).c_str());
+        JsonNode* hTime = JsonCreateString(ClibTimeText(tChange).c_str());
         JsonSetChild(remark.GetRoot(), "LastChangeTime", hTime);
         JsonRelease(hTime);
         TClibStr str;
@@ -541,7 +539,7 @@ void CSelfStockSyncTask::SendUpload() {
     ix.AddEOL();
     ix.SetEOR();
     const std::string text(ix.GetBufferPtr(), ix.GetTextLength());
-    XLOG(XLOG_NOTICE, 0, kLogUpload, m_strFileName.c_str(), text.c_str());
+    XLOG(XLOG_NOTICE, 0, kLogListUpload, m_strFileName.c_str(), text.c_str());
     if (IDataService* pCloud = m_pSelfStockDS->CloudSvc()) {
         XLOG(XLOG_NOTICE, 0, "%s", kLogSetDownTime);
         pCloud->SetOpt("SetSyncDataKey", m_szCurentGroup, 1);
@@ -683,7 +681,7 @@ bool CSelfStockSyncTask::ApplyDownloadedList(std::string& data, const std::strin
 }
 
 void CSelfStockSyncTask::OnUploadAns(const char* pszName, const char* pszAnswer, int nLength) {
-    XLOG(XLOG_NOTICE, 0, kLogUploadAns, m_strFileName.c_str(),
+    XLOG(XLOG_NOTICE, 0, kLogListUploadAns, m_strFileName.c_str(),
          pszAnswer != nullptr ? pszAnswer : "");
     CZxgAnswer ans;
     const bool bRead = ans.Load(pszName, pszAnswer, nLength);
@@ -952,7 +950,7 @@ void CSelfStockDS::OnTaskDone(CSelfStockSyncTask* pTask, int nCode, const char* 
     const bool bCurrent = m_nCurPost < static_cast<int>(m_arSyncTask.size()) &&
                           m_arSyncTask[static_cast<size_t>(m_nCurPost)].get() == pTask;
     CORE_VERIFY_TEXT(bCurrent, "pTask == m_arSyncTask[m_nCurPost]");
-    XLOG(XLOG_NOTICE, 0, kLogTaskDone, pTask->Name(), nCode, pszMessage);
+    XLOG(XLOG_NOTICE, 0, kLogSyncTaskDone, pTask->Name(), nCode, pszMessage);
     if (nCode != 0) XLOG(XLOG_WARN, 0, kLogTaskFailed, pTask->Name(), nCode, pszMessage);
     ++m_nCurPost;
     if (m_nCurPost < static_cast<int>(m_arSyncTask.size())) {

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <thread>
 
+#include "SessionManager/CoreFiles.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/WallClock.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
@@ -21,17 +23,12 @@ constexpr int kTextCacheSize = 10240;
 constexpr int kStartupBufferSize = 128;
 constexpr int kEngineShutdownMode = 5;
 constexpr int kNotifyWaitMs = 1;
-constexpr char kDataCacheName[] = "datacache.json";
 constexpr char kBestHostKey[] = "BestHost";
 constexpr char kDefaultNetName[] = "Default";
 
 // The deliveries the current thread is making (a hook that ends the core
 // from inside a delivery must not wait for itself).
 thread_local int tl_nDelivering = 0;
-
-int64_t WallNow() {
-    return platform::CurrentClock().WallSeconds();
-}
 
 }  // namespace
 

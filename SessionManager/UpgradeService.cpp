@@ -10,7 +10,9 @@
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/HomePath.h"
+#include "SessionManager/LeBytes.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/ServiceTexts.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/FolderTree.h"
@@ -34,17 +36,16 @@ using qim::verav::IJob;
 namespace {
 
 constexpr char kCacheFile[] = "datacache.json";
-constexpr char kSection[] = "Upgrade";
+constexpr char kUpgradeSection[] = "Upgrade";
 constexpr char kQueryName[] = "VersionAdm2:QueryUpgradeInfo";
 constexpr char kKind[] = "Update";
-constexpr int kQueryBuffer = 8192;
+constexpr int kUpgradeQueryBuffer = 8192;
 constexpr DWORD kQueryPkgOpt = 0x200;
 constexpr int kMaxSignature = 4096;
 constexpr size_t kTransferNameMax = 31;  // the request's name field, NUL-ended
 constexpr int kMaxKeptPackages = 30;
 constexpr long long kRecentSeconds = 17999;
 constexpr size_t kModuleInfoMax = 8191;
-constexpr UINT kCodePageGBK = 936;
 constexpr size_t kKeyBlobRoom = 1024;
 // Signatures are made over the package's SHA-256 with a key of type 0.
 constexpr int kSignKeyType = 0;
@@ -61,7 +62,6 @@ constexpr char kMsgDeviceMismatch[] =
     "\xc9\xfd\xbc\xb6\xca\xa7\xb0\xdc,\xc7\xeb\xbc\xec\xb2\xe9\xb7\xfe\xce\xf1\xb6\xcb"
     "upgrade.json\xc5\xe4\xba\xcf\xba\xcd\xbf\xcd\xbb\xa7\xb6\xcb"
     "syscfg.json/Public.DeviceName,\xc3\xfb\xd7\xd6\xca\xc7\xb7\xf1\xd2\xbb\xd6\xc2";
-constexpr char kMsgNoKey[] = "\xb2\xbb\xd6\xa7\xb3\xd6Key-->%s";      // 不支持Key-->%s
 constexpr char kMsgNoSession[] = "\xbb\xd8\xbb\xb0\xd2\xec\xb3\xa3";  // 回话异常
 constexpr char kMsgUnverified[] =
     "\xc9\xfd\xbc\xb6\xb0\xfc\xce\xb4\xcd\xa8\xb9\xfd\xd0\xa3\xd1\xe9(%s;%d)";  // 升级包未通过校验(%s;%d)
@@ -72,14 +72,9 @@ constexpr char kMsgUnzipDone[] =
 constexpr char kMsgCopyDone[] =
     "\xb8\xb4\xd6\xc6\xce\xc4\xbc\xfe\xb3\xc9\xb9\xa6(zip=%s;file=%s)";  // 复制文件成功(zip=%s;file=%s)
 
-uint32_t Get32(const BYTE* p) {
+uint32_t GetU32(const BYTE* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void Put32(BYTE* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
 }
 
 bool ReadFile(const std::string& strPath, std::vector<BYTE>* pOut) {
@@ -151,10 +146,10 @@ std::vector<BYTE> CUpgradeService::BuildTransferRequest(const std::string& strFi
     std::memcpy(body.data(), kKind, sizeof(kKind) - 1);
     std::memcpy(body.data() + 16, strFileName.data(),
                 std::min<size_t>(strFileName.size(), kTransferNameMax));
-    Put32(body.data() + 48, static_cast<uint32_t>(nOffset));
+    PutU32(body.data() + 48, static_cast<uint32_t>(nOffset));
     body[52] = static_cast<BYTE>(kUpgradeBlockSize & 0xFF);
     body[53] = static_cast<BYTE>(kUpgradeBlockSize >> 8);
-    Put32(body.data() + 54, nHashLen);
+    PutU32(body.data() + 54, nHashLen);
     if (pDigest != nullptr) std::memcpy(body.data() + 58, pDigest, 16);
     return body;
 }
@@ -162,7 +157,7 @@ std::vector<BYTE> CUpgradeService::BuildTransferRequest(const std::string& strFi
 bool CUpgradeService::ReadTransferAnswer(const BYTE* pBody, int nLength, UpgradeAnswerHead* pHead,
                                          const BYTE** ppBlock) {
     if (pBody == nullptr || nLength < kUpgradeAnswerHead) return false;
-    pHead->nTotal = Get32(pBody);
+    pHead->nTotal = GetU32(pBody);
     std::memcpy(pHead->digest, pBody + 4, 16);
     pHead->nBlock = pBody[20] | pBody[21] << 8;
     // The block must lie within the answer, and the file within an int.
@@ -361,7 +356,7 @@ std::string CUpgradeService::LocalPath(const std::string& strFileName) {
 bool CUpgradeService::TrimUpgradeSection(ILocalCfg* pCache) {
     if (pCache == nullptr) return false;
     TClibArray<TClibStr> arrNames;
-    if (pCache->GetMemberNames(kSection, arrNames, FALSE) <= kMaxKeptPackages) return false;
+    if (pCache->GetMemberNames(kUpgradeSection, arrNames, FALSE) <= kMaxKeptPackages) return false;
     struct Kept {
         std::string strName;
         long long nTime;
@@ -370,7 +365,7 @@ bool CUpgradeService::TrimUpgradeSection(ILocalCfg* pCache) {
     char szTime[32];
     for (int i = 0; i < arrNames.GetSize(); ++i) {
         std::string strName = arrNames[i].Str();
-        std::string strMember = std::string(kSection) + "/" + strName;
+        std::string strMember = std::string(kUpgradeSection) + "/" + strName;
         bool bZip =
             strName.find(".zip") != std::string::npos || strName.find(".ZIP") != std::string::npos;
         if (bZip && pCache->GetInt(strMember.c_str(), "FileLen", -1, FALSE) ==
@@ -387,16 +382,16 @@ bool CUpgradeService::TrimUpgradeSection(ILocalCfg* pCache) {
     }
     if (kept.size() > static_cast<size_t>(kMaxKeptPackages)) kept.resize(kMaxKeptPackages);
 
-    JsonNode* hRoot = JsonParseText(pCache->GetCfgText().Str(), kCodePageGBK, kCodePageGBK);
+    JsonNode* hRoot = JsonParseText(pCache->GetCfgText().Str(), CP_GBK, CP_GBK);
     if (hRoot == nullptr) return false;
-    JsonNode* hOld = JsonGetChild(hRoot, kSection, FALSE);
+    JsonNode* hOld = JsonGetChild(hRoot, kUpgradeSection, FALSE);
     JsonNode* hNew = JsonCreateChild(nullptr, nullptr, JT_OBJECT);
     for (const Kept& member : kept) {
         JsonNode* hMember = JsonGetChild(hOld, member.strName.c_str(), FALSE);
         if (hMember != nullptr) JsonSetChild(hNew, member.strName.c_str(), hMember);
         JsonRelease(hMember);
     }
-    bool bDone = JsonSetChild(hRoot, kSection, hNew) != FALSE;
+    bool bDone = JsonSetChild(hRoot, kUpgradeSection, hNew) != FALSE;
     TClibStr strText;
     bDone = bDone && JsonToText(hRoot, TRUE, strText) != FALSE;
     JsonRelease(hNew);
@@ -410,13 +405,13 @@ std::string CUpgradeService::BuildModuleInfo(ILocalCfg* pCache, const char* pszD
     std::string strInfo;
     if (pCache == nullptr) return strInfo;
     TClibArray<TClibStr> arrNames;
-    pCache->GetMemberNames(kSection, arrNames, FALSE);
+    pCache->GetMemberNames(kUpgradeSection, arrNames, FALSE);
     char szMD5[64];
     char szValue[512];
     for (int i = 0; i < arrNames.GetSize(); ++i) {
         std::string strName = arrNames[i].Str();
         if (pszDevice != nullptr && strName == pszDevice) continue;
-        std::string strMember = std::string(kSection) + "/" + strName;
+        std::string strMember = std::string(kUpgradeSection) + "/" + strName;
         pCache->GetString(strMember.c_str(), "CurMD5", szMD5, sizeof(szMD5), -1, FALSE);
         pCache->GetString(strMember.c_str(), "FileName", szValue, sizeof(szValue), -1, FALSE);
         // Downloads land under the last component of the file name, so that
@@ -452,8 +447,9 @@ void CUpgradeService::SendQuery() {
     std::string strModules = BuildModuleInfo(pCache, strDevice.Str(), pCore->GetTmpPath().Str(),
                                              static_cast<long long>(std::time(nullptr)));
     if (strVer.empty())
-        strVer = value((std::string(kSection) + "/" + strDevice.Str()).c_str(), "CurFrameworkVer");
-    char szRequest[kQueryBuffer];
+        strVer = value((std::string(kUpgradeSection) + "/" + strDevice.Str()).c_str(),
+                       "CurFrameworkVer");
+    char szRequest[kUpgradeQueryBuffer];
     CIXCommon request;
     request.CreateStructToNodeWrite(kQueryName, szRequest, sizeof(szRequest));
     request.ModifyPkgOpt(kQueryPkgOpt, 0);
@@ -583,7 +579,7 @@ void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
         pkg.bAuthenticMD5 = bAuthentic && !pkg.strMD5.empty();
         if (pCache != nullptr && pkg.nURLType != 2 && !pkg.strName.empty()) {
             char szHash[64] = "";
-            std::string strSection = std::string(kSection) + "/" + pkg.strName;
+            std::string strSection = std::string(kUpgradeSection) + "/" + pkg.strName;
             pCache->GetString(strSection.c_str(), "Hash", szHash, sizeof(szHash), -1, FALSE);
             CheckResume(pkg, szHash);
         }
@@ -730,7 +726,7 @@ void CUpgradeService::OnBlock(const UpgradeAnswerHead& head, const BYTE* pBlock,
     ILocalCfg* pCache = pCore != nullptr ? pCore->OpenCfg(kCacheFile, CfgType_Json,
                                                           pCore->GetTmpPath().Str(), FALSE)
                                          : nullptr;
-    const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+    const std::string strMember = std::string(kUpgradeSection) + "/" + pkg.strName;
     m_nHashLen = head.nTotal;
     std::memcpy(m_digest, head.digest, sizeof(m_digest));
     const int nPrevious = m_nAlreadyDownLen;
@@ -825,7 +821,7 @@ bool CUpgradeService::CheckResume(UpgradePkgInfo& pkg, const std::string& strHas
     if (pCore == nullptr || strPath.empty()) return false;
     ILocalCfg* pCache = pCore->OpenCfg(kCacheFile, CfgType_Json, pCore->GetTmpPath().Str(), FALSE);
     if (pCache == nullptr) return false;
-    const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+    const std::string strMember = std::string(kUpgradeSection) + "/" + pkg.strName;
     const int nDown = pCache->GetInt(strMember.c_str(), "AlreadyDownLen", -1, FALSE);
     const int nLen = pCache->GetInt(strMember.c_str(), "FileLen", -1, FALSE);
     auto drop = [&] {
@@ -983,7 +979,7 @@ bool CUpgradeService::NextPackage() {
 bool CUpgradeService::InstallModule(UpgradePkgInfo& pkg) {
     IAppCore* pCore = GetAppCore();
     ILocalCfg* pCache = pCore->OpenCfg(kCacheFile, CfgType_Json, pCore->GetTmpPath().Str(), FALSE);
-    const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+    const std::string strMember = std::string(kUpgradeSection) + "/" + pkg.strName;
     const std::string strFile = LocalPath(pkg.strFileName);
     const std::string strName = LocalName(pkg.strFileName);
     const std::string strTarget = TargetFolder(pCore->GetHomePath().Str(), pkg.strUnZipPath);
@@ -1082,7 +1078,7 @@ bool CUpgradeService::PlanFromList() {
         // Listed digests come from a file, not from an answer of a checked
         // session: these packages need a signature (or the opt-out).
         pkg.bAuthenticMD5 = false;
-        const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+        const std::string strMember = std::string(kUpgradeSection) + "/" + pkg.strName;
         std::string strCur;
         int nLen = -1;
         int nDown = -1;
@@ -1150,7 +1146,7 @@ void CUpgradeService::Install() {
     if (m_nCurUpdateType == 1) {
         ILocalCfg* pCache =
             pCore->OpenCfg(kCacheFile, CfgType_Json, pCore->GetTmpPath().Str(), FALSE);
-        const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+        const std::string strMember = std::string(kUpgradeSection) + "/" + pkg.strName;
         if (pCache != nullptr) {
             pCache->SetString(strMember.c_str(), "CurFrameworkVer", pkg.strMD5.c_str(), -1, FALSE);
             pCache->SetString(strMember.c_str(), "CurMD5", pkg.strMD5.c_str(), -1, FALSE);
