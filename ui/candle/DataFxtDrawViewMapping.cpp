@@ -7,15 +7,12 @@
 #include "formula/FormulaTypes.h"
 #include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/config/CustomSetting.h"
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-float Bottom(const tk::CRect& r) {
-    return static_cast<float>(r.origin.y + r.size.height);
-}
 
 }  // namespace
 

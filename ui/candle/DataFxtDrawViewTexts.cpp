@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kTextFont = 8;
 
-bool InBars(const FxtZbLine& L, int32_t i) {
+bool InTextBars(const FxtZbLine& L, int32_t i) {
     return L.pOwner->m_LeftNum + i < L.Bars();
 }
 
@@ -46,7 +46,7 @@ void FxtDrawTextRecords(const FxtZbLine& L, int32_t nKind, uint32_t nLineColour,
     const tk::CRect& r = L.rect;
     switch (nKind) {
         case 4:
-            for (int32_t i = L.s0; i < L.n && InBars(L, i); ++i) {
+            for (int32_t i = L.s0; i < L.n && InTextBars(L, i); ++i) {
                 if (!L.HasRecord(i) || !L.Record(i).GetTextValue_has(n)) continue;
                 const float x = L.X(i), y = L.Y(L.Record(i).GetTextValue(n));
                 if (!FxtDrawable(x, y)) continue;
@@ -56,7 +56,7 @@ void FxtDrawTextRecords(const FxtZbLine& L, int32_t nKind, uint32_t nLineColour,
             }
             break;
         case 6:
-            for (int32_t i = L.s0; i < L.n && InBars(L, i); ++i) {
+            for (int32_t i = L.s0; i < L.n && InTextBars(L, i); ++i) {
                 if (!L.HasRecord(i) || !L.Record(i).GetNumValue_has(n)) continue;
                 const float x = L.X(i), y = L.Y(L.Record(i).GetNumValue(n));
                 if (!FxtDrawable(x, y)) continue;
@@ -65,7 +65,7 @@ void FxtDrawTextRecords(const FxtZbLine& L, int32_t nKind, uint32_t nLineColour,
             break;
         case 7:
         case 8:
-            for (int32_t i = L.s0; i < L.n && InBars(L, i); ++i) {
+            for (int32_t i = L.s0; i < L.n && InTextBars(L, i); ++i) {
                 if (!L.HasRecord(i)) continue;
                 const zb_Unit& u = L.Record(i);
                 const bool bText = nKind == 7;
@@ -90,7 +90,7 @@ void FxtDrawTextRecords(const FxtZbLine& L, int32_t nKind, uint32_t nLineColour,
             const uint32_t c1 = first.GetGBK_Color1(n), c2 = first.GetGBK_Color2(n);
             if (c1 == 0 && c2 == 0) break;
             bool bAny = false;
-            for (int32_t i = L.s0; i < L.n && InBars(L, i) && !bAny; ++i)
+            for (int32_t i = L.s0; i < L.n && InTextBars(L, i) && !bAny; ++i)
                 bAny = L.HasRecord(i) && std::fabs(L.Record(i).GetGBK_HasText(n) - 1) < 0.00001F;
             if (!bAny) break;
             if (c1 == c2) {

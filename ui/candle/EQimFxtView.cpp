@@ -1,6 +1,7 @@
 // The chart view's state: construction values, the process-wide slots, the
 // quote-snapshot observer and teardown.
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 
 #include <algorithm>
 #include <bit>
@@ -33,7 +34,6 @@ const std::vector<Analyse_Unit>*& BarSlot() {
     return pBars;
 }
 
-constexpr int32_t kMinKeptBars = 15;
 constexpr int32_t kMaxPanes = 5;
 
 }  // namespace

@@ -3,13 +3,10 @@
 // are shown come back above the catcher.
 #include "platform/ThreadCheck.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
 
 namespace {
-
-constexpr int32_t kTagAddLabel = 1228;
-constexpr int32_t kTagSubLabel = 1123;
-constexpr int32_t kTagZqTriangle = 3027;
 
 bool Shown(const tk::CView* p) {
     return p != nullptr && p->AlphaValue() == 1;

@@ -9,6 +9,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/TextMeasurer.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr float kShown = 0.0001F;
 constexpr float kVertBlank = 90;
 constexpr double kPaneLabelWidth = 150;
 constexpr int32_t kTipMarket = 101;
@@ -70,7 +70,7 @@ void EQimFxtView::drawAxis() {
             L.setText("");
             return;
         }
-        if (P.size.height <= kShown) {
+        if (P.size.height <= kPaneShown) {
             L.SetFrame(tk::CRect());
         } else if (bVert) {
             const double x = bLaytx ? R - 151 : m_nleftblank + 1;
@@ -80,7 +80,7 @@ void EQimFxtView::drawAxis() {
             if (i == 10)
                 L.SetFrame(tk::CRect(x, P.origin.y + m_zbrectHeight - 16, kPaneLabelWidth, 20));
         }
-        if (L.Frame().size.height < kShown) {
+        if (L.Frame().size.height < kPaneShown) {
             L.setText("");
             return;
         }
@@ -106,13 +106,13 @@ void EQimFxtView::drawAxis() {
             const int32_t n = m_nftmaxindex;
             if (n >= 2 && n <= 5) {
                 const tk::CRect* r = rects[n - 2];
-                return {r, n, formulas[n - 2], r->size.height >= kShown};
+                return {r, n, formulas[n - 2], r->size.height >= kPaneShown};
             }
-            return {&volRect, n, m_nmidzbindex, volRect.size.height >= kShown};
+            return {&volRect, n, m_nmidzbindex, volRect.size.height >= kPaneShown};
         }
         const tk::CRect* r = rects[k];
         const bool bShown =
-            r->size.height >= kShown && (k == 0 || m_nftnum >= static_cast<int32_t>(k) + 2);
+            r->size.height >= kPaneShown && (k == 0 || m_nftnum >= static_cast<int32_t>(k) + 2);
         return {r, static_cast<int32_t>(k) + 2, formulas[k], bShown};
     };
 

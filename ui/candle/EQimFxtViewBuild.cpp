@@ -12,6 +12,7 @@
 #include "ui/candle/DataFxtDetailComponent.h"
 #include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -32,14 +33,7 @@ namespace {
 
 constexpr float kFunctionFont = 14;
 constexpr float kSmallFunctionFont = 11;
-constexpr float kHpFont = 10;
-constexpr int32_t kTagZqTriangle = 3027;
-constexpr int32_t kTagZqUnderline = 6208;
-constexpr int32_t kTagChipImage = 6740;
-constexpr int32_t kTagZsName = 999;
-constexpr int32_t kTagHp = 998;
 constexpr int32_t kSegmentItemWidth = 89;
-constexpr int32_t kSegmentFont = 14;
 constexpr int32_t kSelectedDay = 6;
 constexpr double kButtonBorder = 0.5;
 

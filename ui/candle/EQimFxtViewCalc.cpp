@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/ThreadCheck.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/candle/QimFxtView.h"
 #include "ui/config/ZbxxInfo.h"
 #include "ui/intraday/ZstIndicatorCalc.h"
@@ -34,7 +35,6 @@ constexpr int32_t kCalcMode = 1;
 constexpr int32_t kMainOverlay = 1;
 constexpr int32_t kMainReplace = 512;
 constexpr float kTenThousand = 10000.0F;
-constexpr float kUsable = 0.00001F;
 constexpr int32_t kFirstCountedYear = 1990;
 
 struct Pane {

@@ -12,6 +12,7 @@
 #include "platform/ui/Font.h"
 #include "ui/candle/DataFxtDetailComponent.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -25,10 +26,7 @@
 
 namespace {
 
-constexpr int32_t kTagDateBox = 22;
-constexpr int32_t kTagBadge = 740;
 constexpr float kDateHalf = 47.5F;
-constexpr float kNamePad = 53;
 constexpr double kPresentClose = 0.00001;
 constexpr float kHeaderMinX = 41;
 

@@ -14,6 +14,7 @@
 #include "formula/FormulaTypes.h"
 #include "platform/ui/Font.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -24,10 +25,7 @@
 
 namespace {
 
-constexpr int32_t kTagDateBox = 22;
-constexpr int32_t kTagLayTriangle = 7431;
 constexpr double kPresent = 0.00001;
-constexpr double kNamePad = 53;
 constexpr float kMaxNameWidth = 100;
 
 bool Brkf(const EQimFxtView& v) {
@@ -94,11 +92,6 @@ EQimFxtView::CaptionRowValues LaytxRow(const EQimFxtView& v, const tag_INDEXINFO
     const bool bLaytx = v.m_custom && v.m_custom->m_bzblaytx() != 0 && !v.m_bheriflag;
     r.nStart = bLaytx ? static_cast<int32_t>(formula.nLineNum) + 1 : 0;
     return r;
-}
-
-void ClearValues(std::array<tk::TRef<NSLabelEx>, 16>& values) {
-    for (auto& p : values)
-        if (p) p->setText("");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "formula/FormulaTypes.h"
 #include "platform/ui/Font.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/ZstShared.h"
@@ -19,9 +20,8 @@
 
 namespace {
 
-constexpr double kNamePad = 53;
 constexpr double kGap = 5;
-constexpr double kShown = 0.0001;
+constexpr double kRowShown = 0.0001;
 constexpr int32_t kRowDecimals = 2;
 
 using Labels = std::array<tk::TRef<NSLabelEx>, 16>;
@@ -60,11 +60,6 @@ const zb_Unit* UnitAt(const std::vector<zb_Unit>& list, int32_t nCursor) {
     return &list[std::min(n, list.size() - 1)];
 }
 
-void ClearValues(Labels& values) {
-    for (auto& p : values)
-        if (p) p->setText("");
-}
-
 // The name label's text and textgs (the code name the pane resolves by).
 void SetName(EQimFxtView& v, const Row& r, const tag_INDEXINFO* pFormula, const std::string& text,
              const tk::CRect& frame) {
@@ -100,7 +95,7 @@ void FillRow(EQimFxtView& v, const Row& r, bool bMain) {
                       std::max<double>(tH - 2, sz.height)));
         const bool bVolRow = r.ePane == EFxtPane::kMid;
         if (r.pName->Alpha() == 0 && !v.m_AnalyseData.empty() &&
-            (!bVolRow || v.volRect.size.height > kShown))
+            (!bVolRow || v.volRect.size.height > kRowShown))
             r.pName->setAlpha(1);
     }
     if (pFormula == nullptr) {
@@ -234,7 +229,7 @@ void EQimFxtView::DrawZbCaptionRows() {
         // Outside the vertical layout the sub-pane rows are left alone.
         if (bSub && !m_bqimvertmode) break;
         if (p.pName == nullptr) continue;
-        const bool bFill = bSub ? p.pRect->size.height > kShown && m_nftnum >= p.nNeed
+        const bool bFill = bSub ? p.pRect->size.height > kRowShown && m_nftnum >= p.nNeed
                                 : !m_bqimvertmode || m_nftnum >= p.nNeed;
         if (!bFill) {
             ClearRow(p.pName, *p.pValues);

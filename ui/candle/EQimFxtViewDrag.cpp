@@ -9,6 +9,7 @@
 #include "platform/ThreadCheck.h"
 #include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
@@ -23,11 +24,9 @@ constexpr float kHeriDecay = 0.75F;
 constexpr float kLeastStrength = 1.0F;
 constexpr float kLeastTickSlots = 3;
 constexpr int32_t kZoomInBars = 16;
-constexpr int32_t kMinBars = 15;
 constexpr double kAnimationTick = 0.021;
 constexpr float kAnimationDecay = 0.8F;
 constexpr float kArrowStrength = 50;
-constexpr int32_t kWindowsAhead = 5;
 
 enum : int64_t { kNone = 0, kUp = 1, kDown = 2, kRight = 3, kLeft = 4 };
 enum : int32_t { kAxisFree = -1, kAxisHeri = 1, kAxisVert = 2 };
@@ -36,10 +35,6 @@ enum : int32_t { kAxisFree = -1, kAxisHeri = 1, kAxisVert = 2 };
 // layout, or with a degenerate pane, it is 0).
 bool UsableSlotWidth(float f) {
     return f > 0 && std::isfinite(f);
-}
-
-int64_t NowSeconds() {
-    return platform::CurrentClock().WallMs() / 1000;
 }
 
 // A float of bars truncated toward zero into the index range.

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -23,11 +24,6 @@
 
 namespace {
 
-constexpr int32_t kTagChipImage = 6740;
-constexpr int32_t kTagSubImage = 735;
-constexpr int32_t kTagAddImage = 736;
-constexpr int32_t kTagSubLabel = 1123;
-constexpr int32_t kTagAddLabel = 1228;
 // The right-hand slot and the labels' width.
 constexpr float kSlot = 55;
 constexpr float kChipImageInset = 3;

@@ -8,6 +8,7 @@
 #include "platform/ThreadCheck.h"
 #include "platform/ui/controls/ImageView.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/ZstShared.h"
@@ -18,7 +19,6 @@ namespace {
 
 // The chip label's image view.
 constexpr int kChipImageTag = 6740;
-constexpr int32_t kMinKeptBars = 15;
 
 template <class V>
 void Show(const tk::TRef<V>& pView, bool bShow) {

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/ThreadCheck.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
@@ -19,11 +20,6 @@ constexpr float kGapShare = 0.45F;
 constexpr float kLineBody = 0.1F;
 constexpr int32_t kLineBars = 200;
 constexpr int32_t kDefaultSlots = 15;
-constexpr int32_t kWindowsAhead = 5;
-
-int64_t NowSeconds() {
-    return platform::CurrentClock().WallMs() / 1000;
-}
 
 bool SameStamp(const Analyse_Unit& a, const Analyse_Unit& b) {
     return a.date == b.date && a.time == b.time;

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Font.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -16,23 +17,13 @@
 
 namespace {
 
-constexpr int32_t kTagVol0 = 10;
-constexpr int32_t kTagVol1 = 11;
-constexpr int32_t kTagVolUnit = 12;
-constexpr int32_t kTagDateBox = 22;
-constexpr int32_t kTagHigh = 23;
-constexpr int32_t kTagLow = 24;
-constexpr int32_t kTagPrezb = 996;
-constexpr int32_t kTagPrevol = 997;
 constexpr unsigned long kLineBreakClip = 2;
 constexpr double kBorder = 0.5;
 constexpr size_t kPaletteSize = 6;
-constexpr int32_t kTagBadge = 740;
 constexpr int32_t kBadgeCount = 6;
 constexpr const char* kBadgeGroup = "QimController_Resource";
 constexpr const char* kBadges[kBadgeCount] = {"zxg_flag_r",  "zxg_flag_q",   "zxg_flag_hk",
                                               "zxg_flag_us", "zxg_flag_new", "zxg_flag_newest"};
-constexpr int32_t kTagLayTriangle = 7431;
 constexpr double kTriangleInset = 2;
 
 using Field = const _EQIMCOLORREF tagEQIMCLRCFG::*;

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Font.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-constexpr float kPaneShown = 0.0001F;
-constexpr int32_t kTagVolUnit = 12;
-constexpr int32_t kTagAddLabel = 1228;
-constexpr int32_t kTagSubLabel = 1123;
-constexpr int32_t kTagZqTriangle = 3027;
-constexpr int32_t kTagZqUnderline = 6208;
 constexpr float kMidZqHeight = 22;
 constexpr float kVertTitle = 19;
 constexpr float kTimeRow = 15;
@@ -37,10 +32,6 @@ constexpr float kNameMinWidth = 53;
 
 tk::CRect R(float x, float y, float w, float h) {
     return tk::CRect(x, y, w, h);
-}
-
-float Bottom(const tk::CRect& r) {
-    return static_cast<float>(r.origin.y + r.size.height);
 }
 
 void Place(tk::CView* p, const tk::CRect& r) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kUsable = 0.01F;
+constexpr float kLiveUsable = 0.01F;
 constexpr int16_t kOtherType = 102;
 
 // A snapshot's day totals as the bars of its market count them; ΣA and ΣV
@@ -123,7 +123,7 @@ bool EQimFxtView::refreshAnalyse(const EQimSinHqInfo& s, int32_t nDate, int32_t 
                 const Totals t = rule(A, V, fSumA, fSumV, true);
                 std::lock_guard<std::mutex> lock(dataCondition);
                 Analyse_Unit& n = m_AnalyseData[K - 1];
-                if (s.nowP > kUsable) {
+                if (s.nowP > kLiveUsable) {
                     n.highp = std::max(n.highp, s.nowP);
                     n.lowp = std::min(n.lowp, s.nowP);
                     n.closep = s.nowP;
@@ -137,9 +137,9 @@ bool EQimFxtView::refreshAnalyse(const EQimSinHqInfo& s, int32_t nDate, int32_t 
             std::lock_guard<std::mutex> lock(dataCondition);
             Analyse_Unit& n = m_AnalyseData[K - 1];
             if (n.date != nDate) break;
-            if (s.maxP > kUsable) n.highp = s.maxP;
-            if (s.minP > kUsable) n.lowp = s.minP;
-            if (s.nowP > kUsable) n.closep = s.nowP;
+            if (s.maxP > kLiveUsable) n.highp = s.maxP;
+            if (s.minP > kLiveUsable) n.lowp = s.minP;
+            if (s.nowP > kLiveUsable) n.closep = s.nowP;
             const Totals t = rule(A, V, 0, 0, false);
             n.amount = static_cast<float>(t.fAmount);
             n.volumn = static_cast<float>(t.fVolume);
@@ -153,9 +153,9 @@ bool EQimFxtView::refreshAnalyse(const EQimSinHqInfo& s, int32_t nDate, int32_t 
             std::lock_guard<std::mutex> lock(dataCondition);
             Analyse_Unit& n = m_AnalyseData[K - 1];
             if (n.date != nDate) break;
-            if (s.maxP > kUsable) n.highp = std::max(n.highp, s.maxP);
-            if (s.minP > kUsable) n.lowp = std::min(n.lowp, s.minP);
-            if (s.nowP > kUsable) n.closep = s.nowP;
+            if (s.maxP > kLiveUsable) n.highp = std::max(n.highp, s.maxP);
+            if (s.minP > kLiveUsable) n.lowp = std::min(n.lowp, s.minP);
+            if (s.nowP > kLiveUsable) n.closep = s.nowP;
             const Totals t = rule(dA, dV, 0, 0, false);
             n.amount = nType == kOtherType && !bMain ? static_cast<float>(t.fAmount)
                                                      : static_cast<float>(n.amount + t.fAmount);

@@ -5,14 +5,13 @@
 
 #include "formula/FormulaTypes.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/quote/hub/QimCoreWire.h"
 
 namespace {
 
-constexpr int32_t kTagHigh = 23;
-constexpr int32_t kTagLow = 24;
 constexpr float kMarkWidth = 80;
-constexpr float kMarkGap = 6;
+constexpr float kHighLowGap = 6;
 constexpr float kMarkLead = 15;
 constexpr int32_t kCandlesReplaced = 512;
 
@@ -64,14 +63,14 @@ void EQimFxtView::drawMaxMinPrice() {
     auto yOf = [&](float fPrice) { return T + H - (fPrice - m_MinPrice) * m_PricePerUnit; };
     if (pHigh != nullptr && InBars(*this, m_MaxIndex)) {
         const Analyse_Unit& b = m_AnalyseData[static_cast<size_t>(m_MaxIndex)];
-        const float y = std::max(T, yOf(b.highp) - dateHeight - kMarkGap);
+        const float y = std::max(T, yOf(b.highp) - dateHeight - kHighLowGap);
         pHigh->SetFrame(tk::CRect(xOf(m_MaxIndex), y, kMarkWidth, dateHeight));
         pHigh->setText(HubPriceText(b.highp, d));
         pHigh->setAlpha(1);
     }
     if (pLow != nullptr && InBars(*this, m_MinIndex)) {
         const Analyse_Unit& b = m_AnalyseData[static_cast<size_t>(m_MinIndex)];
-        const float y = std::min(T + H - dateHeight, yOf(b.lowp) + kMarkGap);
+        const float y = std::min(T + H - dateHeight, yOf(b.lowp) + kHighLowGap);
         pLow->SetFrame(tk::CRect(xOf(m_MinIndex), y, kMarkWidth, dateHeight));
         pLow->setText(HubPriceText(b.lowp, d));
         pLow->setAlpha(1);

@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 #include "ui/candle/DataFxtDrawViewEx.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
@@ -29,10 +30,6 @@ constexpr const char* kMsgDisableScroll = "DISABLE_GG_SCROLL";
 constexpr const char* kMsgEnableScroll = "ENABLE_GG_SCROLL";
 constexpr const char* kMsgArrowUp = "MSG_HQ_ARROWUP";
 constexpr const char* kMsgArrowDown = "MSG_HQ_ARROWDOWN";
-
-int64_t NowSeconds() {
-    return platform::CurrentClock().WallMs() / 1000;
-}
 
 void PushPage(EQimFxtView& v, const char* pszType) {
     auto pPage = v.vcdelegate.Get();

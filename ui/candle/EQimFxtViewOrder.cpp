@@ -5,6 +5,7 @@
 
 #include "platform/ui/Font.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/ZstShared.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
@@ -14,14 +15,7 @@
 
 namespace {
 
-constexpr int32_t kTagAddLabel = 1228;
-constexpr int32_t kTagSubLabel = 1123;
-constexpr int32_t kTagZqTriangle = 3027;
-constexpr int32_t kTagHigh = 23;
-constexpr int32_t kTagLow = 24;
-constexpr int32_t kMinKeptBars = 15;
 constexpr int32_t kMaxDefaultBars = 200;
-constexpr float kHpFont = 10;
 
 }  // namespace
 

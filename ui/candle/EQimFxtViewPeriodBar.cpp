@@ -10,6 +10,7 @@
 
 #include "platform/Value.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int32_t kTagZqUnderline = 6208;
-constexpr int32_t kSegmentFont = 14;
 constexpr int32_t kMarkedDay = 6;
 constexpr int32_t kMarkFill = 0;
 constexpr int32_t kMarkUnderline = 2;

@@ -6,6 +6,7 @@
 #include "formula/MainCalcInterface.h"
 #include "platform/ThreadCheck.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/ZstIndicatorCalc.h"
 #include "ui/intraday/ZstShared.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr double kCheap = 0.01;
-constexpr float kUsable = 0.00001F;
 constexpr float kVolHeadroom = 1.01F;
 constexpr int32_t kMaxAxisDecimals = 4;
 

@@ -6,15 +6,14 @@
 
 #include "platform/ThreadCheck.h"
 #include "ui/candle/EQimFxtView.h"
+#include "ui/candle/EQimFxtViewShared.h"
 #include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
 
 namespace {
 
-constexpr int32_t kMinBars = 15;
 constexpr float kOutLimit = 1.97F;
 constexpr float kInLimit = 0.5F;
-constexpr int32_t kWindowsAhead = 5;
 
 int32_t Trunc(double f) {
     if (!(f < 2147483647.0)) return 2147483647;
