@@ -15,6 +15,7 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
+#include "trade/account/AccountPageShared.h"
 #include "trade/account/HanMoney.h"
 #include "trade/core/JySecretText.h"
 #include "trade/core/QimJyCoreV2.h"
@@ -27,27 +28,18 @@
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/util/skin/QimSizeSet.h"
 
+using namespace account_page;
+
 namespace {
 
 using wtanswer::ParamText;
 using wtanswer::ReadInt;
 
-constexpr double kCaptionFontSize = 14;
 constexpr double kValueFontSize = 15;
-constexpr double kGreyLevel = 0.854902;
-constexpr double kRowH = 25;
 constexpr double kCaptionX = 30, kCaptionW = 70;
 constexpr double kInputX = 100, kInputW = 300;
 constexpr int kUsdIndex = 1;
 constexpr const char* kRmb = "人民币";
-
-tk::CColor SchemeColor(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
-
-void UpdateOperTime() {
-    if (QimJyCoreV2* pCore = QimJyCoreV2::Installed()) pCore->UpdateOperTime();
-}
 
 // The centre's "\r\n" written as four characters becomes a line break.
 std::string WithBreaks(std::string text) {

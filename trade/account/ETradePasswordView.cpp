@@ -12,6 +12,7 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
+#include "trade/account/AccountPageShared.h"
 #include "trade/core/JySecretText.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/WtAnswerParams.h"
@@ -21,29 +22,20 @@
 #include "ui/util/IXCommon.h"
 #include "ui/util/skin/QimColorSet.h"
 
+using namespace account_page;
+
 namespace {
 
 using wtanswer::ParamText;
 using wtanswer::ReadInt;
 
-constexpr double kCaptionFontSize = 14;
 constexpr double kButtonFontSize = 15;
-constexpr double kGreyLevel = 0.854902;
 constexpr double kX1 = 30;
 constexpr double kX2 = 150;
 constexpr double kRowW = 120;
-constexpr double kRowH = 25;
 
 constexpr const char* kOk = "确定";
 constexpr const char* kTitle = "提示";
-
-tk::CColor SchemeColor(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
-
-void UpdateOperTime() {
-    if (QimJyCoreV2* pCore = QimJyCoreV2::Installed()) pCore->UpdateOperTime();
-}
 
 }  // namespace
 

@@ -2,21 +2,13 @@
 
 #include <cstdlib>
 
+#include "trade/account/AccountPageShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/util/skin/QimColorSet.h"
 
-namespace {
-
-constexpr const char* kMenuFeatureIdKey = "menuFeatureID";
-constexpr double kDefaultSize = 400;
-
-tk::CColor BackColor() {
-    return QimColorSet::sharedInstance().GetColor("SCGrid", "BackColor");
-}
-
-}  // namespace
+using namespace account_page;
 
 QimPasswordController::QimPasswordController(const QimPageInit& init)
     : QimMacBaseViewController(init.sdk, init.item, init.param), m_appDelegate(init.sdk) {}

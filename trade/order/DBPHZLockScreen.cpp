@@ -12,6 +12,7 @@
 #include "trade/core/ParseRecv.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/WtAnswerParams.h"
+#include "trade/order/OrderViewShared.h"
 #include "trade/order/TradeKinds.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
@@ -20,19 +21,13 @@
 #include "ui/util/IXCommon.h"
 #include "ui/util/skin/QimColorSet.h"
 
+using namespace order_view;
+
 namespace {
 
 constexpr const char* kMsgRecvDbp = "MSG_RECV_DBP";
 constexpr const char* kAllAccounts = qimnote::kQuitAllAccountsText;
 constexpr double kLabelFont = 16;
-constexpr int32_t kCreditHost = 1;
-
-std::shared_ptr<ParseRecv> RelayedResult(const tk::CNotification& n) {
-    const auto it = n.userInfo.find("RESULT");
-    if (it == n.userInfo.end()) return nullptr;
-    if (const auto* p = std::any_cast<std::shared_ptr<ParseRecv>>(&it->second)) return *p;
-    return nullptr;
-}
 
 tk::TRef<tk::CTextField> MakeLabel(tk::CView& parent, const tk::CRect& frame,
                                    const std::string& text) {

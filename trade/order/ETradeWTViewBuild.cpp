@@ -7,6 +7,7 @@
 #include "platform/ui/Font.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/OrderViewShared.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
@@ -14,17 +15,14 @@
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/util/skin/QimColorSet.h"
 
+using namespace order_view;
+
 namespace {
 
 constexpr int kCodeLength = 6;
 constexpr int kPriceLength = 9;
 constexpr int kNumLength = 9;
-constexpr double kCaptionFont = 14;
 constexpr double kTipFont = 12;
-constexpr int kVisibleItems = 10;
-constexpr double kStepperStart = 50;
-constexpr double kButtonWidth = 70;
-constexpr double kButtonHeight = 30;
 constexpr double kButtonX = 140;
 constexpr double kAllButtonWidth = 50;
 
@@ -35,10 +33,6 @@ constexpr const char* kMsgRecvSdx = "MSG_RECV_SDXRECV";
 
 tk::CColor Grey() {
     return tk::CColor::White(ETradeWTView::kGreyLevel);
-}
-
-tk::CColor Red() {
-    return tk::CColor::Rgb(1, 0, 0);
 }
 
 void SetUpInput(CustonTextField& field, customTextFieldFormatter& formatter, int nTag) {

@@ -19,11 +19,12 @@
 #include "trade/core/JyMoneyText.h"
 #include "trade/core/WtAnswerParams.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/OrderViewShared.h"
 #include "ui/config/CustomSetting.h"
 
-namespace {
+using namespace order_view;
 
-constexpr double kMaxTypedPrice = 999999.99;
+namespace {
 
 // A whole number text as a 64-bit value; 0 for empty or anything else.
 int64_t ReadWhole(const std::string& text) {

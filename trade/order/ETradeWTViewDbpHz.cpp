@@ -13,14 +13,14 @@
 #include "trade/core/ZHInfo.h"
 #include "trade/order/DBPHZLockScreen.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/OrderViewShared.h"
 #include "trade/order/TradeKinds.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 
+using namespace order_view;
+
 namespace {
 
-constexpr double kButtonWidth = 70;
-constexpr double kButtonHeight = 30;
-constexpr int kVisibleItems = 10;
 constexpr const char* kHzfxChange = "NOTIFY_DBP_HZFX_CHANGE";
 
 bool HolderInFormRow(const std::string& qsjc) {

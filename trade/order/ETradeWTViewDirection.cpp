@@ -8,8 +8,11 @@
 #include "base/coll/OneOf.h"
 #include "platform/ui/Window.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/OrderViewShared.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/util/skin/QimColorSet.h"
+
+using namespace order_view;
 
 namespace {
 
@@ -17,10 +20,6 @@ constexpr int kPriceIndex = 3;
 constexpr int kMaxIndex = 5;
 constexpr double kLowestY = 5;
 constexpr double kTipWidth = 210;
-
-tk::CColor Red() {
-    return tk::CColor::Rgb(1, 0, 0);
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/OrderViewShared.h"
 #include "trade/order/TradeKinds.h"
 #include "ui/config/QimItemInfo.h"
 #include "ui/shell/sdk/QimPageClasses.h"
@@ -14,10 +15,10 @@
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/widgets/QimWindowController.h"
 
+using namespace order_view;
+
 namespace {
 
-constexpr double kButtonWidth = 70;
-constexpr double kButtonHeight = 30;
 constexpr int32_t kDefaultDays = 20;
 constexpr int64_t kMaxDays = 365;
 constexpr double kListWidth = 616;

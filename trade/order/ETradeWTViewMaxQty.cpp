@@ -8,7 +8,10 @@
 
 #include "trade/core/JyMoneyText.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/OrderViewShared.h"
 #include "ui/quote/hub/QimCore.h"
+
+using namespace order_view;
 
 namespace {
 
@@ -17,7 +20,6 @@ using namespace wtkind;
 constexpr int32_t kTagMax = 5;
 constexpr int32_t kTagMax2 = 112;
 constexpr int32_t kTagMax3 = 147;
-constexpr double kTooSmall = 0.00001;
 
 bool ReadDouble(const std::string& text, double* pf) {
     const char* pEnd = text.data() + text.size();

@@ -7,9 +7,12 @@
 
 #include "platform/ui/Window.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/OrderViewShared.h"
 #include "trade/order/WtAnswerText.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
+
+using namespace order_view;
 
 namespace {
 
@@ -17,9 +20,7 @@ constexpr int32_t kTagCodeCheck = 62;
 constexpr int32_t kTagQuote = 4;
 constexpr int32_t kTagHoldings = 6;
 constexpr int32_t kTagIpo = 24;
-constexpr int32_t kTagBuy = 0;
 constexpr int32_t kMarketNeeq = 44;
-constexpr double kTooSmall = 0.00001;
 
 bool TooSmall(const std::string& text) {
     return WtTextDecimal(text) < kTooSmall;
@@ -116,12 +117,12 @@ void ETradeWTView::OnRecvHqInfo(platform::CValue* pAnswer, platform::CValue* pOp
     if (ntag != kTagIpo && !code.empty() && code != m_strzqdm) return;
 
     if (gppriceText && gppriceText->StringValue().empty()) {
-        std::string price = r.getFieldData(0, ntag == kTagBuy ? 930 : 910);
+        std::string price = r.getFieldData(0, ntag == wtkind::kTagBuy ? 930 : 910);
         if (m_nhostype == 1) {
             if (tradeTypes == 2 || tradeTypes == 21) price = r.getFieldData(0, 930);
             if (tradeTypes == 3 || tradeTypes == 20) price = r.getFieldData(0, 910);
         }
-        if (TooSmall(price)) price = r.getFieldData(0, ntag == kTagBuy ? 910 : 930);
+        if (TooSmall(price)) price = r.getFieldData(0, ntag == wtkind::kTagBuy ? 910 : 930);
         if (TooSmall(price)) price = r.getFieldData(0, 949);
         if (TooSmall(price)) price = r.getFieldData(0, 946);
         if (m_nsjwtfsdm == static_cast<int32_t>(EWtfsCode::kAfterHours)) {

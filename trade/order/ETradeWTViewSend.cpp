@@ -17,11 +17,14 @@
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/WtAnswerParams.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/OrderViewShared.h"
 #include "trade/order/TradeFeatureIds.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/widgets/QimWindowController.h"
+
+using namespace order_view;
 
 namespace {
 
@@ -48,13 +51,6 @@ bool IsOrderIndex(int64_t n) {
 using wtanswer::IsTimeOutAnswer;
 using wtanswer::ParamText;
 using wtanswer::ReadInt;
-
-std::shared_ptr<ParseRecv> RelayedResult(const tk::CNotification& n) {
-    const auto it = n.userInfo.find("RESULT");
-    if (it == n.userInfo.end()) return nullptr;
-    if (const auto* p = std::any_cast<std::shared_ptr<ParseRecv>>(&it->second)) return *p;
-    return nullptr;
-}
 
 void AddField(Fields& fields, int64_t nField, std::string value) {
     fields.push_back({nField, std::move(value)});

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/OrderViewShared.h"
 #include "trade/order/TradeKinds.h"
+
+using namespace order_view;
 
 namespace {
 
-constexpr double kButtonWidth = 70;
-constexpr double kButtonHeight = 30;
-constexpr double kValueFont = 15;
-constexpr double kMaxTypedPrice = 999999.99;
 constexpr int kLeftRows = 8;
 
 constexpr const char* kBrkaRiskText =

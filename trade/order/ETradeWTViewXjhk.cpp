@@ -15,19 +15,16 @@
 #include "platform/ui/Font.h"
 #include "trade/core/JyMoneyText.h"
 #include "trade/order/ETradeWTView.h"
+#include "trade/order/OrderViewShared.h"
 #include "trade/order/TradeKinds.h"
 #include "ui/util/skin/QimColorSet.h"
 
+using namespace order_view;
+
 namespace {
 
-constexpr double kCaptionFont = 14;
-constexpr double kValueFont = 15;
-constexpr double kTipFont = 13;
-constexpr double kButtonWidth = 70;
-constexpr double kButtonHeight = 30;
-constexpr int kVisibleItems = 10;
+constexpr double kXjhkTipFont = 13;
 constexpr int kAmountLength = 9;
-constexpr double kStepperStart = 50;
 constexpr int64_t kMicros = 1000000;
 constexpr int64_t kCent = kMicros / 100;
 // An amount at or below this is no amount.
@@ -84,7 +81,7 @@ tk::TRef<NSLabel> ETradeWTView::MakeRedTip(tk::CView* pPanel, const tk::CRect& f
     tip->setTextColor(tk::CColor::Rgb(1, 0, 0));
     tip->setBackgroundColor(tk::CColor::Clear());
     tip->setAlignment(tk::kAlignLeft);
-    tip->setFont(tk::SystemFont(kTipFont));
+    tip->setFont(tk::SystemFont(kXjhkTipFont));
     tip->bbiglabel = true;
     tip->btopflag = true;
     tip->setLineBreakMode(tk::kBreakWordWrap);

@@ -1,8 +1,9 @@
 #include "trade/order/TradeFeatureIds.h"
+#include "trade/order/OrderViewShared.h"
+
+using namespace order_view;
 
 namespace {
-
-constexpr int32_t kCreditHost = 1;
 
 struct FeatureRow {
     int32_t nValue;
