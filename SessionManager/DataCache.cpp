@@ -7,7 +7,6 @@
 
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/HQRecords.h"
-#include "SessionManager/LeBytes.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/WallClock.h"
@@ -16,6 +15,7 @@
 #include "base/clib/Md5.h"
 #include "base/clib/SafeFormat.h"
 #include "data/json/Json.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/Clock.h"
 
@@ -547,15 +547,15 @@ void CDataCache::StoreSplitAnswer(CCacheItem& item, const BYTE* pAnswer, int nLe
     const int nRecord = nValueBytes + kMaskRecordExtra;
 
     std::vector<uint8_t> single(nValueBytes + kMaskSingleExtra, 0);
-    PutU32(single.data(), nMaskLow);
-    PutU32(single.data() + 4, nMaskHigh);
-    PutU32(single.data() + 20, 1);
-    PutU16(single.data() + 24, 1);
+    tabytes::Put32(single.data(), nMaskLow);
+    tabytes::Put32(single.data() + 4, nMaskHigh);
+    tabytes::Put32(single.data() + 20, 1);
+    tabytes::Put16(single.data() + 24, 1);
     std::vector<uint8_t> request(kHQReqMaskSize, 0);
-    PutU16(request.data(), 4651);
-    PutU32(request.data() + kHQReqMaskLow, nMaskLow);
-    PutU32(request.data() + kHQReqMaskLow + 4, nMaskHigh);
-    PutU16(request.data() + kHQReqMaskCount, 1);
+    tabytes::Put16(request.data(), 4651);
+    tabytes::Put32(request.data() + kHQReqMaskLow, nMaskLow);
+    tabytes::Put32(request.data() + kHQReqMaskLow + 4, nMaskHigh);
+    tabytes::Put16(request.data() + kHQReqMaskCount, 1);
 
     CRecursiveMutexLock lock(m_csDb);
     try {

@@ -6,12 +6,12 @@
 #include <ctime>
 
 #include "SessionManager/HQHelpers.h"
-#include "SessionManager/LeBytes.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/FolderTree.h"
 #include "base/clib/Md5.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAInterfaces.h"
 
 namespace qim::mobile {
@@ -161,14 +161,14 @@ bool CHQFileSvc::SendFileJob(uint64_t nReqNo, int nFunction) {
         const FileRequest& request = it->second;
         if (nFunction == kHQFileInfoFunc) {
             body.assign(kInfoBodySize, 0);
-            PutU16(body.data(), kHQFileInfoFunc);
+            tabytes::Put16(body.data(), kHQFileInfoFunc);
             PutName(body.data() + 6, request.strName);
         } else {
             body.assign(kBlockBodySize, 0);
-            PutU16(body.data(), kHQFileBlockFunc);
-            PutU32(body.data() + 2, static_cast<uint32_t>(request.nTag));
-            PutU32(body.data() + 6, static_cast<uint32_t>(request.nReceived));
-            PutU32(body.data() + 10, kHQFileBlockSize);
+            tabytes::Put16(body.data(), kHQFileBlockFunc);
+            tabytes::Put32(body.data() + 2, static_cast<uint32_t>(request.nTag));
+            tabytes::Put32(body.data() + 6, static_cast<uint32_t>(request.nReceived));
+            tabytes::Put32(body.data() + 10, kHQFileBlockSize);
             PutName(body.data() + 14, request.strName);
         }
     }

@@ -1,5 +1,5 @@
 #include "SessionManager/PageAllAnswer.h"
-#include "SessionManager/LeBytes.h"
+#include "net/engine/base/TABytes.h"
 
 #include <cstring>
 
@@ -71,7 +71,7 @@ void PutAttach(const PageAllView& view, BYTE* p) {
 // the whole section when that value is above 0.
 void PutItems(const PageAllView& view, int nKey, BYTE* pCount, BYTE* pItems) {
     uint16_t nLow = static_cast<uint16_t>(view.nCounts[nKey]);
-    PutU16(pCount, nLow);
+    tabytes::Put16(pCount, nLow);
     if (view.nLengths[nKey] <= 0) return;
     if (nLow > 0)
         std::memcpy(pItems, view.pRecord + view.nStarts[nKey], view.nLengths[nKey]);
@@ -165,8 +165,8 @@ void SplitPageAll4651Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
         {4, 72}, {4, 76},  {4, 88},         {4, 92}, {4, 96}, {4, 80}, {4, 84}, {4, 68},
         {4, 52}, {4, 56},  {kUnsigned, 86}, {4, 60}, {4, 64}, {4, 44}};
     BYTE* p = ResizeHead(ans, 94 + 4 * 64, 94);  // every value is written
-    PutU32(p + 20, 1);
-    PutU16(p + 24, 1);
+    tabytes::Put32(p + 20, 1);
+    tabytes::Put16(p + 24, 1);
     std::memcpy(p + 26, pRecord + kHdrMarket, 2);
     std::memcpy(p + 28, pRecord + kHdrCode, 22);
     std::memcpy(p + 50, pRecord + kHdrName, 44);
@@ -175,10 +175,10 @@ void SplitPageAll4651Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
     for (int bit = 0; bit < 62; ++bit) {
         const Source& src = kBits[bit];
         if (src.nSection == kSigned) {
-            PutU32(p + nAt, static_cast<uint32_t>(
-                                static_cast<int32_t>(static_cast<int8_t>(pRecord[src.nOffset]))));
+            tabytes::Put32(p + nAt, static_cast<uint32_t>(static_cast<int32_t>(
+                                        static_cast<int8_t>(pRecord[src.nOffset]))));
         } else if (src.nSection == kUnsigned) {
-            PutU32(p + nAt, pRecord[src.nOffset]);
+            tabytes::Put32(p + nAt, pRecord[src.nOffset]);
         } else if (s[src.nSection] != nullptr) {
             std::memcpy(p + nAt, s[src.nSection] + src.nOffset, 4);
         } else {
@@ -187,8 +187,8 @@ void SplitPageAll4651Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
         nMask |= uint64_t{1} << bit;
         nAt += 4;
     }
-    PutU32(p, static_cast<uint32_t>(nMask));
-    PutU32(p + 4, static_cast<uint32_t>(nMask >> 32));
+    tabytes::Put32(p, static_cast<uint32_t>(nMask));
+    tabytes::Put32(p + 4, static_cast<uint32_t>(nMask >> 32));
     ans.SetSize(nAt);
 }
 

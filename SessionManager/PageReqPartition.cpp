@@ -6,7 +6,6 @@
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/HQRecords.h"
 #include "SessionManager/JobFields.h"
-#include "SessionManager/LeBytes.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/PageAllAnswer.h"
 #include "SessionManager/SessionManager.h"
@@ -14,6 +13,7 @@
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
 #include "data/json/Json.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/Clock.h"
 
@@ -92,8 +92,8 @@ bool BuildPageAllRequest(const char* pszCode, int nSetcode, int nServerType, con
     const int nPageType = ParamInt(hParam, "PageType");
     const bool bDefaultPage = nPageType != 1 && nPageType != 2;
     std::memset(p, 0, kPageAllReqSize);
-    PutU16(p, kPageAllFunc);
-    PutU16(p + 2, static_cast<uint32_t>(nSetcode));
+    tabytes::Put16(p, kPageAllFunc);
+    tabytes::Put16(p + 2, static_cast<uint32_t>(nSetcode));
     if (pszCode != nullptr) {
         size_t n = std::strlen(pszCode);
         std::memcpy(p + 4, pszCode, n < 21 ? n : 21);
@@ -112,22 +112,23 @@ bool BuildPageAllRequest(const char* pszCode, int nSetcode, int nServerType, con
         p[34] = ParamInt(hParam, "has_auction") == 1 ? 1 : 0;
         p[90] = ParamInt(hParam, "auction_close") == 1 ? 1 : 0;
         int nTicks = ParamInt(hParam, "tick_want");
-        PutU16(p + 91, static_cast<uint32_t>(nTicks > 0 ? nTicks : 30));
+        tabytes::Put16(p + 91, static_cast<uint32_t>(nTicks > 0 ? nTicks : 30));
     }
     if (nPageType != 2) p[89] = ParamInt(hParam, "zst_gzhgtime") == 1 ? 1 : 0;
     uint16_t nLineType = 0;
     if (nPageType == 2) {
         nLineType = static_cast<uint16_t>(ParamInt(hParam, "fxt_linetype"));
-        PutU16(p + 93, nLineType);
-        PutU16(p + 95, static_cast<uint32_t>(ParamInt(hParam, "fxt_mulnum")));
+        tabytes::Put16(p + 93, nLineType);
+        tabytes::Put16(p + 95, static_cast<uint32_t>(ParamInt(hParam, "fxt_mulnum")));
         int nWant = ParamInt(hParam, "fxt_wantnum");
-        PutU16(p + 97, static_cast<uint32_t>(nWant != 0 ? nWant : 240));
-        PutU16(p + 99, static_cast<uint32_t>(ParamInt(hParam, "fxt_TQFlag")));
+        tabytes::Put16(p + 97, static_cast<uint32_t>(nWant != 0 ? nWant : 240));
+        tabytes::Put16(p + 99, static_cast<uint32_t>(ParamInt(hParam, "fxt_TQFlag")));
         p[101] = static_cast<BYTE>(ParamInt(hParam, "fxt_floatvolume"));
         p[102] = static_cast<BYTE>(ParamInt(hParam, "fxt_bVolTQ"));
         p[103] = static_cast<BYTE>(ParamInt(hParam, "fxt_has_ltgb"));
     }
-    if (nPageType == 1) PutU16(p + 104, static_cast<uint32_t>(ParamInt(hParam, "zst5_recentnum")));
+    if (nPageType == 1)
+        tabytes::Put16(p + 104, static_cast<uint32_t>(ParamInt(hParam, "zst5_recentnum")));
     JsonRelease(hParam);
     if (pnLineType != nullptr) *pnLineType = nLineType;
     if (pnPageType != nullptr) *pnPageType = nPageType;
@@ -476,7 +477,7 @@ void CPageReqPartitionSvc::BuildAnswer(int nFuncID, TClibArray<BYTE>& ans) {
         case 4654:
             if (m_nPageType == 2 && SplitPageAll4654Ans(m_view, ans) != nullptr &&
                 ans.GetSize() >= 26)
-                PutU16(ans.GetData() + 24, m_nLineType);
+                tabytes::Put16(ans.GetData() + 24, m_nLineType);
             break;
         case 4655:
             if (m_nPageType == 0) SplitPageAll4655Ans(m_view, ans);

@@ -10,7 +10,6 @@
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/HomePath.h"
-#include "SessionManager/LeBytes.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/ServiceTexts.h"
 #include "SessionManager/SessionManager.h"
@@ -27,6 +26,7 @@
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
 #include "net/engine/TAEngine.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAInterfaces.h"
 
 namespace qim::mobile {
@@ -146,10 +146,10 @@ std::vector<BYTE> CUpgradeService::BuildTransferRequest(const std::string& strFi
     std::memcpy(body.data(), kKind, sizeof(kKind) - 1);
     std::memcpy(body.data() + 16, strFileName.data(),
                 std::min<size_t>(strFileName.size(), kTransferNameMax));
-    PutU32(body.data() + 48, static_cast<uint32_t>(nOffset));
+    tabytes::Put32(body.data() + 48, static_cast<uint32_t>(nOffset));
     body[52] = static_cast<BYTE>(kUpgradeBlockSize & 0xFF);
     body[53] = static_cast<BYTE>(kUpgradeBlockSize >> 8);
-    PutU32(body.data() + 54, nHashLen);
+    tabytes::Put32(body.data() + 54, nHashLen);
     if (pDigest != nullptr) std::memcpy(body.data() + 58, pDigest, 16);
     return body;
 }
