@@ -60,33 +60,21 @@ inline SessionCallParamPtr RecordTo(const std::shared_ptr<Recorder>& rec, CValue
 
 // The system's monotonic time (the core's timers run) with a wall time the
 // test sets.
-class WallClock : public platform::IClock {
+class WallClock : public platform::CSystemClock {
 public:
     std::atomic<int64_t> nWall{0};
-    double Now() const override { return platform::CSystemClock::Instance().Now(); }
     int64_t WallSeconds() const override { return nWall.load(); }
     int64_t WallMs() const override { return nWall.load() * 1000; }
-    void WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, double fDeadline,
-                   const std::function<bool()>& fnWake) override {
-        platform::CSystemClock::Instance().WaitUntil(lk, cv, fDeadline, fnWake);
-    }
 };
 
 // Wall time that runs ten times as fast as the system's from its making:
 // the session's half-minute windows of reconnection pass in seconds.
-class FastWallClock : public platform::IClock {
+class FastWallClock : public platform::CSystemClock {
 public:
-    FastWallClock()
-        : m_fStart(platform::CSystemClock::Instance().Now()),
-          m_nStartMs(platform::CSystemClock::Instance().WallMs()) {}
-    double Now() const override { return platform::CSystemClock::Instance().Now(); }
+    FastWallClock() : m_fStart(Now()), m_nStartMs(CSystemClock::WallMs()) {}
     int64_t WallSeconds() const override { return WallMs() / 1000; }
     int64_t WallMs() const override {
         return m_nStartMs + static_cast<int64_t>((Now() - m_fStart) * 10000.0);
-    }
-    void WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, double fDeadline,
-                   const std::function<bool()>& fnWake) override {
-        platform::CSystemClock::Instance().WaitUntil(lk, cv, fDeadline, fnWake);
     }
 
 private:
