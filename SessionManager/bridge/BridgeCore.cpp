@@ -200,10 +200,8 @@ void SessionMgrBridge::ChangeUserState(bool bBackground) {
     ix.AddEOL();
     ix.SetEOR();
     OptText text = ix.GetIXStr(TextEncoding::kUtf8);
-    auto self = shared_from_this();
-    auto cb =
-        SessionCallParam::Make(self, bBackground ? &SessionMgrBridge::OnEnterBackgroundReceive
-                                                 : &SessionMgrBridge::OnEnterForegroundReceive);
+    auto cb = SelfCall(bBackground ? &SessionMgrBridge::OnEnterBackgroundReceive
+                                   : &SessionMgrBridge::OnEnterForegroundReceive);
     CallTQL("NsSvc:ChangeUserState", text.value_or(""), 6, cb);
 }
 

@@ -21,8 +21,7 @@ bool SessionMgrBridge::HQL2Login(const CValue& option, SessionCallParamPtr cb,
     rec.option = option.DeepCopy();
     rec.cb = std::move(cb);
     multi.m_dictHQL2LoginCB = std::move(rec);
-    SessionCallParamPtr connected =
-        SessionCallParam::Make(shared_from_this(), &SessionMgrBridge::OnHQL2Connected);
+    SessionCallParamPtr connected = SelfCall(&SessionMgrBridge::OnHQL2Connected);
     return ConnectSession(0, connected, strClusterID);
 }
 
@@ -64,8 +63,7 @@ long SessionMgrBridge::HQL2SendCheckUser() {
     // As a named call of the quote session, marked: it carries the token.
     const uint32_t nReqNo = NextJobIndex();
     if (!SessionMgr::Instance().CallTQLSensitive("ACL.checkuser", strBody, nReqNo, 0, 5)) return 0;
-    Store(nReqNo,
-          SessionCallParam::Make(shared_from_this(), &SessionMgrBridge::OnHQL2Login, CValue()));
+    Store(nReqNo, SelfCall(&SessionMgrBridge::OnHQL2Login, CValue()));
     return 1;
 }
 

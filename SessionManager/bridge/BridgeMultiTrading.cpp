@@ -94,8 +94,7 @@ bool SessionMgrBridge::TPJYLoginSend_M(int nSession) {
     const CValue id = CValue::Integer(nSession);
     if (rec.strPrefix.find(":login") != std::string::npos) {
         return LoginTQLGBK(rec.strPrefix, strOption, nSession,
-                           SessionCallParam::Make(shared_from_this(),
-                                                  &SessionMgrBridge::OnTPMultiJYQQLogin, id)) != 0;
+                           SelfCall(&SessionMgrBridge::OnTPMultiJYQQLogin, id)) != 0;
     }
     if (!rec.strReloginToken.empty()) {
         // The stored option again, with the account the last login answered,
@@ -129,8 +128,7 @@ bool SessionMgrBridge::TPJYLoginSend_M(int nSession) {
         rec.strPrefix.find(':') != std::string::npos ? rec.strPrefix : rec.strPrefix + ":100";
     if (strName.find(":100") == std::string::npos) rec.bNo112 = true;
     return LoginTQLGBK(strName, strOption, nSession,
-                       SessionCallParam::Make(shared_from_this(),
-                                              &SessionMgrBridge::OnTPMultiJYLogin, id)) != 0;
+                       SelfCall(&SessionMgrBridge::OnTPMultiJYLogin, id)) != 0;
 }
 
 namespace {
@@ -198,9 +196,8 @@ void SessionMgrBridge::OnTPMultiJYLogin(CValue* pAnswer, CValue* pParam) {
         const std::string strBody = ix.GetIXStr(platform::TextEncoding::kUtf8).value_or("");
         const std::string strBase = rec.strPrefix.substr(0, rec.strPrefix.find(':'));
         if (LoginTQLGBK(strBase + ":112", strBody, nSession,
-                        SessionCallParam::Make(shared_from_this(),
-                                               &SessionMgrBridge::OnTPMultiJYFetchCacheData,
-                                               CValue::Integer(nSession))) != 0)
+                        SelfCall(&SessionMgrBridge::OnTPMultiJYFetchCacheData,
+                                 CValue::Integer(nSession))) != 0)
             return;
         // Request 112 could not go out: the login cannot complete.
         CValue dict = CValue::Dictionary();

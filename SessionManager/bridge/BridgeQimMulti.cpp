@@ -85,8 +85,7 @@ bool SessionMgrBridge::QimMultiSessionSendCheckUser(int nSession) {
     const std::string strBody = WithLoginAddress(BuildCheckUser(in), nSession);
     return LoginTQLGBK(
                "ACL.checkuser", strBody, nSession,
-               SessionCallParam::Make(shared_from_this(), &SessionMgrBridge::OnQimMultiSessionLogin,
-                                      CValue::Integer(nSession))) != 0;
+               SelfCall(&SessionMgrBridge::OnQimMultiSessionLogin, CValue::Integer(nSession))) != 0;
 }
 
 void SessionMgrBridge::OnQimMultiSessionLogin(CValue* pAnswer, CValue* pParam) {

@@ -40,6 +40,16 @@ void SessionMgrBridge::Store(uint32_t nReqNo, SessionCallParamPtr cb) {
     m_dictJobCB[std::to_string(static_cast<int>(nReqNo))] = std::move(cb);
 }
 
+SessionCallParamPtr SessionMgrBridge::SelfCall(void (SessionMgrBridge::*pfn)(CValue*, CValue*),
+                                               CValue param) {
+    return SessionCallParam::MakeCall(
+        [weak = weak_from_this(), pfn](CValue* pAnswer, CValue* pParam) {
+            if (std::shared_ptr<SessionMgrBridge> self = weak.lock())
+                (self.get()->*pfn)(pAnswer, pParam);
+        },
+        std::move(param));
+}
+
 long SessionMgrBridge::SendNamed(const std::string& strName, const std::string& strBody, int nType,
                                  int nJobType, SessionCallParamPtr cb) {
     if (!TakesNamedAnswers(nType)) return 0;

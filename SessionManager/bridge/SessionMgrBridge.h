@@ -793,6 +793,11 @@ private:
     static bool TakesNamedAnswers(int nType);
     uint32_t NextJobIndex() { return ++m_nJobCurIndex; }
     void Store(uint32_t nReqNo, SessionCallParamPtr cb);
+    // A record calling pfn on this bridge, holding it weakly: the bridge keeps
+    // its own records, so a strong hold would keep it for good when their
+    // answer never comes.
+    SessionCallParamPtr SelfCall(void (SessionMgrBridge::*pfn)(CValue*, CValue*),
+                                 CValue param = CValue());
     SessionCallParamPtr ConnectCB(int nType) const;
     void QuitFixed(int nType);
     void ChangeUserState(bool bBackground);

@@ -528,3 +528,26 @@ TEST_F(BridgeUserLoginTest, QuitDetachesTheUserDataServices) {
     EXPECT_EQ(held(pStats), nullptr);
     EXPECT_FALSE(SessionMgr::Instance().HasSession(6));
 }
+
+// The bridge keeps the records of its own requests until their answers come;
+// a login the server never answers must not keep the bridge once its owner
+// lets it go (the bridge would never be freed, nor its sessions' records).
+class BridgeUnansweredLoginTest : public BridgeUserLoginTest {
+protected:
+    std::string QuotePeerScenario() override { return "cluster 1\ncall ACL.checkuser silent\n"; }
+};
+
+TEST_F(BridgeUnansweredLoginTest, AnUnansweredLoginOfItsOwnDoesNotKeepTheBridge) {
+    auto witness = std::make_shared<Recorder>();
+    ASSERT_EQ(m_bridge->QimMultiSessionLogin(CValue::Dictionary(), RecordTo(witness), "1"), 5000);
+    ASSERT_TRUE(RunUntil([&] {
+        for (const peer::JournalEntry& e : m_peer.Journal())
+            if (e.option.substr(0, e.option.find('\0')) == "ACL.checkuser") return true;
+        return false;
+    }));
+    EXPECT_TRUE(witness->calls.empty());
+    std::weak_ptr<SessionMgrBridge> weak = m_bridge;
+    SessionMgr::DestroyInstance();
+    m_bridge.reset();
+    EXPECT_TRUE(weak.expired());
+}
