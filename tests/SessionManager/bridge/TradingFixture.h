@@ -68,16 +68,28 @@ protected:
     }
     // A TC session on the trading cluster, connected (its callback given
     // nil and the id), its branch set and its login stage answered and
-    // recorded; false when a step fails.
-    bool ConnectAndLogInTC(int64_t* pnId) {
+    // recorded; a failure names the step that failed and when.
+    ::testing::AssertionResult ConnectAndLogInTC(int64_t* pnId) {
+        const double tStart = m_loop.Now();
+        auto failed = [&](const std::string& step) {
+            return ::testing::AssertionFailure()
+                   << step << " (" << m_loop.Now() - tStart << " s after the connect)";
+        };
+        auto errorOf = [](const CValue& v) {
+            return "ERR_CODE " + std::to_string(v.Get("ERR_CODE").AsInteger()) + " " +
+                   v.Get("ERR_INFO").AsText();
+        };
         auto connected = std::make_shared<bridge_fixture::Recorder>();
         const int64_t nId =
             m_bridge->TCJYConnectSession(bridge_fixture::RecordTo(connected), "102");
         *pnId = nId;
-        if (nId == 0 || !RunUntil([&] { return !connected->calls.empty(); }) ||
-            !connected->calls[0].bNil || connected->calls[0].second.AsInteger() != nId) {
-            return false;
-        }
+        if (nId == 0) return failed("no TC session made");
+        // The session's first connection does the key exchange, which a
+        // loaded machine under the sanitizers can take long over.
+        if (!m_loop.RunUntil([&] { return !connected->calls.empty(); }, tStart + 60.0))
+            return failed("the connect callback never came");
+        if (!connected->calls[0].bNil || connected->calls[0].second.AsInteger() != nId)
+            return failed("the connect failed: " + errorOf(connected->calls[0].first));
         m_bridge->TCJYSetBranchID(tradingpeer::kBranchId, static_cast<int>(nId));
         m_bridge->TCJYSetCliType("1", static_cast<int>(nId));
         const std::string login = std::string("F120=") + tradingpeer::kAccount +
@@ -85,10 +97,13 @@ protected:
         CValue answer = Call([&](SessionCallParamPtr cb) {
             return m_bridge->TCJYCall5xHCheck(0, login, static_cast<int>(nId), std::move(cb));
         });
-        if (answer.Get("ERR_TYPE").AsInteger() != 0) return false;
+        if (answer.Get("ERR_TYPE").AsInteger() != 0)
+            return failed("the login check failed: " + errorOf(answer));
         m_bridge->TCJYLoginSuccess(std::string(tradingpeer::kAccount), "", "7", 0,
                                    static_cast<int>(nId));
-        return SessionMgr::Instance().IsLoginOnce(static_cast<int>(nId));
+        if (!SessionMgr::Instance().IsLoginOnce(static_cast<int>(nId)))
+            return failed("the session is not logged in");
+        return ::testing::AssertionSuccess();
     }
     // One call through the bridge and its answer dictionary.
     template <class Send>
