@@ -1,8 +1,11 @@
 // Look-ups of the interface configuration: GetUIItem and GetFrameItemByRunTag
 // of the last item (in pre-order) of a 5,000-item configuration, against a
-// direct recursive pre-order search over plain nodes holding std::string IDs.
+// direct recursive pre-order search over plain nodes holding std::string IDs
+// (nodes in place in their parents' vectors), and against the same search
+// over nodes held as the configuration must hold its items ("SameWork").
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,15 +55,43 @@ std::string ScaledConfig(std::vector<Node>* pNodes) {
     return xml;
 }
 
+// A node as the configuration holds an item: pages keep items and child
+// lists and change them in place, so each item is a shared block of its
+// own (an item's size: its other fields behind the two texts and the list)
+// and its children a shared list of shared references, made for every item
+// as an item makes its lists.
+struct SharedNode {
+    std::string id;
+    std::string runTag;
+    std::shared_ptr<std::vector<std::shared_ptr<SharedNode>>> children =
+        std::make_shared<std::vector<std::shared_ptr<SharedNode>>>();
+    char rest[sizeof(QimItemInfo) - 2 * sizeof(std::string) - sizeof(QimItemList)] = {};
+    std::shared_ptr<std::vector<std::string>> toolbar =
+        std::make_shared<std::vector<std::string>>();
+};
+using SharedList = std::shared_ptr<std::vector<std::shared_ptr<SharedNode>>>;
+
+void Share(const std::vector<Node>& nodes, const SharedList& list) {
+    for (const Node& node : nodes) {
+        auto pNode = std::make_shared<SharedNode>();
+        pNode->id = node.id;
+        pNode->runTag = node.runTag;
+        Share(node.children, pNode->children);
+        list->push_back(std::move(pNode));
+    }
+}
+
 struct Scaled {
     Scaled() {
         info.LoadXmlText(ScaledConfig(&nodes));
+        Share(nodes, shared);
         const std::string last = std::to_string(kTabs * (1 + kChildren * (1 + kGrandchildren)) - 1);
         lastID = std::string("I").append(last);
         lastTag = std::string("R").append(last);
     }
     FrameConfigInfo info;
     std::vector<Node> nodes;
+    SharedList shared = std::make_shared<std::vector<std::shared_ptr<SharedNode>>>();
     std::string lastID;
     std::string lastTag;
 };
@@ -75,6 +106,16 @@ const Node* Search(const std::vector<Node>& nodes, const std::string Node::*fiel
     for (const Node& node : nodes) {
         if (node.*field == text) return &node;
         if (const Node* pFound = Search(node.children, field, text)) return pFound;
+    }
+    return nullptr;
+}
+
+const SharedNode* SearchShared(const SharedList& list, const std::string SharedNode::*field,
+                               const std::string& text) {
+    for (const std::shared_ptr<SharedNode>& pNode : *list) {
+        if (!pNode) continue;
+        if ((*pNode).*field == text) return pNode.get();
+        if (const SharedNode* pFound = SearchShared(pNode->children, field, text)) return pFound;
     }
     return nullptr;
 }
@@ -104,16 +145,32 @@ void LookupRef(benchmark::State& state) {
     }
 }
 
+template <const std::string SharedNode::*Field, Wanted Last>
+void LookupRefSameWork(benchmark::State& state) {
+    const Scaled& config = Config();
+    for (auto _ : state) {
+        const SharedNode* pNode = SearchShared(config.shared, Field, config.*Last);
+        if (pNode == nullptr) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(pNode);
+    }
+}
+
 // Named references, so that the registered names stay those of the cases.
 void (&BM_LookupID_Ours)(benchmark::State&) =
     LookupOurs<&FrameConfigInfo::GetUIItem, &Scaled::lastID>;
 BENCHMARK(BM_LookupID_Ours);
 void (&BM_LookupID_Ref)(benchmark::State&) = LookupRef<&Node::id, &Scaled::lastID>;
 BENCHMARK(BM_LookupID_Ref);
+void (&BM_LookupID_RefSameWork)(benchmark::State&) =
+    LookupRefSameWork<&SharedNode::id, &Scaled::lastID>;
+BENCHMARK(BM_LookupID_RefSameWork);
 void (&BM_LookupRunTag_Ours)(benchmark::State&) =
     LookupOurs<&FrameConfigInfo::GetFrameItemByRunTag, &Scaled::lastTag>;
 BENCHMARK(BM_LookupRunTag_Ours);
 void (&BM_LookupRunTag_Ref)(benchmark::State&) = LookupRef<&Node::runTag, &Scaled::lastTag>;
 BENCHMARK(BM_LookupRunTag_Ref);
+void (&BM_LookupRunTag_RefSameWork)(benchmark::State&) =
+    LookupRefSameWork<&SharedNode::runTag, &Scaled::lastTag>;
+BENCHMARK(BM_LookupRunTag_RefSameWork);
 
 }  // namespace
