@@ -884,9 +884,12 @@ void CMaintainData::AppendTick(const HQTick& tick) {
     HQPut<int32_t>(entry, 8, tick.nVolume);
     HQPut<int32_t>(entry, 12, 0);
     HQPut<int16_t>(entry, 16, tick.nFlag);
-    m_ansTick.resize(nEntryAt);  // drops the old block; the capacity stays
-    m_ansTick.insert(m_ansTick.end(), entry, entry + kHQTickSize);
-    if (bAttach) m_ansTick.insert(m_ansTick.end(), m_attach.begin(), m_attach.end());
+    // Drops the old block and makes room for the entry and the new one in
+    // one step; the capacity stays.
+    m_ansTick.resize(nEntryAt + kHQTickSize + (bAttach ? kHQAttachSize : 0));
+    std::memcpy(m_ansTick.data() + nEntryAt, entry, kHQTickSize);
+    if (bAttach)
+        std::memcpy(m_ansTick.data() + nEntryAt + kHQTickSize, m_attach.data(), kHQAttachSize);
     Put16(m_ansTick, kHQTickAnsCount, nCount + 1);
     HQPut<int32_t>(m_ansTick.data(), kHQTickAnsCount2, nCount + 1);
     XLOG(XLOG_DEBUG, 0, "Tick:[Time:%s,Now:%f,NowVol:%d;VolInStock_dif:%d,Flag=%d]", szTime,

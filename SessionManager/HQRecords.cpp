@@ -52,8 +52,11 @@ bool LengthIsRight(int nFuncID, const BYTE* p, int n) {
     }
 }
 
-void LogBadAnswer(qim::verav::IJob* pJob, int nFuncID, const BYTE* pReq, int nReqLen,
-                  const BYTE* pAns, int nAnsLen) {
+// Out of line and cold: every answer is checked, few are rejected, and the
+// log's buffers would otherwise widen the check's frame.
+[[gnu::noinline, gnu::cold]] void LogBadAnswer(qim::verav::IJob* pJob, int nFuncID,
+                                               const BYTE* pReq, int nReqLen, const BYTE* pAns,
+                                               int nAnsLen) {
     if (!g_XLog.Enabled(XLOG_ERROR)) return;
     char szCode[kHQCodeSize + 1] = "";
     int nSetcode = 0;
