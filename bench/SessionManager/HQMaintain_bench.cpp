@@ -5,13 +5,19 @@
 //   doing the same byte copies, tick append and minute update;
 // - kept ticks: the 20 newest ticks of a kept security answered for a
 //   request (lookup, copy, length rule), against a loop copying the same
-//   bytes and applying the same rule.
+//   bytes and applying the same rule after the same keyed lookup under the
+//   same two locks.
 // The records go in as 4680 answers: the same merge as a push, without the
 // push mode's timers (no core here).
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SessionManager/HQDataMaintain.h"
@@ -122,6 +128,9 @@ BENCHMARK(BM_PushPath_Kept)->Iterations(50000);
 // The same work on plain arrays: the kept answer copied, the record's
 // fields and levels written into the copy, the copy kept, the snapshot
 // copied, a tick appended, the last minute and three mask values updated.
+// Like the kept security, which pushes and readers on other threads share,
+// it checks the record's length, works under a recursive mutex and stamps
+// the tick with the clock's time of day.
 // Its arrays, like the kept security, last across repetitions and start
 // each one from the same answers.
 void BM_PushPath_Direct(benchmark::State& state) {
@@ -142,8 +151,11 @@ void BM_PushPath_Direct(benchmark::State& state) {
         nSum += v;
     }
     std::vector<BYTE> r = Record(0);
+    std::recursive_mutex stockLock;
     for (auto _ : state) {
         Put<int32_t>(r, 67, ++nVol);
+        if (r.size() != 99u + 20u * r[24]) continue;
+        std::lock_guard<std::recursive_mutex> stock(stockLock);
         std::vector<BYTE> copy = kept;
         BYTE* s = copy.data() + 96;
         std::memcpy(s + 12, r.data() + 43, 16);
@@ -160,6 +172,7 @@ void BM_PushPath_Direct(benchmark::State& state) {
         const size_t nCount = (ticks.size() - 39 - 120) / 18;
         ticks.resize(ticks.size() + 18);
         BYTE* t = ticks.data() + 39 + 18 * nCount;
+        Put<int32_t>(ticks, 39 + 18 * nCount, static_cast<int32_t>(std::time(nullptr) % 86400));
         Put<int32_t>(ticks, 39 + 18 * nCount + 8, nNow - nLastVol);
         std::memcpy(t + 4, snap.data() + 28, 4);
         std::memset(ticks.data() + ticks.size() - 120, 0, 120);
@@ -215,18 +228,38 @@ void BM_KeptTicks_Service(benchmark::State& state) {
 }
 BENCHMARK(BM_KeptTicks_Service);
 
+// The same work on plain arrays, with what a service any thread may ask
+// cannot leave out: the code and market read from the request, the stock
+// found by its "code,market" key in a map under the service's recursive
+// mutex, and the copy made under the stock's own recursive mutex.
 void BM_KeptTicks_Direct(benchmark::State& state) {
     const std::vector<BYTE> kept = Ticks();
     std::vector<BYTE> attach(120, 0);
     const std::vector<BYTE> req = TailRequest();
     std::vector<BYTE> ans;
+    std::recursive_mutex serviceLock, stockLock;
+    const std::map<std::string, const std::vector<BYTE>*, std::less<>> stocks = {
+        {"600000,1", &kept}};
     for (auto _ : state) {
+        const char* pCode = reinterpret_cast<const char*>(req.data() + 4);
+        const size_t nCode = strnlen(pCode, kHQCodeSize);
+        int16_t nMarket;
+        std::memcpy(&nMarket, req.data() + 2, 2);
+        char szKey[40];
+        std::memcpy(szKey, pCode, nCode);
+        szKey[nCode] = ',';
+        const char* pKeyEnd = std::to_chars(szKey + nCode + 1, szKey + sizeof szKey, nMarket).ptr;
+        std::lock_guard<std::recursive_mutex> service(serviceLock);
+        const auto it = stocks.find(std::string_view(szKey, static_cast<size_t>(pKeyEnd - szKey)));
+        if (it == stocks.end()) continue;
+        std::lock_guard<std::recursive_mutex> stock(stockLock);
+        const std::vector<BYTE>& found = *it->second;
         uint16_t nWanted;
         std::memcpy(&nWanted, req.data() + 34, 2);
         ans.resize(39 + 18 * nWanted + 120);
-        std::memcpy(ans.data(), kept.data(), 39);
+        std::memcpy(ans.data(), found.data(), 39);
         std::memcpy(ans.data() + 29, &nWanted, 2);
-        std::memcpy(ans.data() + 39, kept.data() + 39 + 18 * (kTicks - nWanted), 18 * nWanted);
+        std::memcpy(ans.data() + 39, found.data() + 39 + 18 * (kTicks - nWanted), 18 * nWanted);
         std::memcpy(ans.data() + 39 + 18 * nWanted, attach.data(), 120);
         uint16_t nCount;
         std::memcpy(&nCount, ans.data() + 29, 2);
