@@ -11,8 +11,7 @@ namespace qim::mobile {
 namespace {
 
 constexpr float kNowMin = 0.00009f;
-constexpr int kPriceBlock = 16;   // Close, Open, High, Low
-constexpr int kCommonLevels = 5;  // levels of an ordinary push
+constexpr int kPriceBlock = 16;  // Close, Open, High, Low
 
 // "PushData 数据异常 …": a level count other than 0, 5 or 10.
 constexpr const char kMsgOddLevels[] =
@@ -143,14 +142,8 @@ void MergePush(BYTE* pAns, int nAnsLen, const BYTE* pRec, int nRecLen, bool bFlo
         const int nRecLevels = (nRecLen - kHQRecHeadSize) / kHQLevelSize;
         if (nCopy > nRecLevels) nCopy = nRecLevels;
         if (m * kHQLevelSize <= nAnsLen - kHQCombHeadSize && nCopy > 0) {
-            BYTE* pTo = pAns + nAnsLen - m * kHQLevelSize;
-            const BYTE* pFrom = pRec + kHQRecHeadSize;
-            // Five levels is what nearly every push carries: a copy of known
-            // size, not the string copy's start-up for a short block.
-            if (nCopy == kCommonLevels)
-                std::memcpy(pTo, pFrom, kCommonLevels * kHQLevelSize);
-            else
-                std::memcpy(pTo, pFrom, static_cast<size_t>(nCopy) * kHQLevelSize);
+            std::memcpy(pAns + nAnsLen - m * kHQLevelSize, pRec + kHQRecHeadSize,
+                        static_cast<size_t>(nCopy) * kHQLevelSize);
         }
         XLOG(XLOG_DEBUG, 0, "PushData has_bspnum=%d", n);
     }

@@ -5,8 +5,8 @@
 //   doing the same byte copies, tick append and minute update;
 // - kept ticks: the 20 newest ticks of a kept security answered for a
 //   request (lookup, copy, length rule), against a loop copying the same
-//   bytes and applying the same rule after the same keyed lookup under the
-//   same two locks.
+//   bytes and applying the same rule (and, as "SameWork", the same after the
+//   same keyed lookup under the same two locks).
 // The records go in as 4680 answers: the same merge as a push, without the
 // push mode's timers (no core here).
 #include <benchmark/benchmark.h>
@@ -128,12 +128,13 @@ BENCHMARK(BM_PushPath_Kept)->Iterations(50000);
 // The same work on plain arrays: the kept answer copied, the record's
 // fields and levels written into the copy, the copy kept, the snapshot
 // copied, a tick appended, the last minute and three mask values updated.
-// Like the kept security, which pushes and readers on other threads share,
-// it checks the record's length, works under a recursive mutex and stamps
-// the tick with the clock's time of day.
+// With bSameWork, also what the kept security, which pushes and readers on
+// other threads share, cannot leave out: it checks the record's length,
+// works under a recursive mutex and stamps the tick with the clock's time
+// of day.
 // Its arrays, like the kept security, last across repetitions and start
 // each one from the same answers.
-void BM_PushPath_Direct(benchmark::State& state) {
+void PushPathDirect(benchmark::State& state, bool bSameWork) {
     static std::vector<BYTE> kept, snap(120), ticks, minutes, mask;
     const auto reset = [](std::vector<BYTE>& v, const std::vector<BYTE>& from) {
         v.assign(from.begin(), from.end());  // keeps the capacity
@@ -154,8 +155,11 @@ void BM_PushPath_Direct(benchmark::State& state) {
     std::recursive_mutex stockLock;
     for (auto _ : state) {
         Put<int32_t>(r, 67, ++nVol);
-        if (r.size() != 99u + 20u * r[24]) continue;
-        std::lock_guard<std::recursive_mutex> stock(stockLock);
+        std::unique_lock<std::recursive_mutex> stock(stockLock, std::defer_lock);
+        if (bSameWork) {
+            if (r.size() != 99u + 20u * r[24]) continue;
+            stock.lock();
+        }
         std::vector<BYTE> copy = kept;
         BYTE* s = copy.data() + 96;
         std::memcpy(s + 12, r.data() + 43, 16);
@@ -172,7 +176,8 @@ void BM_PushPath_Direct(benchmark::State& state) {
         const size_t nCount = (ticks.size() - 39 - 120) / 18;
         ticks.resize(ticks.size() + 18);
         BYTE* t = ticks.data() + 39 + 18 * nCount;
-        Put<int32_t>(ticks, 39 + 18 * nCount, static_cast<int32_t>(std::time(nullptr) % 86400));
+        if (bSameWork)
+            Put<int32_t>(ticks, 39 + 18 * nCount, static_cast<int32_t>(std::time(nullptr) % 86400));
         Put<int32_t>(ticks, 39 + 18 * nCount + 8, nNow - nLastVol);
         std::memcpy(t + 4, snap.data() + 28, 4);
         std::memset(ticks.data() + ticks.size() - 120, 0, 120);
@@ -193,7 +198,14 @@ void BM_PushPath_Direct(benchmark::State& state) {
         benchmark::DoNotOptimize(mask.data());
     }
 }
+void BM_PushPath_Direct(benchmark::State& state) {
+    PushPathDirect(state, false);
+}
 BENCHMARK(BM_PushPath_Direct)->Iterations(50000);
+void BM_PushPath_DirectSameWork(benchmark::State& state) {
+    PushPathDirect(state, true);
+}
+BENCHMARK(BM_PushPath_DirectSameWork)->Iterations(50000);
 
 std::vector<BYTE> TailRequest() {
     std::vector<BYTE> r(46, 0);
@@ -203,6 +215,24 @@ std::vector<BYTE> TailRequest() {
     Put<uint16_t>(r, 34, kTail);
     r[36] = 1;
     return r;
+}
+
+// The newest ticks of kept answered for req into *pAns, and the length
+// rule applied to the answer.
+void CopyTail(const std::vector<BYTE>& kept, const std::vector<BYTE>& attach,
+              const std::vector<BYTE>& req, std::vector<BYTE>* pAns) {
+    std::vector<BYTE>& ans = *pAns;
+    uint16_t nWanted;
+    std::memcpy(&nWanted, req.data() + 34, 2);
+    ans.resize(39 + 18 * nWanted + 120);
+    std::memcpy(ans.data(), kept.data(), 39);
+    std::memcpy(ans.data() + 29, &nWanted, 2);
+    std::memcpy(ans.data() + 39, kept.data() + 39 + 18 * (kTicks - nWanted), 18 * nWanted);
+    std::memcpy(ans.data() + 39 + 18 * nWanted, attach.data(), 120);
+    uint16_t nCount;
+    std::memcpy(&nCount, ans.data() + 29, 2);
+    bool bRight = ans.size() == 39u + 120u * ans[28] + 18u * nCount;
+    benchmark::DoNotOptimize(bRight);
 }
 
 void BM_KeptTicks_Service(benchmark::State& state) {
@@ -228,11 +258,25 @@ void BM_KeptTicks_Service(benchmark::State& state) {
 }
 BENCHMARK(BM_KeptTicks_Service);
 
-// The same work on plain arrays, with what a service any thread may ask
-// cannot leave out: the code and market read from the request, the stock
-// found by its "code,market" key in a map under the service's recursive
-// mutex, and the copy made under the stock's own recursive mutex.
+// The same work on plain arrays: the ticks copied, the count and block
+// set, the length rule applied.
 void BM_KeptTicks_Direct(benchmark::State& state) {
+    const std::vector<BYTE> kept = Ticks();
+    std::vector<BYTE> attach(120, 0);
+    const std::vector<BYTE> req = TailRequest();
+    std::vector<BYTE> ans;
+    for (auto _ : state) {
+        CopyTail(kept, attach, req, &ans);
+        benchmark::DoNotOptimize(ans.data());
+    }
+}
+BENCHMARK(BM_KeptTicks_Direct);
+
+// The same with what a service any thread may ask cannot leave out: the
+// code and market read from the request, the stock found by its
+// "code,market" key in a map under the service's recursive mutex, and the
+// copy made under the stock's own recursive mutex.
+void BM_KeptTicks_DirectSameWork(benchmark::State& state) {
     const std::vector<BYTE> kept = Ticks();
     std::vector<BYTE> attach(120, 0);
     const std::vector<BYTE> req = TailRequest();
@@ -253,21 +297,10 @@ void BM_KeptTicks_Direct(benchmark::State& state) {
         const auto it = stocks.find(std::string_view(szKey, static_cast<size_t>(pKeyEnd - szKey)));
         if (it == stocks.end()) continue;
         std::lock_guard<std::recursive_mutex> stock(stockLock);
-        const std::vector<BYTE>& found = *it->second;
-        uint16_t nWanted;
-        std::memcpy(&nWanted, req.data() + 34, 2);
-        ans.resize(39 + 18 * nWanted + 120);
-        std::memcpy(ans.data(), found.data(), 39);
-        std::memcpy(ans.data() + 29, &nWanted, 2);
-        std::memcpy(ans.data() + 39, found.data() + 39 + 18 * (kTicks - nWanted), 18 * nWanted);
-        std::memcpy(ans.data() + 39 + 18 * nWanted, attach.data(), 120);
-        uint16_t nCount;
-        std::memcpy(&nCount, ans.data() + 29, 2);
-        bool bRight = ans.size() == 39u + 120u * ans[28] + 18u * nCount;
-        benchmark::DoNotOptimize(bRight);
+        CopyTail(*it->second, attach, req, &ans);
         benchmark::DoNotOptimize(ans.data());
     }
 }
-BENCHMARK(BM_KeptTicks_Direct);
+BENCHMARK(BM_KeptTicks_DirectSameWork);
 
 }  // namespace
