@@ -1,6 +1,10 @@
 // Text functions of the bridge.
 #include "SessionManager/bridge/BridgeText.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -179,29 +183,28 @@ std::optional<std::string> ChangeZipBase64ToStr(const std::optional<std::string>
 }
 
 std::string SessionMgrBridge::GetMd5Str(const std::string& strPath) {
-    FILE* pFile = std::fopen(strPath.c_str(), "rb");
-    if (pFile == nullptr) return std::string();
+    // Plain reads: the start-up check digests several files, and a stream's
+    // buffer would only be copied through.
+    const int fd = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
     clibMD5Context ctx;
     clibMD5Init(&ctx);
     unsigned char buf[65536];
     bool bOk = true;
     for (;;) {
-        size_t n = std::fread(buf, 1, sizeof(buf), pFile);
-        if (n > 0) clibMD5Update(&ctx, buf, static_cast<UINT>(n));
-        // A short read ends the loop: the end of the file, an error, or a
-        // file cut while it is read (an error answers "").
-        if (n < sizeof(buf)) {
-            bOk = std::ferror(pFile) == 0;
-            break;
-        }
+        const ssize_t n = read(fd, buf, sizeof(buf));
+        if (n < 0 && errno == EINTR) continue;
+        // An error (the path is a folder, say) answers "".
+        if (n < 0) bOk = false;
+        if (n <= 0) break;
+        clibMD5Update(&ctx, buf, static_cast<UINT>(n));
     }
-    std::fclose(pFile);
+    close(fd);
     if (!bOk) return std::string();
     BYTE digest[16];
     clibMD5Final(digest, &ctx);
     char sz[33];
-    for (int i = 0; i < 16; ++i)
-        std::snprintf(sz + 2 * i, 3, "%02x", digest[i]);
+    clibMD5DigestToHex(digest, sz);
     return sz;
 }
 

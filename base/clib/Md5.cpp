@@ -188,19 +188,23 @@ extern "C" void clibMD5OfString(const char* pszText, BYTE* pDigest) {
     clibMD5Final(pDigest, &ctx);
 }
 
+extern "C" void clibMD5DigestToHex(const BYTE* pDigest, char* pszHex) {
+    static const char kDigits[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i) {
+        pszHex[2 * i] = kDigits[pDigest[i] >> 4];
+        pszHex[2 * i + 1] = kDigits[pDigest[i] & 0x0F];
+    }
+    pszHex[32] = '\0';
+}
+
 extern "C" void clibMD5HexOfBuffer(const void* pData, int nLength, char* pszHex) {
     if (pszHex == nullptr) return;
-    static const char kDigits[] = "0123456789abcdef";
     clibMD5Context ctx;
     BYTE abyDigest[16];
     clibMD5Init(&ctx);
     if (pData != nullptr && nLength > 0) clibMD5Update(&ctx, pData, static_cast<UINT>(nLength));
     clibMD5Final(abyDigest, &ctx);
-    for (int i = 0; i < 16; ++i) {
-        pszHex[2 * i] = kDigits[abyDigest[i] >> 4];
-        pszHex[2 * i + 1] = kDigits[abyDigest[i] & 0x0F];
-    }
-    pszHex[32] = '\0';
+    clibMD5DigestToHex(abyDigest, pszHex);
 }
 
 extern "C" void clibMD5HexOfString(const char* pszText, char* pszHex) {

@@ -35,6 +35,8 @@ void clibMD5OfString(const char* pszText, BYTE* pDigest);
 // receives nothing). A length of 0 or less gives the digest of empty input.
 void clibMD5HexOfBuffer(const void* pData, int nLength, char* pszHex);
 void clibMD5HexOfString(const char* pszText, char* pszHex);
+// A digest's 16 bytes as 32 lower-case hex digits and a zero in pszHex.
+void clibMD5DigestToHex(const BYTE* pDigest, char* pszHex);
 // TRUE when both digests are given and their 16 bytes are equal.
 BOOL clibMD5Equal(const BYTE* pDigestA, const BYTE* pDigestB);
 

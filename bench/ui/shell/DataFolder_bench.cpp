@@ -2,7 +2,10 @@
 //
 // Current folder: the whole check (record read and parsed, four digests,
 // comparison) on the shipped home against a plain loop that reads the same
-// five files with read(2) and digests the four with OpenSSL's MD5.
+// five files with read(2) and digests the four with OpenSSL's MD5, and
+// against the same loop that also parses the record (a property list) with
+// libxml2, as the check must to compare its versions and digests
+// ("SameWork").
 //
 // Unpacking: a first start on a fresh folder (unpacking, four digests, the
 // record written) for the shipped home.zip and for an archive of 2,000
@@ -13,6 +16,7 @@
 // skipped with a message.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <libxml/parser.h>
 #include <openssl/evp.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -132,7 +136,7 @@ void BM_CheckCurrentFolder_Ours(benchmark::State& state) {
     }
 }
 
-void BM_CheckCurrentFolder_Ref(benchmark::State& state) {
+void CheckCurrentFolder_Ref(benchmark::State& state, bool bParseRecord) {
     CFixture& fixture = Fixture();
     if (!fixture.Ready()) {
         state.SkipWithError("the shipped home could not be unpacked");
@@ -143,6 +147,12 @@ void BM_CheckCurrentFolder_Ref(benchmark::State& state) {
     std::string data;
     for (auto _ : state) {
         bool bOk = ReadAll(root + "home/syscfg/version.plist", &data);
+        if (bOk && bParseRecord) {
+            xmlDocPtr pDoc = xmlReadMemory(data.data(), static_cast<int>(data.size()), nullptr,
+                                           nullptr, XML_PARSE_NONET);
+            bOk = pDoc != nullptr;
+            xmlFreeDoc(pDoc);
+        }
         benchmark::DoNotOptimize(data.data());
         for (const char* psz : kDigested) {
             unsigned char digest[EVP_MAX_MD_SIZE];
@@ -159,6 +169,14 @@ void BM_CheckCurrentFolder_Ref(benchmark::State& state) {
         }
     }
     EVP_MD_CTX_free(pCtx);
+}
+
+void BM_CheckCurrentFolder_Ref(benchmark::State& state) {
+    CheckCurrentFolder_Ref(state, false);
+}
+
+void BM_CheckCurrentFolder_RefSameWork(benchmark::State& state) {
+    CheckCurrentFolder_Ref(state, true);
 }
 
 // A first start on a fresh folder.
@@ -213,6 +231,7 @@ void BM_Unpack50MB_Ref(benchmark::State& state) {
 
 BENCHMARK(BM_CheckCurrentFolder_Ours)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
 BENCHMARK(BM_CheckCurrentFolder_Ref)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_CheckCurrentFolder_RefSameWork)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
 BENCHMARK(BM_UnpackShipped_Ours)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
 BENCHMARK(BM_UnpackShipped_Ref)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->UseRealTime();
 BENCHMARK(BM_Unpack50MB_Ours)

@@ -175,6 +175,8 @@ TEST(BridgeText, Md5OfAFileAgreesWithOpenSsl) {
     EXPECT_EQ(SessionMgrBridge::GetMd5Str(dir / "f.bin"), Hex(md5, false));
     EXPECT_EQ(SessionMgrBridge::GetMd5Str(dir / "empty"), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(SessionMgrBridge::GetMd5Str(dir / "missing"), "");
+    // A folder opens but cannot be read: no digest, not that of empty input.
+    EXPECT_EQ(SessionMgrBridge::GetMd5Str(dir.Path()), "");
 }
 
 }  // namespace
