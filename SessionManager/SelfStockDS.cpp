@@ -1,6 +1,7 @@
 // The own-stock service: construction, the option table and the edits of
 // lists and groups.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <climits>
@@ -181,10 +182,17 @@ JsonTextView NodeText(std::string_view text) {
 
 // Whether the JSON writer copies the text between its quotes as it stands
 // (printable ASCII but for the bytes it escapes): most codes are.
+constexpr std::array<bool, 256> kPlainJsonBytes = [] {
+    std::array<bool, 256> a{};
+    for (int c = 0x20; c <= 0x7F; ++c)
+        a[c] = c != '"' && c != '/' && c != '\\';
+    return a;
+}();
 bool IsPlainJsonText(std::string_view text) {
+    bool bPlain = true;
     for (unsigned char c : text)
-        if (c < 0x20 || c > 0x7F || c == '"' || c == '/' || c == '\\') return false;
-    return true;
+        bPlain &= kPlainJsonBytes[c];
+    return bPlain;
 }
 
 // The lines already seen, by their bytes: open addressing over the
@@ -217,9 +225,19 @@ private:
             nHash = (nHash ^ nWord) * kMix;
             nHash ^= nHash >> 32;
         }
+        // The last bytes as two loads of four that may overlap (equal lines
+        // still hash alike); byte by byte below four.
         uint64_t nTail = 0;
-        for (size_t i = 0; i < n; ++i)
-            nTail |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        if (n >= 4) {
+            uint32_t nHead;
+            uint32_t nLast;
+            std::memcpy(&nHead, p, sizeof(nHead));
+            std::memcpy(&nLast, p + n - 4, sizeof(nLast));
+            nTail = nHead | static_cast<uint64_t>(nLast) << 32;
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                nTail |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        }
         // Every byte reaches the low bits the table uses (the final mix of
         // MurmurHash3): codes differ in their last digits.
         nHash ^= nTail;
@@ -247,20 +265,17 @@ std::string EntryPairsText(const std::string& list, bool& bRepeated) {
         if (line.size() > static_cast<size_t>(kLineCut)) line = line.substr(0, kLineCut);
         if (!line.empty()) lines.push_back(line);
     }
-    // The brackets and comma of a pair, and its quotes; a text the writer
-    // escapes takes at most six bytes for each of its own ("\u00XX").
-    constexpr size_t kPairFrame = 4;
-    constexpr size_t kQuotes = 2;
+    // A pair of plain texts takes its line's bytes and eight more (brackets,
+    // quotes and comma); one the writer escapes takes at most six bytes for
+    // each of its own ("\u00XX"), made room for when it comes.
+    constexpr size_t kPairFrame = 8;
     constexpr size_t kEscapedByte = 6;
     size_t nRoom = 2;
     for (std::string_view line : lines)
-        nRoom += kPairFrame + 2 * kQuotes + kEscapedByte * line.size();
-    if (nRoom > static_cast<size_t>(INT_MAX)) return {};
+        nRoom += kPairFrame + line.size();
     std::string text(nRoom, '\0');
-    char* const pBuffer = text.data();
-    const int nSize = static_cast<int>(nRoom);
-    int nPos = 0;
-    pBuffer[nPos++] = '[';
+    size_t nPos = 0;
+    text[nPos++] = '[';
     CLineSet seen(lines.size());
     bool bFirst = true;
     for (std::string_view line : lines) {
@@ -273,10 +288,10 @@ std::string EntryPairsText(const std::string& list, bool& bRepeated) {
             nHash == std::string_view::npos ? line.substr(0, 1) : line.substr(0, nHash);
         const std::string_view code =
             nHash == std::string_view::npos ? line.substr(1) : line.substr(nHash + 1);
-        if (!bFirst) pBuffer[nPos++] = ',';
+        if (!bFirst) text[nPos++] = ',';
         bFirst = false;
         if (IsPlainJsonText(market) && IsPlainJsonText(code)) {
-            char* pOut = pBuffer + nPos;
+            char* pOut = text.data() + nPos;
             *pOut++ = '[';
             *pOut++ = '"';
             std::memcpy(pOut, market.data(), market.size());
@@ -287,15 +302,22 @@ std::string EntryPairsText(const std::string& list, bool& bRepeated) {
             pOut += code.size();
             *pOut++ = '"';
             *pOut++ = ']';
-            nPos = static_cast<int>(pOut - pBuffer);
+            nPos = static_cast<size_t>(pOut - text.data());
             continue;
         }
+        const size_t nNeed = nRoom + kEscapedByte * line.size();
+        if (nNeed > static_cast<size_t>(INT_MAX)) return {};
+        if (text.size() < nNeed) text.resize(nNeed);
+        nRoom = nNeed;
         const JsonTextView texts[2] = {NodeText(market), NodeText(code)};
-        if (!JsonWriteTextsLayout(texts, 2, 1, JSON_LAYOUT_COMPACT, pBuffer, nSize, &nPos, CP_GBK))
+        int nWritten = static_cast<int>(nPos);
+        if (!JsonWriteTextsLayout(texts, 2, 1, JSON_LAYOUT_COMPACT, text.data(),
+                                  static_cast<int>(text.size()), &nWritten, CP_GBK))
             return {};
+        nPos = static_cast<size_t>(nWritten);
     }
-    pBuffer[nPos++] = ']';
-    text.resize(static_cast<size_t>(nPos));
+    text[nPos++] = ']';
+    text.resize(nPos);
     return text;
 }
 
