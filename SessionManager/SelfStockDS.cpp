@@ -1,12 +1,18 @@
 // The own-stock service: construction, the option table and the edits of
 // lists and groups.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/DataService_FW.h"
@@ -163,6 +169,156 @@ std::vector<std::string> ListLines(const std::string& text) {
         lines.push_back(text.substr(nAt, nEnd - nAt));
     }
     return lines;
+}
+
+// The text before a zero byte, as a node made from it would hold it.
+JsonTextView NodeText(std::string_view text) {
+    const void* pZero = std::memchr(text.data(), 0, text.size());
+    const size_t n = pZero != nullptr
+                         ? static_cast<size_t>(static_cast<const char*>(pZero) - text.data())
+                         : text.size();
+    return JsonTextView{text.data(), static_cast<int>(n)};
+}
+
+// Whether the JSON writer copies the text between its quotes as it stands
+// (printable ASCII but for the bytes it escapes): most codes are.
+constexpr std::array<bool, 256> kPlainJsonBytes = [] {
+    std::array<bool, 256> a{};
+    for (int c = 0x20; c <= 0x7F; ++c)
+        a[c] = c != '"' && c != '/' && c != '\\';
+    return a;
+}();
+bool IsPlainJsonText(std::string_view text) {
+    bool bPlain = true;
+    for (unsigned char c : text)
+        bPlain &= kPlainJsonBytes[c];
+    return bPlain;
+}
+
+// The lines already seen, by their bytes: open addressing over the
+// caller's views, sized once for all of them.
+class CLineSet {
+public:
+    explicit CLineSet(size_t nLines) : m_slots(std::bit_ceil(2 * nLines + 2)) {}
+    // False when an equal line was inserted before.
+    bool Insert(std::string_view line) {
+        const size_t nMask = m_slots.size() - 1;
+        for (size_t i = Hash(line) & nMask;; i = (i + 1) & nMask) {
+            if (m_slots[i].data() == nullptr) {
+                m_slots[i] = line;
+                return true;
+            }
+            if (m_slots[i] == line) return false;
+        }
+    }
+
+private:
+    // Eight bytes at a time: a line is a market and a six-digit code.
+    static size_t Hash(std::string_view line) {
+        constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+        uint64_t nHash = line.size() * kMix;
+        const char* p = line.data();
+        size_t n = line.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t nWord;
+            std::memcpy(&nWord, p, sizeof(nWord));
+            nHash = (nHash ^ nWord) * kMix;
+            nHash ^= nHash >> 32;
+        }
+        // The last bytes as two loads of four that may overlap (equal lines
+        // still hash alike); byte by byte below four.
+        uint64_t nTail = 0;
+        if (n >= 4) {
+            uint32_t nHead;
+            uint32_t nLast;
+            std::memcpy(&nHead, p, sizeof(nHead));
+            std::memcpy(&nLast, p + n - 4, sizeof(nLast));
+            nTail = nHead | static_cast<uint64_t>(nLast) << 32;
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                nTail |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        }
+        // Every byte reaches the low bits the table uses (the final mix of
+        // MurmurHash3): codes differ in their last digits.
+        nHash ^= nTail;
+        nHash ^= nHash >> 33;
+        nHash *= 0xFF51AFD7ED558CCDull;
+        nHash ^= nHash >> 33;
+        nHash *= 0xC4CEB9FE1A85EC53ull;
+        return static_cast<size_t>(nHash ^ (nHash >> 33));
+    }
+    std::vector<std::string_view> m_slots;  // a power of two, at most half full
+};
+
+// The list's entries as the compact GBK JSON array of [market, code] pairs,
+// each line cut to kLineCut bytes, empty lines skipped and repeated ones
+// dropped (bRepeated then set). No tree: plain texts are copied between
+// their quotes, the others written by the JSON writer, so the bytes are
+// the tree's. Empty when the writer fails, as the tree's text would be.
+std::string EntryPairsText(const std::string& list, bool& bRepeated) {
+    std::vector<std::string_view> lines;
+    lines.reserve(list.size() / 8 + 1);
+    size_t nAt = 0;
+    for (size_t nEnd = list.find("\r\n"); nEnd != std::string::npos;
+         nAt = nEnd + 2, nEnd = list.find("\r\n", nAt)) {
+        std::string_view line(list.data() + nAt, nEnd - nAt);
+        if (line.size() > static_cast<size_t>(kLineCut)) line = line.substr(0, kLineCut);
+        if (!line.empty()) lines.push_back(line);
+    }
+    // A pair of plain texts takes its line's bytes and eight more (brackets,
+    // quotes and comma); one the writer escapes takes at most six bytes for
+    // each of its own ("\u00XX"), made room for when it comes.
+    constexpr size_t kPairFrame = 8;
+    constexpr size_t kEscapedByte = 6;
+    size_t nRoom = 2;
+    for (std::string_view line : lines)
+        nRoom += kPairFrame + line.size();
+    std::string text(nRoom, '\0');
+    size_t nPos = 0;
+    text[nPos++] = '[';
+    CLineSet seen(lines.size());
+    bool bFirst = true;
+    for (std::string_view line : lines) {
+        if (!seen.Insert(line)) {
+            bRepeated = true;
+            continue;
+        }
+        const size_t nHash = line.find('#');
+        const std::string_view market =
+            nHash == std::string_view::npos ? line.substr(0, 1) : line.substr(0, nHash);
+        const std::string_view code =
+            nHash == std::string_view::npos ? line.substr(1) : line.substr(nHash + 1);
+        if (!bFirst) text[nPos++] = ',';
+        bFirst = false;
+        if (IsPlainJsonText(market) && IsPlainJsonText(code)) {
+            char* pOut = text.data() + nPos;
+            *pOut++ = '[';
+            *pOut++ = '"';
+            std::memcpy(pOut, market.data(), market.size());
+            pOut += market.size();
+            std::memcpy(pOut, "\",\"", 3);
+            pOut += 3;
+            std::memcpy(pOut, code.data(), code.size());
+            pOut += code.size();
+            *pOut++ = '"';
+            *pOut++ = ']';
+            nPos = static_cast<size_t>(pOut - text.data());
+            continue;
+        }
+        const size_t nNeed = nRoom + kEscapedByte * line.size();
+        if (nNeed > static_cast<size_t>(INT_MAX)) return {};
+        if (text.size() < nNeed) text.resize(nNeed);
+        nRoom = nNeed;
+        const JsonTextView texts[2] = {NodeText(market), NodeText(code)};
+        int nWritten = static_cast<int>(nPos);
+        if (!JsonWriteTextsLayout(texts, 2, 1, JSON_LAYOUT_COMPACT, text.data(),
+                                  static_cast<int>(text.size()), &nWritten, CP_GBK))
+            return {};
+        nPos = static_cast<size_t>(nWritten);
+    }
+    text[nPos++] = ']';
+    text.resize(nPos);
+    return text;
 }
 
 std::string Pinyin(const char* pszName, bool bStrict) {
@@ -809,26 +965,8 @@ int CSelfStockDS::OptGetAllZXG(const char* pszGroup, char* pszOut, int nOutSize)
     if (path.empty()) return 1;
     const std::string list = ReadFileData(path);
     if (list.empty()) return 1;
-    CJson doc(JT_ARRAY);
-    std::set<std::string> seen;
     bool bRepeated = false;
-    for (std::string line : ListLines(list)) {
-        if (line.size() > static_cast<size_t>(kLineCut)) line.resize(kLineCut);
-        if (line.empty()) continue;
-        if (!seen.insert(line).second) {
-            bRepeated = true;
-            continue;
-        }
-        const size_t nHash = line.find('#');
-        const std::string market =
-            nHash == std::string::npos ? line.substr(0, 1) : line.substr(0, nHash);
-        const std::string code =
-            nHash == std::string::npos ? line.substr(1) : line.substr(nHash + 1);
-        CJsonHold pair(JsonCreateChild(doc.GetRoot(), nullptr, JT_ARRAY));
-        JsonAdoptChild(pair.Get(), JsonCreateString(market.c_str()));
-        JsonAdoptChild(pair.Get(), JsonCreateString(code.c_str()));
-    }
-    const std::string text = CompactText(doc.GetRoot());
+    const std::string text = EntryPairsText(list, bRepeated);
     CopyOut(text, pszOut, nOutSize);
     XLOG(XLOG_INFO, 0, kLogGetAll, pszGroup, text.c_str());
     if (bRepeated) {

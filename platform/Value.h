@@ -279,6 +279,17 @@ public:
         ++m_pArray->nCount;
         return true;
     }
+    // The same with a text element, made in its place (no text moved).
+    bool AppendText(std::string_view text) {
+        if (m_eKind != ValueKind::kArray || m_pArray->nCount == m_pArray->nCapacity) [[unlikely]] {
+            if (!MakeRoom(ValueKind::kArray)) return false;
+        }
+        CValue* pValue = new (m_pArray->pItems + m_pArray->nCount) CValue();
+        new (&pValue->m_text) std::string(text);
+        pValue->m_eKind = ValueKind::kText;
+        ++m_pArray->nCount;
+        return true;
+    }
     bool SetAt(size_t nIndex, CValue value);
     bool InsertAt(size_t nIndex, CValue value);  // nIndex == Count() appends
     bool RemoveAt(size_t nIndex);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "SessionManager/bridge/BridgeShared.h"
@@ -120,9 +121,9 @@ std::string JsonOf(const CValue& v) {
 // A service answer read back: GB18030 text as UTF-8, empty when it does
 // not decode.
 std::string FromService(const std::vector<char>& buffer) {
-    const std::string bytes(buffer.data());
-    std::optional<std::string> utf8 = DecodeBytes(bytes, platform::TextEncoding::kGb18030);
-    return utf8 ? *utf8 : std::string();
+    std::optional<std::string> utf8 =
+        DecodeBytes(std::string_view(buffer.data()), platform::TextEncoding::kGb18030);
+    return utf8 ? std::move(*utf8) : std::string();
 }
 
 int64_t GroupItemCount(qim::mobile::IDataService* pService, const std::string& group,

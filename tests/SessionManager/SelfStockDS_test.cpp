@@ -1,8 +1,13 @@
 // The own-stock options on real files: results, list edits, group edits,
 // limits and the cloud ids of reordered groups.
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
+#include "data/json/Json.h"
+#include "data/json/JsonNode.h"
+#include "data/json/JsonTree.h"
 #include "tests/SessionManager/SelfStockFixture.h"
 
 using qim::mobile::CSelfStockDS;
@@ -19,6 +24,29 @@ std::string GetAll(CSelfStockDS* p, const char* pszKey, const char* pszGroup, in
                                       : p->SetOpt(pszKey, out.data(), nSize);
     if (nResult != 0) return "result " + std::to_string(nResult);
     return out.c_str();
+}
+
+// GetAllZXG's answer built the long way: the pairs as a JSON tree of the
+// lines (cut, the empty ones and repeats left out), written compactly.
+std::string PairsThroughTree(const std::string& list) {
+    CJson doc(JT_ARRAY);
+    std::set<std::string> seen;
+    for (size_t nAt = 0, nEnd; (nEnd = list.find("\r\n", nAt)) != std::string::npos;
+         nAt = nEnd + 2) {
+        const std::string line = list.substr(nAt, std::min<size_t>(nEnd - nAt, 64));
+        if (line.empty() || !seen.insert(line).second) continue;
+        const size_t nHash = line.find('#');
+        const std::string market =
+            nHash == std::string::npos ? line.substr(0, 1) : line.substr(0, nHash);
+        const std::string code =
+            nHash == std::string::npos ? line.substr(1) : line.substr(nHash + 1);
+        JsonNode* pPair = JsonCreateChild(doc.GetRoot(), nullptr, JT_ARRAY);
+        JsonAdoptChild(pPair, JsonCreateString(market.c_str()));
+        JsonAdoptChild(pPair, JsonCreateString(code.c_str()));
+        JsonRelease(pPair);
+    }
+    TClibStr str;
+    return JsonToText(doc.GetRoot(), TRUE, str) ? str.Str() : "";
 }
 
 }  // namespace
@@ -108,6 +136,24 @@ TEST_F(SelfStockTest, ReadingOptionsCountFilterAndRepairRepeats) {
     // The caller's buffer bounds the answer.
     EXPECT_EQ(GetAll(p, "GetAllZXG", "zxg", 8), "[[\"1\",\"");
     EXPECT_EQ(GetAll(p, "GetAllZXG", "empty"), "result 1");
+}
+
+// Every kind of line the writer treats apart: escapes, GBK characters and a
+// lead byte without its trail, control and zero bytes, a cut line, a line
+// with an empty market or code, and a repeat that only the cut makes.
+TEST_F(SelfStockTest, AllEntriesAreTheTextOfTheirJsonTree) {
+    StartAll();
+    CSelfStockDS* p = Service();
+    const std::string longLine = "1" + std::string(70, 'x');
+    const std::string list =
+        "1600000\r\n47#HSI\r\n1a\"b\r\n1a/b\r\n1c\\d\r\n1\xd6\xd0\xb9\xfa\r\n"
+        "1abc\x81\r\n1a\tb\r\n1\x01\r\n" +
+        std::string("1ab\0cd\r\n", 8) + longLine + "\r\n#abc\r\n5\r\n1a\rb\r\n" + longLine +
+        "y\r\n1600001\r\n";
+    ASSERT_TRUE(ScratchDir::Write(User() + "mixed.blk", list));
+    const std::string expected = PairsThroughTree(list);
+    ASSERT_NE(expected.find("a\\tb"), std::string::npos);  // the oracle did escape
+    EXPECT_EQ(GetAll(p, "GetAllZXG", "mixed", 8192), expected);
 }
 
 TEST_F(SelfStockTest, GroupOptionsKeepCodesUniqueAndIdsWithTheirGroups) {

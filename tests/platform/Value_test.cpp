@@ -140,8 +140,29 @@ TEST(Value, ArrayChangersCheckPositionsAndKinds) {
     EXPECT_EQ(array.At(1).AsInteger(), 2);
     CValue text = CValue::Text("x");
     EXPECT_FALSE(text.Append(CValue()));
+    EXPECT_FALSE(text.AppendText("y"));
+    EXPECT_FALSE(CValue::Dictionary(2).AppendText("y"));
     EXPECT_FALSE(text.Set("k", CValue()));
     EXPECT_EQ(text.Count(), 0u);
+    EXPECT_EQ(text.AsText(), "x");
+}
+
+TEST(Value, AppendTextEqualsAppendOfATextPastItsRoom) {
+    // Short and long texts, an empty one and one with a zero byte, into
+    // arrays with no room, too little and enough.
+    const std::string texts[] = {"600000", "", std::string("a\0b", 3), std::string(40, 'z'), "1"};
+    for (size_t nRoom : {0, 2, 8}) {
+        CValue inPlace = CValue::Array(nRoom);
+        CValue moved = CValue::Array(nRoom);
+        for (const std::string& t : texts) {
+            ASSERT_TRUE(inPlace.AppendText(t));
+            ASSERT_TRUE(moved.Append(CValue::Text(t)));
+        }
+        EXPECT_EQ(inPlace, moved);
+        ASSERT_EQ(inPlace.Count(), std::size(texts));
+        EXPECT_EQ(inPlace.At(2).AsText(), std::string("a\0b", 3));
+        EXPECT_EQ(inPlace.At(2).Kind(), ValueKind::kText);
+    }
 }
 
 TEST(Value, EqualityIsDeep) {

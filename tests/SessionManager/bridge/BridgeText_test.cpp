@@ -180,3 +180,49 @@ TEST(BridgeText, Md5OfAFileAgreesWithOpenSsl) {
 }
 
 }  // namespace
+
+// Arrays of plain texts (the own-stock lists) are read without the JSON
+// tree; each text must read as the tree reads the same document laid out
+// with blanks, which the tree alone takes. Broken documents stay null.
+TEST(BridgeText, JsonTextsOfPairsReadAsTheTreeReadsThem) {
+    const char* const kDocs[] = {
+        R"([["1","600000"],["0","000001"],["47","HSI"]])",
+        R"([])",
+        R"([[]])",
+        R"([[],["a"]])",
+        R"([["a","b","c"]])",
+        R"([["x'y","#/"]])",           // quotes and slashes of the other kinds
+        R"([[" a","b "]])",            // blanks the tree trims
+        R"([["","b"]])",               // an empty text
+        R"([["a\"b"]])",               // an escape
+        "[[\"\xe4\xb8\xad\",\"1\"]]",  // not ASCII
+        "[[\"a\tb\"]]",                // a control byte
+        R"([["1"],"2"])",              // a text beside the pairs
+        R"([["1",2]])",                // a number
+        R"([[["1"]]])",                // deeper
+        R"([[],])",
+        R"([["a"],])",
+        R"([["a",]])",
+        R"([["a"]]])",
+        R"([["a"])",
+        R"([[)",
+        R"([[])",
+        R"([["a)",
+        R"([,["a"]])",
+        R"([["a"],,["b"]])",
+        R"([["a"]["b"]])",
+    };
+    for (const char* pszDoc : kDocs) {
+        const std::string doc = pszDoc;
+        const std::string spaced = "[ " + doc.substr(1);
+        EXPECT_EQ(JsonTextToValue(doc), JsonTextToValue(spaced)) << doc;
+    }
+    const CValue pairs = JsonTextToValue(kDocs[0]);
+    ASSERT_TRUE(pairs.IsArray());
+    ASSERT_EQ(pairs.Count(), 3u);
+    EXPECT_EQ(pairs.At(2).At(0).AsText(), "47");
+    EXPECT_EQ(pairs.At(2).At(1).AsText(), "HSI");
+    EXPECT_TRUE(JsonTextToValue(R"([["a"],])").IsNull());
+    EXPECT_TRUE(JsonTextToValue(R"([[])").IsNull());
+    EXPECT_EQ(JsonTextToValue(R"([[" a","b "]])").At(0).At(0).AsText(), "a");
+}
