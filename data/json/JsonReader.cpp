@@ -271,8 +271,12 @@ private:
             if (pName != nullptr && pName->bPresent)
                 t_names.Assign(p->strName, pName->p, pName->nLen);
             // Words and short numbers (counters, flags) repeat as names do.
+            // Other short values of the first records go through the cache
+            // too: repeated from message to message they share a block, and
+            // a block whose document is gone is refilled in place.
             if (pText != nullptr &&
-                (nType == JT_BOOLEAN || (nType == JT_NUMBER && pText->nLen <= kSharedNumber))) {
+                (nType == JT_BOOLEAN || (nType == JT_NUMBER && pText->nLen <= kSharedNumber) ||
+                 (pText->nLen <= kSharedValue && m_nSharedValues++ < kMaxSharedValues))) {
                 t_names.Assign(p->strText, pText->p, pText->nLen);
             } else if (pText != nullptr) {
                 p->strText.AssignCopy(pText->nLen, pText->p);
@@ -374,6 +378,8 @@ private:
     }
 
     static constexpr int kSharedNumber = 4;
+    static constexpr int kSharedValue = 32;
+    static constexpr int kMaxSharedValues = 64;  // a large document would only churn the cache
 
     const char* m_p;  // the reading position
     const char* m_pEnd;
@@ -384,6 +390,7 @@ private:
     // Decoded tokens: first tokens and values live at the same time.
     TClibBuffer m_nameBuffer;
     TClibBuffer m_valueBuffer;
+    int m_nSharedValues = 0;
 };
 
 }  // namespace

@@ -67,9 +67,17 @@ TEST(JsonConcurrency, EightThreadsParseChangeAndWrite) {
     JsonRelease(hShared);
 }
 
+// Member i's value in document nShift: short numbers, and strings short
+// and long, alike from document to document.
+std::string ValueOf(size_t i, int nShift) {
+    if (i % 3 == 0) return std::to_string(i % 10);
+    if (i % 3 == 1) return "\"v" + std::to_string((static_cast<size_t>(nShift) + i) % 7) + "\"";
+    return "\"" + std::string(i * 3, 'w') + std::to_string(nShift) + "\"";
+}
+
 // Names are shared from document to document and thread to thread: a tree
 // kept while others are read, on this thread and another, keeps its names
-// and short values, whatever their lengths (none, short, the slot's edges,
+// and values, whatever their lengths (none, short, the slot's edges,
 // beyond what is kept) and however alike they are.
 TEST(JsonConcurrency, NamesSharedAcrossDocumentsAndThreadsStayTheirOwn) {
     const std::vector<std::string> names = {"",
@@ -90,7 +98,7 @@ TEST(JsonConcurrency, NamesSharedAcrossDocumentsAndThreadsStayTheirOwn) {
         std::string text = "{";
         for (size_t i = 0; i < names.size(); ++i)
             text += (i ? ",\"" : "\"") + names[(i + static_cast<size_t>(nShift)) % names.size()] +
-                    "\":" + std::to_string(i % 10);
+                    "\":" + ValueOf(i, nShift);
         return text + "}";
     };
     auto check = [&names](JsonNode* hRoot, int nShift) {
@@ -99,7 +107,9 @@ TEST(JsonConcurrency, NamesSharedAcrossDocumentsAndThreadsStayTheirOwn) {
         for (TClibPosition pos = JsonGetFirstPos(hRoot); pos != nullptr; ++i) {
             JsonNode* h = JsonGetNext(hRoot, pos);
             const std::string& want = names[(i + static_cast<size_t>(nShift)) % names.size()];
-            if (JsonGetKey(h) != want || JsonGetText(h, FALSE) != std::to_string(i % 10))
+            std::string value = ValueOf(i, nShift);
+            if (value[0] == '"') value = value.substr(1, value.size() - 2);
+            if (JsonGetKey(h) != want || JsonGetText(h, FALSE) != value)
                 diff = "member " + std::to_string(i);
             JsonRelease(h);
         }
