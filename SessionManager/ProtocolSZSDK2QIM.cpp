@@ -18,6 +18,7 @@
 #include "base/sys/Lock.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonTree.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/Clock.h"
 #include "ui/util/BreedType.h"
@@ -152,6 +153,60 @@ bool StartsWith(const char* psz, const char* pszPrefix) {
     return std::strncmp(psz, pszPrefix, std::strlen(pszPrefix)) == 0;
 }
 
+// As strcmp(name, psz) == 0 for a name of nLen bytes.
+bool NameIs(const TClibStr& name, const char* psz, int nLen) {
+    return name.GetLength() >= nLen && name.Str()[nLen] == '\0' &&
+           std::memcmp(name.Str(), psz, static_cast<size_t>(nLen)) == 0;
+}
+
+// A member's double as MemberDouble reads it, from the member itself.
+double ScalarDouble(JsonNode* hValue) {
+    const int nType = JsonGetType(hValue);
+    const double f = nType == JT_NUMBER || nType == JT_STRING ? JsonAsDouble(hValue) : 0;
+    return std::isfinite(f) ? f : 0;
+}
+
+// A member's text as ScalarMemberText reads it ("" but for strings and
+// numbers), owned by the member.
+const char* ScalarText(JsonNode* hValue) {
+    const int nType = JsonGetType(hValue);
+    return nType == JT_NUMBER || nType == JT_STRING ? hValue->strText.Str() : "";
+}
+
+// The members of one trade of a 4655 answer, the first of each name as
+// JsonGetChild finds it, without references: they live as long as the
+// trade, which the caller's tree holds. NULL where missing or the trade is
+// no object.
+struct CTradeMembers {
+    explicit CTradeMembers(JsonNode* hTrade) {
+        const JsonMemberList* pList = JsonMembersOf(hTrade);
+        if (pList == nullptr) return;
+        static constexpr char kTime[] = "transactionTime";
+        static constexpr char kPrice[] = "transactionPrice";
+        static constexpr char kVolume[] = "singleVolume";
+        static constexpr char kStatus[] = "transactionStatus";
+        std::pair<const char*, JsonNode**> slots[] = {
+            {kTime, &hTime}, {kPrice, &hPrice}, {kVolume, &hVolume}, {kStatus, &hStatus}};
+        const int nLens[] = {sizeof kTime - 1, sizeof kPrice - 1, sizeof kVolume - 1,
+                             sizeof kStatus - 1};
+        for (TClibPosition pos = pList->GetHeadPosition(); pos != nullptr;) {
+            JsonNode* hMember = static_cast<JsonNode*>(pList->GetNext(pos));
+            if (hMember == nullptr) continue;
+            for (int k = 0; k < 4; ++k) {
+                if (*slots[k].second == nullptr &&
+                    NameIs(hMember->strName, slots[k].first, nLens[k])) {
+                    *slots[k].second = hMember;
+                    break;
+                }
+            }
+        }
+    }
+    JsonNode* hTime = nullptr;
+    JsonNode* hPrice = nullptr;
+    JsonNode* hVolume = nullptr;
+    JsonNode* hStatus = nullptr;
+};
+
 // The JobID of a vendor text: decimal, or hexadecimal after "0X".
 uint64_t ReadJobID(JsonNode* hRoot) {
     const std::string text = ScalarMemberText(hRoot, "JobID");
@@ -228,17 +283,23 @@ L2Bytes L2TickAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
     Put<uint16_t>(out, 29, static_cast<uint16_t>(n));
     std::memcpy(out.data() + 31, req.data() + 30, 4);
     Put<int32_t>(out, 35, n);
+    // Thousands of trades: the members are read in place, each trade's list
+    // walked once, instead of a look-up and a reference per value.
+    const JsonElementArray* pTrades = JsonElementsOf(hData);
     for (int i = 0; i < n; ++i) {
-        JsonNode* hTrade = JsonGetChildAt(hData, nAll - 1 - i, FALSE);
-        const int32_t t = Trunc32(MemberDouble(hTrade, "transactionTime"));
+        const CTradeMembers trade(static_cast<JsonNode*>((*pTrades)[nAll - 1 - i]));
+        const int32_t t = Trunc32(ScalarDouble(trade.hTime));
         const int32_t nSecond = (t / 1000000) * 3600 + (t / 10000 % 100) * 60 + t / 100 % 100;
         const size_t nAt = 39 + 18 * static_cast<size_t>(i);
         Put<int32_t>(out, nAt, nSecond);
-        Put<float>(out, nAt + 4, ToFloat(MemberDouble(hTrade, "transactionPrice")));
-        Put<int32_t>(out, nAt + 8, Trunc32(MemberDouble(hTrade, "singleVolume")));
-        const std::string status = ScalarMemberText(hTrade, "transactionStatus");
-        Put<int16_t>(out, nAt + 16, status == "B" ? 0 : status == "S" ? 1 : -1);
-        JsonRelease(hTrade);
+        Put<float>(out, nAt + 4, ToFloat(ScalarDouble(trade.hPrice)));
+        Put<int32_t>(out, nAt + 8, Trunc32(ScalarDouble(trade.hVolume)));
+        const char* pszStatus = ScalarText(trade.hStatus);
+        const bool bOne = pszStatus[0] != '\0' && pszStatus[1] == '\0';
+        Put<int16_t>(out, nAt + 16,
+                     bOne && pszStatus[0] == 'B'   ? 0
+                     : bOne && pszStatus[0] == 'S' ? 1
+                                                   : -1);
     }
     if (bAttach) {
         const std::string code = BodyCodeAt(req.data(), static_cast<int>(req.size()), 4);

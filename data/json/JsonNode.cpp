@@ -1,6 +1,10 @@
 #include "data/json/JsonNode.h"
 
 #include <strings.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -381,7 +385,76 @@ int JsonAsInteger(JsonNode* hJson) {
     return static_cast<int>(std::strtol(hJson->strText.Str(), nullptr, 10));
 }
 
+namespace {
+
+constexpr int kExpCap = 100000;  // an exponent beyond it is out of range anyway
+
+inline bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+// A plain decimal number (-?[0-9]+(.[0-9]+)?([eE][+-]?[0-9]+)?) read as
+// strtod reads it, rounded to nearest. Most values of the vendors have at
+// most 15 digits and a small exponent: their digits make an exact double
+// and so does the power of ten, and one correctly rounded multiplication
+// or division gives the correctly rounded value. Others go to from_chars,
+// which rounds as strtod does. False for any other text, and for a value
+// out of range, which strtod is left to read.
+bool ReadPlainNumber(const char* p, int nLen, double* pValue) {
+    const char* const pEnd = p + nLen;
+    const char* q = p;
+    const bool bNegative = q < pEnd && *q == '-';
+    if (bNegative) ++q;
+    uint64_t nDigits = 0;
+    int nCount = 0;  // digits taken into nDigits, leading zeros aside
+    int nScale = 0;  // the power of ten that nDigits is to be multiplied by
+    if (q == pEnd || !IsDigit(*q)) return false;
+    for (; q < pEnd && IsDigit(*q); ++q) {
+        if (nDigits != 0 || *q != '0') ++nCount;
+        nDigits = nDigits * 10 + static_cast<uint64_t>(*q - '0');
+    }
+    if (q < pEnd && *q == '.') {
+        if (++q == pEnd || !IsDigit(*q)) return false;
+        for (; q < pEnd && IsDigit(*q); ++q) {
+            if (nDigits != 0 || *q != '0') ++nCount;
+            nDigits = nDigits * 10 + static_cast<uint64_t>(*q - '0');
+            --nScale;
+        }
+    }
+    if (q < pEnd && (*q == 'e' || *q == 'E')) {
+        bool bMinus = false;
+        if (++q < pEnd && (*q == '+' || *q == '-')) bMinus = *q++ == '-';
+        if (q == pEnd || !IsDigit(*q)) return false;
+        int nExp = 0;
+        for (; q < pEnd && IsDigit(*q); ++q)
+            nExp = nExp < kExpCap ? nExp * 10 + (*q - '0') : kExpCap;
+        nScale += bMinus ? -nExp : nExp;
+    }
+    if (q != pEnd) return false;
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kMaxTen = 22;
+    constexpr uint64_t kExactMax = uint64_t{1} << 53;
+    if (FLT_EVAL_METHOD == 0 && nCount <= 19 && nDigits <= kExactMax && nScale >= -kMaxTen &&
+        nScale <= kMaxTen) {
+        double f = static_cast<double>(nDigits);
+        f = nScale < 0 ? f / kTens[-nScale] : f * kTens[nScale];
+        *pValue = bNegative ? -f : f;
+        return true;
+    }
+    const std::from_chars_result result = std::from_chars(p, pEnd, *pValue);
+    return result.ec == std::errc() && result.ptr == pEnd;
+}
+
+}  // namespace
+
 double JsonAsDouble(JsonNode* hJson) {
+    const int nType = TypeOf(hJson);
+    if (hJson != nullptr && nType != JT_NULL && nType != JT_OBJECT && nType != JT_ARRAY) {
+        double f;
+        if (ReadPlainNumber(hJson->strText.Str(), hJson->strText.GetLength(), &f)) return f;
+    }
     return std::strtod(JsonGetText(hJson, FALSE), nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <new>
 
+#include "base/clib/Verify.h"
+#include "base/coll/Plex.h"
 #include "base/sys/Lock.h"
 
 namespace {
@@ -11,36 +13,59 @@ constexpr uint64_t kValidMark = 0x5596f9b2;
 constexpr int kNodesPerChunk = 1024;
 constexpr int kMemberChunk = 10;  // list nodes per chunk of a member list
 
-// The raw room of one object in a list node. The list sees plain bytes; the
-// object is constructed and destroyed in place by CLiveList.
+// The live objects of one kind: slots carved from chunks of
+// kNodesPerChunk, the free ones on a list (the most recently given back is
+// handed out first), and a count of those in use. The pool's lock guards
+// it.
 template <class T>
-struct CSlot {
-    alignas(T) BYTE bytes[sizeof(T)];
-};
-
-// A list whose elements are the live objects of one kind.
-template <class T>
-class CLiveList : public TClibList<CSlot<T>> {
+class CLiveList {
 public:
-    CLiveList() : TClibList<CSlot<T>>(kNodesPerChunk) { this->m_bFreeWhenEmpty = false; }
-    // Links a fresh slot at the tail and makes the object in it; NULL when no
-    // chunk could be had.
+    CLiveList() = default;
+    // Objects still taken keep their chunks (see ~CJsonNodePool).
+    ~CLiveList() {
+        if (m_nCount == 0) RemoveAll();
+    }
+    CLiveList(const CLiveList&) = delete;
+    CLiveList& operator=(const CLiveList&) = delete;
+
+    // Makes the object in a free slot; NULL when no chunk could be had.
     template <class... Args>
     T* Take(Args... args) {
-        typename TClibList<CSlot<T>>::CNode* pNode = this->NewNode(this->m_pNodeTail, nullptr);
-        if (pNode == nullptr) return nullptr;
-        if (this->m_pNodeTail != nullptr) {
-            this->m_pNodeTail->pNext = pNode;
-        } else {
-            this->m_pNodeHead = pNode;
+        if (m_pFree == nullptr) {
+            clibRefillFreeList(m_pChunks, m_pFree, kNodesPerChunk);
+            CLIB_VERIFY_TEXT(m_pFree != nullptr, "m_pNodeFree!=NULL");
+            if (m_pFree == nullptr) return nullptr;
         }
-        this->m_pNodeTail = pNode;
-        return new (pNode->data.bytes) T(args...);
+        CSlot* pSlot = m_pFree;
+        m_pFree = pSlot->pNext;
+        ++m_nCount;
+        return new (pSlot->bytes) T(args...);
     }
     void Give(T* p) {
         p->~T();
-        this->RemoveElement(reinterpret_cast<CSlot<T>*>(p));
+        CSlot* pSlot = reinterpret_cast<CSlot*>(p);
+        pSlot->pNext = m_pFree;
+        m_pFree = pSlot;
+        --m_nCount;
     }
+    int GetCount() const { return m_nCount; }
+    // Frees every chunk; objects still taken become invalid.
+    void RemoveAll() {
+        TClibPlex::FreeDataChain(m_pChunks);
+        m_pChunks = nullptr;
+        m_pFree = nullptr;
+        m_nCount = 0;
+    }
+
+private:
+    union CSlot {
+        CSlot* pNext;  // while free
+        alignas(T) BYTE bytes[sizeof(T)];
+    };
+
+    CSlot* m_pFree = nullptr;
+    TClibPlex* m_pChunks = nullptr;  // owned
+    int m_nCount = 0;
 };
 
 class CJsonNodePool {
@@ -76,12 +101,17 @@ public:
         CAutoLock lock(&m_cs);
         list.Give(p);
     }
-    template <class T>
-    void GiveAll(CLiveList<T>& list, T** pp, int nCount) {
-        if (!IsValid() || nCount == 0) return;
+    // Nodes, member lists and element arrays under one hold of the lock.
+    void GiveAll(JsonNode** ppNodes, int nNodes, JsonMemberList** ppLists, int nLists,
+                 JsonElementArray** ppArrays, int nArrays) {
+        if (!IsValid() || nNodes + nLists + nArrays == 0) return;
         CAutoLock lock(&m_cs);
-        for (int i = 0; i < nCount; ++i)
-            list.Give(pp[i]);
+        for (int i = 0; i < nNodes; ++i)
+            m_nodes.Give(ppNodes[i]);
+        for (int i = 0; i < nLists; ++i)
+            m_lists.Give(ppLists[i]);
+        for (int i = 0; i < nArrays; ++i)
+            m_arrays.Give(ppArrays[i]);
     }
 
     CLiveList<JsonNode> m_nodes;
@@ -161,9 +191,7 @@ void CReturnBatch::AddElementArray(JsonElementArray* pArray) {
 }
 
 void CReturnBatch::Flush() {
-    g_jsonNodePool.GiveAll(g_jsonNodePool.m_nodes, m_nodes, m_nNodes);
-    g_jsonNodePool.GiveAll(g_jsonNodePool.m_lists, m_lists, m_nLists);
-    g_jsonNodePool.GiveAll(g_jsonNodePool.m_arrays, m_arrays, m_nArrays);
+    g_jsonNodePool.GiveAll(m_nodes, m_nNodes, m_lists, m_nLists, m_arrays, m_nArrays);
     m_nNodes = m_nLists = m_nArrays = 0;
 }
 

@@ -1,8 +1,8 @@
 // The process-wide pool of JSON nodes and children containers. Nodes and
-// containers never go to the heap one by one: they live in the nodes of four
+// containers never go to the heap one by one: they live in the slots of four
 // lists (value nodes, object member lists, array element arrays, and a
-// string list nothing fills) with 1024 list nodes per chunk, and returned
-// ones are reused. The pool is made by a static initialiser and torn down at
+// string list nothing fills) with 1024 slots per chunk, and returned ones
+// are reused. The pool is made by a static initialiser and torn down at
 // exit; before and after, allocation yields NULL and returning does nothing.
 // Any thread: one plain lock, held for one operation at a time (a leaf lock).
 #pragma once

@@ -3,7 +3,9 @@
 // quotes; a token with escapes is decoded once into a scratch buffer.
 #include <strings.h>
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "base/clib/GbkScan.h"
 #include "base/clib/JsonEscape.h"
@@ -21,6 +23,18 @@ inline bool IsWhite(char ch) {
 inline bool IsWordChar(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
            ch == '-' || ch == '.';
+}
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight bytes of a quoted token with no closing quote (nQuotes: the quote
+// in every byte), no backslash and no byte above 0x7F among them, so that
+// the reader may step over them at once.
+inline bool IsPlainRun(uint64_t nWord, uint64_t nQuotes) {
+    auto hasZero = [](uint64_t x) { return (x - kEveryByte) & ~x & kHighBits; };
+    return ((nWord & kHighBits) | hasZero(nWord ^ nQuotes) |
+            hasZero(nWord ^ (kEveryByte * '\\'))) == 0;
 }
 
 // A token: its bytes (not terminated) and whether it was quoted. A quoted
@@ -49,25 +63,82 @@ int TypeOfToken(const CToken& token) {
     return JT_NUMBER;
 }
 
-// Member names repeat from record to record: each name's string is kept
-// here and shared by the nodes that bear it (strings share their blocks),
-// instead of every node taking a block of its own.
+// Member names repeat from record to record and from document to document:
+// each name's string is kept here and shared by the nodes that bear it
+// (strings share their blocks), instead of every node taking a block of its
+// own. One cache per thread, kept between documents (strings may be shared
+// and released on any thread); a slot is made when it is first used. Texts
+// longer than kKeepMax are copied, so that a thread keeps little.
 class CTextCache {
 public:
-    const TClibStr& Get(const char* p, int nLen) {
-        UINT nHash = 2166136261u;
-        for (int i = 0; i < nLen; ++i)
-            nHash = (nHash ^ static_cast<BYTE>(p[i])) * 16777619u;
-        TClibStr& str = m_slots[nHash % kSlots];
-        if (str.GetLength() != nLen || std::memcmp(str.Str(), p, static_cast<size_t>(nLen)) != 0)
-            str.AssignCopy(nLen, p);
-        return str;
+    CTextCache() = default;
+    ~CTextCache() {
+        for (UINT nWord = 0; nWord < kWords; ++nWord)
+            for (uint64_t nBits = m_used[nWord]; nBits != 0; nBits &= nBits - 1)
+                Slot(nWord * 64 + static_cast<UINT>(__builtin_ctzll(nBits)))->~TClibStr();
+    }
+    CTextCache(const CTextCache&) = delete;
+    CTextCache& operator=(const CTextCache&) = delete;
+
+    // rOut gets the nLen bytes at p.
+    void Assign(TClibStr& rOut, const char* p, int nLen) {
+        if (nLen > kKeepMax) {
+            rOut.AssignCopy(nLen, p);
+        } else {
+            rOut = Get(p, nLen);
+        }
     }
 
 private:
     static constexpr UINT kSlots = 256;
-    TClibStr m_slots[kSlots];
+    static constexpr UINT kWords = kSlots / 64;
+    static constexpr int kKeepMax = 128;
+
+    const TClibStr& Get(const char* p, int nLen) {
+        const UINT nSlot = SlotOf(p, nLen);
+        TClibStr* pStr = Slot(nSlot);
+        uint64_t& rWord = m_used[nSlot / 64];
+        const uint64_t nBit = uint64_t{1} << (nSlot % 64);
+        if ((rWord & nBit) == 0) {
+            new (pStr) TClibStr();
+            rWord |= nBit;
+        }
+        if (pStr->GetLength() != nLen ||
+            std::memcmp(pStr->Str(), p, static_cast<size_t>(nLen)) != 0)
+            pStr->AssignCopy(nLen, p);
+        return *pStr;
+    }
+
+    // The slot from the length and the first and last eight bytes, in a
+    // few steps whatever the length: a collision costs only a copy.
+    static UINT SlotOf(const char* p, int nLen) {
+        uint64_t nHead = 0;
+        uint64_t nTail = 0;
+        if (nLen >= 8) {
+            std::memcpy(&nHead, p, 8);
+            std::memcpy(&nTail, p + nLen - 8, 8);
+        } else if (nLen >= 4) {
+            uint32_t n4;
+            std::memcpy(&n4, p, 4);
+            nHead = n4;
+            std::memcpy(&n4, p + nLen - 4, 4);
+            nTail = n4;
+        } else if (nLen > 0) {
+            nHead = static_cast<BYTE>(p[0]) | static_cast<BYTE>(p[nLen / 2]) << 8 |
+                    static_cast<uint64_t>(static_cast<BYTE>(p[nLen - 1])) << 16;
+        }
+        uint64_t nHash = (nHead ^ (nTail * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(nLen)) *
+                         0xC2B2AE3D27D4EB4Full;
+        static_assert(kSlots == 256, "the top eight bits pick the slot");
+        return static_cast<UINT>(nHash >> 56);
+    }
+    TClibStr* Slot(UINT nSlot) { return reinterpret_cast<TClibStr*>(m_raw) + nSlot; }
+
+    uint64_t m_used[kWords] = {};
+    alignas(TClibStr) unsigned char m_raw[kSlots * sizeof(TClibStr)];
 };
+
+thread_local CTextCache t_names;
 
 // Reads the text in [pBegin, pEnd); the end counts as a zero byte. With
 // bCutInPlace the closing quote of every string is overwritten with a zero,
@@ -198,11 +269,15 @@ private:
         JsonNode* p = JsonCreateChild(nullptr, nullptr, nType);
         if (p != nullptr) {
             if (pName != nullptr && pName->bPresent)
-                p->strName = m_names.Get(pName->p, pName->nLen);
+                t_names.Assign(p->strName, pName->p, pName->nLen);
             // Words and short numbers (counters, flags) repeat as names do.
+            // Other short values of the first records go through the cache
+            // too: repeated from message to message they share a block, and
+            // a block whose document is gone is refilled in place.
             if (pText != nullptr &&
-                (nType == JT_BOOLEAN || (nType == JT_NUMBER && pText->nLen <= kSharedNumber))) {
-                p->strText = m_names.Get(pText->p, pText->nLen);
+                (nType == JT_BOOLEAN || (nType == JT_NUMBER && pText->nLen <= kSharedNumber) ||
+                 (pText->nLen <= kSharedValue && m_nSharedValues++ < kMaxSharedValues))) {
+                t_names.Assign(p->strText, pText->p, pText->nLen);
             } else if (pText != nullptr) {
                 p->strText.AssignCopy(pText->nLen, pText->p);
             }
@@ -227,18 +302,32 @@ private:
             return true;
         }
         const char* pStart = ++m_p;
+        const char* const pEnd = m_pEnd;
+        const bool bGbk = m_bGbk;
         bool bEscapes = false;
+        const uint64_t nQuotes = kEveryByte * static_cast<BYTE>(chQuote);
         const char* q = pStart;
-        for (;; ++q) {
-            if (q >= m_pEnd) return false;
-            if (*q == chQuote) break;
-            if (*q == '\\') {
-                if (q + 1 >= m_pEnd) return false;
+        for (;;) {
+            if (pEnd - q >= 8) {
+                uint64_t nWord;
+                std::memcpy(&nWord, q, 8);
+                if (IsPlainRun(nWord, nQuotes)) {
+                    q += 8;
+                    continue;
+                }
+            }
+            if (q >= pEnd) return false;
+            const char ch = *q;
+            if (ch == chQuote) break;
+            if (ch == '\\') {
+                if (q + 1 >= pEnd) return false;
                 bEscapes = true;
-                ++q;
-            } else if (m_bGbk && clib::IsGbkLeadByte(static_cast<BYTE>(*q)) && q + 1 < m_pEnd &&
+                q += 2;
+            } else if (bGbk && clib::IsGbkLeadByte(static_cast<BYTE>(ch)) && q + 1 < pEnd &&
                        clib::IsGbkTrailByte(static_cast<BYTE>(q[1]))) {
-                ++q;  // a two-byte character: its trail byte is not looked at
+                q += 2;  // a two-byte character: its trail byte is not looked at
+            } else {
+                ++q;
             }
         }
         if (m_bCutInPlace) *const_cast<char*>(q) = 0;
@@ -289,6 +378,8 @@ private:
     }
 
     static constexpr int kSharedNumber = 4;
+    static constexpr int kSharedValue = 32;
+    static constexpr int kMaxSharedValues = 64;  // a large document would only churn the cache
 
     const char* m_p;  // the reading position
     const char* m_pEnd;
@@ -299,7 +390,7 @@ private:
     // Decoded tokens: first tokens and values live at the same time.
     TClibBuffer m_nameBuffer;
     TClibBuffer m_valueBuffer;
-    CTextCache m_names;
+    int m_nSharedValues = 0;
 };
 
 }  // namespace

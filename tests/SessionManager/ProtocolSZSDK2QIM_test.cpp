@@ -236,6 +236,31 @@ TEST(L2Convert, TickAnswerNewestFirstWithAttachBlock) {
     EXPECT_EQ(nLast, nOldest % 100 + nOldest / 100 % 100 * 60 + nOldest / 10000 * 3600);
 }
 
+// Trades of every odd shape: values of strings read as numbers, values of
+// other types, names in another case and non-finite numbers as 0, the
+// status only as the one-letter texts, a trade that is no object as zeros.
+TEST(L2Convert, TickAnswerReadsOddTradesAsTheTreeDoes) {
+    Parsed data(
+        "[5,"
+        "{\"transactionTime\":\"9301512\",\"transactionPrice\":\"10.25\",\"singleVolume\":true,"
+        "\"transactionStatus\":\"S\"},"
+        "{\"transactionStatus\":\"BB\",\"transactionTime\":{\"a\":1},\"singleVolume\":[1],"
+        "\"transactionPrice\":null},"
+        "{\"TransactionTime\":9301512,\"transactionPrice\":1e999,\"singleVolume\":-2.5e9,"
+        "\"transactionStatus\":1},"
+        "{\"transactionStatus\":\"B\",\"transactionTime\":\"0x2710\",\"singleVolume\":\" 7\","
+        "\"transactionPrice\":0.1}]");
+    const L2Bytes req = Request(4655, 1, "600000", {});
+    Layout want(39 + 18 * 5);
+    want.At<int16_t>(0, 1).Text(2, "600000").At<uint16_t>(29, 5).At<int32_t>(35, 5);
+    want.At<int32_t>(39, 60).At<float>(43, 0.1f).At<int32_t>(47, 7).At<int16_t>(55, 0);
+    want.At<int32_t>(65, INT32_MIN).At<int16_t>(73, -1);
+    want.At<int16_t>(91, -1);
+    want.At<int32_t>(93, 9 * 3600 + 30 * 60 + 15).At<float>(97, 10.25f).At<int16_t>(109, 1);
+    want.At<int16_t>(127, -1);
+    EXPECT_EQ(L2TickAnswer(data.Root(), req.data(), static_cast<int>(req.size())), want.Bytes());
+}
+
 TEST(L2Convert, MinuteAnswerAndQueueRecord) {
     Parsed minutes(
         "[{\"datetime\":\"202401020931\",\"closePrice\":10500,\"averagePrice\":10400,"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -99,6 +101,87 @@ TEST(JsonNode, AsBoolAsIntegerAsDouble) {
     JsonNode* hObject = MakeSample();
     EXPECT_EQ(JsonAsInteger(hObject), 0);
     JsonRelease(hObject);
+}
+
+// JsonAsDouble reads every text as strtod does, to the last bit: plain
+// numbers on its quick roads (exact digits and power of ten, or the
+// general reader), and everything else (blanks, signs, hex, words,
+// overflow) as strtod itself.
+TEST(JsonNode, AsDoubleMatchesStrtodBitForBit) {
+    NoNodeLeft guard;
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "10.000000",
+                                      "9300000",
+                                      "0.1",
+                                      "0.3",
+                                      "-2.5e1",
+                                      "1e22",
+                                      "1e23",
+                                      "1e-22",
+                                      "1e-23",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "18446744073709551615",
+                                      "123456789012345678901234567890",
+                                      "0.000000000000000000000000000001",
+                                      "1.7976931348623157e308",
+                                      "1e309",
+                                      "-1e309",
+                                      "4.9e-324",
+                                      "1e-400",
+                                      "2.2250738585072011e-308",
+                                      "1E5",
+                                      "1e+5",
+                                      "1.5E-3",
+                                      "00012",
+                                      "0.0000000000000000000001",
+                                      "1.",
+                                      ".5",
+                                      "+1",
+                                      " 1",
+                                      "1 ",
+                                      "1e",
+                                      "1e+",
+                                      "-",
+                                      "",
+                                      "0x1p3",
+                                      "inf",
+                                      "-nan",
+                                      "1,5",
+                                      "12abc",
+                                      "1e99999999999",
+                                      "0e99999999999",
+                                      "100000000000000000000000",
+                                      "3.14159265358979323846264338327950288"};
+    uint64_t nSeed = 88172645463325252ull;
+    auto next = [&nSeed] {
+        nSeed ^= nSeed << 13;
+        nSeed ^= nSeed >> 7;
+        nSeed ^= nSeed << 17;
+        return nSeed;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = next() % 4 == 0 ? "-" : "";
+        const int nInt = 1 + static_cast<int>(next() % 18);
+        for (int k = 0; k < nInt; ++k)
+            text += static_cast<char>('0' + next() % 10);
+        if (next() % 2 == 0) {
+            text += '.';
+            const int nFrac = 1 + static_cast<int>(next() % 18);
+            for (int k = 0; k < nFrac; ++k)
+                text += static_cast<char>('0' + next() % 10);
+        }
+        if (next() % 3 == 0) text += "e" + std::to_string(static_cast<int>(next() % 80) - 40);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        JsonNode* h = JsonCreateStringN(text.data(), static_cast<int>(text.size()));
+        const double fWant = std::strtod(text.c_str(), nullptr);
+        const double fGot = JsonAsDouble(h);
+        EXPECT_EQ(std::memcmp(&fWant, &fGot, sizeof fGot), 0) << text;
+        JsonRelease(h);
+    }
 }
 
 TEST(JsonNode, ReadingNeverInsertsWritingCreatesThePath) {

@@ -166,23 +166,34 @@ TEST(JsonReader, RepeatedNamesKeepTheFirstPlaceAndTheLastValue) {
     }
 }
 
-// Equal words and short numbers read share their text: changing one value
-// leaves the others as read.
+// Equal words, short numbers and short strings read share their text:
+// changing one value leaves the others as read.
 TEST(JsonReader, EqualValuesReadStayApart) {
     NoNodeLeft guard;
     CJson json;
-    const char kText[] = "{\"a\":1,\"b\":1,\"c\":true,\"d\":true,\"e\":[1,1]}";
+    const char kText[] =
+        "{\"a\":1,\"b\":1,\"c\":true,\"d\":true,\"e\":[1,1],\"f\":\"x\",\"g\":\"x\"}";
     ASSERT_TRUE(json.LoadFromBuffer(kText, sizeof(kText) - 1, 936, 936));
-    for (const char* pszName : {"a", "c"}) {
+    for (const char* pszName : {"a", "c", "f"}) {
         JsonNode* h = JsonGetChild(json.GetRoot(), pszName, FALSE);
         JsonSetText(h, "20");
         JsonRelease(h);
     }
+    // So do equal values of two documents.
+    CJson other;
+    ASSERT_TRUE(other.LoadFromBuffer(kText, sizeof(kText) - 1, 936, 936));
+    for (const char* pszName : {"b", "g"}) {
+        JsonNode* h = JsonGetChild(other.GetRoot(), pszName, FALSE);
+        JsonSetText(h, "7");
+        JsonRelease(h);
+    }
+    EXPECT_EQ(CompactText(other.GetRoot()),
+              "{\"a\": 1,\"b\": 7,\"c\": true,\"d\": true,\"e\": [1,1],\"f\": \"x\",\"g\": \"7\"}");
     JsonNode* hList = JsonGetChild(json.GetRoot(), "e", FALSE);
     JsonNode* hFirst = JsonGetChildAt(hList, 0, FALSE);
     JsonSetText(hFirst, "3");
     EXPECT_EQ(CompactText(json.GetRoot()),
-              "{\"a\": 20,\"b\": 1,\"c\": 20,\"d\": true,\"e\": [3,1]}");
+              "{\"a\": 20,\"b\": 1,\"c\": 20,\"d\": true,\"e\": [3,1],\"f\": \"20\",\"g\": \"x\"}");
     JsonRelease(hFirst);
     JsonRelease(hList);
 }
