@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -174,18 +175,25 @@ TEST_F(AsyncSocketTest, WritesGoOutInOrderAndReadsGetEveryByteBack) {
 // Bytes that are already waiting when a read is posted come with that read,
 // although no further byte arrives to wake anybody.
 TEST_F(AsyncSocketTest, BytesThatArrivedBeforeTheReadComeWithIt) {
-    std::mutex lock;
-    std::condition_variable wake;
-    bool bSent = false, bDone = false;
-    Serve([&](int fd) {
+    // Shared with the peer's thread, which may still be leaving its wait
+    // when the test has seen its end.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable wake;
+        bool bSent = false, bDone = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    Serve([gate](int fd) {
         send(fd, "early", 5, MSG_NOSIGNAL);
         {
-            std::lock_guard<std::mutex> guard(lock);
-            bSent = true;
+            std::lock_guard<std::mutex> guard(gate->lock);
+            gate->bSent = true;
         }
-        wake.notify_all();
-        std::unique_lock<std::mutex> guard(lock);
-        wake.wait_for(guard, std::chrono::seconds(30), [&] { return bDone; });
+        gate->wake.notify_all();
+        {
+            std::unique_lock<std::mutex> guard(gate->lock);
+            gate->wake.wait_for(guard, std::chrono::seconds(30), [&] { return gate->bDone; });
+        }
         close(fd);
     });
     Recorder r;
@@ -193,18 +201,19 @@ TEST_F(AsyncSocketTest, BytesThatArrivedBeforeTheReadComeWithIt) {
     Connect(&socket);
     ASSERT_TRUE(m_main.RunUntil([&] { return r.nConnected == 1; }));
     {
-        std::unique_lock<std::mutex> guard(lock);
-        wake.wait(guard, [&] { return bSent; });
+        std::unique_lock<std::mutex> guard(gate->lock);
+        gate->wake.wait(guard, [&] { return gate->bSent; });
     }
     socket.Read();
     ASSERT_TRUE(m_main.RunUntil([&] { return r.nReads == 1 || !r.errors.empty(); }));
     EXPECT_EQ(r.got, "early");
     EXPECT_TRUE(r.errors.empty());
     {
-        std::lock_guard<std::mutex> guard(lock);
-        bDone = true;
+        std::lock_guard<std::mutex> guard(gate->lock);
+        gate->bDone = true;
     }
-    wake.notify_all();
+    gate->wake.notify_all();
+    m_peer.join();
     // The peer's end, with no read posted, is told once, error 0.
     ASSERT_TRUE(m_main.RunUntil([&] { return !r.errors.empty(); }));
     EXPECT_EQ(r.errors, std::vector<int>{0});
