@@ -215,7 +215,9 @@ TEST_F(BankFormTest, RowsFollowTheKindAndThePasswordRule) {
                 if (letter != ch) continue;
                 EXPECT_EQ(views.first->Frame(), tk::CRect(30, y, 70, 25)) << ch;
                 EXPECT_EQ(views.second->Frame(), tk::CRect(100, y, 300, 25)) << ch;
-                if (ch == 'A') EXPECT_EQ(f.zzjehzText->Frame(), tk::CRect(410, y, 600, 25));
+                if (ch == 'A') {
+                    EXPECT_EQ(f.zzjehzText->Frame(), tk::CRect(410, y, 600, 25));
+                }
             }
             y -= ch == 'Z' ? 29 : 25;
         }
@@ -224,7 +226,9 @@ TEST_F(BankFormTest, RowsFollowTheKindAndThePasswordRule) {
             EXPECT_EQ(views.first->Frame(), tk::CRect()) << letter;
             EXPECT_EQ(views.second->Frame(), tk::CRect()) << letter;
         }
-        if (wanted.find('A') == std::string::npos) EXPECT_EQ(f.zzjehzText->Frame(), tk::CRect());
+        if (wanted.find('A') == std::string::npos) {
+            EXPECT_EQ(f.zzjehzText->Frame(), tk::CRect());
+        }
         EXPECT_EQ(f.zdkzValueLabel->IsHidden(), wanted.find('Z') == std::string::npos);
         EXPECT_EQ(f.doneButton->Frame(), tk::CRect(330, y - 5, 70, 25));
         EXPECT_EQ(f.doneButton->text(), c.nKind == EBankKind::kBalance ? "查 询" : "转 账");

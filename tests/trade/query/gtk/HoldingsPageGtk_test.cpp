@@ -222,7 +222,9 @@ TEST_F(HoldingsPageGtkTest, ShowsTheCentresPositionsAndSortsByProfitOnHeaderClic
                              << table.TableColumns()[size_t(nProfit)]->Title();
         EXPECT_EQ(ShownOrder(*pView), PeerOrder(s.nSortType));
         // The sorted rows and the header's arrow on the screen.
-        if (s.nSortType == 1) ASSERT_NO_FATAL_FAILURE(ExpectPageOnScreen(*pView));
+        if (s.nSortType == 1) {
+            ASSERT_NO_FATAL_FAILURE(ExpectPageOnScreen(*pView));
+        }
     }
 }
 

@@ -275,8 +275,9 @@ TEST_F(CancelListPeerTest, ListQueriesFromTheJournal) {
             EXPECT_TRUE(bs == "0" || bs == "1") << bs;
         }
         // The cancellable after-hours lists leave out the filled order.
-        if (c.nFunction == 1544 || c.nFunction == 1560)
+        if (c.nFunction == 1544 || c.nFunction == 1560) {
             EXPECT_EQ(view->showDataArray.size(), c.bDrwt ? 2u : 1u);
+        }
     }
 }
 
