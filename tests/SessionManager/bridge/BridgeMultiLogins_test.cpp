@@ -263,6 +263,9 @@ TEST_F(BridgeMultiLoginsTest, ReconnectFlagFollowsTheDayOfTheMonth) {
         EXPECT_EQ(Has(rows.back(), "Reconnect"), c.bReconnect);
         EXPECT_EQ(rows.back().Get("NotUpdateDevice"), "1");
         m_bridge->QimMultiSessionQuit(5000);
+        // The quit closes its connection in the background: the next case
+        // starts once the peer has seen it go (else it counts two).
+        ASSERT_TRUE(RunUntil([&] { return m_peer.Command("drop *") == "ok 0"; }));
     }
 }
 
