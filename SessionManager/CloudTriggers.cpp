@@ -323,10 +323,8 @@ void CCloudSvc::OnTimer(uint32_t nTimerId) {
         XLOG(XLOG_WARN, 0, kLogFirstRetry, nTimes);
         m_bFirstSyncStarted.store(false);
         DownAllData(true, 0, nullptr);
-        {
-            CAutoLock lock(&m_csLock);
-            nTimes = m_nFirstSyncTimes;
-        }
+        // Decided on the count before this retry: its answer may already
+        // have counted it on another thread, or not yet.
         if (nTimes == kFirstSyncTries) {
             XLOG(XLOG_WARN, 0, kLogFirstGiveUp, nTimes);
             m_bFirstSyncStarted.store(true);
