@@ -67,25 +67,31 @@ JsonNode* Child(JsonNode* h, const char* pszName) {
     return h != nullptr && JsonGetType(h) == JT_OBJECT ? JsonGetChild(h, pszName, FALSE) : nullptr;
 }
 
+// A member's double: numbers and numeric texts, 0 for anything else or
+// beyond a double's range.
+double ScalarDouble(JsonNode* hValue) {
+    const int nType = JsonGetType(hValue);
+    const double f = nType == JT_NUMBER || nType == JT_STRING ? JsonAsDouble(hValue) : 0;
+    return std::isfinite(f) ? f : 0;
+}
+
+// A member's text: "" but for strings and numbers, owned by the member.
+const char* ScalarText(JsonNode* hValue) {
+    const int nType = JsonGetType(hValue);
+    return hValue != nullptr && (nType == JT_NUMBER || nType == JT_STRING) ? hValue->strText.Str()
+                                                                           : "";
+}
+
 double MemberDouble(JsonNode* h, const char* pszName) {
     JsonNode* hValue = Child(h, pszName);
-    double f = 0;
-    if (hValue != nullptr) {
-        const int nType = JsonGetType(hValue);
-        if (nType == JT_NUMBER || nType == JT_STRING) f = JsonAsDouble(hValue);
-    }
+    const double f = ScalarDouble(hValue);
     JsonRelease(hValue);
-    return std::isfinite(f) ? f : 0;
+    return f;
 }
 
 std::string ScalarMemberText(JsonNode* h, const char* pszName) {
     JsonNode* hValue = Child(h, pszName);
-    std::string text;
-    const int nType = JsonGetType(hValue);
-    if (hValue != nullptr && (nType == JT_STRING || nType == JT_NUMBER)) {
-        const char* psz = JsonGetText(hValue, TRUE);
-        if (psz != nullptr) text = psz;
-    }
+    std::string text = ScalarText(hValue);
     JsonRelease(hValue);
     return text;
 }
@@ -157,20 +163,6 @@ bool StartsWith(const char* psz, const char* pszPrefix) {
 bool NameIs(const TClibStr& name, const char* psz, int nLen) {
     return name.GetLength() >= nLen && name.Str()[nLen] == '\0' &&
            std::memcmp(name.Str(), psz, static_cast<size_t>(nLen)) == 0;
-}
-
-// A member's double as MemberDouble reads it, from the member itself.
-double ScalarDouble(JsonNode* hValue) {
-    const int nType = JsonGetType(hValue);
-    const double f = nType == JT_NUMBER || nType == JT_STRING ? JsonAsDouble(hValue) : 0;
-    return std::isfinite(f) ? f : 0;
-}
-
-// A member's text as ScalarMemberText reads it ("" but for strings and
-// numbers), owned by the member.
-const char* ScalarText(JsonNode* hValue) {
-    const int nType = JsonGetType(hValue);
-    return nType == JT_NUMBER || nType == JT_STRING ? hValue->strText.Str() : "";
 }
 
 // The members of one trade of a 4655 answer, the first of each name as
@@ -295,11 +287,10 @@ L2Bytes L2TickAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
         Put<float>(out, nAt + 4, ToFloat(ScalarDouble(trade.hPrice)));
         Put<int32_t>(out, nAt + 8, Trunc32(ScalarDouble(trade.hVolume)));
         const char* pszStatus = ScalarText(trade.hStatus);
-        const bool bOne = pszStatus[0] != '\0' && pszStatus[1] == '\0';
         Put<int16_t>(out, nAt + 16,
-                     bOne && pszStatus[0] == 'B'   ? 0
-                     : bOne && pszStatus[0] == 'S' ? 1
-                                                   : -1);
+                     std::strcmp(pszStatus, "B") == 0   ? 0
+                     : std::strcmp(pszStatus, "S") == 0 ? 1
+                                                        : -1);
     }
     if (bAttach) {
         const std::string code = BodyCodeAt(req.data(), static_cast<int>(req.size()), 4);
