@@ -3,8 +3,13 @@
 // walked member by member, each item's counters, times and names read and
 // the upload rules applied (every change here is too young to go up, so
 // the walk itself is measured), against RapidJSON parsing the same file and
-// walking the same members with the same reads and comparisons.
+// walking the same members with the same reads and comparisons. A second
+// anchor does the same with nlohmann's ordered tree: as the service's tree
+// must, it keeps member order and gives every value and text a block of
+// its own, which outlives the text and can be changed in place (RapidJSON
+// puts a document in one arena, released only as a whole).
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -158,7 +163,67 @@ void BM_CloudRescan_Ref(benchmark::State& state) {
     }
 }
 
+int TreeInt(const nlohmann::ordered_json& item, const char* pszKey) {
+    auto it = item.find(pszKey);
+    if (it == item.end()) return 0;
+    if (it->is_number_integer()) return it->get<int>();
+    if (it->is_string())
+        return static_cast<int>(
+            std::strtol(it->get_ref<const std::string&>().c_str(), nullptr, 10));
+    return 0;
+}
+
+std::string TreeText(const nlohmann::ordered_json& item, const char* pszKey) {
+    auto it = item.find(pszKey);
+    return it != item.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+void BM_CloudRescan_RefSameWork(benchmark::State& state) {
+    const std::string path = StateFile();
+    const long long tNow = static_cast<long long>(std::time(nullptr));
+    for (auto _ : state) {
+        const std::string text = ReadWhole(path);
+        const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text, nullptr, false);
+        int nCounted = 0;
+        bool bPending = false;
+        if (!doc.is_object()) continue;
+        auto pri = doc.find("PriChange");
+        if (pri == doc.end() || !pri->is_object()) continue;
+        auto status = pri->find("Status");
+        if (status == pri->end() || !status->is_object()) continue;
+        for (auto m = status->begin(); m != status->end() && nCounted < 11; ++m) {
+            if (!m->is_object()) continue;
+            std::string key = m.key();
+            const size_t first = key.find_first_not_of(" \t\r\n");
+            const size_t last = key.find_last_not_of(" \t\r\n");
+            key = first == std::string::npos ? std::string() : key.substr(first, last - first + 1);
+            if (key.size() < 2) continue;
+            const std::string title = key.substr(0, key.size() - 2);
+            const int nType = key.back() - '0';
+            const int nChange = TreeInt(*m, "Change");
+            const int nSync = TreeInt(*m, "Sync");
+            const int nFails = TreeInt(*m, "SyncFailTimes");
+            const int nDelFlag = TreeInt(*m, "DelFlag");
+            const std::string file = TreeText(*m, "file");
+            const std::string id = TreeText(*m, "DataID");
+            benchmark::DoNotOptimize(file);
+            benchmark::DoNotOptimize(id);
+            benchmark::DoNotOptimize(title);
+            if (nChange == 1 && nSync == 0) bPending = true;
+            if (nChange == 1 && nSync == 0 && nFails <= 2 && nDelFlag == 0) {
+                const long long tChange =
+                    std::strtoll(TreeText(*m, "LastChangeTime").c_str(), nullptr, 10);
+                if (tNow - tChange <= 2 || nType < 0 || nType > 5) continue;
+                ++nCounted;
+            }
+        }
+        benchmark::DoNotOptimize(bPending);
+        benchmark::DoNotOptimize(nCounted);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_CloudRescan_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CloudRescan_Ref)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CloudRescan_RefSameWork)->Unit(benchmark::kMicrosecond);

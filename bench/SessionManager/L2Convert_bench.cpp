@@ -1,9 +1,13 @@
 // Level-2 answers converted as "SetAnsData" converts them (the text parsed,
 // the 4680 "Data" text read again, the record built), against RapidJSON
-// parsing the same texts and a direct loop filling the same records:
+// parsing the same texts and a direct loop filling the same records (and,
+// for the ticks, nlohmann's ordered tree doing the same: as the core's tree
+// must, it gives every value and text a block of its own and keeps member
+// order, where RapidJSON puts a document in one arena):
 // - a 4680 snapshot answer with 10 levels;
 // - a 4655 tick answer with 500 trades.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 
 #include <cstdint>
@@ -169,5 +173,39 @@ void BM_L2Ticks_Ref(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_L2Ticks_Ref);
+
+// A member's number, 0 when missing or of another kind.
+double TreeDouble(const nlohmann::ordered_json& t, const char* pszKey) {
+    auto it = t.find(pszKey);
+    return it != t.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+void BM_L2Ticks_RefSameWork(benchmark::State& state) {
+    const std::string& text = TickText();
+    for (auto _ : state) {
+        const nlohmann::ordered_json root = nlohmann::ordered_json::parse(text, nullptr, false);
+        auto data = root.is_object() ? root.find("Data") : root.end();
+        if (data == root.end() || !data->is_array()) continue;
+        const int n = static_cast<int>(data->size());
+        L2Bytes rec(39 + 18 * static_cast<size_t>(n), 0);
+        Put<int16_t>(rec, 0, 1);
+        std::memcpy(rec.data() + 2, "600000", 6);
+        Put<uint16_t>(rec, 29, static_cast<uint16_t>(n));
+        Put<int32_t>(rec, 35, n);
+        for (int i = 0; i < n; ++i) {
+            const auto& t = (*data)[static_cast<size_t>(n - 1 - i)];
+            const int32_t v = static_cast<int32_t>(TreeDouble(t, "transactionTime"));
+            const size_t nAt = 39 + 18 * static_cast<size_t>(i);
+            Put<int32_t>(rec, nAt, (v / 1000000) * 3600 + (v / 10000 % 100) * 60 + v / 100 % 100);
+            Put<float>(rec, nAt + 4, static_cast<float>(TreeDouble(t, "transactionPrice")));
+            Put<int32_t>(rec, nAt + 8, static_cast<int32_t>(TreeDouble(t, "singleVolume")));
+            auto s = t.find("transactionStatus");
+            const std::string status = s != t.end() && s->is_string() ? s->get<std::string>() : "";
+            Put<int16_t>(rec, nAt + 16, status == "B" ? 0 : status == "S" ? 1 : -1);
+        }
+        benchmark::DoNotOptimize(rec.data());
+    }
+}
+BENCHMARK(BM_L2Ticks_RefSameWork);
 
 }  // namespace

@@ -5,10 +5,14 @@
 //   a loop reading the same files with read(2) and listing the same folders;
 // - the receipt bodies of 100,000 type-105 push bodies (the service's
 //   routine on the core's JSON) against RapidJSON parsing the same bodies
-//   and writing the same receipts.
+//   and writing the same receipts, and against nlohmann's ordered tree doing
+//   the same: as the core's tree must, it gives every value and text a
+//   block of its own and keeps member order (RapidJSON's document is one
+//   arena).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -97,7 +101,7 @@ const std::vector<std::string>& Bodies() {
     return s_bodies;
 }
 
-void BM_ReceiptBodies(benchmark::State& state) {
+void BM_ReceiptBodies_Ours(benchmark::State& state) {
     const std::vector<std::string>& bodies = Bodies();
     for (auto _ : state) {
         size_t n = 0;
@@ -107,9 +111,9 @@ void BM_ReceiptBodies(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_ReceiptBodies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiptBodies_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_ReceiptBodiesAnchor(benchmark::State& state) {
+void BM_ReceiptBodies_Ref(benchmark::State& state) {
     const std::vector<std::string>& bodies = Bodies();
     for (auto _ : state) {
         size_t n = 0;
@@ -138,6 +142,27 @@ void BM_ReceiptBodiesAnchor(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_ReceiptBodiesAnchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceiptBodies_Ref)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiptBodies_RefSameWork(benchmark::State& state) {
+    const std::vector<std::string>& bodies = Bodies();
+    for (auto _ : state) {
+        size_t n = 0;
+        for (const std::string& b : bodies) {
+            const nlohmann::ordered_json d = nlohmann::ordered_json::parse(b, nullptr, false);
+            if (!d.is_object()) continue;
+            auto t = d.find("recv_type");
+            if (t == d.end() || !t->is_number_integer() || t->get<int>() != 1) continue;
+            // The content's text written quoted and escaped by the tree's
+            // own writer, as RapidJSON's writer writes it above.
+            auto c = d.find("content");
+            const std::string receipt =
+                "[{\"msg_id\":" + (c != d.end() && c->is_string() ? c->dump() : "\"\"") + "}]";
+            n += receipt.size();
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ReceiptBodies_RefSameWork)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The JSON answer table: a table of 5,000 rows by 30 fields unpacked and
 // every cell looked up by row and field name, against RapidJSON's parse and
-// direct indexing of the same text.
+// direct indexing of the same text, and against nlohmann's ordered tree
+// doing what the table must: a tree whose every value and text is a block
+// of its own (RapidJSON's document is one arena), each cell handed out as a
+// copy of its own.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 
 #include <string>
@@ -80,5 +84,28 @@ void BM_JsonAnswerTable_Ref(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_JsonAnswerTable_Ref)->Unit(benchmark::kMillisecond);
+
+void BM_JsonAnswerTable_RefSameWork(benchmark::State& state) {
+    for (auto _ : state) {
+        const nlohmann::ordered_json doc =
+            nlohmann::ordered_json::parse(AnswerText(), nullptr, false);
+        if (!doc.is_array() || doc.size() < 3) continue;
+        size_t nBytes = 0;
+        const nlohmann::ordered_json& names = doc[1];
+        for (int r = 0; r < kAnswerRows; ++r) {
+            const nlohmann::ordered_json& row = doc[static_cast<size_t>(3 + r)];
+            for (const std::string& name : FieldNames()) {
+                size_t nColumn = 0;
+                while (nColumn < names.size() &&
+                       name != names[nColumn].get_ref<const std::string&>())
+                    ++nColumn;
+                const nlohmann::ordered_json cell = row[nColumn];
+                nBytes += cell.get_ref<const std::string&>().size();
+            }
+        }
+        benchmark::DoNotOptimize(nBytes);
+    }
+}
+BENCHMARK(BM_JsonAnswerTable_RefSameWork)->Unit(benchmark::kMillisecond);
 
 }  // namespace
