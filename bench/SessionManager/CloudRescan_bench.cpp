@@ -9,10 +9,10 @@
 // its own, which outlives the text and can be changed in place (RapidJSON
 // puts a document in one arena, released only as a whole).
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>

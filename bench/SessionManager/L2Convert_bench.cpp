@@ -7,8 +7,8 @@
 // - a 4680 snapshot answer with 10 levels;
 // - a 4655 tick answer with 500 trades.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstring>

@@ -4,15 +4,22 @@
 //   with 800 bars, 4653 with 240 minutes, 4655 with 2,000 ticks) against
 //   RapidJSON's Document::Parse of the same values written as JSON;
 // - building the 4651 request for 80 securities and 20 columns against a
-//   direct loop filling the same record with memcpy.
+//   direct loop filling the same record with memcpy from native structs,
+//   and against the same record built from the same request held as
+//   nlohmann's ordered tree (as "SameWork"): the request a page hands over
+//   is a dictionary, each security's fields found by name and checked for
+//   their kind, and the wanted columns' names turned into mask bits.
 //
 // The answers are written from the record tables by tests/peers/common.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "SessionManager/bridge/QuoteRequests.h"
@@ -195,12 +202,13 @@ void BM_DecodeTicks_RefRapidJson(benchmark::State& state) {
     RunParse(state, TickJson());
 }
 
+// The 20 columns of mask 1 by name, in bit order.
+const char* const kNames[] = {
+    "CLOSE", "OPEN",          "MAX",  "MIN",   "NOW",  "VOL", "LB",  "AMOUNT", "INSIDE", "OUTSIDE",
+    "ZGB",   "ACTIVECAPITAL", "MGSY", "MGJZC", "LEAD", "ZSZ", "SYL", "BUYP1",  "SELLP1", "HqDate"};
+
 // 80 securities and the 20 columns of mask 1 by name.
 CValue CombRequest() {
-    static const char* const kNames[] = {
-        "CLOSE",  "OPEN",   "MAX",     "MIN",   "NOW",           "VOL",   "LB",
-        "AMOUNT", "INSIDE", "OUTSIDE", "ZGB",   "ACTIVECAPITAL", "MGSY",  "MGJZC",
-        "LEAD",   "ZSZ",    "SYL",     "BUYP1", "SELLP1",        "HqDate"};
     CValue dict = CValue::Dictionary();
     CValue secu = CValue::Array();
     for (int i = 0; i < static_cast<int>(kMaxCombSecurities); ++i) {
@@ -251,6 +259,61 @@ void BM_BuildComb_RefMemcpy(benchmark::State& state) {
     }
 }
 
+// The same request as a tree of nlohmann's, the record built from it:
+// each security's market and code found by name, their kinds checked, the
+// columns' names looked up in a table made once.
+void BM_BuildComb_RefSameWork(benchmark::State& state) {
+    nlohmann::ordered_json dict = nlohmann::ordered_json::object();
+    nlohmann::ordered_json& secu = dict["Secu"] = nlohmann::ordered_json::array();
+    for (int i = 0; i < static_cast<int>(kMaxCombSecurities); ++i)
+        secu.push_back({{"ZQSETCODE", i % 2}, {"ZQCODE", "6000" + std::to_string(10 + i)}});
+    nlohmann::ordered_json& want = dict["WantCol"] = nlohmann::ordered_json::array();
+    for (const char* psz : kNames)
+        want.push_back(psz);
+    static const std::unordered_map<std::string_view, uint32_t> s_bits = [] {
+        std::unordered_map<std::string_view, uint32_t> bits;
+        for (uint32_t i = 0; i < std::size(kNames); ++i)
+            bits.emplace(kNames[i], 1u << i);
+        return bits;
+    }();
+    for (auto _ : state) {
+        const nlohmann::ordered_json& request = dict;
+        auto list = request.find("Secu");
+        if (list == request.end() || !list->is_array()) continue;
+        uint32_t nMask = 0;
+        if (auto cols = request.find("WantCol"); cols != request.end() && cols->is_array()) {
+            for (const auto& col : *cols) {
+                if (!col.is_string()) continue;
+                auto bit = s_bits.find(col.get_ref<const std::string&>());
+                if (bit != s_bits.end()) nMask |= bit->second;
+            }
+        }
+        std::string rec(24 + 24 * list->size(), '\0');
+        char* p = rec.data();
+        const uint16_t nFunc = kQuoteCombHQ, nCount = static_cast<uint16_t>(list->size());
+        const uint32_t nMask2 = 0;
+        std::memcpy(p, &nFunc, 2);
+        std::memcpy(p + 2, &nMask, 4);
+        std::memcpy(p + 6, &nMask2, 4);
+        std::memcpy(p + 22, &nCount, 2);
+        size_t i = 0;
+        for (const auto& one : *list) {
+            auto market = one.find("ZQSETCODE");
+            const int16_t nMarket = market != one.end() && market->is_number_integer()
+                                        ? static_cast<int16_t>(market->get<int>())
+                                        : 0;
+            std::memcpy(p + 24 + 24 * i, &nMarket, 2);
+            auto code = one.find("ZQCODE");
+            if (code != one.end() && code->is_string()) {
+                const std::string& text = code->get_ref<const std::string&>();
+                std::memcpy(p + 26 + 24 * i, text.data(), std::min<size_t>(text.size(), 22));
+            }
+            ++i;
+        }
+        benchmark::DoNotOptimize(rec);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_DecodeList_Ours)->Repetitions(3);
@@ -263,3 +326,4 @@ BENCHMARK(BM_DecodeTicks_Ours)->Repetitions(3);
 BENCHMARK(BM_DecodeTicks_RefRapidJson)->Repetitions(3);
 BENCHMARK(BM_BuildComb_Ours)->Repetitions(3);
 BENCHMARK(BM_BuildComb_RefMemcpy)->Repetitions(3);
+BENCHMARK(BM_BuildComb_RefSameWork)->Repetitions(3);

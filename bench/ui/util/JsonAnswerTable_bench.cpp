@@ -5,8 +5,8 @@
 // of its own (RapidJSON's document is one arena), each cell handed out as a
 // copy of its own.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
