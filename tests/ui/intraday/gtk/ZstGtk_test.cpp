@@ -143,7 +143,7 @@ protected:
 
     // The Shanghai day in a window of the chart's size, the view made and
     // set up as the container makes its reduced form, or its full form
-    // with the caption row.
+    // with the caption row; shown once the view's start-up has run.
     void ShowDay(bool bCaption) {
         window = tk::MakeRef<tk::CWindow>(CRect(100, 100, kWidth, kHeight));
         view = tk::MakeRef<EQimZstView>(CRect(0, 0, kWidth, kHeight), 15.0F, 12.0F, 12.0F,
@@ -157,6 +157,10 @@ protected:
         window->SetContentView(view.get());
         view->showMinute2(day.Minutes(), &day.quote);
         window->MakeKeyAndOrderFront();
+        // The view makes its cross-hair window a moment after it is made and
+        // lays out again then; a fast build paints before that, and the pass
+        // would fall into whatever the case counts next.
+        ASSERT_TRUE(RunUntil([&] { return view->zstCross != nullptr; }));
         if (bCaption) {
             // Each paint pass of the chart sets the caption's labels anew,
             // which marks them for display again while the frame that draws
