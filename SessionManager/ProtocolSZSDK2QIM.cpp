@@ -159,12 +159,6 @@ bool StartsWith(const char* psz, const char* pszPrefix) {
     return std::strncmp(psz, pszPrefix, std::strlen(pszPrefix)) == 0;
 }
 
-// As strcmp(name, psz) == 0 for a name of nLen bytes.
-bool NameIs(const TClibStr& name, const char* psz, int nLen) {
-    return name.GetLength() >= nLen && name.Str()[nLen] == '\0' &&
-           std::memcmp(name.Str(), psz, static_cast<size_t>(nLen)) == 0;
-}
-
 // The members of one trade of a 4655 answer, the first of each name as
 // JsonGetChild finds it, without references: they live as long as the
 // trade, which the caller's tree holds. NULL where missing or the trade is
@@ -186,7 +180,7 @@ struct CTradeMembers {
             if (hMember == nullptr) continue;
             for (int k = 0; k < 4; ++k) {
                 if (*slots[k].second == nullptr &&
-                    NameIs(hMember->strName, slots[k].first, nLens[k])) {
+                    hMember->strName.IsCText(slots[k].first, nLens[k])) {
                     *slots[k].second = hMember;
                     break;
                 }

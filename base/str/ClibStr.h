@@ -85,6 +85,12 @@ public:
 
     const char* Str() const { return m_pchData; }  // never NULL
     int GetLength() const { return GetData()->nDataLength; }
+    // As strcmp(Str(), psz) == 0 for a psz of nLen bytes, without walking
+    // texts of another length.
+    bool IsCText(const char* psz, int nLen) const {
+        return GetLength() >= nLen && m_pchData[nLen] == '\0' &&
+               std::memcmp(m_pchData, psz, static_cast<size_t>(nLen)) == 0;
+    }
     const TClibStrData* GetData() const {
         return reinterpret_cast<const TClibStrData*>(m_pchData) - 1;
     }

@@ -494,11 +494,12 @@ JsonNode* JsonGetChild(JsonNode* hJson, const char* pszName, BOOL bCreate) {
     if (TypeOf(hJson) == JT_NULL && !InitNode(hJson, JT_OBJECT)) return nullptr;
     if (!IsContainer(hJson) || hJson->pChildren == nullptr) return nullptr;
     int nIndex = -1;
+    const int nName = static_cast<int>(std::strlen(pszName));
     if (TypeOf(hJson) == JT_OBJECT) {
         const JsonMemberList* pList = Members(hJson);
         for (TClibPosition pos = pList->GetHeadPosition(); pos != nullptr;) {
             JsonNode* pChild = AsNode(pList->GetNext(pos));
-            if (pChild != nullptr && std::strcmp(pChild->strName.Str(), pszName) == 0) {
+            if (pChild != nullptr && pChild->strName.IsCText(pszName, nName)) {
                 JsonAddRef(pChild);
                 return pChild;
             }
@@ -507,7 +508,7 @@ JsonNode* JsonGetChild(JsonNode* hJson, const char* pszName, BOOL bCreate) {
         const JsonElementArray* pArray = Elements(hJson);
         for (int i = 0; i < pArray->GetSize(); ++i) {
             JsonNode* pChild = AsNode((*pArray)[i]);
-            if (pChild != nullptr && std::strcmp(pChild->strName.Str(), pszName) == 0) {
+            if (pChild != nullptr && pChild->strName.IsCText(pszName, nName)) {
                 JsonAddRef(pChild);
                 return pChild;
             }

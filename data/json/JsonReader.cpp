@@ -182,8 +182,14 @@ private:
     bool AtEnd() const { return m_p >= m_pEnd; }
     char Peek() const { return m_p < m_pEnd ? *m_p : 0; }
     void SkipWhite() {
-        while (m_p < m_pEnd && IsWhite(*m_p))
+        while (m_p < m_pEnd && IsWhite(*m_p)) {
             ++m_p;
+            // Indentation of saved files: blanks eight at a time.
+            for (uint64_t nWord; m_pEnd - m_p >= 8; m_p += 8) {
+                std::memcpy(&nWord, m_p, 8);
+                if (nWord != kEveryByte * ' ') break;
+            }
+        }
     }
     bool AtClose() const {
         char ch = Peek();

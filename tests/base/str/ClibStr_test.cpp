@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,34 @@ TEST(ClibStr, EmbeddedZeroBytes) {
 
     TClibStr other("a\0x", 3);
     EXPECT_TRUE(CompareElements<TClibStr>(&s, &other));  // compared as texts
+}
+
+// IsCText answers as strcmp does: a text is read up to its first zero
+// byte, whatever its stored length.
+TEST(ClibStr, IsCTextAnswersAsStrcmp) {
+    const struct {
+        std::string stored;
+        const char* psz;
+    } cases[] = {
+        {"Change", "Change"},
+        {"Change", "Chang"},
+        {"Chang", "Change"},
+        {"", ""},
+        {"", "a"},
+        {"a", ""},
+        {std::string("ab\0c", 4), "ab"},
+        {std::string("ab\0c", 4), "ab\0c"},
+        {std::string("\0", 1), ""},
+        {"Sync", "SyncFailTimes"},
+        {"SyncFailTimes", "Sync"},
+    };
+    for (const auto& c : cases) {
+        const TClibStr s(c.stored.data(), static_cast<int>(c.stored.size()));
+        EXPECT_EQ(s.IsCText(c.psz, static_cast<int>(std::strlen(c.psz))),
+                  std::strcmp(s.Str(), c.psz) == 0)
+            << "stored \"" << c.stored << "\" (" << c.stored.size() << " bytes) against \"" << c.psz
+            << "\"";
+    }
 }
 
 TEST(ClibStr, AssignmentForms) {
