@@ -59,14 +59,20 @@ bool InitNode(JsonNode* p, int nType) {
     return MakeContainer(p);
 }
 
-JsonNode* NewNode(int nType, const char* pszName) {
-    JsonNode* p = json_pool::AllocNode();
+// A node of the type; NULL, the node given back, when its container cannot
+// be had.
+JsonNode* Typed(JsonNode* p, int nType) {
     if (p == nullptr) return nullptr;
     if (!InitNode(p, nType)) {
         JsonRelease(p);
         return nullptr;
     }
-    if (pszName != nullptr) p->strName = pszName;
+    return p;
+}
+
+JsonNode* NewNode(int nType, const char* pszName) {
+    JsonNode* p = Typed(json_pool::AllocNode(), nType);
+    if (p != nullptr && pszName != nullptr) p->strName = pszName;
     return p;
 }
 
@@ -537,6 +543,10 @@ JsonNode* JsonGetChildAt(JsonNode* hJson, int nIndex, BOOL bCreate) {
     CLIB_VERIFY_TEXT(pChild != nullptr, "pChild!=NULL");
     JsonAddRef(pChild);
     return pChild;
+}
+
+JsonNode* JsonNewNode(json_pool::CTakeBatch& batch, int nType) {
+    return Typed(batch.AllocNode(), nType);
 }
 
 JsonNode* JsonCreateChild(JsonNode* hParent, const char* pszName, int nType) {

@@ -101,6 +101,15 @@ public:
         CAutoLock lock(&m_cs);
         list.Give(p);
     }
+    // Up to nMax nodes under one hold of the lock; how many were had.
+    int TakeNodes(JsonNode** ppNodes, int nMax) {
+        if (!IsValid()) return 0;
+        CAutoLock lock(&m_cs);
+        int n = 0;
+        while (n < nMax && (ppNodes[n] = m_nodes.Take()) != nullptr)
+            ++n;
+        return n;
+    }
     // Nodes, member lists and element arrays under one hold of the lock.
     void GiveAll(JsonNode** ppNodes, int nNodes, JsonMemberList** ppLists, int nLists,
                  JsonElementArray** ppArrays, int nArrays) {
@@ -130,13 +139,34 @@ CJsonNodePool g_jsonNodePool;
 
 namespace json_pool {
 
-JsonNode* AllocNode() {
-    JsonNode* pNode = g_jsonNodePool.Take(g_jsonNodePool.m_nodes);
+namespace {
+
+JsonNode* Fresh(JsonNode* pNode) {
     if (pNode != nullptr) {
         pNode->nRefs = 1;
         pNode->bTypeFlags = JT_NULL;
     }
     return pNode;
+}
+
+}  // namespace
+
+JsonNode* AllocNode() {
+    return Fresh(g_jsonNodePool.Take(g_jsonNodePool.m_nodes));
+}
+
+CTakeBatch::~CTakeBatch() {
+    g_jsonNodePool.GiveAll(m_nodes + m_nNext, m_nCount - m_nNext, nullptr, 0, nullptr, 0);
+}
+
+JsonNode* CTakeBatch::AllocNode() {
+    if (m_nNext == m_nCount) {
+        m_nNext = 0;
+        m_nCount = g_jsonNodePool.TakeNodes(m_nodes, m_nWant);
+        if (m_nWant < kMax) m_nWant *= 2;
+        if (m_nCount == 0) return nullptr;
+    }
+    return Fresh(m_nodes[m_nNext++]);
 }
 
 // A node's strings go before it does; they have locks of their own.

@@ -55,6 +55,28 @@ private:
     int m_nArrays = 0;
 };
 
+// Takes value nodes for one reader in groups under one hold of the lock,
+// each group twice the last (up to kMax), so that a small document takes
+// few; the nodes not handed out go back when the batch goes. One thread.
+class CTakeBatch {
+public:
+    CTakeBatch() = default;
+    ~CTakeBatch();
+    CTakeBatch(const CTakeBatch&) = delete;
+    CTakeBatch& operator=(const CTakeBatch&) = delete;
+
+    // As AllocNode.
+    JsonNode* AllocNode();
+
+private:
+    static constexpr int kFirst = 8;
+    static constexpr int kMax = 64;
+    JsonNode* m_nodes[kMax];
+    int m_nNext = 0;
+    int m_nCount = 0;
+    int m_nWant = kFirst;
+};
+
 // Live counts, for tests: value nodes, member lists, element arrays.
 void GetLiveCounts(int* pnNodes, int* pnLists, int* pnArrays);
 

@@ -164,7 +164,7 @@ public:
         if (chOpen == '{' || chOpen == '[') {
             ++m_p;
             SkipWhite();
-            rRoot = JsonCreateChild(nullptr, nullptr, chOpen == '{' ? JT_OBJECT : JT_ARRAY);
+            rRoot = JsonNewNode(m_nodes, chOpen == '{' ? JT_OBJECT : JT_ARRAY);
             if (rRoot == nullptr || AtEnd()) return false;
             if (!ParseMembers(rRoot, nullptr, 1)) return false;
             SkipWhite();
@@ -247,7 +247,7 @@ private:
                     return false;
                 int nType = TypeOfToken(value);
                 if (bSingle) {
-                    *ppSingle = JsonCreateChild(nullptr, nullptr, nType);
+                    *ppSingle = JsonNewNode(m_nodes, nType);
                     CLIB_VERIFY_TEXT(*ppSingle != nullptr, "hJsonVariant!=NULL");
                     if (*ppSingle == nullptr) return false;
                     (*ppSingle)->strText.AssignCopy(value.nLen, value.p);
@@ -272,7 +272,7 @@ private:
     // is reported and skipped. Returns the node (now the parent's) or NULL.
     JsonNode* AddNode(JsonNode* pParent, CJsonMemberIndex& names, const CToken* pName,
                       const CToken* pText, int nType) {
-        JsonNode* p = JsonCreateChild(nullptr, nullptr, nType);
+        JsonNode* p = JsonNewNode(m_nodes, nType);
         if (p != nullptr) {
             if (pName != nullptr && pName->bPresent)
                 t_names.Assign(p->strName, pName->p, pName->nLen);
@@ -397,6 +397,7 @@ private:
     TClibBuffer m_nameBuffer;
     TClibBuffer m_valueBuffer;
     int m_nSharedValues = 0;
+    json_pool::CTakeBatch m_nodes;  // the document's nodes, taken a group at a time
 };
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include "data/json/JsonNodePool.h"
 
+// As JsonCreateChild(NULL, NULL, nType), the node taken from the batch.
+JsonNode* JsonNewNode(json_pool::CTakeBatch& batch, int nType);
+
 // As JsonAppendChild, but the container takes over the caller's reference
 // to the child instead of adding one. FALSE, the reference still the
 // caller's, when it cannot.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "data/json/Json.h"
+
 #include "tests/data/json/JsonTestUtil.h"
 
 namespace {
@@ -48,6 +52,46 @@ TEST(JsonNodePool, NodesAndContainersComeBackWhenReleased) {
     EXPECT_EQ(h->pChildren, nullptr);
     EXPECT_EQ(h->strName.GetLength(), 0);
     JsonRelease(h);
+}
+
+// The reader takes its nodes in groups: a parsed document holds exactly its
+// own nodes, and whatever a group had left over, after a whole document or
+// one broken anywhere, goes back to the pool.
+TEST(JsonNodePool, AReadDocumentHoldsItsOwnNodesAndNoMore) {
+    const auto array = [](int nElements) {
+        std::string text = "[";
+        for (int i = 0; i < nElements; ++i)
+            text += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+        return text + "]";
+    };
+    const struct {
+        std::string text;
+        int nNodes;  // held by the document; 0: the text does not parse
+    } cases[] = {
+        {"{}", 1},
+        {"[1]", 2},
+        {array(6), 7},
+        {array(7), 8},
+        {array(8), 9},
+        {array(100), 101},
+        {array(300), 301},
+        {"{\"a\":[1,2,{\"b\":3}]}", 6},
+        {array(20) + ",", 0},
+        {"[1,2,3,{\"a\":}", 0},
+        {"[" + array(70), 0},
+    };
+    for (const auto& c : cases) {
+        const int nBefore = LiveNodes();
+        JsonNode* h = JsonParseText(c.text.c_str(), CP_UTF8, CP_UTF8);
+        if (c.nNodes == 0) {
+            EXPECT_TRUE(h == nullptr || JsonGetType(h) == JT_NULL) << c.text;
+        } else {
+            ASSERT_NE(h, nullptr) << c.text;
+            EXPECT_EQ(LiveNodes() - nBefore, c.nNodes) << c.text;
+        }
+        JsonRelease(h);
+        EXPECT_EQ(LiveNodes(), nBefore) << c.text;
+    }
 }
 
 }  // namespace
