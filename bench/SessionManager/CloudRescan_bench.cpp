@@ -117,6 +117,33 @@ std::string MemberText(const rapidjson::Value& item, const char* pszKey) {
     return it != item.MemberEnd() && it->value.IsString() ? it->value.GetString() : "";
 }
 
+// The upload rules on one item, as the service applies them: whether it
+// counts towards the tick's uploads; bPending set when it has a change
+// not yet synchronised.
+template <class IntOf, class TextOf>
+bool CountsForUpload(std::string key, IntOf&& intOf, TextOf&& textOf, long long tNow,
+                     bool& bPending) {
+    const size_t first = key.find_first_not_of(" \t\r\n");
+    const size_t last = key.find_last_not_of(" \t\r\n");
+    key = first == std::string::npos ? std::string() : key.substr(first, last - first + 1);
+    if (key.size() < 2) return false;
+    const std::string title = key.substr(0, key.size() - 2);
+    const int nType = key.back() - '0';
+    const int nChange = intOf("Change");
+    const int nSync = intOf("Sync");
+    const int nFails = intOf("SyncFailTimes");
+    const int nDelFlag = intOf("DelFlag");
+    const std::string file = textOf("file");
+    const std::string id = textOf("DataID");
+    benchmark::DoNotOptimize(file);
+    benchmark::DoNotOptimize(id);
+    benchmark::DoNotOptimize(title);
+    if (nChange == 1 && nSync == 0) bPending = true;
+    if (nChange != 1 || nSync != 0 || nFails > 2 || nDelFlag != 0) return false;
+    const long long tChange = std::strtoll(textOf("LastChangeTime").c_str(), nullptr, 10);
+    return tNow - tChange > 2 && nType >= 0 && nType <= 5;
+}
+
 void BM_CloudRescan_Ref(benchmark::State& state) {
     const std::string path = StateFile();
     const long long tNow = static_cast<long long>(std::time(nullptr));
@@ -134,29 +161,11 @@ void BM_CloudRescan_Ref(benchmark::State& state) {
         for (auto m = status->value.MemberBegin(); m != status->value.MemberEnd() && nCounted < 11;
              ++m) {
             if (!m->value.IsObject()) continue;
-            std::string key = m->name.GetString();
-            const size_t first = key.find_first_not_of(" \t\r\n");
-            const size_t last = key.find_last_not_of(" \t\r\n");
-            key = first == std::string::npos ? std::string() : key.substr(first, last - first + 1);
-            if (key.size() < 2) continue;
-            const std::string title = key.substr(0, key.size() - 2);
-            const int nType = key.back() - '0';
-            const int nChange = MemberInt(m->value, "Change");
-            const int nSync = MemberInt(m->value, "Sync");
-            const int nFails = MemberInt(m->value, "SyncFailTimes");
-            const int nDelFlag = MemberInt(m->value, "DelFlag");
-            const std::string file = MemberText(m->value, "file");
-            const std::string id = MemberText(m->value, "DataID");
-            benchmark::DoNotOptimize(file);
-            benchmark::DoNotOptimize(id);
-            benchmark::DoNotOptimize(title);
-            if (nChange == 1 && nSync == 0) bPending = true;
-            if (nChange == 1 && nSync == 0 && nFails <= 2 && nDelFlag == 0) {
-                const long long tChange =
-                    std::strtoll(MemberText(m->value, "LastChangeTime").c_str(), nullptr, 10);
-                if (tNow - tChange <= 2 || nType < 0 || nType > 5) continue;
+            const rapidjson::Value& item = m->value;
+            if (CountsForUpload(
+                    m->name.GetString(), [&](const char* psz) { return MemberInt(item, psz); },
+                    [&](const char* psz) { return MemberText(item, psz); }, tNow, bPending))
                 ++nCounted;
-            }
         }
         benchmark::DoNotOptimize(bPending);
         benchmark::DoNotOptimize(nCounted);
@@ -193,29 +202,11 @@ void BM_CloudRescan_RefSameWork(benchmark::State& state) {
         if (status == pri->end() || !status->is_object()) continue;
         for (auto m = status->begin(); m != status->end() && nCounted < 11; ++m) {
             if (!m->is_object()) continue;
-            std::string key = m.key();
-            const size_t first = key.find_first_not_of(" \t\r\n");
-            const size_t last = key.find_last_not_of(" \t\r\n");
-            key = first == std::string::npos ? std::string() : key.substr(first, last - first + 1);
-            if (key.size() < 2) continue;
-            const std::string title = key.substr(0, key.size() - 2);
-            const int nType = key.back() - '0';
-            const int nChange = TreeInt(*m, "Change");
-            const int nSync = TreeInt(*m, "Sync");
-            const int nFails = TreeInt(*m, "SyncFailTimes");
-            const int nDelFlag = TreeInt(*m, "DelFlag");
-            const std::string file = TreeText(*m, "file");
-            const std::string id = TreeText(*m, "DataID");
-            benchmark::DoNotOptimize(file);
-            benchmark::DoNotOptimize(id);
-            benchmark::DoNotOptimize(title);
-            if (nChange == 1 && nSync == 0) bPending = true;
-            if (nChange == 1 && nSync == 0 && nFails <= 2 && nDelFlag == 0) {
-                const long long tChange =
-                    std::strtoll(TreeText(*m, "LastChangeTime").c_str(), nullptr, 10);
-                if (tNow - tChange <= 2 || nType < 0 || nType > 5) continue;
+            const nlohmann::ordered_json& item = *m;
+            if (CountsForUpload(
+                    m.key(), [&](const char* psz) { return TreeInt(item, psz); },
+                    [&](const char* psz) { return TreeText(item, psz); }, tNow, bPending))
                 ++nCounted;
-            }
         }
         benchmark::DoNotOptimize(bPending);
         benchmark::DoNotOptimize(nCounted);

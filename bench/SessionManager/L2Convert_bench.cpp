@@ -147,28 +147,49 @@ void BM_L2Ticks_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_L2Ticks_Ours);
 
+// One trade as the anchors read it.
+struct TradeValues {
+    double fTime = 0;
+    double fPrice = 0;
+    double fVolume = 0;
+    const char* pszStatus = "";
+};
+
+// The 4655 record of n trades, read newest first by trade(k).
+template <class ReadTrade>
+L2Bytes TickRecord(int n, ReadTrade&& trade) {
+    L2Bytes rec(39 + 18 * static_cast<size_t>(n), 0);
+    Put<int16_t>(rec, 0, 1);
+    std::memcpy(rec.data() + 2, "600000", 6);
+    Put<uint16_t>(rec, 29, static_cast<uint16_t>(n));
+    Put<int32_t>(rec, 35, n);
+    for (int i = 0; i < n; ++i) {
+        const TradeValues t = trade(n - 1 - i);
+        const int32_t v = static_cast<int32_t>(t.fTime);
+        const size_t nAt = 39 + 18 * static_cast<size_t>(i);
+        Put<int32_t>(rec, nAt, (v / 1000000) * 3600 + (v / 10000 % 100) * 60 + v / 100 % 100);
+        Put<float>(rec, nAt + 4, static_cast<float>(t.fPrice));
+        Put<int32_t>(rec, nAt + 8, static_cast<int32_t>(t.fVolume));
+        const char* s = t.pszStatus;
+        Put<int16_t>(rec, nAt + 16,
+                     std::strcmp(s, "B") == 0   ? 0
+                     : std::strcmp(s, "S") == 0 ? 1
+                                                : -1);
+    }
+    return rec;
+}
+
 void BM_L2Ticks_Ref(benchmark::State& state) {
     const std::string& text = TickText();
     for (auto _ : state) {
         rapidjson::Document root;
         root.Parse(text.c_str());
         const auto& data = root["Data"];
-        const int n = static_cast<int>(data.Size());
-        L2Bytes rec(39 + 18 * static_cast<size_t>(n), 0);
-        Put<int16_t>(rec, 0, 1);
-        std::memcpy(rec.data() + 2, "600000", 6);
-        Put<uint16_t>(rec, 29, static_cast<uint16_t>(n));
-        Put<int32_t>(rec, 35, n);
-        for (int i = 0; i < n; ++i) {
-            const auto& t = data[n - 1 - i];
-            const int32_t v = static_cast<int32_t>(t["transactionTime"].GetDouble());
-            const size_t nAt = 39 + 18 * static_cast<size_t>(i);
-            Put<int32_t>(rec, nAt, (v / 1000000) * 3600 + (v / 10000 % 100) * 60 + v / 100 % 100);
-            Put<float>(rec, nAt + 4, static_cast<float>(t["transactionPrice"].GetDouble()));
-            Put<int32_t>(rec, nAt + 8, static_cast<int32_t>(t["singleVolume"].GetDouble()));
-            const char* s = t["transactionStatus"].GetString();
-            Put<int16_t>(rec, nAt + 16, s[0] == 'B' ? 0 : s[0] == 'S' ? 1 : -1);
-        }
+        L2Bytes rec = TickRecord(static_cast<int>(data.Size()), [&](int k) {
+            const auto& t = data[static_cast<rapidjson::SizeType>(k)];
+            return TradeValues{t["transactionTime"].GetDouble(), t["transactionPrice"].GetDouble(),
+                               t["singleVolume"].GetDouble(), t["transactionStatus"].GetString()};
+        });
         benchmark::DoNotOptimize(rec.data());
     }
 }
@@ -186,23 +207,14 @@ void BM_L2Ticks_RefSameWork(benchmark::State& state) {
         const nlohmann::ordered_json root = nlohmann::ordered_json::parse(text, nullptr, false);
         auto data = root.is_object() ? root.find("Data") : root.end();
         if (data == root.end() || !data->is_array()) continue;
-        const int n = static_cast<int>(data->size());
-        L2Bytes rec(39 + 18 * static_cast<size_t>(n), 0);
-        Put<int16_t>(rec, 0, 1);
-        std::memcpy(rec.data() + 2, "600000", 6);
-        Put<uint16_t>(rec, 29, static_cast<uint16_t>(n));
-        Put<int32_t>(rec, 35, n);
-        for (int i = 0; i < n; ++i) {
-            const auto& t = (*data)[static_cast<size_t>(n - 1 - i)];
-            const int32_t v = static_cast<int32_t>(TreeDouble(t, "transactionTime"));
-            const size_t nAt = 39 + 18 * static_cast<size_t>(i);
-            Put<int32_t>(rec, nAt, (v / 1000000) * 3600 + (v / 10000 % 100) * 60 + v / 100 % 100);
-            Put<float>(rec, nAt + 4, static_cast<float>(TreeDouble(t, "transactionPrice")));
-            Put<int32_t>(rec, nAt + 8, static_cast<int32_t>(TreeDouble(t, "singleVolume")));
+        L2Bytes rec = TickRecord(static_cast<int>(data->size()), [&](int k) {
+            const auto& t = (*data)[static_cast<size_t>(k)];
             auto s = t.find("transactionStatus");
-            const std::string status = s != t.end() && s->is_string() ? s->get<std::string>() : "";
-            Put<int16_t>(rec, nAt + 16, status == "B" ? 0 : status == "S" ? 1 : -1);
-        }
+            return TradeValues{
+                TreeDouble(t, "transactionTime"), TreeDouble(t, "transactionPrice"),
+                TreeDouble(t, "singleVolume"),
+                s != t.end() && s->is_string() ? s->get_ref<const std::string&>().c_str() : ""};
+        });
         benchmark::DoNotOptimize(rec.data());
     }
 }
