@@ -4,10 +4,14 @@ set(QIM_WARNINGS -Wall -Wextra)
 # GCC 12's optimiser reports std::string copies of short literals as
 # overlapping memcpy calls of impossible sizes (a known false positive of
 # -Wrestrict, gone in GCC 13); the Release build would list a dozen. The
-# same copies in concatenations (text + literal) come out as writes past a
-# string's inline buffer under -Warray-bounds, in the optimised test build.
+# same inlined copies in concatenations (text + literal) and vector inserts
+# come out as reads and writes past a string's inline buffer under
+# -Warray-bounds, -Wstringop-overflow and -Wstringop-overread in the -O2
+# test build. The clang build keeps all four, and the sanitizers check the
+# real bounds.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND QIM_WARNINGS -Wno-restrict -Wno-array-bounds)
+  list(APPEND QIM_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow
+       -Wno-stringop-overread)
 endif()
 
 # The screen tests' xvfb-run: our wrapper, which gives every run a display
