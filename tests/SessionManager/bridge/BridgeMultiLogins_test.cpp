@@ -6,7 +6,10 @@
 
 #include <sys/stat.h>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "BridgeFixture.h"
 #include "SessionManager/bridge/SessionMgr.h"
@@ -63,6 +66,21 @@ protected:
             if (k == key) return true;
         }
         return false;
+    }
+    // The connections the peer holds open on all its hosts, counted without
+    // cutting any ("drop" would cut them, and a session may reconnect).
+    int OpenConnections() {
+        std::istringstream hosts(m_peer.Command("hosts"));
+        std::string word;
+        hosts >> word;  // "ok"
+        int nOpen = 0;
+        while (hosts >> word) {
+            const std::string stats = m_peer.Command("stats " + word);
+            const size_t nAt = stats.find(" open=");
+            if (nAt == std::string::npos) return -1;
+            nOpen += std::atoi(stats.c_str() + nAt + 6);
+        }
+        return nOpen;
     }
     std::string Granted(const char* pszRight = "S") {
         return Rows(
@@ -265,7 +283,7 @@ TEST_F(BridgeMultiLoginsTest, ReconnectFlagFollowsTheDayOfTheMonth) {
         m_bridge->QimMultiSessionQuit(5000);
         // The quit closes its connection in the background: the next case
         // starts once the peer has seen it go (else it counts two).
-        ASSERT_TRUE(RunUntil([&] { return m_peer.Command("drop *") == "ok 0"; }));
+        ASSERT_TRUE(RunUntil([&] { return OpenConnections() == 0; }));
     }
 }
 
