@@ -432,6 +432,10 @@ bool CValue::MakeRoom(ValueKind eKind) noexcept {
     return true;
 }
 
+void CValue::GrowEntries(DictBlock* pDict) noexcept {
+    NextItem<Entry>(pDict);
+}
+
 bool CValue::SetAt(size_t nIndex, CValue value) {
     if (m_eKind != ValueKind::kArray || nIndex >= m_pArray->nCount) return false;
     m_pArray->pItems[nIndex] = std::move(value);

@@ -324,6 +324,7 @@ public:
     bool AppendRealEntry(const CKey& key, double fValue);
     bool AppendBoolEntry(const CKey& key, bool bValue);
     bool Remove(std::string_view key);
+    class CRecordBuilder;
     // Entries in order, for walking a dictionary. A key's text is followed
     // by a NUL, so data() may be handed on as a C string; it stays valid
     // while the dictionary is not changed.
@@ -476,6 +477,10 @@ private:
     static const CValue s_null;
     struct StaticNull {};
     constexpr explicit CValue(StaticNull) noexcept : m_nValue(0) {}  // for s_null
+    // Scalars made in their place, kind and value stored at once.
+    CValue(ValueKind eKind, int64_t nValue) noexcept : m_nValue(nValue), m_eKind(eKind) {}
+    struct RealTag {};
+    CValue(RealTag, double fValue) noexcept : m_fValue(fValue), m_eKind(ValueKind::kReal) {}
     static int64_t IntegerOfReal(double f) {
         if (f != f) return 0;  // NaN
         // 2^63 itself is out of range, hence the strict comparison.
@@ -492,6 +497,8 @@ private:
     // which keep the value they place out of any call. Running out of
     // memory here ends the program.
     [[gnu::noinline]] bool MakeRoom(ValueKind eKind) noexcept;
+    // Room for one more entry, as MakeRoom gives it.
+    [[gnu::noinline]] static void GrowEntries(DictBlock* pDict) noexcept;
     // A new entry under key at the end, holding null; nullptr on a value
     // of another kind.
     CValue* NewEntry(const CKey& key);
@@ -588,12 +595,99 @@ public:
 private:
     friend class CValue;
     friend struct CValue::KeyIndex;
+    friend class CValue::CRecordBuilder;
     explicit Entry(const CKey& key) : m_key(key) {}
+    Entry(const CKey& key, ValueKind eKind, int64_t nValue) noexcept
+        : m_key(key), m_value(eKind, nValue) {}
+    Entry(const CKey& key, CValue::RealTag tag, double fValue) noexcept
+        : m_key(key), m_value(tag, fValue) {}
     template <class Key>
     Entry(const Key& key, CValue&& value) : m_key(key), m_value(std::move(value)) {}
 
     EntryKey m_key;
     CValue m_value;
+};
+
+// Fills a dictionary with entries under keys known to differ, as the
+// Append...Entry calls do, for the fields of a record: it keeps the count
+// and the room at hand until it ends, where each of those calls reads and
+// writes them in the dictionary's block (a row of ten fields builds in
+// about half the time). The dictionary is counted again when the builder
+// ends, and is not to be used otherwise meanwhile. Every append returns
+// false, and does nothing, when the value is not a dictionary.
+//     CValue row = CValue::Dictionary(3);
+//     {
+//         CValue::CRecordBuilder fields(row);
+//         fields.AppendText(kCode, code);
+//         fields.AppendReal(kPrice, fPrice);
+//         fields.AppendInteger(kVolume, nVolume);
+//     }
+class CValue::CRecordBuilder {
+public:
+    explicit CRecordBuilder(CValue& dict) noexcept
+        : m_pDict(dict.IsDictionary() ? dict.m_pDict : nullptr) {
+        if (m_pDict != nullptr) Load();
+    }
+    CRecordBuilder(const CRecordBuilder&) = delete;
+    CRecordBuilder& operator=(const CRecordBuilder&) = delete;
+    ~CRecordBuilder() {
+        if (m_pDict != nullptr) m_pDict->nCount = m_nCount;
+    }
+
+    bool AppendInteger(const CKey& key, int64_t nValue) {
+        return Emplace(key, ValueKind::kInteger, nValue);
+    }
+    bool AppendReal(const CKey& key, double fValue) { return Emplace(key, RealTag{}, fValue); }
+    bool AppendBool(const CKey& key, bool bValue) {
+        return Emplace(key, ValueKind::kBool, int64_t{bValue ? 1 : 0});
+    }
+    bool AppendText(const CKey& key, std::string_view text) {
+        if (!Room()) return false;
+        // Counted while still null: a text that cannot be made leaves a
+        // null entry, as AppendTextEntry does.
+        CValue& value = (new (m_pItems + m_nCount++) Entry(key))->m_value;
+        new (&value.m_text) std::string(text);
+        value.m_eKind = ValueKind::kText;
+        return true;
+    }
+    bool Append(const CKey& key, CValue value) {
+        if (!Room()) return false;
+        (new (m_pItems + m_nCount++) Entry(key))->m_value.MoveFrom(value);
+        return true;
+    }
+
+private:
+    void Load() noexcept {
+        m_pItems = m_pDict->pItems;
+        m_nCount = m_pDict->nCount;
+        m_nCapacity = m_pDict->nCapacity;
+    }
+    // Room for one more entry; false when the value is not a dictionary.
+    bool Room() noexcept {
+        if (m_nCount == m_nCapacity) [[unlikely]] {
+            if (m_pDict == nullptr) return false;
+            Grow(m_pDict, m_nCount);
+            Load();
+        }
+        return true;
+    }
+    // Out of line and given no address of the builder's, so that its own
+    // fields can stay in registers.
+    static void Grow(DictBlock* pDict, uint32_t nCount) noexcept {
+        pDict->nCount = nCount;
+        GrowEntries(pDict);
+    }
+    template <class... Args>
+    bool Emplace(const CKey& key, const Args&... args) {
+        if (!Room()) return false;
+        new (m_pItems + m_nCount++) Entry(key, args...);
+        return true;
+    }
+
+    DictBlock* m_pDict;
+    Entry* m_pItems = nullptr;
+    uint32_t m_nCount = 0;
+    uint32_t m_nCapacity = 0;
 };
 
 inline const std::string CValue::s_emptyText;

@@ -2,7 +2,8 @@
 // table, each row a record of ten fields (two short texts, two integers,
 // six reals), as a struct per row in a std::vector. Each case does the same
 // work on both sides:
-// - building the table from the decoded answer (and dropping it);
+// - building the table from the decoded answer (and dropping it), each row
+//   filled as a record (CRecordBuilder) and, apart, by one append a field;
 // - reading every field of every row by its name (a CKey: known when the
 //   program is built, on rows made through the same keys and on rows whose
 //   keys came as texts, as a parsed answer's do; and by a text key, as a
@@ -94,7 +95,31 @@ constexpr CKey kClose("close");
 constexpr CKey kVolume("volume");
 constexpr CKey kAmount("amount");
 
+// Each row filled as a record of known fields.
 CValue TreeTable() {
+    CValue table = CValue::Array(kRows);
+    for (const WireRow& w : Wire()) {
+        CValue row = CValue::Dictionary(kFields);
+        {
+            CValue::CRecordBuilder fields(row);
+            fields.AppendText(kCode, w.szCode);
+            fields.AppendText(kName, w.szName);
+            fields.AppendInteger(kSetcode, w.nSetcode);
+            fields.AppendReal(kNow, w.fNow);
+            fields.AppendReal(kOpen, w.fOpen);
+            fields.AppendReal(kHigh, w.fHigh);
+            fields.AppendReal(kLow, w.fLow);
+            fields.AppendReal(kClose, w.fClose);
+            fields.AppendInteger(kVolume, w.nVolume);
+            fields.AppendReal(kAmount, w.fAmount);
+        }
+        table.Append(std::move(row));
+    }
+    return table;
+}
+
+// The same rows through the dictionary's own appends, one call a field.
+CValue TreeTableByAppends() {
     CValue table = CValue::Array(kRows);
     for (const WireRow& w : Wire()) {
         CValue row = CValue::Dictionary(kFields);
@@ -171,6 +196,18 @@ void BM_TableBuild_Ref(benchmark::State& state) {
         std::vector<QuoteRow> table = PlainTable();
         benchmark::DoNotOptimize(table);
     }
+}
+
+void BM_TableBuildByAppends_Ours(benchmark::State& state) {
+    Wire();
+    for (auto _ : state) {
+        CValue table = TreeTableByAppends();
+        benchmark::DoNotOptimize(table);
+    }
+}
+
+void BM_TableBuildByAppends_Ref(benchmark::State& state) {
+    BM_TableBuild_Ref(state);
 }
 
 // Every field of every row by its CKey.
@@ -319,6 +356,8 @@ void BM_TableCopy_Ref(benchmark::State& state) {
 // --benchmark_enable_random_interleaving) on a shared machine.
 BENCHMARK(BM_TableBuild_Ours);
 BENCHMARK(BM_TableBuild_Ref);
+BENCHMARK(BM_TableBuildByAppends_Ours);
+BENCHMARK(BM_TableBuildByAppends_Ref);
 BENCHMARK(BM_TableRead_Ours);
 BENCHMARK(BM_TableRead_Ref);
 BENCHMARK(BM_TableReadParsed_Ours);

@@ -128,6 +128,88 @@ TEST(Value, DictionaryWithRoomGrowsPastItAndKeepsEveryEntry) {
     EXPECT_EQ(array.Count(), 0u);
 }
 
+// Twenty keys: past the size at which a dictionary indexes its keys.
+constexpr CKey kFields[] = {CKey("f0"),  CKey("f1"),  CKey("f2"),  CKey("f3"),  CKey("f4"),
+                            CKey("f5"),  CKey("f6"),  CKey("f7"),  CKey("f8"),  CKey("f9"),
+                            CKey("f10"), CKey("f11"), CKey("f12"), CKey("f13"), CKey("f14"),
+                            CKey("f15"), CKey("f16"), CKey("f17"), CKey("f18"), CKey("f19")};
+
+TEST(Value, RecordBuilderFillsAsTheAppendsDo) {
+    // Each field as the builder and as the dictionary's appends make it:
+    // every kind, short, empty and heap texts, a container shared by
+    // reference; rooms below, at and past the fill, and entries already
+    // there.
+    const CValue inner = CValue::Array();
+    auto fill = [&](size_t i, CValue::CRecordBuilder* pBuilder, CValue& dict) {
+        const CKey& key = kFields[i];
+        const std::string text = i % 3 == 0 ? "" : "text " + std::string(i * 3, 'x');
+        switch (i % 5) {
+            case 0:
+                return pBuilder ? pBuilder->AppendInteger(key, -static_cast<int64_t>(i))
+                                : dict.AppendIntegerEntry(key, -static_cast<int64_t>(i));
+            case 1:
+                return pBuilder ? pBuilder->AppendReal(key, i + 0.5)
+                                : dict.AppendRealEntry(key, i + 0.5);
+            case 2:
+                return pBuilder ? pBuilder->AppendBool(key, i % 2 == 0)
+                                : dict.AppendBoolEntry(key, i % 2 == 0);
+            case 3:
+                return pBuilder ? pBuilder->AppendText(key, text) : dict.AppendTextEntry(key, text);
+            default:
+                return pBuilder ? pBuilder->Append(key, inner) : dict.AppendEntry(key, inner);
+        }
+    };
+    for (size_t nRoom : {0, 1, 7, 20, 32}) {
+        for (size_t nBefore : {0, 3}) {
+            for (size_t nFill : {1, 7, 17}) {
+                SCOPED_TRACE(testing::Message()
+                             << "room " << nRoom << ", before " << nBefore << ", fill " << nFill);
+                CValue built = CValue::Dictionary(nRoom);
+                CValue appended = CValue::Dictionary(nRoom);
+                for (size_t i = 0; i < nBefore; ++i) {
+                    ASSERT_TRUE(fill(i, nullptr, built));
+                    ASSERT_TRUE(fill(i, nullptr, appended));
+                }
+                const CValue shared = built;  // sees the builder's entries
+                {
+                    CValue::CRecordBuilder fields(built);
+                    for (size_t i = nBefore; i < nBefore + nFill; ++i)
+                        ASSERT_TRUE(fill(i, &fields, built));
+                }
+                for (size_t i = nBefore; i < nBefore + nFill; ++i)
+                    ASSERT_TRUE(fill(i, nullptr, appended));
+                ASSERT_EQ(built.Count(), nBefore + nFill);
+                EXPECT_EQ(built, appended);
+                EXPECT_TRUE(shared.SameContainer(built));
+                for (size_t i = 0; i < nBefore + nFill; ++i) {
+                    EXPECT_EQ(built.KeyAt(i), kFields[i].Text());
+                    EXPECT_EQ(built.Find(kFields[i]), &built.ValueAt(i));
+                    EXPECT_EQ(built.Get(kFields[i].Text()).Kind(), appended.ValueAt(i).Kind());
+                }
+                if (nBefore + nFill > 4) EXPECT_TRUE(built.Get(kFields[4]).SameContainer(inner));
+                // Built on after the builder ended, as any dictionary.
+                EXPECT_TRUE(built.Set("after", CValue::Integer(1)));
+                EXPECT_EQ(built.Count(), nBefore + nFill + 1);
+                EXPECT_EQ(built.DeepCopy(), built);
+            }
+        }
+    }
+    // Another kind: every append refused, the value unchanged.
+    for (CValue other : {CValue(), CValue::Integer(3), CValue::Text("t"), CValue::Array(4)}) {
+        const CValue before = other.DeepCopy();
+        {
+            CValue::CRecordBuilder fields(other);
+            EXPECT_FALSE(fields.AppendInteger(kFields[0], 1));
+            EXPECT_FALSE(fields.AppendReal(kFields[1], 1.5));
+            EXPECT_FALSE(fields.AppendBool(kFields[2], true));
+            EXPECT_FALSE(fields.AppendText(kFields[3], std::string(40, 'h')));
+            EXPECT_FALSE(fields.Append(kFields[4], CValue::Dictionary()));
+        }
+        EXPECT_EQ(other, before);
+        EXPECT_EQ(other.Count(), 0u);
+    }
+}
+
 TEST(Value, ArrayChangersCheckPositionsAndKinds) {
     CValue array = CValue::Array();
     EXPECT_TRUE(array.Append(CValue::Integer(1)));

@@ -174,11 +174,14 @@ void NSZXGArrayDataSource::initRowData() {
             const int64_t nMarket = qimcfg::EntryInteger(e.At(0));
             const std::string code = TextOf(e.At(1));
             CValue row = CValue::Dictionary(40);
-            row.Set(kTarget, CValue::Integer(TargetOf(nMarket)));
-            row.Set(kZqCode, CValue::Text(code));
-            row.Set(kZqSetcode, CValue::Integer(nMarket));
             std::optional<std::string> name = names.GetZQName(code, static_cast<uint64_t>(nMarket));
-            if (name && !name->empty()) row.Set(kZqName, CValue::Text(*name));
+            {
+                CValue::CRecordBuilder fields(row);
+                fields.AppendInteger(kTarget, TargetOf(nMarket));
+                fields.AppendText(kZqCode, code);
+                fields.AppendInteger(kZqSetcode, nMarket);
+                if (name && !name->empty()) fields.AppendText(kZqName, *name);
+            }
             m_array.push_back(std::move(row));
         }
     }
