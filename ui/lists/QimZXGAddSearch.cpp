@@ -159,10 +159,13 @@ size_t CharCount(std::string_view s) {
 
 CValue MakeRow(std::string_view code, std::string_view name, const std::string& setcode, bool bSf) {
     CValue row = CValue::Dictionary(kRowEntries);
-    row.AppendTextEntry(kZqCode, code);
-    row.AppendTextEntry(kZqName, name);
-    row.AppendTextEntry(kZqSetcode, setcode);
-    row.AppendTextEntry(kSfFlag, bSf ? "1" : "0");
+    {
+        CValue::CRecordBuilder fields(row);
+        fields.AppendText(kZqCode, code);
+        fields.AppendText(kZqName, name);
+        fields.AppendText(kZqSetcode, setcode);
+        fields.AppendText(kSfFlag, bSf ? "1" : "0");
+    }
     return row;
 }
 
