@@ -474,7 +474,10 @@ TEST_F(OrderLookupPeerTest, StructuredPopup) {
         tk::TRef<ETradeWTView> form = Form(0, 0);
         Enter(*form, *p);
         ASSERT_NO_FATAL_FAILURE(RunZqxx(*form));
-        auto* pPopup = dynamic_cast<ETWltpview*>(form->m_pwltpview.get());
+        // Held: a confirm's signing is followed by a new lookup, whose
+        // answer may put up the next popup in this one's place.
+        const tk::TRef<tk::CView> shown = form->m_pwltpview;
+        auto* pPopup = dynamic_cast<ETWltpview*>(shown.get());
         ASSERT_NE(pPopup, nullptr);
         EXPECT_EQ(pPopup->m_strlinkname, "风险揭示书");
         EXPECT_EQ(pPopup->m_strlinkaddr, "https://example.invalid/fx");
@@ -498,9 +501,10 @@ TEST_F(OrderLookupPeerTest, StructuredPopup) {
         if (a == "confirm") pPopup->OnConfirm();
         if (a == "cancel") pPopup->OnCancel();
         if (a == "close") pWindow->PerformClose();
-        m_loop.RunPending();
+        // Closed at once, before the loop runs what follows.
         EXPECT_FALSE(pWindow->IsVisible());
         EXPECT_TRUE(pPopup->m_bclickflag);
+        m_loop.RunPending();
     }
 
     // The pieces cut from a text as the centre writes it: "\r\n" in either
