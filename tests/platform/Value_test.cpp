@@ -186,7 +186,9 @@ TEST(Value, RecordBuilderFillsAsTheAppendsDo) {
                     EXPECT_EQ(built.Find(kFields[i]), &built.ValueAt(i));
                     EXPECT_EQ(built.Get(kFields[i].Text()).Kind(), appended.ValueAt(i).Kind());
                 }
-                if (nBefore + nFill > 4) EXPECT_TRUE(built.Get(kFields[4]).SameContainer(inner));
+                if (nBefore + nFill > 4) {
+                    EXPECT_TRUE(built.Get(kFields[4]).SameContainer(inner));
+                }
                 // Built on after the builder ended, as any dictionary.
                 EXPECT_TRUE(built.Set("after", CValue::Integer(1)));
                 EXPECT_EQ(built.Count(), nBefore + nFill + 1);
