@@ -612,9 +612,10 @@ private:
 // Append...Entry calls do, for the fields of a record: it keeps the count
 // and the room at hand until it ends, where each of those calls reads and
 // writes them in the dictionary's block (a row of ten fields builds in
-// about half the time). The dictionary is counted again when the builder
-// ends, and is not to be used otherwise meanwhile. Every append returns
-// false, and does nothing, when the value is not a dictionary.
+// about three fifths of the time). The dictionary is counted again when
+// the builder ends, and is not to be used otherwise meanwhile. Every
+// append returns false, and does nothing, when the value is not a
+// dictionary.
 //     CValue row = CValue::Dictionary(3);
 //     {
 //         CValue::CRecordBuilder fields(row);
