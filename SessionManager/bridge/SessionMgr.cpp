@@ -54,9 +54,16 @@ std::string Fit(std::string str, size_t nSize) {
 void CMsgNotify::OnMsgNotify() {
     platform::IMainThread* pMain = platform::GetMainThread();
     if (pMain == nullptr) return;
-    // Only the signal crosses: the handler drains the session's queue.
-    pMain->Post(
-        [pTarget = m_pTarget, pfn = m_pfnHandler, nType = m_nType] { ((*pTarget).*pfn)(nType); });
+    // Only the signal crosses: the handler drains the session's queue. Made
+    // here, the reference is safe: the listener outlives every engine thread
+    // in this call (QuitSession).
+    pMain->Post([weak = platform::TWeakPtr<CMsgNotify>(this)] {
+        const CMsgNotify* p = weak.Get();
+        if (p == nullptr) return;
+        // Held: the handler may quit the session, and the listener with it.
+        const std::shared_ptr<SessionMgrBridge> pTarget = p->m_pTarget;
+        ((*pTarget).*(p->m_pfnHandler))(p->m_nType);
+    });
 }
 
 bool DescribeSessionType(int nType, SessionTypeInfo* pInfo) {

@@ -18,6 +18,7 @@
 #include "SessionManager/AppCore.h"
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/SessionManager.h"
+#include "platform/WeakPtr.h"
 
 class CWtCache;
 
@@ -29,8 +30,11 @@ using NotifyHandler = void (SessionMgrBridge::*)(int nSessionType);
 
 // The listener of one bridge session. OnMsgNotify runs on the thread that
 // queued the message; it reads only its own fields, fixed at construction,
-// and posts the handler with the session type to the main thread.
-class CMsgNotify : public qim::mobile::IMsgNotify {
+// and posts the handler with the session type to the main thread. A post
+// still queued when the listener goes is dropped: the handler finds the
+// session by its type, and would drain the queue of the next session of
+// that type (a manager made again, or the type connected again).
+class CMsgNotify : public qim::mobile::IMsgNotify, public platform::CWeakTarget {
 public:
     CMsgNotify(std::shared_ptr<SessionMgrBridge> pTarget, NotifyHandler pfnHandler, int nType)
         : m_pTarget(std::move(pTarget)), m_pfnHandler(pfnHandler), m_nType(nType) {}

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,57 @@ SentCall LastFunctionCall(TradingPeer& peer) {
     }
     return call;
 }
+
+// The loop's main thread that holds what is posted to it while told to,
+// and hands it on in order when let go: what an engine thread posts stays
+// queued as on a main thread that has not come back to its loop.
+class HoldingMainThread : public tk::CRunLoopMainThread {
+public:
+    void Post(std::function<void()> fn) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_bHolding) {
+                m_held.push_back(std::move(fn));
+                m_cv.notify_all();
+                return;
+            }
+        }
+        tk::CRunLoopMainThread::Post(std::move(fn));
+    }
+    void Hold() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bHolding = true;
+    }
+    // Waits until more than n posts are held; false after 20 s.
+    bool WaitForMoreThan(size_t n) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::seconds(20), [&] { return m_held.size() > n; });
+    }
+    size_t Held() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held.size();
+    }
+    // The held posts handed on in order, and posts going straight on again.
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (std::function<void()>& fn : m_held)
+            tk::CRunLoopMainThread::Post(std::move(fn));
+        m_held.clear();
+        m_bHolding = false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_bHolding = false;                    // guarded by m_mutex
+    std::vector<std::function<void()>> m_held;  // guarded by m_mutex
+};
+
+// A member, so that it outlives the engine threads that may post to it.
+class BridgeTradingHeldTest : public BridgeTradingTest {
+protected:
+    HoldingMainThread m_holding;
+};
 
 TEST_F(BridgeTradingTest, LoginStageAndFunctionCallAnswerAsTextTables) {
     StartTrading({"--paged=450,pid"});
@@ -240,6 +295,38 @@ TEST_F(BridgeTradingTest, TCSessionLogsInAndCallsByItsId) {
     EXPECT_FALSE(SessionMgr::Instance().HasSession(2000));
     auto none = std::make_shared<Recorder>();
     EXPECT_EQ(m_bridge->TCJYCall5xHJob(1200, "F2001=v0", 2000, RecordTo(none)), 0);
+}
+
+// A notification the quit session's listener posted, still queued when the
+// manager is made again, is dropped: run, it would drain the next session
+// of the type into the old bridge, and the new session's connect callback
+// would never come.
+TEST_F(BridgeTradingHeldTest, PostOfAQuitSessionLeavesTheNextSessionOfItsType) {
+    StartTradingPeer();
+    int64_t nId = 0;
+    ASSERT_TRUE(ConnectAndLogInTC(&nId));
+    ASSERT_EQ(nId, 2000);
+    platform::SetMainThread(&m_holding);
+    m_holding.Hold();
+    auto answer = std::make_shared<Recorder>();
+    ASSERT_EQ(m_bridge->TCJYCall5xHJob(1200, "F2001=v0", 2000, RecordTo(answer)), 1);
+    ASSERT_TRUE(m_holding.WaitForMoreThan(0));
+
+    SessionMgr::DestroyInstance();
+    SessionMgr::CreateInstance();
+    const std::shared_ptr<SessionMgrBridge> pOld = m_bridge;
+    m_bridge = std::make_shared<SessionMgrBridge>();
+    ASSERT_TRUE(m_bridge->Init("7.05"));
+    const size_t nHeld = m_holding.Held();
+    auto second = std::make_shared<Recorder>();
+    ASSERT_EQ(m_bridge->TCJYConnectSession(RecordTo(second), "102"), 2000);
+    // The new session's connection queued, behind the old post.
+    ASSERT_TRUE(m_holding.WaitForMoreThan(nHeld));
+    platform::SetMainThread(&m_mainThread);
+    m_holding.Release();
+    ASSERT_TRUE(RunUntil([&] { return !second->calls.empty(); }));
+    EXPECT_TRUE(second->calls[0].bNil);
+    EXPECT_EQ(second->calls[0].second.AsInteger(), 2000);
 }
 
 }  // namespace
