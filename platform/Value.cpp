@@ -359,15 +359,13 @@ CValue& CValue::AssignHeld(CValue&& other) noexcept {
 
 CValue CValue::Text(std::string_view text) {
     CValue v;
-    new (&v.m_text) std::string(text);
-    v.m_eKind = ValueKind::kText;
+    v.MakeText(text);
     return v;
 }
 
 CValue CValue::Bytes(std::string_view bytes) {
     CValue v;
-    new (&v.m_text) std::string(bytes);
-    v.m_eKind = ValueKind::kBytes;
+    v.MakeText(bytes, ValueKind::kBytes);
     return v;
 }
 

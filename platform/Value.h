@@ -284,9 +284,7 @@ public:
         if (m_eKind != ValueKind::kArray || m_pArray->nCount == m_pArray->nCapacity) [[unlikely]] {
             if (!MakeRoom(ValueKind::kArray)) return false;
         }
-        CValue* pValue = new (m_pArray->pItems + m_pArray->nCount) CValue();
-        new (&pValue->m_text) std::string(text);
-        pValue->m_eKind = ValueKind::kText;
+        (new (m_pArray->pItems + m_pArray->nCount) CValue())->MakeText(text);
         ++m_pArray->nCount;
         return true;
     }
@@ -505,6 +503,12 @@ private:
     // An integer or boolean entry.
     bool AppendWordEntry(const CKey& key, ValueKind eKind, int64_t nValue);
 
+    // A null value made to hold text (or bytes), the text made in its
+    // place; still null if the text cannot be made.
+    void MakeText(std::string_view text, ValueKind eKind = ValueKind::kText) {
+        new (&m_text) std::string(text);
+        m_eKind = eKind;
+    }
     // The first word of the value, whichever scalar or pointer it holds.
     void CopyWord(const CValue& other) {
         std::memcpy(&m_nValue, &other.m_nValue, sizeof(m_nValue));
@@ -646,9 +650,7 @@ public:
         if (!Room()) return false;
         // Counted while still null: a text that cannot be made leaves a
         // null entry, as AppendTextEntry does.
-        CValue& value = (new (m_pItems + m_nCount++) Entry(key))->m_value;
-        new (&value.m_text) std::string(text);
-        value.m_eKind = ValueKind::kText;
+        (new (m_pItems + m_nCount++) Entry(key))->m_value.MakeText(text);
         return true;
     }
     bool Append(const CKey& key, CValue value) {
@@ -745,8 +747,7 @@ inline bool CValue::AppendEntry(const CKey& key, CValue value) {
 inline bool CValue::AppendTextEntry(const CKey& key, std::string_view text) {
     CValue* pValue = NewEntry(key);
     if (pValue == nullptr) return false;
-    new (&pValue->m_text) std::string(text);
-    pValue->m_eKind = ValueKind::kText;
+    pValue->MakeText(text);
     return true;
 }
 
