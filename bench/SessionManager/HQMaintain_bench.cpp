@@ -2,7 +2,8 @@
 // - push path: a quote record merged into a kept security with 240 minutes
 //   and 5,000 ticks (snapshot merge, tick derivation and append, minute
 //   update, field-mask refresh), each record one trade more, against a loop
-//   doing the same byte copies, tick append and minute update;
+//   doing the same byte copies, tick append and minute update (and, as
+//   "SameWork", everything else the push must do as well, written straight);
 // - kept ticks: the 20 newest ticks of a kept security answered for a
 //   request (lookup, copy, length rule), against a loop copying the same
 //   bytes and applying the same rule (and, as "SameWork", the same after the
@@ -11,6 +12,8 @@
 // push mode's timers (no core here).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -23,6 +26,8 @@
 #include "SessionManager/HQDataMaintain.h"
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/HQRecords.h"
+#include "SessionManager/HQTimeTable.h"
+#include "SessionManager/WallClock.h"
 #include "SessionManager/XLog.h"
 
 using namespace qim::mobile;
@@ -125,16 +130,12 @@ void BM_PushPath_Kept(benchmark::State& state) {
 // A fixed count: the tick count (16 bits) stays below its limit.
 BENCHMARK(BM_PushPath_Kept)->Iterations(50000);
 
-// The same work on plain arrays: the kept answer copied, the record's
-// fields and levels written into the copy, the copy kept, the snapshot
-// copied, a tick appended, the last minute and three mask values updated.
-// With bSameWork, also what the kept security, which pushes and readers on
-// other threads share, cannot leave out: it checks the record's length,
-// works under a recursive mutex and stamps the tick with the clock's time
-// of day.
-// Its arrays, like the kept security, last across repetitions and start
-// each one from the same answers.
-void PushPathDirect(benchmark::State& state, bool bSameWork) {
+// The same byte copies on plain arrays: the record's fields and levels
+// written into the kept answer in place, the snapshot copied, a tick
+// appended, the last minute and three mask values updated. Its arrays, like
+// the kept security, last across repetitions and start each one from the
+// same answers.
+void BM_PushPath_Direct(benchmark::State& state) {
     static std::vector<BYTE> kept, snap(120), ticks, minutes, mask;
     const auto reset = [](std::vector<BYTE>& v, const std::vector<BYTE>& from) {
         v.assign(from.begin(), from.end());  // keeps the capacity
@@ -152,32 +153,22 @@ void PushPathDirect(benchmark::State& state, bool bSameWork) {
         nSum += v;
     }
     std::vector<BYTE> r = Record(0);
-    std::recursive_mutex stockLock;
     for (auto _ : state) {
         Put<int32_t>(r, 67, ++nVol);
-        std::unique_lock<std::recursive_mutex> stock(stockLock, std::defer_lock);
-        if (bSameWork) {
-            if (r.size() != 99u + 20u * r[24]) continue;
-            stock.lock();
-        }
-        std::vector<BYTE> copy = kept;
-        BYTE* s = copy.data() + 96;
+        BYTE* s = kept.data() + 96;
         std::memcpy(s + 12, r.data() + 43, 16);
         std::memcpy(s + 28, r.data() + 59, 4);
         std::memcpy(s + 36, r.data() + 67, 4);
         std::memcpy(s + 54, r.data() + 71, 4);
         std::memcpy(s + 40, r.data() + 75, 4);
         std::memcpy(s + 4, r.data() + 35, 8);
-        std::memcpy(copy.data() + copy.size() - 20 * kLevels, r.data() + 99, 20 * kLevels);
-        kept.swap(copy);
+        std::memcpy(kept.data() + kept.size() - 20 * kLevels, r.data() + 99, 20 * kLevels);
         std::memcpy(snap.data(), kept.data() + 96, 120);
         int32_t nNow;
         std::memcpy(&nNow, snap.data() + 36, 4);
         const size_t nCount = (ticks.size() - 39 - 120) / 18;
         ticks.resize(ticks.size() + 18);
         BYTE* t = ticks.data() + 39 + 18 * nCount;
-        if (bSameWork)
-            Put<int32_t>(ticks, 39 + 18 * nCount, static_cast<int32_t>(std::time(nullptr) % 86400));
         Put<int32_t>(ticks, 39 + 18 * nCount + 8, nNow - nLastVol);
         std::memcpy(t + 4, snap.data() + 28, 4);
         std::memset(ticks.data() + ticks.size() - 120, 0, 120);
@@ -198,12 +189,145 @@ void PushPathDirect(benchmark::State& state, bool bSameWork) {
         benchmark::DoNotOptimize(mask.data());
     }
 }
-void BM_PushPath_Direct(benchmark::State& state) {
-    PushPathDirect(state, false);
-}
 BENCHMARK(BM_PushPath_Direct)->Iterations(50000);
+
+// All the work a push to a kept security does, written straight on plain
+// arrays and one struct, for a stock of the first two markets with its
+// volume in whole hands: the record's length checked; under a recursive
+// mutex (pushes and readers on other threads share the security) every
+// field the merge takes written into the kept answer in place, levels
+// included; the snapshot copied and the attach block refreshed from it; the
+// mask's set bits walked for their values; the new-trade and new-tick rules;
+// the tick made (clock read once, time of day at the market), appended with
+// the attach block written after it and both counts; the minute's index
+// found from the day's sessions and the last minute updated (its volume
+// from a running sum of the earlier ones). What it leaves out is only what
+// this stock never takes: after-hours volume, other markets, the late
+// market's close, bars, and the notices (no listener here).
+struct PlainStock {
+    std::vector<BYTE> kept, snap = std::vector<BYTE>(120), attach = std::vector<BYTE>(120);
+    std::vector<BYTE> ticks, minutes, mask;
+    int32_t nLastVol = 0, nLastRest = 0;
+    double fLastVol = 0;
+    float fLastPrice = 0;
+    int64_t nMinuteSum = 0;
+    HQTimeSession sessions[3] = {};
+    int nSessions = 0;
+};
+
+int PlainMinuteIndex(const PlainStock& p, int64_t tMarket) {
+    const int t = static_cast<int>(((tMarket % 86400) + 86400) % 86400 / 60 + kUtcToMarket / 60);
+    if (p.nSessions <= 0 || t <= p.sessions[0].nStart) return 1;
+    int nPassed = 0;
+    for (int i = 0; i < p.nSessions; ++i) {
+        if (t < p.sessions[i].nStart) return nPassed;
+        if (t < p.sessions[i].nEnd) return nPassed + (t - p.sessions[i].nStart) + 1;
+        nPassed += p.sessions[i].nEnd - p.sessions[i].nStart;
+    }
+    return nPassed;
+}
+
 void BM_PushPath_DirectSameWork(benchmark::State& state) {
-    PushPathDirect(state, true);
+    static PlainStock p;
+    const auto reset = [](std::vector<BYTE>& v, const std::vector<BYTE>& from) {
+        v.assign(from.begin(), from.end());  // keeps the capacity
+    };
+    reset(p.kept, CombAnswer());
+    reset(p.ticks, Ticks());
+    reset(p.minutes, Minutes());
+    reset(p.mask, Mask());
+    std::memcpy(p.snap.data(), p.kept.data() + kHQCombHeadSize, kHQSnapSize);
+    p.nLastVol = HQGetInt(p.snap.data(), kHQSnapVol);
+    p.fLastVol = p.nLastVol;
+    p.fLastPrice = HQGetFloat(p.snap.data(), kHQSnapNow);
+    p.nLastRest = HQGetInt(p.snap.data(), kHQSnapRestVol);
+    p.nMinuteSum = 0;
+    for (int i = 0; i + 1 < kMinutes; ++i)
+        p.nMinuteSum += HQGetInt(p.minutes.data(), kHQMinAnsEntries + kHQMinuteSize * i + 10);
+    const HQTimeEntry& entry = HQProcessTimeTable().FindTimeEntry(1, "600000");
+    p.nSessions = std::min<int>(entry.nSessions, 3);
+    std::memcpy(p.sessions, entry.sessions, sizeof p.sessions);
+    // Where each of the mask's 64 bits takes its value in the snapshot; the
+    // kept answer's mask asks for snapshot values only.
+    static constexpr int8_t kSnapAt[64] = {12, 16, 20, 24, 28, 36, 86, 40, 44, 48};
+    int nVol = 1000;
+    std::vector<BYTE> r = Record(0);
+    std::recursive_mutex stockLock;
+    for (auto _ : state) {
+        Put<int32_t>(r, 67, ++nVol);
+        if (r.size() != static_cast<size_t>(kHQRecHeadSize + kHQLevelSize * r[kHQRecLevels]))
+            continue;
+        std::lock_guard<std::recursive_mutex> stock(stockLock);
+        const BYTE* rec = r.data();
+        BYTE* s = p.kept.data() + kHQCombHeadSize;
+        std::memcpy(s + kHQSnapClose, rec + kHQRecClose, 16);
+        if (HQGetFloat(rec, kHQRecNow) > 0.00009f) std::memcpy(s + kHQSnapNow, rec + kHQRecNow, 4);
+        std::memcpy(s + kHQSnapValue32, rec + kHQRecValue32, 4);
+        std::memcpy(s + kHQSnapVol, rec + kHQRecVol, 4);
+        std::memcpy(s + kHQSnapRestVol, rec + kHQRecRestVol, 4);
+        std::memcpy(s + kHQSnapVolume, rec + kHQRecVolume, 4);
+        std::memcpy(s + kHQSnapValue74, rec + kHQRecValue74, 4);
+        std::memcpy(s + kHQSnapValue66, rec + kHQRecValue66, 4);
+        s[kHQSnapDirection] = rec[kHQRecBytes];
+        s[kHQSnapByte53] = rec[kHQRecBytes + 1];
+        s[kHQSnapByte118] = rec[kHQRecBytes + 2];
+        std::memcpy(s + kHQSnapPHVolume, rec + kHQRecPHVolume, 4);
+        std::memcpy(s + kHQSnapTime, rec + kHQRecTime, 4);
+        std::memcpy(s + kHQSnapItemNum, rec + kHQRecItemNum, 4);
+        std::memcpy(p.kept.data() + p.kept.size() - kHQLevelSize * kLevels, rec + kHQRecHeadSize,
+                    kHQLevelSize * kLevels);
+        BYTE* sn = p.snap.data();
+        std::memcpy(sn, s, kHQSnapSize);
+        BYTE* a = p.attach.data();
+        std::memcpy(a + 56, sn + kHQSnapDate, 8);
+        std::memcpy(a + 64, sn + kHQSnapClose, 16);
+        std::memcpy(a + 80, sn + kHQSnapNow, 8);
+        std::memcpy(a + 88, sn + kHQSnapVol, 4);
+        std::memcpy(a + 92, sn + kHQSnapVolume, 4);
+        std::memcpy(a + 108, sn + kHQSnapValue90, 4);
+        std::memcpy(a + 112, sn + kHQSnapAverage, 4);
+        uint64_t nBits = (static_cast<uint64_t>(HQGetDword(p.mask.data(), kHQMaskAnsHigh)) << 32) |
+                         HQGetDword(p.mask.data(), kHQMaskAnsLow);
+        for (BYTE* v = p.mask.data() + kHQMaskAnsValues; nBits != 0; nBits &= nBits - 1, v += 4)
+            std::memcpy(v, sn + kSnapAt[std::countr_zero(nBits)], 4);
+        const int32_t nNow = HQGetInt(sn, kHQSnapVol);
+        const int32_t nRest = HQGetInt(sn, kHQSnapRestVol);
+        const float fNow = HQGetFloat(sn, kHQSnapNow);
+        if (nNow < p.nLastVol || (nNow == p.nLastVol && nRest == p.nLastRest)) continue;
+        const int64_t tMarket = static_cast<int64_t>(std::time(nullptr));
+        const double fVol = nRest >= 1 && nRest <= 99 ? nNow + nRest / 100.0 : nNow;
+        if (fNow > 0.0001f && (fVol > p.fLastVol + 0.0001 || nRest != p.nLastRest)) {
+            const size_t nCount = HQGetWord(p.ticks.data(), kHQTickAnsCount);
+            const size_t nAt = kHQTickAnsEntries + kHQTickSize * nCount;
+            p.ticks.resize(nAt + kHQTickSize + kHQAttachSize);
+            BYTE* t = p.ticks.data() + nAt;
+            HQPut<int32_t>(t, 0,
+                           static_cast<int32_t>((tMarket % 86400 + 86400) % 86400) + kUtcToMarket);
+            HQPut<float>(t, 4, fNow);
+            HQPut<int32_t>(t, 8, nNow - p.nLastVol);
+            HQPut<int32_t>(t, 12, 0);
+            HQPut<int16_t>(t, 16, static_cast<int8_t>(sn[kHQSnapDirection]));
+            std::memcpy(t + kHQTickSize, a, kHQAttachSize);
+            HQPut<uint16_t>(p.ticks.data(), kHQTickAnsCount, static_cast<uint16_t>(nCount + 1));
+            HQPut<int32_t>(p.ticks.data(), kHQTickAnsCount2, static_cast<int32_t>(nCount + 1));
+            p.nLastVol = nNow;
+            p.fLastVol = fVol;
+            p.fLastPrice = fNow;
+            p.nLastRest = nRest;
+        }
+        const int nMinutes = HQGetWord(p.minutes.data(), kHQMinAnsCount);
+        const int nIndex = PlainMinuteIndex(p, tMarket);
+        benchmark::DoNotOptimize(nIndex);  // within the minutes held: none added
+        BYTE* m = p.minutes.data() + kHQMinAnsEntries + kHQMinuteSize * (nMinutes - 1);
+        std::memcpy(m + 2, sn + kHQSnapNow, 4);
+        std::memcpy(m + 6, sn + kHQSnapAverage, 4);
+        HQPut<int32_t>(m, 10, static_cast<int32_t>(std::max<int64_t>(0, nNow - p.nMinuteSum)));
+        std::memcpy(m + 14, sn + kHQSnapValue32, 4);
+        benchmark::DoNotOptimize(p.kept.data());
+        benchmark::DoNotOptimize(p.ticks.data());
+        benchmark::DoNotOptimize(p.minutes.data());
+        benchmark::DoNotOptimize(p.mask.data());
+    }
 }
 BENCHMARK(BM_PushPath_DirectSameWork)->Iterations(50000);
 
