@@ -636,6 +636,9 @@ void CMaintainData::GetNewHq(const BYTE* pReq, const BYTE* pInfo, const BYTE* pS
     NewHqUnder(lock, pReq, pInfo, pSnap, pAns, nLen, nKind);
 }
 
+// The steps it takes on every push (adopting the snapshot, the trade and
+// tick rules, the tick, the minutes) are always inlined into it: their calls
+// were a tenth of a push's time.
 void CMaintainData::NewHqUnder(CAutoLock& lock, const BYTE* pReq, const BYTE* pInfo,
                                const BYTE* pSnap, const BYTE* pAns, int nLen, int nKind) {
     if (pSnap == nullptr || pAns == nullptr || nLen < kHQCombHeadSize + kHQSnapSize) return;
@@ -714,8 +717,9 @@ void CMaintainData::MergeIntoKept(CAutoLock& lock, const BYTE* pSnap, const BYTE
     Notify("ZSTUpdate", kMsgZST);
 }
 
-bool CMaintainData::AdoptSnapshot(const BYTE* pReq, const BYTE* pInfo, const BYTE* pSnap,
-                                  const BYTE* pAns, int nLen, bool* pbAfterHours) {
+[[gnu::always_inline]] inline bool CMaintainData::AdoptSnapshot(const BYTE* pReq, const BYTE* pInfo,
+                                                                const BYTE* pSnap, const BYTE* pAns,
+                                                                int nLen, bool* pbAfterHours) {
     std::memcpy(m_snap.data(), pSnap, kHQSnapSize);
     XLOG(XLOG_DEBUG, 0,
          "NewHq:[Time:%d:%d,Now:%f,NowVol:%d;CJBS:%d,Volume=%f,PHVolume=%f,LastVol=%d,"
@@ -758,7 +762,8 @@ bool CMaintainData::AdoptSnapshot(const BYTE* pReq, const BYTE* pInfo, const BYT
     return bSubscribe;
 }
 
-bool CMaintainData::IsNewTradeUnder(int nKind, bool bAfterHours, bool* pbSwitch) {
+[[gnu::always_inline]] inline bool CMaintainData::IsNewTradeUnder(int nKind, bool bAfterHours,
+                                                                  bool* pbSwitch) {
     const BYTE* s = m_snap.data();
     const int32_t nVol = HQGetInt(s, kHQSnapVol);
     const int32_t nRest = HQGetInt(s, kHQSnapRestVol);
@@ -785,7 +790,7 @@ bool CMaintainData::HasNewTick() {
     return HasNewTickUnder();
 }
 
-bool CMaintainData::HasNewTickUnder() {
+[[gnu::always_inline]] inline bool CMaintainData::HasNewTickUnder() {
     const BYTE* s = m_snap.data();
     const int nMarket = HQGetShort(m_info.data(), 0);
     if (nMarket == kLateMarket) {
@@ -810,7 +815,7 @@ HQTick CMaintainData::MakeTick() {
     return MakeTickAt(WallNow());
 }
 
-HQTick CMaintainData::MakeTickAt(int64_t tWall) {
+[[gnu::always_inline]] inline HQTick CMaintainData::MakeTickAt(int64_t tWall) {
     const BYTE* s = m_snap.data();
     HQTick tick{};
     if (m_bOtherMarket) {
@@ -848,7 +853,7 @@ HQTick CMaintainData::MakeTickAt(int64_t tWall) {
     return tick;
 }
 
-void CMaintainData::AppendTick(const HQTick& tick) {
+[[gnu::always_inline]] inline void CMaintainData::AppendTick(const HQTick& tick) {
     // Under m_dataLock, with ticks kept.
     const int32_t nVol = HQGetInt(m_snap.data(), kHQSnapVol);
     const int nCount = HQGetWord(m_ansTick.data(), kHQTickAnsCount);
@@ -902,7 +907,8 @@ int CMaintainData::GetMinuteIndex(const HQTimeEntry& entry) {
     return GetMinuteIndexAt(entry, WallNow());
 }
 
-int CMaintainData::GetMinuteIndexAt(const HQTimeEntry& entry, int64_t tWall) {
+[[gnu::always_inline]] inline int CMaintainData::GetMinuteIndexAt(const HQTimeEntry& entry,
+                                                                  int64_t tWall) {
     const int nSessions = std::min<int>(entry.nSessions, 3);
     int nTotal = 0;
     for (int i = 0; i < nSessions; ++i)
@@ -926,7 +932,7 @@ double CMaintainData::GetMinuteVolume() {
     return MinuteVolumeUnder();
 }
 
-double CMaintainData::MinuteVolumeUnder() {
+[[gnu::always_inline]] inline double CMaintainData::MinuteVolumeUnder() {
     int nCount = 0;
     if (m_ansZST.size() >= static_cast<size_t>(kHQMinAnsEntries)) {
         // Never past the entries the kept answer holds.
@@ -956,7 +962,7 @@ bool CMaintainData::FillMinutes(bool bForced) {
     return FillMinutesAt(bForced, tNow);
 }
 
-bool CMaintainData::FillMinutesAt(bool bForced, int64_t tNow) {
+[[gnu::always_inline]] inline bool CMaintainData::FillMinutesAt(bool bForced, int64_t tNow) {
     if (!m_bZSTSet || m_ansZST.size() < static_cast<size_t>(kHQMinAnsEntries)) return false;
     if (!bForced && tNow - m_tLastFill <= kFillGap) return false;
     // The table is read before any stock exists and only read afterwards;

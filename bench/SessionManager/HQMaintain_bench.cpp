@@ -2,8 +2,10 @@
 // - push path: a quote record merged into a kept security with 240 minutes
 //   and 5,000 ticks (snapshot merge, tick derivation and append, minute
 //   update, field-mask refresh), each record one trade more, against a loop
-//   doing the same byte copies, tick append and minute update (and, as
-//   "SameWork", everything else the push must do as well, written straight);
+//   doing the same byte copies, tick append and minute update; as
+//   "KnownLayout", every step of a push written straight for this stock and
+//   layout; as "SameWork", the same steps as general as the kept security
+//   must be (answers of any shape from the network, stocks of any kind);
 // - kept ticks: the 20 newest ticks of a kept security answered for a
 //   request (lookup, copy, length rule), against a loop copying the same
 //   bytes and applying the same rule (and, as "SameWork", the same after the
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -191,19 +194,17 @@ void BM_PushPath_Direct(benchmark::State& state) {
 }
 BENCHMARK(BM_PushPath_Direct)->Iterations(50000);
 
-// All the work a push to a kept security does, written straight on plain
-// arrays and one struct, for a stock of the first two markets with its
-// volume in whole hands: the record's length checked; under a recursive
-// mutex (pushes and readers on other threads share the security) every
-// field the merge takes written into the kept answer in place, levels
-// included; the snapshot copied and the attach block refreshed from it; the
-// mask's set bits walked for their values; the new-trade and new-tick rules;
-// the tick made (clock read once, time of day at the market), appended with
-// the attach block written after it and both counts; the minute's index
-// found from the day's sessions and the last minute updated (its volume
-// from a running sum of the earlier ones). What it leaves out is only what
-// this stock never takes: after-hours volume, other markets, the late
-// market's close, bars, and the notices (no listener here).
+// All the steps of a push to a kept security, written straight on plain
+// arrays and one struct for this one stock and the answers' known layout
+// (the floor of code that knows both): the record's length checked; under
+// a recursive mutex (pushes and readers on other threads share the
+// security) every field the merge takes written into the kept answer in
+// place, levels included; the snapshot copied and the attach block
+// refreshed from it; the mask's set bits walked for their snapshot values;
+// the new-trade and new-tick rules; the tick made (clock read once, time of
+// day at the market), appended with the attach block written after it and
+// both counts; the minute's index found from the day's sessions and the
+// last minute updated (its volume from a running sum of the earlier ones).
 struct PlainStock {
     std::vector<BYTE> kept, snap = std::vector<BYTE>(120), attach = std::vector<BYTE>(120);
     std::vector<BYTE> ticks, minutes, mask;
@@ -213,6 +214,12 @@ struct PlainStock {
     int64_t nMinuteSum = 0;
     HQTimeSession sessions[3] = {};
     int nSessions = 0;
+    // What the general form tests on every push; this stock's values.
+    bool bInfoSet = true, bFloatVolume = false, bAfterHours = false, bOtherMarket = false;
+    bool bMarketClock = true, bStale = false;
+    int nSetcode = 1, nLX = 0;
+    int64_t nClockOffset = 0;
+    int32_t nLastPushVol = 0;
 };
 
 int PlainMinuteIndex(const PlainStock& p, int64_t tMarket) {
@@ -227,8 +234,7 @@ int PlainMinuteIndex(const PlainStock& p, int64_t tMarket) {
     return nPassed;
 }
 
-void BM_PushPath_DirectSameWork(benchmark::State& state) {
-    static PlainStock p;
+void ResetPlain(PlainStock& p) {
     const auto reset = [](std::vector<BYTE>& v, const std::vector<BYTE>& from) {
         v.assign(from.begin(), from.end());  // keeps the capacity
     };
@@ -249,6 +255,11 @@ void BM_PushPath_DirectSameWork(benchmark::State& state) {
     std::memcpy(p.sessions, entry.sessions, sizeof p.sessions);
     // Where each of the mask's 64 bits takes its value in the snapshot; the
     // kept answer's mask asks for snapshot values only.
+}
+
+void BM_PushPath_DirectKnownLayout(benchmark::State& state) {
+    static PlainStock p;
+    ResetPlain(p);
     static constexpr int8_t kSnapAt[64] = {12, 16, 20, 24, 28, 36, 86, 40, 44, 48};
     int nVol = 1000;
     std::vector<BYTE> r = Record(0);
@@ -323,6 +334,320 @@ void BM_PushPath_DirectSameWork(benchmark::State& state) {
         std::memcpy(m + 6, sn + kHQSnapAverage, 4);
         HQPut<int32_t>(m, 10, static_cast<int32_t>(std::max<int64_t>(0, nNow - p.nMinuteSum)));
         std::memcpy(m + 14, sn + kHQSnapValue32, 4);
+        benchmark::DoNotOptimize(p.kept.data());
+        benchmark::DoNotOptimize(p.ticks.data());
+        benchmark::DoNotOptimize(p.minutes.data());
+        benchmark::DoNotOptimize(p.mask.data());
+    }
+}
+BENCHMARK(BM_PushPath_DirectKnownLayout)->Iterations(50000);
+
+// The same steps as general as the kept security must be, still written
+// straight in one function: the answers come from the network, and the
+// stock may be of any kind. So the record's length rule and its level
+// count; the kept answers' shapes (sections, levels, entries, attach
+// blocks) read from their counts and every offset checked against their
+// lengths; each mask bit's source looked up and dispatched on (snapshot,
+// sections, levels, byte 94); the volume rules with their after-hours,
+// float-volume and other-market cases, the late market's close and the
+// 16-bit tick count; the day's stale flag and minutes added when the index
+// passes the kept ones; the threshold of each log line tested. It writes no
+// log and sends no notice (no listener here), as the kept security in this
+// benchmark.
+enum PlainSource : int8_t {
+    kFromNone,
+    kFromSnap,
+    kFromSec80,
+    kFromSec240,
+    kFromLevel,
+    kFromByte94
+};
+struct PlainMaskBit {
+    PlainSource source;
+    int8_t nOffset;
+};
+constexpr PlainMaskBit kPlainMaskBits[64] = {
+    {kFromSnap, 12},
+    {kFromSnap, 16},
+    {kFromSnap, 20},
+    {kFromSnap, 24},
+    {kFromSnap, 28},
+    {kFromSnap, 36},
+    {kFromSnap, 86},
+    {kFromSnap, 40},
+    {kFromSnap, 44},
+    {kFromSnap, 48},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {kFromSec80, 32},
+    {kFromLevel, 0},
+    {kFromLevel, 10},
+    {},
+    {kFromSnap, 4},
+    {},
+    {},
+    {kFromSnap, 78},
+    {kFromLevel, 4},
+    {kFromLevel, 14},
+    {kFromSec240, 24},
+    {kFromSnap, 90},
+    {},
+    {kFromSec80, 42},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {kFromSnap, 58},
+    {kFromSec240, 28},
+    {kFromSnap, 94},
+    {kFromSnap, 66},
+    {kFromSec240, 48},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {kFromSnap, 114},
+    {kFromSnap, 102},
+    {kFromSec240, 72},
+    {kFromSec240, 76},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {kFromSec240, 68},
+    {kFromSec240, 52},
+    {kFromSec240, 56},
+    {kFromByte94, 0},
+    {kFromSec240, 60},
+    {kFromSec240, 64},
+    {kFromSec240, 44},
+    {},
+    {},
+};
+
+bool LogOn(int nLevel) {
+    return g_XLog.GetLevel() >= nLevel;
+}
+
+[[gnu::noinline]] void PlainPush(PlainStock& p, std::recursive_mutex& lock, const BYTE* rec,
+                                 int nLen) {
+    if (rec == nullptr || nLen < 35 || nLen != kHQRecHeadSize + kHQLevelSize * rec[kHQRecLevels])
+        return;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!p.bInfoSet) return;
+    BYTE* a = p.kept.data();
+    const int nAnsLen = static_cast<int>(p.kept.size());
+    if (nAnsLen < kHQCombHeadSize + kHQSnapSize || a[kHQCombCountSnap] != 1) return;
+    const int nKeptLevels = a[kHQCombCountLevels];
+    const int nPushLevels = rec[kHQRecLevels];
+    if (nKeptLevels != nPushLevels && p.nLX == 1 && !p.bFloatVolume) return;
+    // The merge.
+    BYTE* s = a + kHQCombHeadSize;
+    std::memcpy(s + kHQSnapClose, rec + kHQRecClose, 16);
+    if (HQGetFloat(rec, kHQRecNow) > 0.00009f) std::memcpy(s + kHQSnapNow, rec + kHQRecNow, 4);
+    std::memcpy(s + kHQSnapValue32, rec + kHQRecValue32, 4);
+    std::memcpy(s + kHQSnapVol, rec + kHQRecVol, 4);
+    std::memcpy(s + kHQSnapRestVol, rec + kHQRecRestVol, 4);
+    std::memcpy(s + kHQSnapVolume, rec + kHQRecVolume, 4);
+    std::memcpy(s + kHQSnapValue74, rec + kHQRecValue74, 4);
+    std::memcpy(s + kHQSnapValue66, rec + kHQRecValue66, 4);
+    s[kHQSnapDirection] = rec[kHQRecBytes];
+    s[kHQSnapByte53] = rec[kHQRecBytes + 1];
+    s[kHQSnapByte118] = rec[kHQRecBytes + 2];
+    std::memcpy(s + kHQSnapPHVolume, rec + kHQRecPHVolume, 4);
+    std::memcpy(s + kHQSnapTime, rec + kHQRecTime, 4);
+    std::memcpy(s + kHQSnapItemNum, rec + kHQRecItemNum, 4);
+    if (LogOn(XLOG_DEBUG)) benchmark::DoNotOptimize(s);
+    if (nPushLevels > 0 && nKeptLevels > 0 && !p.bFloatVolume) {
+        const int nCopy =
+            std::min({nPushLevels, nKeptLevels, (nLen - kHQRecHeadSize) / kHQLevelSize});
+        if (nKeptLevels * kHQLevelSize <= nAnsLen - kHQCombHeadSize && nCopy > 0)
+            std::memcpy(a + nAnsLen - nKeptLevels * kHQLevelSize, rec + kHQRecHeadSize,
+                        static_cast<size_t>(nCopy) * kHQLevelSize);
+        if (LogOn(XLOG_DEBUG)) benchmark::DoNotOptimize(nCopy);
+    }
+    if (nPushLevels != 0 && nPushLevels != 5 && nPushLevels != 10 && LogOn(XLOG_WARN))
+        benchmark::DoNotOptimize(nPushLevels);
+    // The snapshot and the attach block.
+    BYTE* sn = p.snap.data();
+    std::memcpy(sn, s, kHQSnapSize);
+    if (LogOn(XLOG_DEBUG)) benchmark::DoNotOptimize(sn);
+    BYTE* at = p.attach.data();
+    at[45] = p.bFloatVolume ? 1 : 0;
+    std::memcpy(at + 56, sn + kHQSnapDate, 8);
+    std::memcpy(at + 64, sn + kHQSnapClose, 16);
+    std::memcpy(at + 80, sn + kHQSnapNow, 8);
+    std::memcpy(at + 88, sn + kHQSnapVol, 4);
+    std::memcpy(at + 92, sn + kHQSnapVolume, 4);
+    std::memcpy(at + 108, sn + kHQSnapValue90, 4);
+    std::memcpy(at + 112, sn + kHQSnapAverage, 4);
+    // The mask, its sources found from the kept answer's counts.
+    const int nShape =
+        kHQCombHeadSize + kHQSnapSize * a[kHQCombCountSnap] + kHQSection80Size * a[kHQCombCount80] +
+        kHQSection240Size * (a[kHQCombCount240a] + a[kHQCombCount240b] + a[kHQCombCount240c]) +
+        kHQLevelSize * nKeptLevels;
+    const int nMaskLen = static_cast<int>(p.mask.size());
+    if (nMaskLen >= kHQMaskAnsValues && nShape <= nAnsLen) {
+        const BYTE* pSec80 = a[kHQCombCount80] > 0
+                                 ? a + kHQCombHeadSize + kHQSnapSize * a[kHQCombCountSnap]
+                                 : nullptr;
+        const BYTE* pSec240 =
+            a[kHQCombCount240c] > 0
+                ? a + kHQCombHeadSize + kHQSnapSize * a[kHQCombCountSnap] +
+                      kHQSection80Size * a[kHQCombCount80] +
+                      kHQSection240Size * (a[kHQCombCount240a] + a[kHQCombCount240b])
+                : nullptr;
+        const BYTE* pLevel = nKeptLevels > 0 ? a + nShape - kHQLevelSize * nKeptLevels : nullptr;
+        BYTE* m = p.mask.data();
+        uint64_t nBits = (static_cast<uint64_t>(HQGetDword(m, kHQMaskAnsHigh)) << 32) |
+                         HQGetDword(m, kHQMaskAnsLow);
+        for (int nAt = kHQMaskAnsValues; nBits != 0 && nAt + 4 <= nMaskLen;
+             nBits &= nBits - 1, nAt += 4) {
+            const PlainMaskBit b = kPlainMaskBits[std::countr_zero(nBits)];
+            const BYTE* pFrom = nullptr;
+            switch (b.source) {
+                case kFromSnap:
+                    pFrom = sn + b.nOffset;
+                    break;
+                case kFromSec80:
+                    pFrom = pSec80 != nullptr ? pSec80 + b.nOffset : nullptr;
+                    break;
+                case kFromSec240:
+                    pFrom = pSec240 != nullptr ? pSec240 + b.nOffset : nullptr;
+                    break;
+                case kFromLevel:
+                    pFrom = pLevel != nullptr ? pLevel + b.nOffset : nullptr;
+                    break;
+                case kFromByte94:
+                    HQPut<uint32_t>(m, nAt, a[kHQCombByte94]);
+                    break;
+                case kFromNone:
+                    break;
+            }
+            if (pFrom != nullptr) std::memcpy(m + nAt, pFrom, 4);
+        }
+    }
+    // The new-trade rule.
+    const int32_t nVol = HQGetInt(sn, kHQSnapVol);
+    const int32_t nRest = HQGetInt(sn, kHQSnapRestVol);
+    const float fPH = HQGetFloat(sn, kHQSnapPHVolume);
+    const bool bRest = nRest >= 1 && nRest <= 99;
+    const int32_t nIntVol = p.bAfterHours && fPH / 100.0 > 0
+                                ? nVol + static_cast<int32_t>(std::min(fPH / 100.0, 1e9))
+                                : nVol;
+    const double fVol = p.bAfterHours ? fPH / 100.0 + nVol + (bRest ? nRest / 100.0 : 0.0)
+                        : !p.bOtherMarket && bRest ? nVol + nRest / 100.0
+                                                   : nVol;
+    if (p.bFloatVolume) {
+        if (p.fLastVol + 0.0001 > HQGetFloat(sn, kHQSnapVolume) / 10000.0) return;
+    } else if (nIntVol < p.nLastVol || (nIntVol == p.nLastVol && nRest == p.nLastRest) ||
+               (nVol == 0 && nRest == p.nLastRest)) {
+        return;
+    }
+    const int64_t tMarket = static_cast<int64_t>(std::time(nullptr)) + p.nClockOffset;
+    // The new-tick rule, the tick and its append.
+    const float fNow = HQGetFloat(sn, kHQSnapNow);
+    bool bTick = fNow >= 0.0001f && (HQGetShort(a + kHQCombInfo, 0) != 44);
+    if (bTick)
+        bTick = (nVol == p.nLastVol && nRest != p.nLastRest) || fVol > p.fLastVol + 0.0001 ||
+                (p.nSetcode <= 1 && std::fabs(fNow - p.fLastPrice) > 0.0001);
+    if (bTick) {
+        const int nTime = p.bOtherMarket ? 0
+                          : p.bMarketClock
+                              ? static_cast<int>((tMarket % 86400 + 86400) % 86400) + kUtcToMarket
+                              : 0;
+        const int32_t nTickVol = p.bOtherMarket
+                                     ? static_cast<int32_t>(fVol - p.fLastVol)
+                                     : static_cast<int32_t>(int64_t{nIntVol} - p.nLastVol);
+        const int16_t nFlag = p.bAfterHours && fPH > 0.00009f
+                                  ? int16_t{5}
+                                  : static_cast<int16_t>(static_cast<int8_t>(sn[kHQSnapDirection]));
+        p.fLastVol = fVol;
+        p.nLastVol = nIntVol;
+        p.fLastPrice = fNow;
+        p.nLastRest = nRest;
+        const int nCount = HQGetWord(p.ticks.data(), kHQTickAnsCount);
+        const bool bAppend =
+            ((nTickVol >= 0 && nTickVol != nVol) || nCount == 0) && nCount < 0xFFFF;
+        if (LogOn(bAppend ? XLOG_DEBUG : XLOG_WARN)) benchmark::DoNotOptimize(nTime);
+        if (bAppend) {
+            const bool bAttach = p.ticks[kHQTickAnsAttach] == 1;
+            const size_t nEntryAt = kHQTickAnsEntries + static_cast<size_t>(kHQTickSize) * nCount;
+            p.ticks.resize(nEntryAt + kHQTickSize + (bAttach ? kHQAttachSize : 0));
+            BYTE* t = p.ticks.data() + nEntryAt;
+            HQPut<int32_t>(t, 0, nTime);
+            HQPut<float>(t, 4, fNow);
+            HQPut<int32_t>(t, 8, nTickVol);
+            HQPut<int32_t>(t, 12, 0);
+            HQPut<int16_t>(t, 16, nFlag);
+            if (bAttach) std::memcpy(t + kHQTickSize, at, kHQAttachSize);
+            HQPut<uint16_t>(p.ticks.data(), kHQTickAnsCount, static_cast<uint16_t>(nCount + 1));
+            HQPut<int32_t>(p.ticks.data(), kHQTickAnsCount2, nCount + 1);
+            if (LogOn(XLOG_DEBUG)) benchmark::DoNotOptimize(t);
+        }
+    }
+    // The minutes: the index from the day's sessions, minutes added up to
+    // it, the last one updated.
+    std::vector<BYTE>& z = p.minutes;
+    if (z.size() < static_cast<size_t>(kHQMinAnsEntries)) return;
+    int nTotal = 0;
+    for (int i = 0; i < p.nSessions; ++i)
+        nTotal += p.sessions[i].nEnd - p.sessions[i].nStart;
+    const int b = p.bStale ? nTotal : PlainMinuteIndex(p, tMarket);
+    const int c = HQGetWord(z.data(), kHQMinAnsCount);
+    const bool bAttach = z[kHQMinAnsAttach] == 1;
+    if (z.size() < kHQMinAnsEntries + static_cast<size_t>(kHQMinuteSize) * c) return;
+    int nCount = c;
+    if (b > c && b <= 0xFFFF) {
+        BYTE ref[kHQMinuteSize] = {};
+        if (c > 0)
+            std::memcpy(ref, z.data() + kHQMinAnsEntries + kHQMinuteSize * (c - 1), kHQMinuteSize);
+        z.resize(kHQMinAnsEntries + static_cast<size_t>(kHQMinuteSize) * b +
+                 (bAttach ? kHQAttachSize : 0));
+        for (int i = c; i < b; ++i) {
+            BYTE* e = z.data() + kHQMinAnsEntries + kHQMinuteSize * i;
+            HQPut<int16_t>(e, 0, static_cast<int16_t>(HQGetShort(ref, 0) + (i - c) + 1));
+            std::memcpy(e + 2, ref + 2, 8);
+            HQPut<int32_t>(e, 10, 0);
+            std::memcpy(e + 14, ref + 14, 4);
+        }
+        if (bAttach)
+            std::memcpy(z.data() + kHQMinAnsEntries + kHQMinuteSize * b, at, kHQAttachSize);
+        HQPut<uint16_t>(z.data(), kHQMinAnsCount, static_cast<uint16_t>(b));
+        nCount = b;
+    }
+    if (nCount > 0) {
+        BYTE* e = z.data() + kHQMinAnsEntries + kHQMinuteSize * (nCount - 1);
+        std::memcpy(e + 2, sn + kHQSnapNow, 4);
+        std::memcpy(e + 6, sn + kHQSnapAverage, 4);
+        const double fMinuteVol =
+            p.bFloatVolume && p.nSetcode <= 1
+                ? std::max(0.0, HQGetFloat(sn, kHQSnapVolume) / 10000.0 - p.nMinuteSum / 100.0) *
+                      100
+                : nVol - static_cast<double>(p.nMinuteSum);
+        HQPut<int32_t>(
+            e, 10, fMinuteVol > 0 ? static_cast<int32_t>(std::min(fMinuteVol, 2147483647.0)) : 0);
+        std::memcpy(e + 14, sn + kHQSnapValue32, 4);
+    }
+}
+
+void BM_PushPath_DirectSameWork(benchmark::State& state) {
+    static PlainStock p;
+    ResetPlain(p);
+    int nVol = 1000;
+    std::vector<BYTE> r = Record(0);
+    std::recursive_mutex lock;
+    for (auto _ : state) {
+        Put<int32_t>(r, 67, ++nVol);
+        PlainPush(p, lock, r.data(), static_cast<int>(r.size()));
         benchmark::DoNotOptimize(p.kept.data());
         benchmark::DoNotOptimize(p.ticks.data());
         benchmark::DoNotOptimize(p.minutes.data());
