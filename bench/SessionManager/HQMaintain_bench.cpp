@@ -222,6 +222,35 @@ struct PlainStock {
     int32_t nLastPushVol = 0;
 };
 
+// The record's fields into the kept snapshot, and the attach block's from
+// the snapshot, as both straight forms write them.
+inline void MergeFields(BYTE* s, const BYTE* rec) {
+    std::memcpy(s + kHQSnapClose, rec + kHQRecClose, 16);
+    if (HQGetFloat(rec, kHQRecNow) > 0.00009f) std::memcpy(s + kHQSnapNow, rec + kHQRecNow, 4);
+    std::memcpy(s + kHQSnapValue32, rec + kHQRecValue32, 4);
+    std::memcpy(s + kHQSnapVol, rec + kHQRecVol, 4);
+    std::memcpy(s + kHQSnapRestVol, rec + kHQRecRestVol, 4);
+    std::memcpy(s + kHQSnapVolume, rec + kHQRecVolume, 4);
+    std::memcpy(s + kHQSnapValue74, rec + kHQRecValue74, 4);
+    std::memcpy(s + kHQSnapValue66, rec + kHQRecValue66, 4);
+    s[kHQSnapDirection] = rec[kHQRecBytes];
+    s[kHQSnapByte53] = rec[kHQRecBytes + 1];
+    s[kHQSnapByte118] = rec[kHQRecBytes + 2];
+    std::memcpy(s + kHQSnapPHVolume, rec + kHQRecPHVolume, 4);
+    std::memcpy(s + kHQSnapTime, rec + kHQRecTime, 4);
+    std::memcpy(s + kHQSnapItemNum, rec + kHQRecItemNum, 4);
+}
+
+inline void RefreshAttachFrom(BYTE* a, const BYTE* sn) {
+    std::memcpy(a + 56, sn + kHQSnapDate, 8);
+    std::memcpy(a + 64, sn + kHQSnapClose, 16);
+    std::memcpy(a + 80, sn + kHQSnapNow, 8);
+    std::memcpy(a + 88, sn + kHQSnapVol, 4);
+    std::memcpy(a + 92, sn + kHQSnapVolume, 4);
+    std::memcpy(a + 108, sn + kHQSnapValue90, 4);
+    std::memcpy(a + 112, sn + kHQSnapAverage, 4);
+}
+
 int PlainMinuteIndex(const PlainStock& p, int64_t tMarket) {
     const int t = static_cast<int>(((tMarket % 86400) + 86400) % 86400 / 60 + kUtcToMarket / 60);
     if (p.nSessions <= 0 || t <= p.sessions[0].nStart) return 1;
@@ -271,32 +300,13 @@ void BM_PushPath_DirectKnownLayout(benchmark::State& state) {
         std::lock_guard<std::recursive_mutex> stock(stockLock);
         const BYTE* rec = r.data();
         BYTE* s = p.kept.data() + kHQCombHeadSize;
-        std::memcpy(s + kHQSnapClose, rec + kHQRecClose, 16);
-        if (HQGetFloat(rec, kHQRecNow) > 0.00009f) std::memcpy(s + kHQSnapNow, rec + kHQRecNow, 4);
-        std::memcpy(s + kHQSnapValue32, rec + kHQRecValue32, 4);
-        std::memcpy(s + kHQSnapVol, rec + kHQRecVol, 4);
-        std::memcpy(s + kHQSnapRestVol, rec + kHQRecRestVol, 4);
-        std::memcpy(s + kHQSnapVolume, rec + kHQRecVolume, 4);
-        std::memcpy(s + kHQSnapValue74, rec + kHQRecValue74, 4);
-        std::memcpy(s + kHQSnapValue66, rec + kHQRecValue66, 4);
-        s[kHQSnapDirection] = rec[kHQRecBytes];
-        s[kHQSnapByte53] = rec[kHQRecBytes + 1];
-        s[kHQSnapByte118] = rec[kHQRecBytes + 2];
-        std::memcpy(s + kHQSnapPHVolume, rec + kHQRecPHVolume, 4);
-        std::memcpy(s + kHQSnapTime, rec + kHQRecTime, 4);
-        std::memcpy(s + kHQSnapItemNum, rec + kHQRecItemNum, 4);
+        MergeFields(s, rec);
         std::memcpy(p.kept.data() + p.kept.size() - kHQLevelSize * kLevels, rec + kHQRecHeadSize,
                     kHQLevelSize * kLevels);
         BYTE* sn = p.snap.data();
         std::memcpy(sn, s, kHQSnapSize);
         BYTE* a = p.attach.data();
-        std::memcpy(a + 56, sn + kHQSnapDate, 8);
-        std::memcpy(a + 64, sn + kHQSnapClose, 16);
-        std::memcpy(a + 80, sn + kHQSnapNow, 8);
-        std::memcpy(a + 88, sn + kHQSnapVol, 4);
-        std::memcpy(a + 92, sn + kHQSnapVolume, 4);
-        std::memcpy(a + 108, sn + kHQSnapValue90, 4);
-        std::memcpy(a + 112, sn + kHQSnapAverage, 4);
+        RefreshAttachFrom(a, sn);
         uint64_t nBits = (static_cast<uint64_t>(HQGetDword(p.mask.data(), kHQMaskAnsHigh)) << 32) |
                          HQGetDword(p.mask.data(), kHQMaskAnsLow);
         for (BYTE* v = p.mask.data() + kHQMaskAnsValues; nBits != 0; nBits &= nBits - 1, v += 4)
@@ -451,20 +461,7 @@ bool LogOn(int nLevel) {
     if (nKeptLevels != nPushLevels && p.nLX == 1 && !p.bFloatVolume) return;
     // The merge.
     BYTE* s = a + kHQCombHeadSize;
-    std::memcpy(s + kHQSnapClose, rec + kHQRecClose, 16);
-    if (HQGetFloat(rec, kHQRecNow) > 0.00009f) std::memcpy(s + kHQSnapNow, rec + kHQRecNow, 4);
-    std::memcpy(s + kHQSnapValue32, rec + kHQRecValue32, 4);
-    std::memcpy(s + kHQSnapVol, rec + kHQRecVol, 4);
-    std::memcpy(s + kHQSnapRestVol, rec + kHQRecRestVol, 4);
-    std::memcpy(s + kHQSnapVolume, rec + kHQRecVolume, 4);
-    std::memcpy(s + kHQSnapValue74, rec + kHQRecValue74, 4);
-    std::memcpy(s + kHQSnapValue66, rec + kHQRecValue66, 4);
-    s[kHQSnapDirection] = rec[kHQRecBytes];
-    s[kHQSnapByte53] = rec[kHQRecBytes + 1];
-    s[kHQSnapByte118] = rec[kHQRecBytes + 2];
-    std::memcpy(s + kHQSnapPHVolume, rec + kHQRecPHVolume, 4);
-    std::memcpy(s + kHQSnapTime, rec + kHQRecTime, 4);
-    std::memcpy(s + kHQSnapItemNum, rec + kHQRecItemNum, 4);
+    MergeFields(s, rec);
     if (LogOn(XLOG_DEBUG)) benchmark::DoNotOptimize(s);
     if (nPushLevels > 0 && nKeptLevels > 0 && !p.bFloatVolume) {
         const int nCopy =
@@ -482,13 +479,7 @@ bool LogOn(int nLevel) {
     if (LogOn(XLOG_DEBUG)) benchmark::DoNotOptimize(sn);
     BYTE* at = p.attach.data();
     at[45] = p.bFloatVolume ? 1 : 0;
-    std::memcpy(at + 56, sn + kHQSnapDate, 8);
-    std::memcpy(at + 64, sn + kHQSnapClose, 16);
-    std::memcpy(at + 80, sn + kHQSnapNow, 8);
-    std::memcpy(at + 88, sn + kHQSnapVol, 4);
-    std::memcpy(at + 92, sn + kHQSnapVolume, 4);
-    std::memcpy(at + 108, sn + kHQSnapValue90, 4);
-    std::memcpy(at + 112, sn + kHQSnapAverage, 4);
+    RefreshAttachFrom(at, sn);
     // The mask, its sources found from the kept answer's counts.
     const int nShape =
         kHQCombHeadSize + kHQSnapSize * a[kHQCombCountSnap] + kHQSection80Size * a[kHQCombCount80] +
