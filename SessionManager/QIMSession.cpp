@@ -702,15 +702,28 @@ void CQIMSession::Exit(bool bRemove) {
         return;
     }
     bool bJobCache = false;
+    bool bOwnBackground = false;
     {
         CAutoLock lock(&m_lock);
         m_bExit = true;
         m_bLoginOK = false;
         bJobCache = m_bUseJobCache;
+        bOwnBackground = m_bUseBGBalance && !m_bBGSession;
     }
     if (bJobCache) RunQueuedEventsAs(SS_Working);
     PostEvent(E_Exit, nullptr);
-    if (CQIMSSManager* pManager = Manager()) pManager->RemoveSession(this);
+    CQIMSSManager* pManager = Manager();
+    if (pManager == nullptr) return;
+    // The background search goes with the session that started it (left, it
+    // would open links for a session that has quit), unless the name has
+    // passed to a newer session, whose search it is now.
+    bOwnBackground = bOwnBackground && pManager->FindSession(m_szSessionName) == this;
+    pManager->RemoveSession(this);
+    if (bOwnBackground) {
+        char szName[64];
+        clibSafeSprintf(szName, sizeof(szName), "%s_BG", m_szSessionName);
+        pManager->DestroySession(szName);
+    }
 }
 
 void CQIMSession::Connect() {

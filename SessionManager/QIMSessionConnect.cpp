@@ -70,6 +70,9 @@ int CQIMSession::ConnectIn(int nEvent, int nState, void* pVoidJob) {
          static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
     const int nNetType = m_pCore != nullptr ? m_pCore->GetNetType() : 0;
     CAutoLock lock(&m_lock);
+    // A quit session opens no link, whoever asks (a lost link or a timer
+    // reported to it while the quit runs).
+    if (m_bExit) return 1;
     m_bConned = false;
     m_bLoginOK = false;
     m_bClosePending = false;

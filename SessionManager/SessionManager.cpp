@@ -432,6 +432,18 @@ void CQIMSSManager::OnJobNotify() {
              static_cast<void*>(pIJob), pszClass, nErrType, nErrCode,
              pszErrInfo != nullptr ? pszErrInfo : "");
     }
+    // A link that comes up after its session quit (its open was under way
+    // then) has nobody left to close it: it is closed here.
+    const bool bOpen =
+        std::strcmp(pszClass, "CTAJob_OpenEx") == 0 || std::strcmp(pszClass, "CTAJob_Open") == 0;
+    if (bOpen && nErrType == 0 && pClient != nullptr && m_pEngine != nullptr &&
+        (pSession == nullptr || pSession->IsExit())) {
+        XLOG(XLOG_NOTICE, 0, "MSG link of a quit session closed Client=%p",
+             static_cast<void*>(pClient));
+        if (const IJobPtr pClose = IJobPtr::Adopt(
+                m_pEngine->CreateJob(pClient, "CTAJob_CloseEx", 0, 0, nullptr, m_pJobQueue.Get())))
+            pClose->Execute();
+    }
     if (pSession != nullptr) pSession->OnJobEvent(pIJob);
     job.Reset();
     pSession.Reset();

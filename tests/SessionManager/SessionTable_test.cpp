@@ -366,3 +366,30 @@ TEST_F(SessionTableTest, AJobParkedAfterAnIdleCloseWaitsForTheNextLink) {
 }
 
 }  // namespace
+
+// A quit session opens no link. Quit while its own close is pending, it
+// stays in the logged-in state (the quit has nothing more to close), and the
+// report of the lost link may still reach it: a delivery on an engine thread
+// took it before the quit unregistered it. No open goes out for that report.
+void CountSent(CQIMSession*, void* pCount) {
+    ++*static_cast<int*>(pCount);
+}
+
+TEST_F(SessionTableTest, AQuitSessionOpensNoLinkForALostLink) {
+    const CQIMSessionPtr pSession = CQIMSessionPtr::Share(NewPlayedSession());
+    ASSERT_NE(pSession, nullptr);
+    Bring(pSession.Get(), kWorking);
+    pSession->SetOpt("DisConnect");  // its close goes out, the link not yet down
+    pSession->Exit(true);
+    ASSERT_TRUE(pSession->IsExit());
+    ASSERT_EQ(pSession->GetState(), SS_Working);
+    int nSent = 0;
+    pSession->SetLeaveSentHook(&CountSent, &nSent);
+    IJob* pClosed = PlayedJob(pSession.Get(), kClosedJob);
+    ASSERT_NE(pClosed, nullptr);
+    pSession->OnJobEvent(pClosed);
+    pClosed->Release();
+    pSession->SetLeaveSentHook(nullptr, nullptr);
+    EXPECT_EQ(nSent, 0);
+    EXPECT_NE(pSession->GetState(), SS_Connecting);
+}

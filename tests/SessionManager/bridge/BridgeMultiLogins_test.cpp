@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BridgeFixture.h"
+#include "SessionManager/SessionManager.h"
 #include "SessionManager/bridge/SessionMgr.h"
 #include "platform/Clock.h"
 #include "platform/NotificationPost.h"
@@ -67,21 +68,23 @@ protected:
         }
         return false;
     }
-    // The connections the peer holds open on all its hosts, counted without
-    // cutting any ("drop" would cut them, and a session may reconnect).
-    int OpenConnections() {
+    // A count of the peer's stats ("open", "accepted") summed over its
+    // hosts, read without cutting any connection ("drop" would cut them, and
+    // a session may reconnect).
+    int PeerCount(const std::string& key) {
         std::istringstream hosts(m_peer.Command("hosts"));
         std::string word;
         hosts >> word;  // "ok"
-        int nOpen = 0;
+        int nSum = 0;
         while (hosts >> word) {
             const std::string stats = m_peer.Command("stats " + word);
-            const size_t nAt = stats.find(" open=");
+            const size_t nAt = stats.find(" " + key + "=");
             if (nAt == std::string::npos) return -1;
-            nOpen += std::atoi(stats.c_str() + nAt + 6);
+            nSum += std::atoi(stats.c_str() + nAt + key.size() + 2);
         }
-        return nOpen;
+        return nSum;
     }
+    int OpenConnections() { return PeerCount("open"); }
     std::string Granted(const char* pszRight = "S") {
         return Rows(
             std::string("granted-") + pszRight,
@@ -284,6 +287,50 @@ TEST_F(BridgeMultiLoginsTest, ReconnectFlagFollowsTheDayOfTheMonth) {
         // The quit closes its connection in the background: the next case
         // starts once the peer has seen it go (else it counts two).
         ASSERT_TRUE(RunUntil([&] { return OpenConnections() == 0; }));
+    }
+}
+
+// A quit session opens no link, and leaves none open: its link cut just
+// after the quit, or the quit coming while the session brings a lost link
+// back (the peer holds that open's first answer for 2 s). The held answer
+// and one tick of the session's timer (3 s, on a fast wall clock: past its
+// half-minute window of timed reconnection) pass before the verdict.
+TEST_F(BridgeMultiLoginsTest, AQuitSessionOpensNoLinkWhenItsLinkIsCut) {
+    FastWallClock fast;
+    ClockGuard guard(&fast);
+    Start("cluster 300\ncall ACL.checkuser rows=" + Granted() + "\n");
+    struct Case {
+        const char* pszName;
+        bool bQuitWhileReconnecting;
+    };
+    const Case cases[] = {{"cut after the quit", false}, {"quit while reconnecting", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_EQ(m_peer.Command("host 300.1 delay=0"), "ok");
+        auto rec = std::make_shared<Recorder>();
+        ASSERT_EQ(m_bridge->QimMultiSessionLogin(Option({}), RecordTo(rec), "300"), 5000);
+        ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+        ASSERT_EQ(Int(rec->calls[0].first, "ERR_CODE"), 0);
+        if (c.bQuitWhileReconnecting) {
+            const int nBefore = PeerCount("accepted");
+            ASSERT_EQ(m_peer.Command("host 300.1 delay=2000"), "ok");
+            ASSERT_EQ(m_peer.Command("drop *"), "ok 1");
+            ASSERT_TRUE(RunUntil([&] { return PeerCount("accepted") > nBefore; }));
+            ASSERT_EQ(SessionMgr::Instance().GetSession(5000)->GetState(),
+                      qim::mobile::SS_Connecting);
+        }
+        m_bridge->QimMultiSessionQuit(5000);
+        // Its background search went with it.
+        EXPECT_EQ(SessionMgr::Instance().SessionManager()->FindSession("QimMultiSession0_BG"),
+                  nullptr);
+        const int nAccepted = PeerCount("accepted");
+        if (!c.bQuitWhileReconnecting) m_peer.Command("drop *");
+        // The peer's held answer goes out (the held connection only counts
+        // as open from then on) and the timer ticks.
+        m_loop.RunUntil([] { return false; }, m_loop.Now() + 4.0);
+        ASSERT_TRUE(RunUntil([&] { return OpenConnections() == 0; }));
+        EXPECT_EQ(PeerCount("accepted"), nAccepted);
+        EXPECT_EQ(rec->calls.size(), 1u);
     }
 }
 
