@@ -716,8 +716,10 @@ void CQIMSession::Exit(bool bRemove) {
     if (pManager == nullptr) return;
     // The background search goes with the session that started it (left, it
     // would open links for a session that has quit), unless the name has
-    // passed to a newer session, whose search it is now.
-    bOwnBackground = bOwnBackground && pManager->FindSession(m_szSessionName) == this;
+    // passed to a newer session, whose search it is now. A session being
+    // destroyed by name is off the table already: its name is free.
+    const ISession* pNamed = pManager->FindSession(m_szSessionName);
+    bOwnBackground = bOwnBackground && (pNamed == this || pNamed == nullptr);
     pManager->RemoveSession(this);
     if (bOwnBackground) {
         char szName[64];
