@@ -365,8 +365,6 @@ TEST_F(SessionTableTest, AJobParkedAfterAnIdleCloseWaitsForTheNextLink) {
     pJob->Release();
 }
 
-}  // namespace
-
 // A quit session opens no link. Quit while its own close is pending, it
 // stays in the logged-in state (the quit has nothing more to close), and the
 // report of the lost link may still reach it: a delivery on an engine thread
@@ -393,3 +391,5 @@ TEST_F(SessionTableTest, AQuitSessionOpensNoLinkForALostLink) {
     EXPECT_EQ(nSent, 0);
     EXPECT_NE(pSession->GetState(), SS_Connecting);
 }
+
+}  // namespace
