@@ -3,6 +3,8 @@
 // and a job's fields read with a default.
 #pragma once
 
+#include <cstring>
+
 #include "base/sys/Types.h"
 #include "net/engine/base/TAInterfaces.h"
 
@@ -25,6 +27,11 @@ inline int JobInt(qim::verav::IJob* pJob, const char* pszKey) {
     int n = 0;
     if (pJob != nullptr) pJob->Get(pszKey, &n);
     return n;
+}
+
+// Whether a job of that class opens a link (either of the engine's opens).
+inline bool IsOpenJob(const char* pszClass) {
+    return std::strcmp(pszClass, "CTAJob_OpenEx") == 0 || std::strcmp(pszClass, "CTAJob_Open") == 0;
 }
 
 }  // namespace qim::mobile

@@ -334,8 +334,7 @@ void CQIMSession::OnJobEvent(IJob* pJob) {
     int nEvent = E_JobAns;
     if (std::strcmp(pszClass, "CTAJob_Time") == 0) {
         nEvent = E_Timer;
-    } else if (std::strcmp(pszClass, "CTAJob_OpenEx") == 0 ||
-               std::strcmp(pszClass, "CTAJob_Open") == 0) {
+    } else if (IsOpenJob(pszClass)) {
         nEvent = E_OpenCpl;
     } else if (std::strcmp(pszClass, "CTAJob_Closed") == 0) {
         nEvent = E_DisCon;
@@ -796,8 +795,7 @@ IJob* CQIMSession::CreateJob(const char* pszClassName, uint64_t nJobData, int nJ
     }
     IJob* pJob = NewJob(pszClassName, nJobData, nJobType, pQueue);
     const char* pszClass = pszClassName != nullptr ? pszClassName : "";
-    const bool bOpen =
-        std::strcmp(pszClass, "CTAJob_OpenEx") == 0 || std::strcmp(pszClass, "CTAJob_Open") == 0;
+    const bool bOpen = IsOpenJob(pszClass);
     XLOG(bOpen ? XLOG_NOTICE : XLOG_INFO, 0,
          "CQIMSession CreateJob pIJob=%p, Session=%p,Client=%p,ClassName=%s,JobData=%d,Type=%d",
          static_cast<void*>(pJob), static_cast<void*>(this), static_cast<void*>(GetClient()),

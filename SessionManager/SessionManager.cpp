@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "SessionManager/CoreFiles.h"
+#include "SessionManager/JobFields.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/WallClock.h"
 #include "SessionManager/XLog.h"
@@ -434,9 +435,7 @@ void CQIMSSManager::OnJobNotify() {
     }
     // A link that comes up after its session quit (its open was under way
     // then) has nobody left to close it: it is closed here.
-    const bool bOpen =
-        std::strcmp(pszClass, "CTAJob_OpenEx") == 0 || std::strcmp(pszClass, "CTAJob_Open") == 0;
-    if (bOpen && nErrType == 0 && pClient != nullptr && m_pEngine != nullptr &&
+    if (IsOpenJob(pszClass) && nErrType == 0 && pClient != nullptr && m_pEngine != nullptr &&
         (pSession == nullptr || pSession->IsExit())) {
         XLOG(XLOG_NOTICE, 0, "MSG link of a quit session closed Client=%p",
              static_cast<void*>(pClient));

@@ -430,7 +430,8 @@ bool CValue::MakeRoom(ValueKind eKind) noexcept {
     return true;
 }
 
-void CValue::GrowEntries(DictBlock* pDict) noexcept {
+void CValue::GrowEntries(DictBlock* pDict, uint32_t nCount) noexcept {
+    pDict->nCount = nCount;
     NextItem<Entry>(pDict);
 }
 

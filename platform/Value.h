@@ -495,8 +495,10 @@ private:
     // which keep the value they place out of any call. Running out of
     // memory here ends the program.
     [[gnu::noinline]] bool MakeRoom(ValueKind eKind) noexcept;
-    // Room for one more entry, as MakeRoom gives it.
-    [[gnu::noinline]] static void GrowEntries(DictBlock* pDict) noexcept;
+    // Room for one more entry, as MakeRoom gives it, after nCount entries
+    // (written back first). Given no address of its caller's, so that a
+    // record builder's own fields can stay in registers.
+    [[gnu::noinline]] static void GrowEntries(DictBlock* pDict, uint32_t nCount) noexcept;
     // A new entry under key at the end, holding null; nullptr on a value
     // of another kind.
     CValue* NewEntry(const CKey& key);
@@ -669,16 +671,10 @@ private:
     bool Room() noexcept {
         if (m_nCount == m_nCapacity) [[unlikely]] {
             if (m_pDict == nullptr) return false;
-            Grow(m_pDict, m_nCount);
+            GrowEntries(m_pDict, m_nCount);
             Load();
         }
         return true;
-    }
-    // Out of line and given no address of the builder's, so that its own
-    // fields can stay in registers.
-    static void Grow(DictBlock* pDict, uint32_t nCount) noexcept {
-        pDict->nCount = nCount;
-        GrowEntries(pDict);
     }
     template <class... Args>
     bool Emplace(const CKey& key, const Args&... args) {

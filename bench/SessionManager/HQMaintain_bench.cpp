@@ -219,7 +219,6 @@ struct PlainStock {
     bool bMarketClock = true, bStale = false;
     int nSetcode = 1, nLX = 0;
     int64_t nClockOffset = 0;
-    int32_t nLastPushVol = 0;
 };
 
 // The record's fields into the kept snapshot, and the attach block's from
