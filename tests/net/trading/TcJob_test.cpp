@@ -1140,13 +1140,24 @@ TEST_F(TcJobTest, HeartBeat) {
 
 // The heartbeat rule on the session's own clock: an idle connection sends
 // 3001, and a peer that stays silent for twice the interval and a second is
-// closed (reason 21), which counts as a loss. The lost state is read from
+// closed (reason 21), which counts as a loss. The login runs at the default
+// interval, so that a slow login is never taken for silence; the short
+// interval starts once logged in, with the time-out held off until the
+// peer has seen a 3001 (on a busy machine one timer tick could otherwise
+// both queue the heartbeat and close the link). The lost state is read from
 // the client's events: the model's periodic retry may already have moved the
 // client on to a reconnect.
 TEST_F(TcJobTest, SilentPeerIsClosedByTheHeartBeatRule) {
     ASSERT_TRUE(Serve({"--silent-heartbeat"}));
-    m_pModel->Options().dwHeartBeatInterval = 1;
     CTcClient* pClient = LoggedIn();
+    ASSERT_EQ(pClient->GetState(), kTcStateLoggedIn);
+    m_pModel->Options().cNoTimeout = 1;
+    m_pModel->Options().dwHeartBeatInterval = 1;
+    for (int i = 0; i < 400 && Commands(kHeartBeatCommand).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(Commands(kHeartBeatCommand).empty()) << "no 3001 on an idle connection";
+    EXPECT_TRUE(ClientEvents::Get().Of(1).empty()) << "closed with the time-out held off";
+    m_pModel->Options().cNoTimeout = 0;
     std::vector<ClientEvents::Event> lost = ClientEvents::Get().WaitFor(1, 20000);
     ASSERT_FALSE(lost.empty());
     EXPECT_EQ(lost[0].a, 2);   // close kind
@@ -1155,7 +1166,6 @@ TEST_F(TcJobTest, SilentPeerIsClosedByTheHeartBeatRule) {
     for (const ClientEvents::Event& e : ClientEvents::Get().Of(0))
         bLost = bLost || (e.a == kTcStateLoggedIn && e.b == kTcStateLost);
     EXPECT_TRUE(bLost);
-    EXPECT_FALSE(Commands(kHeartBeatCommand).empty());
     // The ticks also gave the protected store a new layout; the secrets stay.
     EXPECT_TRUE(pClient->CheckPassword(kPassword));
     m_pModel->Options().dwHeartBeatInterval = 20;

@@ -47,8 +47,8 @@ using platform::CValue;
 namespace {
 
 constexpr int kSameColour = 2;
-// The text's strokes lie across pixel edges: its inkiest pixels come this
-// close to the text colour, not closer.
+// How far per channel a glyph's pixel may lie from the blend of background
+// and text colour (rounding of the blend and of the grab).
 constexpr int kGlyphColour = 8;
 constexpr size_t kRequestIndexAt = 3, kAnswerIndexAt = 7;    // in the channel headers
 constexpr size_t kPeriodAt = 26, kStartAt = 30, kFqAt = 36;  // in a bar request
@@ -323,15 +323,41 @@ EFxtCheckView* ItemTitled(const EFxtSegment& bar, const std::string& title) {
     return nullptr;
 }
 
-// Whether the screen's pixels of the area hold the colour (within
-// kGlyphColour per channel).
+// Whether text in the area is drawn in the colour: its most inked pixel
+// (the one farthest from the area's background, its commonest pixel) lies
+// on the blend from the background to the colour, at least half way and
+// within kGlyphColour per channel. Glyph edges are blends, and a text's
+// stems can fall between pixels so that no pixel is the full colour: which
+// ones do depends on the figures (and so on the day's bars).
 bool HasColour(const runtest::XScreen::Shot& shot, const tk::CRect& r, unsigned long colour) {
-    int nBest = 256;
+    std::map<unsigned long, int> counts;
     for (int py = int(r.MinY()); py < int(r.MaxY()); ++py)
         for (int px = int(r.MinX()); px < int(r.MaxX()); ++px)
             if (px >= 0 && py >= 0 && px < shot.Width() && py < shot.Height())
-                nBest = std::min(nBest, shelltest::Distance(shot.Pixel(px, py), colour));
-    return nBest <= kGlyphColour;
+                ++counts[shot.Pixel(px, py)];
+    if (counts.empty()) return false;
+    unsigned long back = counts.begin()->first;
+    for (const auto& [pixel, n] : counts)
+        if (n > counts[back]) back = pixel;
+    unsigned long ink = back;
+    for (const auto& [pixel, n] : counts)
+        if (shelltest::Distance(pixel, back) > shelltest::Distance(ink, back)) ink = pixel;
+    auto channel = [](unsigned long c, int shift) { return double((c >> shift) & 0xFF); };
+    double dot = 0, norm = 0;
+    for (int shift : {0, 8, 16}) {
+        const double d = channel(colour, shift) - channel(back, shift);
+        dot += (channel(ink, shift) - channel(back, shift)) * d;
+        norm += d * d;
+    }
+    if (norm == 0) return false;
+    const double a = std::min(1.0, dot / norm);
+    if (a < 0.5) return false;
+    for (int shift : {0, 8, 16}) {
+        const double blend =
+            channel(back, shift) + a * (channel(colour, shift) - channel(back, shift));
+        if (std::abs(channel(ink, shift) - blend) > kGlyphColour) return false;
+    }
+    return true;
 }
 
 TEST(FxtRunGtk, StockTabCandlesCaptionPeriodAdjustmentAndPanelAsHeadless) {
