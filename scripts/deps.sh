@@ -10,7 +10,7 @@ packages=(
   rapidjson-dev libicu-dev
   libcairo2-dev libpango1.0-dev fonts-noto-cjk
   libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev
-  xvfb xauth libxtst-dev librsvg2-bin
+  xvfb xauth libxtst-dev librsvg2-bin faketime
   libsecret-1-dev gnome-keyring dbus
   golang-github-mozillazg-go-pinyin-dev
   "$@"

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Runs the tests that read the date or the clock of the day (CTest label
+# "dates") under libfaketime at each of a list of moments: a weekend, a
+# Monday before the call auction, a trading day through its sessions, a
+# month's and a year's end, a holiday and a leap day. Each test starts at
+# the moment given: its clock is the real one shifted by a fixed offset,
+# worked out as it starts, so that the test and the peers it starts share
+# one clock that runs. The monotonic clock moves by the same offset (left
+# real, libfaketime's timed waits on it return at once). Xvfb keeps the real
+# clock, and files keep their real times (a test that sets a file's time
+# reads it back).
+# Usage: scripts/test_dates.sh [--all] ["YYYY-MM-DD HH:MM:SS"...]
+#   --all     every test of the build, not only the label's (to find the
+#             tests that read the date)
+#   moments   these in place of the list below
+# The tests run in the Debug build without sanitizers (build/clang, configured
+# and built first): libfaketime's clock calls deadlock AddressSanitizer's
+# allocator as it starts. QIM_DATES_BUILD names a built folder to use as it
+# is. Exit status 1 when a test failed at a moment.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+label=(-L dates)
+if [[ ${1:-} == --all ]]; then
+  label=()
+  shift
+fi
+moments=("$@")
+if ((${#moments[@]} == 0)); then
+  moments=(
+    "2027-01-02 10:30:00" # a Saturday
+    "2027-01-04 08:50:00" # a Monday before 09:15
+    "2027-01-06 09:25:00" # a trading day: the call auction's end
+    "2027-01-06 10:30:00" # the morning session
+    "2027-01-06 11:45:00" # the midday break
+    "2027-01-06 13:00:00" # the afternoon's first minute
+    "2027-01-06 14:59:00" # the last minute
+    "2027-01-06 15:30:00" # after the close
+    "2027-03-31 10:30:00" # the last day of a month
+    "2026-12-31 23:59:30" # the year's last seconds
+    "2027-01-01 10:30:00" # New Year's Day
+    "2028-02-29 10:30:00" # a leap day
+  )
+fi
+
+scripts/deps.sh faketime >/dev/null
+lib=$(dpkg -L libfaketime | grep '/libfaketimeMT\.so\.1$' | head -n1)
+[[ -n $lib ]] || {
+  echo "test_dates.sh: libfaketimeMT.so.1 not found" >&2
+  exit 2
+}
+
+build=${QIM_DATES_BUILD:-}
+if [[ -z $build ]]; then
+  build=build/clang
+  cmake --preset clang -DQIM_BENCH=OFF >/dev/null
+  cmake --build build/clang -j "${QIM_JOBS:-$(nproc)}"
+fi
+jobs=${QIM_JOBS:-$(nproc)}
+test_jobs=${QIM_TEST_JOBS:-$((jobs + jobs / 2 + 1))}
+
+mapfile -t tests < <(ctest --test-dir "$build" -N "${label[@]}" |
+  sed -n 's/^ *Test *#[0-9]*: \(.*\)$/\1/p')
+if ((${#tests[@]} == 0)); then
+  echo "test_dates.sh: no test in $build ${label[*]}" >&2
+  exit 2
+fi
+
+# Each run's output stays in the build folder for a look after a failure.
+logs=$build/test-dates
+rm -rf "$logs"
+mkdir -p "$logs"
+
+# run_one MOMENT TEST — the test at the moment; prints "pass" or "FAIL".
+run_one() {
+  local moment=$1 test=$2 offset log
+  offset=$(($(date -d "$moment" +%s) - $(date +%s)))
+  log="$logs/${test//\//_}.$(date -d "$moment" +%Y%m%d%H%M%S).log"
+  if env LD_PRELOAD="$lib" FAKETIME="$(printf '%+ds' "$offset")" NO_FAKE_STAT=1 \
+    FAKETIME_SKIP_CMDS=Xvfb,xvfb-run,xauth \
+    ctest --test-dir "$build" --output-on-failure -R "^${test}\$" >"$log" 2>&1; then
+    echo "pass $test"
+  else
+    echo "FAIL $test"
+  fi
+}
+export -f run_one
+export lib build logs
+
+status=0
+summary=()
+for moment in "${moments[@]}"; do
+  results=$(printf '%s\n' "${tests[@]}" |
+    xargs -P "$test_jobs" -I{} bash -c 'run_one "$1" "$2"' _ "$moment" {})
+  passed=$(grep -c '^pass ' <<<"$results" || true)
+  failed=$(grep -c '^FAIL ' <<<"$results" || true)
+  summary+=("$(printf '%s  %s  %3d run  %3d passed  %3d failed' "$moment" \
+    "$(date -d "$moment" +%a)" $((passed + failed)) "$passed" "$failed")")
+  if ((failed)); then
+    status=1
+    while read -r _ test; do
+      log="$logs/${test//\//_}.$(date -d "$moment" +%Y%m%d%H%M%S).log"
+      echo "=== $moment: $test ($log)"
+      grep -E -A6 ': Failure$|^\[  FAILED  \]|Timeout|Exception|libfaketime' "$log" | head -n 40 || true
+    done < <(grep '^FAIL ' <<<"$results")
+  fi
+  echo "${summary[-1]}"
+done
+
+echo
+echo "Moment                    Day  Tests"
+printf '%s\n' "${summary[@]}"
+exit "$status"
