@@ -1,5 +1,6 @@
 #include "SessionManager/DataService_HQ.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +43,19 @@ bool IsUnlimitedType(int nType) {
         default:
             return false;
     }
+}
+
+// dScaled rounded half up and truncated to a 32-bit integer; false where
+// that is none (NaN, an infinity, a close so large or so negative that the
+// scaled price leaves the 32-bit range), which the limit takes as no limit.
+// The 0.001 beside the half rounds prices the float holds just below a half
+// cent upwards.
+bool RoundHalfUp32(double dScaled, int* pnOut) {
+    const double d = dScaled + 0.5 + 0.001;
+    if (!(d > static_cast<double>(INT_MIN) - 1.0 && d < static_cast<double>(INT_MAX) + 1.0))
+        return false;
+    *pnOut = static_cast<int>(d);
+    return true;
 }
 
 const ServiceClassRecord kHQDataServiceRecord = {"CHQDataService", "HQDataService",
@@ -123,16 +137,16 @@ float CalcPriceLimitBy(StockTypeTable pfnType, const char* pszCode, const char* 
         dRate = nType == 21 ? 0.05 : 0.1;
         dDownFactor = nType == 21 ? 0.95 : 0.9;
     }
-    // 0.001 beside the half rounds prices the float holds just below a half
-    // cent upwards.
+    int nLimit = 0;
     if (bUp) {
-        int nStep = static_cast<int>(static_cast<double>(fClose) * dRate * nScale + 0.5 + 0.001);
+        int nStep = 0;
+        if (!RoundHalfUp32(static_cast<double>(fClose) * dRate * nScale, &nStep)) return 0.0f;
         float fLimit = fClose + static_cast<float>(nStep) / static_cast<float>(nScale);
         float fScaled = fLimit * static_cast<float>(nScale);
-        int nLimit = static_cast<int>(static_cast<double>(fScaled) + 0.5 + 0.001);
+        if (!RoundHalfUp32(static_cast<double>(fScaled), &nLimit)) return 0.0f;
         return static_cast<float>(nLimit) / static_cast<float>(nScale);
     }
-    int nLimit = static_cast<int>(static_cast<double>(fClose) * dDownFactor * nScale + 0.5 + 0.001);
+    if (!RoundHalfUp32(static_cast<double>(fClose) * dDownFactor * nScale, &nLimit)) return 0.0f;
     return static_cast<float>(static_cast<double>(nLimit) / nScale);
 }
 

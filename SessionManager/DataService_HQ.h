@@ -22,7 +22,8 @@ namespace qim::mobile {
 int16_t CalcStockType(int nSetcode, const char* pszCode);
 
 // The limit-up (bUp) or limit-down price of a security from its previous
-// close; 0 where no limit applies. nDecimals 3 prices in thousandths, else
+// close; 0 where no limit applies, and for a close that is no number or
+// whose scaled limit leaves the 32-bit range. nDecimals 3 prices in thousandths, else
 // hundredths. The growth board (market 0, "30") and the science board
 // (market 1, "688"/"689") trade under 20 %, names with "ST" included.
 float CalcPriceLimit(const char* pszCode, const char* pszName, int16_t nSetcode, bool bUp,

@@ -41,6 +41,37 @@ std::optional<std::string> Gb18030(std::string_view bytes) {
     return out;
 }
 
+// A GB18030 character takes at most four bytes.
+constexpr size_t kMaxCharBytes = 4;
+
+// An error text as UTF-8: the longest start of its GB18030 bytes that
+// converts, so that a message cut inside a character (a buffer on the way
+// cut it by bytes) or holding a stray byte keeps what came before. A start
+// converts when it ends between two characters and before the first bad
+// byte. Characters being at most four bytes long, one of the starts n-3..n
+// converts for every n up to three past the last converting start and for
+// none beyond, so a binary search over n finds that start.
+std::string ErrorText(std::string_view bytes) {
+    if (std::optional<std::string> text = Gb18030(bytes)) return *text;
+    auto longestNear = [&](size_t n) -> std::optional<std::string> {
+        for (size_t nBack = 0; nBack < kMaxCharBytes && nBack <= n; ++nBack) {
+            if (std::optional<std::string> text = Gb18030(bytes.substr(0, n - nBack))) return text;
+        }
+        return std::nullopt;
+    };
+    size_t nLow = 0;  // longestNear(nLow) converts: the empty start does
+    size_t nHigh = bytes.size() - 1;
+    while (nLow < nHigh) {
+        const size_t nMid = nLow + (nHigh - nLow + 1) / 2;
+        if (longestNear(nMid)) {
+            nLow = nMid;
+        } else {
+            nHigh = nMid - 1;
+        }
+    }
+    return longestNear(nLow).value_or(std::string());
+}
+
 std::string BodyOf(IJob* pJob) {
     const BYTE* p = nullptr;
     int n = 0;
@@ -90,15 +121,13 @@ JobFacts ReadFacts(IJob* pJob) {
     return f;
 }
 
-CValue AnswerDict(const JobFacts& f, bool bRetryHalfCharacter) {
+CValue AnswerDict(const JobFacts& f) {
     CValue dict = CValue::Dictionary();
     dict.Set("ERR_CODE", CValue::Integer(f.nErrCode));
     dict.Set("ERR_TYPE", CValue::Integer(f.nErrType));
     if (f.bHasErrInfo) {
-        std::optional<std::string> text = Gb18030(f.strErrInfo);
-        if ((!text || text->empty()) && bRetryHalfCharacter && !f.strErrInfo.empty())
-            text = Gb18030(std::string_view(f.strErrInfo).substr(0, f.strErrInfo.size() - 1));
-        dict.Set("ERR_INFO", CValue::Text(text && !text->empty() ? *text : kUnknownError));
+        const std::string text = ErrorText(f.strErrInfo);
+        dict.Set("ERR_INFO", CValue::Text(!text.empty() ? text : kUnknownError));
     }
     return dict;
 }
@@ -358,10 +387,8 @@ void SessionMgrBridge::HandleMsg(int nType, const HandlerRules& rules, SessionMs
         case qim::mobile::SMK_Disconnected: {
             const char* pszErr = nullptr;
             pJob->Get("ErrInfo", &pszErr);
-            std::optional<std::string> text =
-                pszErr != nullptr ? Gb18030(pszErr) : std::optional<std::string>();
-            CValue value = text ? CValue::Text(*text) : CValue();
-            ConnectEvent(nType, rules, text ? &value : nullptr);
+            CValue value = CValue::Text(pszErr != nullptr ? ErrorText(pszErr) : std::string());
+            ConnectEvent(nType, rules, pszErr != nullptr ? &value : nullptr);
             return;
         }
         case qim::mobile::SMK_Kickout: {
@@ -470,13 +497,13 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
         if (pPoster == nullptr) return;
         CValue info = CValue::Dictionary();
         info.Set("TC_KICKOUT_KEY_SESSIONID", CValue::Integer(nType));
-        if (std::optional<std::string> text = Gb18030(f.strErrInfo); text && !text->empty())
-            info.Set("ERR_INFO", CValue::Text(*text));
+        if (const std::string text = ErrorText(f.strErrInfo); !text.empty())
+            info.Set("ERR_INFO", CValue::Text(text));
         pPoster->PostNotification("MSG_TC_KICKOUT", info);
     };
     const std::string& c = f.strClass;
     if (c == "CTAJob_InetTQL" && (rules.nClasses & kClassInetTQL) != 0) {
-        CValue dict = AnswerDict(f, false);
+        CValue dict = AnswerDict(f);
         const std::string strBody = BodyOf(pJob);
         const char* pszJobData = nullptr;
         pJob->Get("JobDataString", &pszJobData);
@@ -499,13 +526,13 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
     } else if ((c == "CTAJob_Redirect" || c == "CTAJob_RAW") &&
                (rules.nClasses & kClassRedirectRaw) != 0) {
         if (m_dictJobCB.count(strKey) == 0) return;
-        CValue dict = AnswerDict(f, false);
+        CValue dict = AnswerDict(f);
         const std::string strBody = BodyOf(pJob);
         if (!strBody.empty()) dict.Set("KEY_DATA", CValue::Bytes(strBody));
         deliver(dict, rules.bRawNeedsResponds);
     } else if ((c == "CTAJob_TFSDownLoadEx" || c == "CTAJob_TFSUpLoadEx") &&
                (rules.nClasses & kClassFile) != 0) {
-        CValue dict = AnswerDict(f, false);
+        CValue dict = AnswerDict(f);
         char szPath[513] = {};
         int nPath = 0;
         pJob->Get("TFSServerPath", szPath, &nPath);
@@ -517,7 +544,7 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
     } else if ((rules.nClasses & kClassTC50) != 0 &&
                IsOneOf(c, {"CTAJob_TC50_FuncCall", "CTAJob_TC50_Login", "CTAJob_TC50_SimpCall",
                            "CTAJob_TC50_MultiPageCall"})) {
-        CValue dict = AnswerDict(f, false);
+        CValue dict = AnswerDict(f);
         CIXCommon* pResult = nullptr;
         pJob->Get("ResultSet", &pResult);
         if (pResult != nullptr) dict.Set("KEY_DATA", CValue::Text(GetIXString(pResult)));
@@ -525,7 +552,7 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
     } else if ((rules.nClasses & kClassTC50) != 0 &&
                IsOneOf(c, {"CTAJob_TC50_MOBIX", "CTAJob_TC50_Login_MOBIX",
                            "CTAJob_TC50_SimpCall_MOBIX"})) {
-        CValue dict = AnswerDict(f, false);
+        CValue dict = AnswerDict(f);
         const std::string strBody = BodyOf(pJob);
         if (!strBody.empty()) {
             if (std::optional<std::string> text = Gb18030(strBody))
@@ -534,7 +561,7 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
         tcKickout(deliver(dict, false));
     } else if ((rules.nClasses & kClassSecureLink) != 0 &&
                IsOneOf(c, {"CTAJob_5xhSSLShake", "CTAJob_5xhSSLTouch"})) {
-        CValue dict = AnswerDict(f, true);
+        CValue dict = AnswerDict(f);
         deliver(dict, false);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 using namespace qim::mobile;
@@ -80,6 +81,48 @@ TEST(CalcPriceLimit, ThreeDecimalsScaleByThousandths) {
     EXPECT_FLOAT_EQ(CalcPriceLimit("510050", "ETF", 1, false, 3, 2.873f), 2.586f);
 }
 
+// A close whose scaled limit leaves the 32-bit range, or no number at all,
+// has no limit (the order form and the quote hub pass the peer's close on).
+// The edges: the last floats inside the range of each conversion, and the
+// next ones outside it.
+TEST(CalcPriceLimit, ClosesOutsideTheRangeHaveNoLimit) {
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float kMax = std::numeric_limits<float>::max();
+    struct Case {
+        float fClose;
+        bool bUp;
+        int nDecimals;
+        float fLimit;
+    } cases[] = {
+        {kNaN, true, 2, 0.0f},
+        {kNaN, false, 2, 0.0f},
+        {kInf, true, 2, 0.0f},
+        {kInf, false, 2, 0.0f},
+        {-kInf, true, 2, 0.0f},
+        {-kInf, false, 2, 0.0f},
+        {kMax, true, 2, 0.0f},
+        {-kMax, false, 2, 0.0f},
+        // Limit-up: the close plus its step, in hundredths, is the bound.
+        {19522576.0f, true, 2, 21474834.0f},
+        {19522578.0f, true, 2, 0.0f},
+        {-19522578.0f, true, 2, -21474836.0f},
+        {-19522580.0f, true, 2, 0.0f},
+        // Limit-down: 90 % of the close in hundredths.
+        {23860928.0f, false, 2, 21474836.0f},
+        {23860930.0f, false, 2, 0.0f},
+        {-23860928.0f, false, 2, -21474836.0f},
+        {-23860930.0f, false, 2, 0.0f},
+        // Thousandths reach the bound ten times sooner.
+        {3000000.0f, true, 3, 0.0f},
+        {3000000.0f, false, 3, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CalcPriceLimit("600000", "PUFA", 1, c.bUp, c.nDecimals, c.fClose), c.fLimit)
+            << c.fClose << (c.bUp ? " up" : " down") << " in " << c.nDecimals << " decimals";
+    }
+}
+
 TEST(HQDataService, CalcDZTAndTargetOptions) {
     CHQDataService service(nullptr, nullptr);
     float fUp = -1, fDown = -1;
@@ -89,6 +132,11 @@ TEST(HQDataService, CalcDZTAndTargetOptions) {
     EXPECT_EQ(service.GetOpt("CalcDZT", "600000", "PUFA", "10.00", 1, &fUp, &fDown, 2), 0);
     EXPECT_FLOAT_EQ(fUp, 11.0f);
     EXPECT_FLOAT_EQ(fDown, 9.0f);
+    for (const char* pszClose : {"3e9", "-3e9", "nan", "inf"}) {
+        EXPECT_EQ(service.GetOpt("CalcDZT", "600000", "PUFA", pszClose, 1, &fUp, &fDown, 2), 0);
+        EXPECT_EQ(fUp, 0.0f) << pszClose;
+        EXPECT_EQ(fDown, 0.0f) << pszClose;
+    }
     EXPECT_EQ(service.SetOpt("Target", 4), 0);
     int nTarget = 0;
     EXPECT_EQ(service.GetOpt("Target", &nTarget), 0);

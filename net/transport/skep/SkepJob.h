@@ -60,7 +60,9 @@ public:
     void SetErrorInfoV(int nType, int nCode, const char* pszFormat, va_list args);
 
     // Completion: only the first completion of the job acts; each hands the
-    // job to the model's completion. ErrInfo takes at most 1023 characters.
+    // job to the model's completion. ErrInfo takes at most 1023 bytes; a
+    // longer text is cut between two characters (GBK or GB18030), so that
+    // it still converts.
     void CompleteCommError(int nCode, const char* pszFormat, ...)
         __attribute__((format(printf, 3, 4)));
     void CompleteEx(int nType, int nCode, const char* pszFormat, ...)

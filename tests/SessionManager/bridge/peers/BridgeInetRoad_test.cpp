@@ -212,19 +212,36 @@ TEST_F(BridgeInetTest, EachHandlerTakesItsAnswersInItsForm) {
     }
 }
 
+std::string Repeat(const std::string& unit, size_t nTimes) {
+    std::string s;
+    for (size_t i = 0; i < nTimes; ++i)
+        s += unit;
+    return s;
+}
+
 // The server's error answer: its code, the server's kind of error and its
-// text; no text or half a character gives the stand-in text.
+// text. A text that does not convert whole keeps what converts before the
+// first bad byte (a long message cut inside a character on the way, half
+// a character, a stray byte); no text gives the stand-in text.
 TEST_F(BridgeInetTest, ServerErrorTextsReachTheCallback) {
     OpenSessions();
+    const std::string kNi = "\xc4\xe3";          // 你 in GBK
+    const std::string kNiUtf8 = "\xe4\xbd\xa0";  // and in UTF-8
     struct Case {
         const char* pszName;
         std::string hex;  // the message bytes the peer sends
         std::string expected;
     };
+    // 4023 bytes, more than a job's text holds (1023 bytes).
     const Case cases[] = {
         {"text", peer::ToHex(kHelloGbk), kHelloUtf8},
         {"no text", "-", kUnknownError},
-        {"half a character", peer::ToHex("\xc4\xe3\xba"), kUnknownError},
+        {"half a character", peer::ToHex("\xc4\xe3\xba"), kNiUtf8},
+        {"a stray byte", peer::ToHex("\xc4\xe3\xff\xba\xc3"), kNiUtf8},
+        {"nothing that converts", peer::ToHex("\xff\xc4\xe3"), kUnknownError},
+        {"long, 1023 bytes end whole", peer::ToHex("A" + Repeat(kNi, 2011)),
+         "A" + Repeat(kNiUtf8, 511)},
+        {"long, 1023 bytes end inside", peer::ToHex(Repeat(kNi, 2011) + "A"), Repeat(kNiUtf8, 511)},
     };
     for (int nType : {0, 2}) {
         for (const Case& c : cases) {

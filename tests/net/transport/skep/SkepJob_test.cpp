@@ -13,6 +13,7 @@
 
 #include "net/transport/SockTypes.h"
 #include "net/transport/skep/SkepJobQueue.h"
+#include "platform/TextConv.h"
 #include "tests/net/support/TestEngine.h"
 
 namespace {
@@ -87,15 +88,48 @@ TEST_F(SkepJobTest, OnlyTheFirstCompletionCounts) {
     EXPECT_STREQ(pJob->GetErrInfo(), "first failure");
     EXPECT_TRUE(pJob->IsDelivered());  // no model: delivered on the spot
     pJob->Release(nullptr, 0);
+}
 
-    // An overlong text is cut and stays terminated.
-    pJob = new CSkepJob(nullptr, 0, 0, 0);
-    std::string big(5000, 'e');
-    pJob->CompleteCode(9, "%s", big.c_str());
-    EXPECT_EQ(std::strlen(pJob->GetErrInfo()), static_cast<size_t>(kJobErrInfoSize - 2));
-    EXPECT_EQ(pJob->GetErrType(), 0);
-    EXPECT_EQ(pJob->GetErrCode(), 9);
-    pJob->Release(nullptr, 0);
+std::string Repeat(const std::string& unit, size_t nTimes) {
+    std::string s;
+    for (size_t i = 0; i < nTimes; ++i)
+        s += unit;
+    return s;
+}
+
+// A long message (a trading centre's refusal runs to thousands of bytes)
+// keeps 1023 bytes, cut between two characters, so that it still converts.
+TEST_F(SkepJobTest, LongTextsAreCutBetweenCharacters) {
+    const std::string kZhong = "\xd6\xd0";         // GBK
+    const std::string kBackslash = "\x81\x5c";     // GBK, its trail byte a backslash
+    const std::string kFour = "\x81\x30\x81\x30";  // GB18030 four-byte
+    struct Case {
+        const char* pszName;
+        std::string text;
+        size_t nKept;
+    };
+    const Case cases[] = {
+        {"ASCII", std::string(5000, 'e'), 1023},
+        {"ASCII, exactly full", std::string(1023, 'e'), 1023},
+        {"GBK, 4023 bytes, ends whole", "A" + Repeat(kZhong, 2011), 1023},
+        {"GBK, 4023 bytes, ends inside", Repeat(kZhong, 2011) + "A", 1022},
+        {"GBK with ASCII-valued trail bytes", Repeat(kBackslash, 600), 1022},
+        {"GB18030 four-byte", Repeat(kFour, 300), 1020},
+        {"GB18030 four-byte, two in", "AB" + Repeat(kFour, 300), 1022},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CSkepJob* pJob = new CSkepJob(nullptr, 0, 0, 0);
+        pJob->CompleteCode(9, "%s", c.text.c_str());
+        const std::string kept = pJob->GetErrInfo();
+        EXPECT_EQ(kept.size(), c.nKept);
+        EXPECT_TRUE(c.text.compare(0, c.nKept, kept) == 0) << "not the text's start";
+        std::string utf8;
+        EXPECT_TRUE(platform::DecodeText(kept, platform::TextEncoding::kGb18030, &utf8));
+        EXPECT_EQ(pJob->GetErrType(), 0);
+        EXPECT_EQ(pJob->GetErrCode(), 9);
+        pJob->Release(nullptr, 0);
+    }
 }
 
 TEST_F(SkepJobTest, FlagsAndTheExtraReference) {
