@@ -265,7 +265,8 @@ bool ReadBaseInfoValues(std::span<const uint8_t> body, uint64_t nMask, EQimSinHq
     const size_t nAt = QimBaseInfoViewController::kValuesAt;
     // A body cut short reads as zeros past its end.
     std::vector<uint8_t> values(HqMaskValueBytes(nMask), 0);
-    if (body.size() > nAt)
+    // A mask that selects no value leaves nothing to copy (and no buffer).
+    if (!values.empty() && body.size() > nAt)
         std::memcpy(values.data(), body.data() + nAt, std::min(values.size(), body.size() - nAt));
     ReadHqMaskValues(nMask, values, pInfo, HqClearRule::kZeroMarked);
     return body.size() >= nAt + values.size();

@@ -268,6 +268,15 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
     EXPECT_EQ(s.nowP, 10.2f);
     EXPECT_EQ(p->m_zqname, " ");
     EXPECT_EQ(snaps.size(), 2u);
+    // A mask that selects no value, with bytes after the head or none:
+    // nothing read, the fields kept, the answer still shown.
+    for (size_t nTail : {0u, 8u}) {
+        SCOPED_TRACE(nTail);
+        Deliver(*p, BaseInfoAnswer(0, 1, 1, "600000", "", {}) + std::string(nTail, '\x7F'));
+        EXPECT_EQ(s.nowP, 10.2f);
+        EXPECT_EQ(s.xsflag, 2);
+    }
+    EXPECT_EQ(snaps.size(), 4u);
 
     // Refused: another market, another code (which keeps its key in the
     // snapshot), a status of no answer, another request index.
@@ -287,7 +296,7 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
     other.resultData = BaseInfoAnswer(kMask, 1, 1, "600000", "", {{4, F(1.0f)}});
     p->OnReceiveData(4651, 4651, other);
     EXPECT_EQ(s.nowP, 10.2f);
-    EXPECT_EQ(snaps.size(), 2u);
+    EXPECT_EQ(snaps.size(), 4u);
 
     // A short body: the values past its end read as zeros, nothing read
     // outside it.
