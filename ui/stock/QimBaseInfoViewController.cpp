@@ -313,9 +313,10 @@ void QimBaseInfoViewController::OnHQBaseRecive(const platform::CValue& answer,
         if (!ReadBaseInfoValues(QimByteSpan(data), head.nMask, &m_sinHqInfo))
             XLOG(qim::mobile::XLOG_WARN, 0, "snapshot answer of %zu bytes read short as zeros",
                  data.size());
-        if ((head.nMask & (1ull << 31)) && m_tickdelegate != nullptr)
-            m_tickdelegate->UpdateXsflag(m_sinHqInfo.xsflag, m_sinHqInfo.gpcode.value_or(""),
-                                         m_sinHqInfo.setcode);
+        tk::TRef<QimTickViewController> pTick = m_tickdelegate.Get();
+        if ((head.nMask & (1ull << 31)) && pTick)
+            pTick->UpdateXsflag(m_sinHqInfo.xsflag, m_sinHqInfo.gpcode.value_or(""),
+                                m_sinHqInfo.setcode);
     }
     // Prices rounded to the security's decimals, through their text.
     for (float* p : {&m_sinHqInfo.closeP, &m_sinHqInfo.openP, &m_sinHqInfo.maxP, &m_sinHqInfo.minP,
@@ -429,4 +430,8 @@ void QimBaseInfoViewController::changeScheme() {
 void QimBaseInfoViewController::SetBaseLine(int32_t n) {
     if (m_ebaseInfo) m_ebaseInfo->SetBaseLine(n);
     m_ncustombaseline = n;
+}
+
+void QimBaseInfoViewController::setM_tickdelegate(QimTickViewController* pTick) {
+    m_tickdelegate = pTick;
 }
