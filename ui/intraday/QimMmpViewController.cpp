@@ -76,4 +76,6 @@ void QimMmpViewController::cleanscreen() {
     if (m_etick) m_etick->showMmp2(2);
 }
 
-void QimMmpViewController::ResetMenu(int32_t) {}
+void QimMmpViewController::ResetMenu(int32_t nMode) {
+    if (m_etick) m_etick->ResetMenu(nMode);
+}

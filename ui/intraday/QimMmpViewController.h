@@ -51,8 +51,9 @@ public:
     // IQimMarketPane.
     void UpdateZdxPrice(const platform::CValue& dict) override;
     void cleanscreen() override;
-    // The panel's menu comes with its clicks; nothing to pass it yet.
-    void ResetMenu(int32_t nFlag);
+    // The panel's context menu for the host's mode (2: the display switch
+    // only, else the quick trades too); nothing before the view is loaded.
+    void ResetMenu(int32_t nMode);
 
     // The levels the last request asked for (5 or 10).
     int32_t m_nmmpnum = 5;

@@ -265,7 +265,8 @@ bool ReadBaseInfoValues(std::span<const uint8_t> body, uint64_t nMask, EQimSinHq
     const size_t nAt = QimBaseInfoViewController::kValuesAt;
     // A body cut short reads as zeros past its end.
     std::vector<uint8_t> values(HqMaskValueBytes(nMask), 0);
-    if (body.size() > nAt)
+    // A mask that selects no value leaves nothing to copy (and no buffer).
+    if (!values.empty() && body.size() > nAt)
         std::memcpy(values.data(), body.data() + nAt, std::min(values.size(), body.size() - nAt));
     ReadHqMaskValues(nMask, values, pInfo, HqClearRule::kZeroMarked);
     return body.size() >= nAt + values.size();
@@ -312,9 +313,10 @@ void QimBaseInfoViewController::OnHQBaseRecive(const platform::CValue& answer,
         if (!ReadBaseInfoValues(QimByteSpan(data), head.nMask, &m_sinHqInfo))
             XLOG(qim::mobile::XLOG_WARN, 0, "snapshot answer of %zu bytes read short as zeros",
                  data.size());
-        if ((head.nMask & (1ull << 31)) && m_tickdelegate != nullptr)
-            m_tickdelegate->UpdateXsflag(m_sinHqInfo.xsflag, m_sinHqInfo.gpcode.value_or(""),
-                                         m_sinHqInfo.setcode);
+        tk::TRef<QimTickViewController> pTick = m_tickdelegate.Get();
+        if ((head.nMask & (1ull << 31)) && pTick)
+            pTick->UpdateXsflag(m_sinHqInfo.xsflag, m_sinHqInfo.gpcode.value_or(""),
+                                m_sinHqInfo.setcode);
     }
     // Prices rounded to the security's decimals, through their text.
     for (float* p : {&m_sinHqInfo.closeP, &m_sinHqInfo.openP, &m_sinHqInfo.maxP, &m_sinHqInfo.minP,
@@ -428,4 +430,8 @@ void QimBaseInfoViewController::changeScheme() {
 void QimBaseInfoViewController::SetBaseLine(int32_t n) {
     if (m_ebaseInfo) m_ebaseInfo->SetBaseLine(n);
     m_ncustombaseline = n;
+}
+
+void QimBaseInfoViewController::setM_tickdelegate(QimTickViewController* pTick) {
+    m_tickdelegate = pTick;
 }

@@ -26,12 +26,14 @@
 // GetDelayHqNum, GetDelayHqNum2     the same
 // IsDelayHqEx, changeScheme         the same
 // SetBaseLine:                      SetBaseLine
+// setM_tickdelegate:                setM_tickdelegate
 // clang-format on
 //
 // Ownership: the panel is the page's view. The channels are the shell's;
 // the registrations end with the page (CAsyncRecvObject), so no answer
 // reaches a released page; the timer holds the page weakly and stops at
-// release. m_tickdelegate is not owned.
+// release. The tick page is held weakly: one that goes first is no longer
+// told.
 //
 // Threads: main thread only.
 #pragma once
@@ -43,6 +45,7 @@
 #include <string>
 
 #include "platform/Value.h"
+#include "platform/ui/RefObject.h"
 #include "platform/ui/RunLoop.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/EQimSinHqInfo.h"
@@ -109,6 +112,9 @@ public:
     platform::CValue GetSecuAsDict() const;
     void changeScheme() override;
     void SetBaseLine(int32_t n);
+    // The tick page told the price decimals of each snapshot that carries
+    // them (null: none).
+    void setM_tickdelegate(QimTickViewController* pTick);
     // The title dictionary OnGghq_Title posts.
     platform::CValue TitleDict() const;
 
@@ -148,7 +154,7 @@ public:
     int32_t m_ncustombaseline = -1;
     bool m_binitflag = false;
     std::shared_ptr<tk::CTimer> m_Timer;
-    QimTickViewController* m_tickdelegate = nullptr;  // the tick page; not owned
+    tk::TWeakRef<QimTickViewController> m_tickdelegate;  // the tick page
     // The market field the last request went out with.
     int32_t m_nsentsetcode = 0;
 

@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <span>
 
+#include "ui/quote/hub/QimCoreWire.h"
 #include "ui/stock/QimBaseInfoViewController.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > (1 << 16)) return 0;
     const std::span<const uint8_t> body(pData, nSize);
     const BaseInfoAnswer head = ReadBaseInfoHead(body);
-    if (head.code.size() > 3 * 22 || head.name.size() > 3 * 44) __builtin_trap();
+    if (head.code.size() > HubFieldTextBound(kHubCodeBytes) ||
+        head.name.size() > HubFieldTextBound(kHubNameBytes))
+        __builtin_trap();
     EQimSinHqInfo info;
     const bool bWhole = ReadBaseInfoValues(body, head.nMask, &info);
     if (bWhole && nSize < QimBaseInfoViewController::kValuesAt) __builtin_trap();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "ui/quote/hub/QimCoreWire.h"
 #include "ui/stock/QimKcbPhZst.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
@@ -17,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         (nCount <= 0 || a.trades.size() > static_cast<size_t>(nCount) ||
          QimKcbPhZst::kTradesAt + a.trades.size() * TickInfo::kWireSize > nSize))
         __builtin_trap();
-    if (a.code.size() > 3 * 22) __builtin_trap();
+    if (a.code.size() > HubFieldTextBound(kHubCodeBytes)) __builtin_trap();
     return 0;
 }

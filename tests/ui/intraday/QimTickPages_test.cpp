@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "SessionManager/XLog.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DrawRecorder.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/NotificationCenter.h"
+#include "platform/ui/controls/Menu.h"
 #include "tests/peers/common/IntradayAnswers.h"
 #include "tests/ui/intraday/TickPagesFixture.h"
 #include "ui/config/CustomSetting.h"
@@ -589,4 +593,91 @@ TEST_F(TickPagesTest, PageMessages) {
     EXPECT_TRUE(mmp->m_zqdm.empty());
     EXPECT_TRUE(panel.m_mmpData.empty());
     EXPECT_EQ(panel.dataPre, 2);
+}
+
+// The host's mode reaches the panel's context menu; a right click on a
+// level in the window opens it, and a quick trade chosen with the keys
+// posts the level's price for the quick order window.
+TEST_F(TickPagesTest, MmpPageMenuCarriesTheHostsQuickTrades) {
+    auto page = MmpPage();
+    Show(*page);
+    page->InitWithGGInfos(Security(1, "600000"));
+    peer::BidAsk book;
+    book.key = {1, "600000"};
+    book.fClose = 12;
+    book.fNow = 12.3F;
+    for (int k = 0; k < 5; ++k)
+        book.levels.push_back({k < 3 ? 12.30F - 0.01F * k : 0, 100, 0, 12.31F + 0.01F * k, 100, 0});
+    Deliver(*page, 4650, 1, peer::BidAskAnswer(book));
+    DataFulltickComponent& panel = *page->m_etick;
+    ASSERT_EQ(panel.m_mmpData.size(), 5u);
+    window->Host().Render();  // the rows' click areas get their frames
+
+    std::vector<std::string> posted;
+    for (const char* pszName : {"ACTION_SDMR", "ACTION_SDMC"}) {
+        tk::CNotificationCenter::Default().AddObserver(
+            &posted, pszName, nullptr, [&posted](const tk::CNotification& n) {
+                posted.push_back(n.name + " " + n.data.Get("HOSTFLAG").AsText() + " " +
+                                 n.data.Get("PRICE").AsText());
+            });
+    }
+    // Right-clicks the row; while the menu tracks, takes its titles and
+    // presses Down nDowns times and Return (0: closes it unchosen).
+    std::vector<std::string> titles;
+    const auto RightClick = [&](int nTag, int nDowns) {
+        titles.clear();
+        loop.Loop().PerformAfterDelay(0.1, nullptr, [&titles, nDowns] {
+            tk::CMenu* pMenu = tk::CMenu::TrackedMenu();
+            if (pMenu == nullptr) return;
+            for (const auto& pItem : pMenu->Items())
+                titles.push_back(pItem->Title());
+            if (nDowns == 0) {
+                tk::CMenu::CancelTracking();
+                return;
+            }
+            auto* pHost = tk::CHeadlessWindowHost::Of(tk::CApplication::Shared().KeyWindow());
+            ASSERT_NE(pHost, nullptr);
+            for (int i = 0; i < nDowns; ++i)
+                pHost->KeyDown(tk::kKeyDownArrow, "");
+            pHost->KeyDown(tk::kKeyReturn, "\r");
+        });
+        tk::CView* pRow = panel.ViewWithTag(nTag);
+        ASSERT_NE(pRow, nullptr);
+        const tk::CRect r = pRow->ConvertRectToView(pRow->Bounds(), nullptr);
+        const tk::CPoint pt{r.MidX(), r.MidY()};
+        window->Host().RightMouseDown(pt);
+        window->Host().RightMouseUp(pt);
+        loop.Loop().RunPending();
+    };
+    const std::string kSwitch = panel.m_bpkvolflag ? "盘口显示金额" : "盘口显示量";
+
+    // The trade pages' mode: the display switch alone.
+    page->ResetMenu(DataFulltickComponent::kMenuNoTrade);
+    RightClick(1002, 0);
+    EXPECT_EQ(titles, std::vector<std::string>{kSwitch});
+
+    page->ResetMenu(0);
+    struct Case {
+        const char* what;
+        int nTag;    // the row: sell levels from 1000, bid levels from 1005
+        int nDowns;  // 1 quick buy, 2 quick sell
+        const char* posted;
+    };
+    const Case cases[] = {
+        {"sell level 3, quick buy", 1002, 1, "ACTION_SDMR 0 12.33"},
+        {"bid level 1, quick sell", 1005, 2, "ACTION_SDMC 0 12.30"},
+        {"an empty bid level posts nothing", 1008, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        posted.clear();
+        RightClick(c.nTag, c.nDowns);
+        EXPECT_EQ(titles, (std::vector<std::string>{"闪电买入", "闪电卖出", kSwitch}));
+        if (c.posted == nullptr) {
+            EXPECT_TRUE(posted.empty());
+        } else {
+            EXPECT_EQ(posted, std::vector<std::string>{c.posted});
+        }
+    }
+    tk::CNotificationCenter::Default().RemoveObserver(&posted);
 }

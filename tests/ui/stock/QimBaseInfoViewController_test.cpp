@@ -83,6 +83,17 @@ protected:
         return tk::TRef<QimBaseInfoViewController>(
             dynamic_cast<QimBaseInfoViewController*>(p.get()));
     }
+    // A tick page made as the shell makes it, its view loaded, showing the
+    // security.
+    tk::TRef<QimTickViewController> TickPage(const CValue& secu) {
+        RegisterIntradayClasses();
+        tk::TRef<QimMacBaseViewController> p = MakePage(QimTickViewController::kClassName);
+        tk::TRef<QimTickViewController> pTick(dynamic_cast<QimTickViewController*>(p.get()));
+        if (!pTick) return pTick;
+        pTick->View();
+        pTick->InitWithGGInfos(secu);
+        return pTick;
+    }
     // The answer handed in as the channel would.
     static void Deliver(QimBaseInfoViewController& page, const std::string& body) {
         HqResultData r;
@@ -213,15 +224,10 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
     Observe(&snaps, &titles);
     p->InitWithGGInfos(Security(1, "600000", "浦发银行"));
     // The tick page of the same security is told the decimals.
-    RegisterIntradayClasses();
-    tk::TRef<QimMacBaseViewController> tickMade = MakePage(QimTickViewController::kClassName);
-    auto* pTick = dynamic_cast<QimTickViewController*>(tickMade.get());
-    ASSERT_NE(pTick, nullptr);
-    pTick->View();
-    pTick->InitWithGGInfos(Security(1, "600000", "浦发银行"));
-    ASSERT_TRUE(pTick->m_etick);
+    tk::TRef<QimTickViewController> pTick = TickPage(Security(1, "600000", "浦发银行"));
+    ASSERT_TRUE(pTick && pTick->m_etick);
     pTick->m_etick->dataPre = 4;
-    p->m_tickdelegate = pTick;
+    p->setM_tickdelegate(pTick.get());
     const std::map<int, uint32_t> vals = {
         {0, F(10.004f)}, {4, F(10.506f)}, {5, 123456}, {17, F(10.49f)},
         {19, 20261217},  {20, 93000},     {24, 300},   {28, 2},
@@ -268,6 +274,15 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
     EXPECT_EQ(s.nowP, 10.2f);
     EXPECT_EQ(p->m_zqname, " ");
     EXPECT_EQ(snaps.size(), 2u);
+    // A mask that selects no value, with bytes after the head or none:
+    // nothing read, the fields kept, the answer still shown.
+    for (size_t nTail : {0u, 8u}) {
+        SCOPED_TRACE(nTail);
+        Deliver(*p, BaseInfoAnswer(0, 1, 1, "600000", "", {}) + std::string(nTail, '\x7F'));
+        EXPECT_EQ(s.nowP, 10.2f);
+        EXPECT_EQ(s.xsflag, 2);
+    }
+    EXPECT_EQ(snaps.size(), 4u);
 
     // Refused: another market, another code (which keeps its key in the
     // snapshot), a status of no answer, another request index.
@@ -287,7 +302,7 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
     other.resultData = BaseInfoAnswer(kMask, 1, 1, "600000", "", {{4, F(1.0f)}});
     p->OnReceiveData(4651, 4651, other);
     EXPECT_EQ(s.nowP, 10.2f);
-    EXPECT_EQ(snaps.size(), 2u);
+    EXPECT_EQ(snaps.size(), 4u);
 
     // A short body: the values past its end read as zeros, nothing read
     // outside it.
@@ -307,6 +322,44 @@ TEST_F(BaseInfoPageTest, ParseEveryBitAndTheRefusedAnswers) {
     EXPECT_EQ(s.nowP, 0.0f);
     EXPECT_EQ(snaps.size(), nSnaps);
     EXPECT_EQ(p->m_ebaseInfo->LabelWithTag(0)->text(), "");
+}
+
+// The tick page beside is told the decimals of the answers that carry
+// them, and only while it lives.
+TEST_F(BaseInfoPageTest, TickPageIsToldTheDecimals) {
+    tk::TRef<QimBaseInfoViewController> p = Page();
+    p->View();
+    p->InitWithGGInfos(Security(1, "600000", "浦发银行"));
+    tk::TRef<QimTickViewController> pTick = TickPage(Security(1, "600000", "浦发银行"));
+    ASSERT_TRUE(pTick && pTick->m_etick);
+    DataFulltickComponent& panel = *pTick->m_etick;
+    p->setM_tickdelegate(pTick.get());
+    struct Case {
+        const char* what;
+        uint64_t nMask;
+        uint32_t nDecimals;
+        int32_t nWant;  // the tick panel's decimals afterwards
+    };
+    const Case cases[] = {
+        {"three decimals", kMask, 3, 3},
+        {"more than five are taken as two", kMask, 9, 2},
+        {"an answer without them", kMask & ~(1ull << 31), 4, 2},
+        {"one decimal", kMask, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Deliver(*p, BaseInfoAnswer(c.nMask, 1, 1, "600000", "", {{31, c.nDecimals}}));
+        EXPECT_EQ(panel.dataPre, c.nWant);
+    }
+    // A tick page of another security keeps its own.
+    pTick->InitWithGGInfos(Security(1, "600001", "x"));
+    Deliver(*p, BaseInfoAnswer(kMask, 1, 1, "600000", "", {{31, 4}}));
+    EXPECT_EQ(panel.dataPre, 1);
+    // Gone before the base page: no longer told (AddressSanitizer would
+    // catch a call into the freed page).
+    pTick = nullptr;
+    Deliver(*p, BaseInfoAnswer(kMask, 1, 1, "600000", "", {{31, 3}}));
+    EXPECT_EQ(p->m_sinHqInfo.xsflag, 3);
 }
 
 TEST_F(BaseInfoPageTest, Level2MarketAnswersAreTaken) {

@@ -27,8 +27,15 @@ void HubPutU32(std::string* pRecord, size_t nAt, uint32_t nValue);
 void HubPutCode(std::string* pRecord, size_t nAt, std::string_view code);
 // The text of a field of nWidth bytes at nAt, up to its first zero byte or
 // its width, decoded from GB18030 (a character cut at the field's end is
-// dropped); empty when the field does not lie wholly within the body.
+// dropped); empty when the field does not lie wholly within the body. The
+// text is at most HubFieldTextBound(nWidth) bytes long.
 std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidth);
+// The longest UTF-8 text a field of nWidth GB18030 bytes decodes to: every
+// two-byte character becomes three bytes at most, a four-byte one four, a
+// single byte (ASCII) one. A 22-byte code can read as 33 bytes.
+constexpr size_t HubFieldTextBound(size_t nWidth) {
+    return nWidth / 2 * 3 + nWidth % 2;
+}
 // Whether the 22-byte code field at nAt lies wholly within the body and
 // holds a zero byte (the answers' headers are trusted only then).
 bool HubCodeFieldEnds(std::span<const uint8_t> body, size_t nAt);
