@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "trade/core/JyRecordWalk.h"
+
 namespace {
 
 constexpr int64_t kRowText = 256;
@@ -23,11 +25,9 @@ std::string NullAsEmpty(std::string text) {
 
 GdInfoAnswer ReadGdInfoAnswer(IXCommon& ix) {
     GdInfoAnswer out;
-    const int64_t nTotal = ix.GetTotalReturn();
     // The main-account flags given so far, by kind and holder code.
     std::map<std::string, int32_t> seen;
-    int64_t nRow = 0;
-    for (int32_t bRow = ix.MoveToFirst(); bRow > 0 && nRow < nTotal; bRow = ix.MoveNext(), ++nRow) {
+    for (JyRecordWalk walk(ix, ix.GetTotalReturn()); walk.More(); walk.Next()) {
         auto g = std::make_shared<GDInfo>();
         const std::string gddm = TextOf(ix, 123);
         if (gddm.empty()) continue;

@@ -12,6 +12,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/RunLoop.h"
 #include "trade/core/JyMoneyText.h"
+#include "trade/core/JyRecordWalk.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/core/ZjgfInfoClass.h"
 #include "ui/shell/sdk/QimNSText.h"
@@ -215,8 +216,8 @@ int32_t ParseRecv::parseitKernel(const platform::CValue& answer, JyParseVariant 
     // A text a column has already measured cannot widen it: columns repeat
     // their values (directions, states, dates), and measuring is the dear part.
     std::vector<std::unordered_set<std::string>> measured(nColumns);
-    ix.MoveToFirst();
-    for (int64_t r = 0; r < nTotal; ++r) {
+    // The rows the data set holds; the stated total stays the paging figure.
+    for (JyRecordWalk walk(ix, nTotal); walk.More(); walk.Next()) {
         std::vector<std::string> row;
         row.reserve(infos.size());
         for (size_t j = 0; j < infos.size(); ++j) {
@@ -241,7 +242,6 @@ int32_t ParseRecv::parseitKernel(const platform::CValue& answer, JyParseVariant 
         }
         sData->push_back(std::move(row));
         ++nrownum;
-        ix.MoveNext();
     }
     for (size_t j = 0; j < nColumns; ++j)
         (*sFieldColstr)[j]->index = static_cast<int32_t>(j);

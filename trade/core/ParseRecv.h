@@ -75,9 +75,11 @@ public:
     std::shared_ptr<std::vector<std::vector<std::string>>> sData;
     std::shared_ptr<std::vector<std::shared_ptr<RecvField>>> sFieldColstr;
     std::shared_ptr<std::map<std::string, std::shared_ptr<RecvField>>> coldict;
+    // The rows built: the records the data set holds, at most the stated total.
     int16_t nrownum = 0;
     int16_t ncolnum = 0;
     int16_t nvisiblecolnum = 0;
+    // The stated total (the paging figure), or a row's field 1289 above 0.
     int32_t ntotalnum = 0;
     std::string strpos;
     int32_t nJls = 0;

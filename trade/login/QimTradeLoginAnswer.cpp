@@ -5,6 +5,7 @@
 
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "trade/core/JyRecordWalk.h"
 #include "trade/core/QimJyCoreV2.h"
 #include "trade/login/QimTradeLoginControllerV2.h"
 #include "trade/login/QimTradeLoginIx.h"
@@ -84,9 +85,9 @@ void QimTradeLoginControllerV2::OnLoginJy(const CValue& d, const CValue& p) {
         ShowLoginAlert(text);
         return;
     }
-    // 7. The working host type scan.
-    ix.MoveToFirst();
-    for (int64_t i = 0; i < n; ++i) {
+    // 7. The working host type scan. Walks go over the records the data set
+    // holds: the stated total only bounds them.
+    for (JyRecordWalk walk(ix, n); walk.More(); walk.Next()) {
         const int32_t k = IntOf(TextOf(ix, 125));
         int32_t c = IntOf(TextOf(ix, 281));
         if ((k == 0 || k == 9) && c >= 2) c = t == 1 ? 1 : 0;
@@ -96,7 +97,6 @@ void QimTradeLoginControllerV2::OnLoginJy(const CValue& d, const CValue& p) {
             if (c == 0 && t == 1) t = 0;
             break;
         }
-        ix.MoveNext();
     }
     // 8. The first row's texts.
     ix.MoveToFirst();
@@ -114,7 +114,7 @@ void QimTradeLoginControllerV2::OnLoginJy(const CValue& d, const CValue& p) {
     std::vector<ZHInfoPtr> funds;
     bool bOrdinary = false, bCredit = false, bCustomer = false;
     const bool bFirstLogin = !m_pCore->HaveThisClient(static_cast<uint64_t>(nSession));
-    for (int64_t i = 0; i < n; ++i, ix.MoveNext()) {
+    for (JyRecordWalk walk(ix, n); walk.More(); walk.Next()) {
         auto z = std::make_shared<ZHInfo>();
         z->account = TextOf(ix, 120);
         z->accountname = LoginNullText(TextOf(ix, 122));
@@ -231,9 +231,11 @@ void QimTradeLoginControllerV2::OnLoginJy(const CValue& d, const CValue& p) {
         a->inputsave.hostType = 0;
     else if (bCredit)
         a->inputsave.hostType = 1;
-    // A table whose rows were all dropped leaves no customer number to
-    // commit: failure B as for an empty table.
-    if (!a->khh() || !a->mainzjzh()) {
+    // A table whose rows were all dropped, or that holds none of the records
+    // it states, leaves no customer number to commit (a new record's
+    // customer entry is there from the start, empty): failure B as for an
+    // empty table.
+    if (!a->khh() || !a->mainzjzh() || a->khh()->account.value_or("").empty()) {
         DoLoginFail(a);
         ShowLoginAlert(bBrokerText ? std::string("ix未知错误") : std::string("用户名或密码错误"));
         return;

@@ -62,7 +62,7 @@ void ETradeWTView::OnUpdateSetCode2(int32_t setcode, bool /*sureflag*/) {
         pCore != nullptr ? pCore->GetScStructInfo(m_strzqdm.c_str(), m_setcode) : nullptr;
     if (rule) {
         if (!m_bsurexsflag) {
-            m_xsflag = rule->nxsflag;
+            m_xsflag = WtPriceDecimals(rule->nxsflag).value_or(m_xsflag);
             UpdateXsflag();
             if (rule->zqdm.value_or("") == m_strzqdm) m_bsurexsflag = true;
         }

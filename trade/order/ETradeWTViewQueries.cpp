@@ -26,12 +26,13 @@ bool TooSmall(const std::string& text) {
     return WtTextDecimal(text) < kTooSmall;
 }
 
-// The decimals of a price text: the characters after its first point, or
-// -1 when it has none after a point.
+// The decimals of a price text: the characters after its first point, at
+// most the form's bound, or -1 when it has none after a point.
 int32_t DecimalsOf(const std::string& text) {
     const size_t nDot = text.find('.');
     if (nDot == std::string::npos || nDot + 1 >= text.size()) return -1;
-    return static_cast<int32_t>(std::min<size_t>(text.size() - nDot - 1, wtkind::kMaxDecimals));
+    const auto nCount = static_cast<int64_t>(text.size() - nDot - 1);
+    return WtPriceDecimals(nCount).value_or(wtkind::kMaxDecimals);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // The lookup ends with the method re-selected, the pledge flags and the
 // unit set, and the security-information request.
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -28,6 +30,14 @@ constexpr const char* kAfterHoursName = "盘后定价委托";
 
 int32_t ScInt(const std::string& text) {
     return static_cast<int32_t>(WtTextInteger(text));
+}
+
+// The price decimals of a field; none when it is empty, no number or
+// outside the form's bound.
+std::optional<int32_t> ScDecimals(const std::string& text) {
+    int64_t n = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
+    return r.ec == std::errc() ? WtPriceDecimals(n) : std::nullopt;
 }
 
 // A "," list with one trailing "," dropped.
@@ -105,7 +115,7 @@ void ETradeWTView::OnRecvScInfo(platform::CValue* pAnswer, platform::CValue* pOp
         m_bolhg = false;
         if (rule) {
             if (!m_bsurexsflag) {
-                m_xsflag = rule->nxsflag;
+                m_xsflag = WtPriceDecimals(rule->nxsflag).value_or(m_xsflag);
                 UpdateXsflag();
             }
             if (rule->zqdm.value_or("") == m_strzqdm) m_bsurexsflag = true;
@@ -200,8 +210,11 @@ int32_t ETradeWTView::ProcessHsCm(const ParseRecv& r, int32_t nRow) {
     ResetGdmxInfo();
     const int32_t nMarket = ScInt(r.getFieldData(nRow, 100));
     ReadProtectionParams(r, nRow);
-    if (!m_bsurexsflag) {
-        m_xsflag = ScInt(r.getFieldData(nRow, 1228));
+    // Decimals the form cannot hold count as absent: the quote and the
+    // market rules may still give them.
+    const std::optional<int32_t> nDecimals = ScDecimals(r.getFieldData(nRow, 1228));
+    if (!m_bsurexsflag && nDecimals) {
+        m_xsflag = *nDecimals;
         m_bsurexsflag = true;
         UpdateXsflag();
     }

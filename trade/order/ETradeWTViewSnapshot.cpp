@@ -202,7 +202,7 @@ void ETradeWTView::OnHQBaseRecive(const platform::CValue& answer, const platform
         } else {
             const bool bSame = rule->zqdm.value_or("") == m_strzqdm;
             if (!m_bsurexsflag) {
-                m_xsflag = rule->nxsflag;
+                m_xsflag = WtPriceDecimals(rule->nxsflag).value_or(m_xsflag);
                 UpdateXsflag();
                 if (bSame) m_bsurexsflag = true;
             }

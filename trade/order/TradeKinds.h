@@ -121,10 +121,15 @@ bool WtIsSpecialView(int32_t tradeTypes);
 bool WtIsNoSjFace(int32_t tradeTypes, int32_t ntag, std::string_view qsjc);
 bool WtIsPcKcbMode(int32_t tradeTypes, std::string_view qsjc);
 bool WtIsHasBjfsCombo(int32_t tradeTypes);
+// The price decimals n stands for on the form: n itself in
+// 0..wtkind::kMaxDecimals, none outside it (no more than the price field's
+// formatter and the price units hold). The centre's answers and the
+// market rules give the form its decimals through it.
+std::optional<int32_t> WtPriceDecimals(int64_t n);
 // A price as a whole number of its unit (10^-decimals), rounded half away
 // from zero, so that two prices compare as the exchange sees them: a typed
 // 10.11 is never above a limit of 10.11 held as 10.1099997. Decimals are
-// taken in 0..10; a value that is not finite counts as 0.
+// clamped to 0..10; a value that is not finite counts as 0.
 int64_t WtPriceUnits(double fPrice, int32_t nDecimals);
 // -1, 0 or 1 as a is below, at or above b in whole units.
 int WtComparePrices(double a, double b, int32_t nDecimals);

@@ -3,11 +3,11 @@
 // cells, the interest-and-fee summary), the row views, the header titles
 // with their sort arrows and the header click with its deferred re-sort.
 //
-// Amounts of the summary are doubles, printed with two places.
-#include <cstdio>
-
+// Amounts of the summary are doubles, printed with two places by the pages'
+// one money text.
 #include "platform/ui/Font.h"
 #include "platform/ui/RunLoop.h"
+#include "trade/core/JyMoneyText.h"
 #include "trade/query/ETradeUserInfoView.h"
 #include "trade/query/myTableView2.h"
 #include "ui/config/PositionInfo.h"
@@ -43,10 +43,11 @@ int32_t ColumnNumber(const tk::CTableColumn* pColumn) {
     return static_cast<int32_t>(TradeTextInteger(id.substr(kPrefix.size())));
 }
 
-std::string Money(const char* pszFormat, double f) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, pszFormat, f);
-    return buf;
+constexpr int kSummaryPlaces = 2;
+
+// A summary line: its caption, a space and the amount.
+std::string Money(const char* pszCaption, double f) {
+    return std::string(pszCaption) + ' ' + JyMoneyText(f, kSummaryPlaces);
 }
 
 const std::string* CellString(const QueryRow& row, int64_t nFromEnd) {
@@ -201,14 +202,13 @@ tk::TRef<tk::CView> ETradeUserInfoView::ViewForColumn(tk::CTableView* pTable,
         if (n == 2) return GenLxFxView(amount(pRqFirst, nLx), amount(pRqFirst, nYq), nLines);
         tk::TRef<tk::CView> view = GenLxFxView(amount(pRz, nLx), amount(pRz, nYq), nLines);
         const double fBad = amount(pRz, nHz) + amount(pRqLast, nHz);
-        tk::TRef<NSLabelEx> bad = SummaryLabel(tk::CRect(0, bSettled ? 1 : 31, 206, 28),
-                                               Money("坏账罚息 %.2f", fBad), true);
+        tk::TRef<NSLabelEx> bad =
+            SummaryLabel(tk::CRect(0, bSettled ? 1 : 31, 206, 28), Money("坏账罚息", fBad), true);
         bad->SetTag(bSettled ? 1224 : 1225);
         view->AddSubview(bad);
         if (!bSettled) {
-            tk::TRef<NSLabelEx> after =
-                SummaryLabel(tk::CRect(0, 1, 262, 28),
-                             Money("清算后计增利息费用 %.2f", m_fzslxfy_qshjlxfy), true);
+            tk::TRef<NSLabelEx> after = SummaryLabel(
+                tk::CRect(0, 1, 262, 28), Money("清算后计增利息费用", m_fzslxfy_qshjlxfy), true);
             after->SetTag(1226);
             view->AddSubview(after);
         }
@@ -308,9 +308,9 @@ tk::TRef<tk::CView> ETradeUserInfoView::GenLxFxView(double fLx, double fYqfx, in
         double x, w;
         int nTag;
     };
-    const SummaryLabelSpot spots[] = {{Money("利息 %.2f", fLx), 0, 206, 1221},
-                                      {Money("逾期罚息 %.2f", fYqfx), 214, 208, 1222},
-                                      {Money("总计 %.2f", fLx + fYqfx), 430, 208, 1223}};
+    const SummaryLabelSpot spots[] = {{Money("利息", fLx), 0, 206, 1221},
+                                      {Money("逾期罚息", fYqfx), 214, 208, 1222},
+                                      {Money("总计", fLx + fYqfx), 430, 208, 1223}};
     for (const SummaryLabelSpot& p : spots) {
         tk::TRef<NSLabelEx> label = SummaryLabel(tk::CRect(p.x, fTop, p.w, 28), p.text, true);
         label->SetTag(p.nTag);

@@ -120,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     // Codes and names of the methods stay one to one, whatever the centre
     // sends.
     if (bPaired && !paired()) __builtin_trap();
+    // The price decimals stay within what the form holds.
+    if (form->m_xsflag < 0 || form->m_xsflag > wtkind::kMaxDecimals) __builtin_trap();
     form->ProcessHsCm2(market.get(), static_cast<int8_t>(in.Byte()));
     form->ProcessOtherScinfo(nUnit);
 

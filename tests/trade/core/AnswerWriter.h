@@ -51,4 +51,17 @@ inline platform::CValue Answer(const std::vector<Column>& columns,
     return answer.value_or(platform::CValue::Dictionary());
 }
 
+// The answer with its summary line stating nStated records, whatever it
+// holds: the MOBIX form otherwise states the rows it carries.
+inline platform::CValue WithStatedTotal(const platform::CValue& answer, int64_t nStated) {
+    std::string text = answer.Get("KEY_DATA").AsText();
+    const size_t nFrom = text.find('|');
+    const size_t nTo = nFrom == std::string::npos ? nFrom : text.find('|', nFrom + 1);
+    EXPECT_NE(nTo, std::string::npos);
+    if (nTo != std::string::npos) text.replace(nFrom + 1, nTo - nFrom - 1, std::to_string(nStated));
+    platform::CValue out = answer;
+    out.Set("KEY_DATA", platform::CValue::Text(text));
+    return out;
+}
+
 }  // namespace tradecore_test

@@ -13,6 +13,7 @@ namespace {
 using tradecore_test::Answer;
 using tradecore_test::Column;
 using tradecore_test::TradeCoreTest;
+using tradecore_test::WithStatedTotal;
 
 class ParseRecvTest : public TradeCoreTest {};
 
@@ -162,6 +163,37 @@ TEST_F(ParseRecvTest, RowsMarkersNullAndPaging) {
     EXPECT_EQ(p.getFieldData(0, 300), "a\rb\nc");
     EXPECT_EQ(p.getFieldData(0, 301), "");
     EXPECT_EQ(p.sData->size(), 10u);
+}
+
+// The rows are the records the data set holds, at most the stated total;
+// the stated total stays the paging figure whatever came.
+TEST_F(ParseRecvTest, StatedTotalBuildsOnlyTheRecordsThere) {
+    struct Case {
+        int nRows;
+        int nStated;
+        int nBuilt;
+    } cases[] = {{2, 5, 2}, {3, 2, 2}, {0, 4, 0}, {1, 1, 1}, {3, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nRows) + " rows stated as " + std::to_string(c.nStated));
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 0; i < c.nRows; ++i)
+            rows.push_back({std::to_string(i + 1)});
+        ParseRecv p;
+        ASSERT_EQ(p.parseit(WithStatedTotal(Answer({{300, "余额"}}, rows), c.nStated)), 0);
+        EXPECT_EQ(p.nrownum, c.nBuilt);
+        ASSERT_EQ(p.sData->size(), static_cast<size_t>(c.nBuilt));
+        EXPECT_EQ(p.ntotalnum, c.nStated);
+        for (int i = 0; i < c.nBuilt; ++i)
+            EXPECT_EQ(p.getFieldData(i, 300), std::to_string(i + 1));
+    }
+    // 31 bytes stating 2,147,483,647 records build none and end at once.
+    platform::CValue tiny = platform::CValue::Dictionary();
+    tiny.Set("ERR_CODE", platform::CValue::Integer(0));
+    tiny.Set("KEY_DATA", platform::CValue::Text("0|18888888888888888888885=100|F"));
+    ParseRecv p;
+    EXPECT_EQ(p.parseit(tiny), 0);
+    EXPECT_EQ(p.ntotalnum, 2147483647);
+    EXPECT_EQ(p.nrownum, 0);
 }
 
 TEST_F(ParseRecvTest, CellFormattersAndColours) {

@@ -38,6 +38,14 @@ CValue RowsAnswer(const std::vector<Row>& rows, int nReturn = 0, const std::stri
     return tradecore_test::Answer(columns, cells, nReturn, message);
 }
 
+// An answer of the given data-set text.
+CValue Bare(const std::string& text) {
+    CValue answer = CValue::Dictionary();
+    answer.Set("ERR_CODE", CValue::Integer(0));
+    answer.Set("KEY_DATA", CValue::Text(text));
+    return answer;
+}
+
 CValue Param(int64_t nSession, bool bHeld, const std::string& branch) {
     CValue p = CValue::Array(4);
     p.Append(CValue::Integer(nSession));
@@ -186,6 +194,29 @@ TEST_F(TradeLoginAnswerTest, RowShapes) {
     }
 }
 
+// The rows are the records there, at most the stated total: a total
+// beyond them places nothing more, one below them ends the rows early.
+TEST_F(TradeLoginAnswerTest, StatedTotalWalksOnlyTheRecordsThere) {
+    const CValue rows =
+        RowsAnswer({Customer("C1"), Fund("F1", "0"), Fund("F2", "0", "1"), Fund("F3", "0")});
+    struct Case {
+        int nStated;
+        std::vector<std::string> subs;
+    } cases[] = {{5, {"F3"}}, {1000, {"F3"}}, {2, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nStated);
+        QimTC50ClientInfoPtr a = Answer(tradecore_test::WithStatedTotal(rows, c.nStated));
+        EXPECT_EQ(AccountOf(a->khh()), "C1");
+        EXPECT_EQ(AccountOf(a->mainzjzh()), "F1");
+        std::vector<std::string> subs;
+        for (const ZHInfoPtr& z : *a->subzjzh)
+            subs.push_back(AccountOf(z));
+        EXPECT_EQ(subs, c.subs);
+        EXPECT_EQ(page->Alerts().back(), "交易连接失败！");
+        EXPECT_FALSE(page->IsBusy());
+    }
+}
+
 TEST_F(TradeLoginAnswerTest, RowConversions) {
     Row customer = Customer("C1");
     customer[122] = "(null)";
@@ -231,6 +262,8 @@ TEST_F(TradeLoginAnswerTest, Failures) {
         // A table of return number 0 without rows has no customer number.
         {"no rows", "QIM", RowsAnswer({}), "用户名或密码错误"},
         {"no rows, BRKE", "BRKE", RowsAnswer({}), "ix未知错误"},
+        // A dozen bytes stating 472,472 records hold none of them.
+        {"stated records without one", "QIM", Bare("0|472472||\r\n"), "用户名或密码错误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);

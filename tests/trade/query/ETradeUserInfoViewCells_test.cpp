@@ -155,6 +155,18 @@ TEST_F(QueryCellsTest, SummaryCellsSumTheBadDebtAsDoubles) {
     EXPECT_EQ(text(rq.get(), 1221), "利息 3.00");
     EXPECT_EQ(text(rq.get(), 1222), "逾期罚息 4.00");
     EXPECT_FALSE(view->ViewForColumn(nullptr, lending.get(), 3));
+
+    // Half a cent rounds up as on every other money cell, although the
+    // nearest doubles of 2.675, 1.005 and 1.325 lie below them.
+    view->rawDataArray = {CellRow({"0", "2.675", "1.005", "0.125", "0", "0", "0"}),
+                          CellRow({"1", "0", "0", "1.2", "0", "0", "0"})};
+    view->m_fzslxfy_qshjlxfy = 2.675;
+    tk::TRef<tk::CView> halves = view->ViewForColumn(nullptr, column.get(), 2);
+    EXPECT_EQ(text(halves.get(), 1221), "利息 2.68");
+    EXPECT_EQ(text(halves.get(), 1222), "逾期罚息 1.01");
+    EXPECT_EQ(text(halves.get(), 1223), "总计 3.68");
+    EXPECT_EQ(text(halves.get(), 1225), "坏账罚息 1.33");
+    EXPECT_EQ(text(halves.get(), 1226), "清算后计增利息费用 2.68");
 }
 
 TEST_F(QueryCellsTest, ErrorAlertOnlyForUserRefreshesAndNotForEmptyAnswers) {

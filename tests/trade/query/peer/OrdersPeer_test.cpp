@@ -7,6 +7,7 @@
 // confirmations and BRKF's notice path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,7 +287,8 @@ protected:
 };
 
 // The extension orders by broker: the confirmation for one row and for
-// several, the trade flag (8 for BRKG, 93 else), the contract also in 140
+// several, the trade flag (8 for BRKG, 93 else), the contract's account
+// kind in 125 with its credit holder account, the contract also in 140
 // for BRKG, the length 20 in 144 except for BRKB, BRKG and BRKA, the
 // orders one after another and the summary.
 TEST_F(ExtensionPeerTest, ExtensionOrdersByBroker) {
@@ -330,6 +332,14 @@ TEST_F(ExtensionPeerTest, ExtensionOrdersByBroker) {
             const auto& o = orders[static_cast<size_t>(i)];
             const std::string contract = "HT00" + std::to_string(i + 1);
             EXPECT_EQ(o->Get(130), c.flag);
+            // The contract's account kind picks the credit holder account.
+            const std::string kind = i == 1 ? "0" : "1";
+            EXPECT_EQ(o->Get(125), kind);
+            EXPECT_TRUE(std::any_of(customer.holders.begin(), customer.holders.end(),
+                                    [&](const tradingpeer::DemoHolder& h) {
+                                        return h.nCredit == 1 && std::to_string(h.nKind) == kind &&
+                                               h.code == o->Get(123);
+                                    }));
             EXPECT_EQ(o->Get(146), contract);
             EXPECT_EQ(o->Get(140), c.bCode140 ? contract : "");
             EXPECT_EQ(o->Get(142), "2024031" + std::to_string(i));

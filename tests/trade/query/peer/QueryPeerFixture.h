@@ -135,13 +135,15 @@ protected:
         }
         return out;
     }
-    // The client as the account of the host type (the core finds the
-    // active client by its main fund account's credit flag).
+    // The client as the account of the host type, as its login leaves it
+    // (the core finds the active client by its main fund account's credit
+    // flag, and the requests' holder accounts by the current fund account).
     void AccountOf(int32_t nHost) {
         ZHInfo main;
         main.account = customer.funds[nHost == 1 ? 2 : 0].account;
         main.xyjyflag = nHost;
         client->setMainzjzh(main);
+        (nHost == 1 ? client->curxyzjzh : client->curptzjzh) = *main.account;
     }
     // Sends the view's query and waits until the peer has it; the function
     // number and the request (null when nothing left).
