@@ -25,6 +25,29 @@ void StoreText(CTcCacheStorage* pCache, BYTE tag, const std::string& text) {
     pCache->SetItem(tag, text.c_str(), static_cast<UINT>(text.size() + 1));
 }
 
+// Fills the empty dictionary from a raw buffer; true when the buffer was
+// one whole raw dictionary. The raw form ends with an extension block that
+// its reader skips, or at the buffer's end where the trailer was cut short;
+// bytes that parse but end anywhere else were never one.
+bool ImportRaw(CTcDict* pDict, const void* pData, DWORD dwLength, UINT nDictCodePage,
+               UINT nModelCodePage) {
+    if (pData == nullptr || dwLength == 0) return false;
+    pDict->Dict().SetCodePages(nDictCodePage, nModelCodePage);
+    DWORD dwUsed = 0;
+    return pDict->Dict().ImportFromBuf(pData, dwLength, true, &dwUsed) &&
+           (dwUsed == dwLength || dwUsed + kIXDictExtensionSize == dwLength);
+}
+
+// The buffer's MD5 into pDigest (may be NULL); all zero without a buffer.
+void SetDigest(const void* pData, DWORD dwLength, BYTE* pDigest) {
+    if (pDigest == nullptr) return;
+    if (pData == nullptr || dwLength == 0) {
+        std::memset(pDigest, 0, 16);
+    } else {
+        clibMD5OfBuffer(pData, static_cast<int>(dwLength), pDigest);
+    }
+}
+
 }  // namespace
 
 bool TcSyncCacheCodePages(CTcCacheStorage* pCache, UINT nTextCodePage, UINT nDictCodePage,
@@ -43,11 +66,20 @@ bool TcSyncCacheCodePages(CTcCacheStorage* pCache, UINT nTextCodePage, UINT nDic
 CTcDict* TcCreateDict(const void* pData, DWORD dwLength, UINT nDictCodePage, UINT nModelCodePage,
                       BYTE* pDigest) {
     CTcDict* pDict = new CTcDict;
-    if (pDigest != nullptr) std::memset(pDigest, 0, 16);
-    if (pData == nullptr || dwLength == 0) return pDict;
-    pDict->Dict().SetCodePages(nDictCodePage, nModelCodePage);
-    pDict->Dict().ImportFromBuf(pData, dwLength, false);
-    if (pDigest != nullptr) clibMD5OfBuffer(pData, static_cast<int>(dwLength), pDigest);
+    ImportRaw(pDict, pData, dwLength, nDictCodePage, nModelCodePage);
+    SetDigest(pData, dwLength, pDigest);
+    return pDict;
+}
+
+CTcDict* TcCreateCachedDict(const void* pData, DWORD* pdwLength, UINT nDictCodePage,
+                            UINT nModelCodePage, BYTE* pDigest) {
+    CTcDict* pDict = new CTcDict;
+    if (!ImportRaw(pDict, pData, *pdwLength, nDictCodePage, nModelCodePage)) {
+        pDict->Release();
+        pDict = new CTcDict;
+        *pdwLength = 0;
+    }
+    SetDigest(pData, *pdwLength, pDigest);
     return pDict;
 }
 
@@ -124,7 +156,8 @@ void TcLoadBranchState(CTcCacheStorage* pCache, UINT nTextCodePage, UINT nDictCo
         }
         BYTE abyDigest[16];
         DWORD dwSize = pData != nullptr && nSize > 0 ? static_cast<DWORD>(nSize) : 0;
-        CTcDict* pDict = TcCreateDict(pData, dwSize, nDictCodePage, nModelCodePage, abyDigest);
+        CTcDict* pDict =
+            TcCreateCachedDict(pData, &dwSize, nDictCodePage, nModelCodePage, abyDigest);
         pDicts->Replace(nType, pDict, abyDigest, dwSize);
     }
 }

@@ -32,10 +32,20 @@ bool TcSyncCacheCodePages(CTcCacheStorage* pCache, UINT nTextCodePage, UINT nDic
 
 // A new dictionary (one reference for the caller) holding the buffer's
 // dictionary read with the two code pages, and in pDigest (16 bytes, may
-// be NULL) the buffer's MD5, all zero without a buffer. A buffer that does
-// not import leaves the dictionary empty.
+// be NULL) the buffer's MD5, all zero without a buffer. The buffer is in
+// the raw binary form a centre sends: no option word, the fields folded to
+// common ones, the structures as lists of field IDs. A buffer that does not
+// import leaves the dictionary empty.
 CTcDict* TcCreateDict(const void* pData, DWORD dwLength, UINT nDictCodePage, UINT nModelCodePage,
                       BYTE* pDigest);
+
+// As TcCreateDict for a buffer read back from a cache file, whose length
+// *pdwLength is set to 0 when the buffer is stale: anything but one whole
+// raw dictionary (such as the form with an option word). A stale buffer
+// gives an empty dictionary and an all-zero digest, so that the next login
+// asks the centre for the dictionary again.
+CTcDict* TcCreateCachedDict(const void* pData, DWORD* pdwLength, UINT nDictCodePage,
+                            UINT nModelCodePage, BYTE* pDigest);
 
 // The dictionaries of function types 0 to 5 with their digests and sizes;
 // each slot always holds a dictionary (empty at first).
@@ -70,7 +80,8 @@ void TcStoreConfigText(CTcCacheStorage* pCache, const char* pszText, int nLength
 
 // Restores a session's per-branch state from its branch cache: the code
 // pages checked, the server configuration, the "Configs" text and digest,
-// and the dictionaries of function types 0 to 3 (4 and 5 start empty).
+// and the dictionaries of function types 0 to 3 (4 and 5 start empty; a
+// stale item reads as none, TcCreateCachedDict).
 void TcLoadBranchState(CTcCacheStorage* pCache, UINT nTextCodePage, UINT nDictCodePage,
                        UINT nModelCodePage, TcServerConfig* pConfig, CTcSessionProfile* pProfile,
                        TcFuncDicts* pDicts);

@@ -522,18 +522,23 @@ void CTcClient::Disconnect() {
     m_llLastDisconnect = static_cast<long long>(std::time(nullptr));
 }
 
-void CTcClient::InstallLoginDict(bool bSecond, const void* pData, DWORD dwLength) {
-    BYTE abDigest[16];
-    CTcDict* pDict = TcCreateDict(pData, dwLength, m_dwDictCodePage, m_dwTextCodePage, abDigest);
+void CTcClient::InstallLoginDict(bool bSecond, CTcDict* pDict, const BYTE* pDigest) {
     CTcDict* pOld = nullptr;
     {
         CAutoLock lock(&m_csClient);
         CTcDict*& rSlot = bSecond ? m_pLoginDict2 : m_pLoginDict;
         pOld = rSlot;
         rSlot = pDict;
-        std::memcpy(bSecond ? m_abLoginDict2MD5 : m_abLoginDictMD5, abDigest, 16);
+        std::memcpy(bSecond ? m_abLoginDict2MD5 : m_abLoginDictMD5, pDigest, 16);
     }
     if (pOld != nullptr) pOld->Release();
+}
+
+void CTcClient::InstallLoginDict(bool bSecond, const void* pData, DWORD dwLength) {
+    BYTE abDigest[16];
+    InstallLoginDict(bSecond,
+                     TcCreateDict(pData, dwLength, m_dwDictCodePage, m_dwTextCodePage, abDigest),
+                     abDigest);
 }
 
 void CTcClient::SetLoginDict(const void* pData, DWORD dwLength) {
@@ -588,8 +593,12 @@ bool CTcClient::LoadEntryCache() {
             }
         }
     }
-    InstallLoginDict(false, apData[0], adwLength[0]);
-    InstallLoginDict(true, apData[1], adwLength[1]);
+    for (int i = 0; i < 2; ++i) {
+        BYTE abDigest[16];
+        CTcDict* pDict = TcCreateCachedDict(apData[i], &adwLength[i], m_dwDictCodePage,
+                                            m_dwTextCodePage, abDigest);
+        InstallLoginDict(i == 1, pDict, abDigest);
+    }
     m_pTcModel->CacheFiles().CloseCacheStorage(pCache);
     return true;
 }

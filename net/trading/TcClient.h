@@ -171,11 +171,13 @@ public:
     // --- Dictionaries ------------------------------------------------------
 
     // The login dictionaries (entry cache items 0 and 1) and the function
-    // dictionaries of types 0 to 5 (branch cache items 6 to 9 for 0 to 3).
+    // dictionaries of types 0 to 5 (branch cache items 6 to 9 for 0 to 3),
+    // each buffer in the raw form a centre sends (TcCreateDict).
     void SetLoginDict(const void* pData, DWORD dwLength);
     void SetLoginDict2(const void* pData, DWORD dwLength);
     bool SetFuncDict(int nFuncType, const void* pData, DWORD dwLength);
-    // Restores both login dictionaries from the entry cache.
+    // Restores both login dictionaries from the entry cache; a stale item
+    // counts as none (TcCreateCachedDict).
     bool LoadEntryCache();
     // Referenced for the caller; NULL for a type above 5.
     CTcDict* GetLoginDict(bool bSecond);
@@ -232,6 +234,9 @@ public:
     TcLoginValues& LoginValues() { return m_Login; }
 
 private:
+    // Puts the dictionary (its reference taken over) and its digest in
+    // the slot; the second form builds it from a centre's buffer.
+    void InstallLoginDict(bool bSecond, CTcDict* pDict, const BYTE* pDigest);
     void InstallLoginDict(bool bSecond, const void* pData, DWORD dwLength);
     void SetSlot(int nSlot, const char* pszText);
     char* GetSlot(int nSlot, char* pszBuffer, int nSize);

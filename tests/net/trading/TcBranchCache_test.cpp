@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,108 @@
 #include "tests/support/ScratchDir.h"
 
 namespace {
+
+// A centre's dictionary byte by byte in the raw form: the field count with
+// no option word before it, 35-byte field records, each structure as its
+// field count, ID and field IDs, then version, build number, stamp, a
+// mapper section of two zero counts and the 32-byte extension block.
+std::string CentreDict(bool bExtension) {
+    std::string bytes;
+    auto w16 = [&bytes](WORD w) {
+        bytes += static_cast<char>(w & 0xFF);
+        bytes += static_cast<char>(w >> 8);
+    };
+    auto field = [&](WORD wID, WORD wWidth, const std::string& caption) {
+        w16(wID);
+        bytes += static_cast<char>(QIM_DT_STRING);
+        bytes += '\0';  // display flags
+        w16(wWidth);
+        bytes += caption;
+        bytes.append(kIXCaptionSize - caption.size(), '\0');
+        bytes.append(2, '\0');  // hidden, cache
+        w16(0);                 // common
+        bytes.append(4, '\0');  // reserved
+    };
+    auto words = [&w16](std::initializer_list<WORD> list) {
+        for (WORD w : list)
+            w16(w);
+    };
+    w16(2);
+    field(120, 16, "Account");
+    field(122, 12, "Customer");
+    w16(2);
+    words({1, 100, 120});
+    words({2, 101, 120, 122});
+    words({1, 0, 0, 0});  // version 1, build 0, stamp 0
+    words({0, 0});        // no names, no relocations
+    if (bExtension) bytes.append(kIXDictExtensionSize, '\0');
+    return bytes;
+}
+
+std::string Text(const std::vector<BYTE>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(TcBranchCache, CentreDictionariesAreRaw) {
+    const std::string bytes = CentreDict(true);
+    ASSERT_EQ(bytes.size(), 2 + 2 * 35 + 2 + 6 + 8 + 8 + 4 + 32u);
+    BYTE abyDigest[16];
+    CTcDict* pDict =
+        TcCreateDict(bytes.data(), static_cast<DWORD>(bytes.size()), 936, 936, abyDigest);
+    const IXStructInfo* pAnswer = pDict->Dict().GetStructInfo(101);
+    ASSERT_NE(pAnswer, nullptr);
+    EXPECT_EQ(+pAnswer->m_wFieldNum, 2);
+    const IXFieldInfo* pField = pDict->Dict().GetFieldInfo(0, 122);
+    ASSERT_NE(pField, nullptr);
+    EXPECT_STREQ(pField->m_szCaption, "Customer");
+    std::vector<char> buffer(4096);
+    CIXCommon request(&pDict->Dict(), &pDict->Cache());
+    EXPECT_TRUE(request.CreateStructToNodeWrite(100, buffer.data(), 4096));
+    BYTE abyExpected[16];
+    clibMD5OfBuffer(bytes.data(), static_cast<int>(bytes.size()), abyExpected);
+    EXPECT_EQ(std::memcmp(abyDigest, abyExpected, 16), 0);
+    pDict->Release();
+}
+
+// What a cache file gives back is kept only when it is one whole raw
+// dictionary; anything else is stale and read as none, digest and size
+// zero, so that the centre is asked for the dictionary again.
+TEST(TcBranchCache, StaleCachedDictionariesCountAsNone) {
+    struct Case {
+        const char* pszName;
+        std::string bytes;
+        WORD wStructID;  // 0: stale
+    };
+    const Case cases[] = {
+        {"raw", CentreDict(true), 101},
+        {"raw, no extension block", CentreDict(false), 101},
+        {"fixture, raw", Text(FixtureDictBuffer()), 1123},
+        {"fixture with an option word", Text(FixtureDictBuffer(4)), 0},
+        {"raw and more", CentreDict(true) + "xx", 0},
+        {"not a dictionary", "not a dictionary", 0},
+        {"empty", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        BYTE abyDigest[16];
+        std::memset(abyDigest, 0x55, 16);
+        DWORD dwLength = static_cast<DWORD>(c.bytes.size());
+        CTcDict* pDict = TcCreateCachedDict(c.bytes.empty() ? nullptr : c.bytes.data(), &dwLength,
+                                            936, 936, abyDigest);
+        BYTE abyExpected[16] = {};
+        if (c.wStructID != 0) {
+            EXPECT_NE(pDict->Dict().GetStructInfo(c.wStructID), nullptr);
+            EXPECT_EQ(dwLength, c.bytes.size());
+            clibMD5OfBuffer(c.bytes.data(), static_cast<int>(c.bytes.size()), abyExpected);
+        } else {
+            EXPECT_EQ(pDict->Dict().GetStructCount(), 0);
+            EXPECT_EQ(pDict->Dict().GetFieldCount(), 0);
+            EXPECT_EQ(dwLength, 0u);
+        }
+        EXPECT_EQ(std::memcmp(abyDigest, abyExpected, 16), 0);
+        pDict->Release();
+    }
+}
 
 TEST(TcBranchCache, OtherCodePagesEmptyTheCache) {
     ScratchDir dir;
@@ -80,6 +183,10 @@ TEST(TcBranchCache, BranchStateComesBackAfterALogin) {
         TcStoreConfigText(pCache, "[Trade]\r\nA=1\r\n", 14);
         pCache->SetItem(kTcBranchFirstDictItem + 0, dict.data(), static_cast<UINT>(dict.size()));
         pCache->SetItem(kTcBranchFirstDictItem + 2, dict.data(), static_cast<UINT>(dict.size()));
+        // Not the raw form: stale, read as none.
+        const std::vector<BYTE> withOption = FixtureDictBuffer(4);
+        pCache->SetItem(kTcBranchFirstDictItem + 1, withOption.data(),
+                        static_cast<UINT>(withOption.size()));
         files.CloseCacheStorage(pCache);
     }
     CTcCacheFiles files(dir.Path().c_str());

@@ -251,6 +251,30 @@ TEST_F(TcClientTest, DictionariesAreInstalledAndCached) {
         std::memcmp(pAgain->GetLoginDictDigest(false), pClient->GetLoginDictDigest(false), 16), 0);
     EXPECT_EQ(std::memcmp(pAgain->GetLoginDictDigest(true), std::string(16, '\0').data(), 16), 0);
 
+    // A cached item in the form with an option word is stale: no dictionary
+    // and no digest, so that the centre sends the dictionary again.
+    const std::vector<BYTE> withOption = FixtureDictBuffer(4);
+    CTcCacheStorage* pEntry = m_pModel->CacheFiles().OpenEntryCache(8001, 12);
+    ASSERT_NE(pEntry, nullptr);
+    pEntry->SetItem(0, withOption.data(), static_cast<UINT>(withOption.size()));
+    pEntry->SetItem(1, dict.data(), static_cast<UINT>(dict.size()));
+    m_pModel->CacheFiles().CloseCacheStorage(pEntry);
+    CTcClient* pStale = NewClient();
+    pStale->SetQSID(8001, "broker");
+    pStale->SetBranchID(12);
+    ASSERT_TRUE(pStale->LoadEntryCache());
+    EXPECT_EQ(std::memcmp(pStale->GetLoginDictDigest(false), std::string(16, '\0').data(), 16), 0);
+    pDict = pStale->GetLoginDict(false);
+    ASSERT_NE(pDict, nullptr);
+    EXPECT_EQ(pDict->Dict().GetStructCount(), 0);
+    pDict->Release();
+    EXPECT_EQ(std::memcmp(pStale->GetLoginDictDigest(true), pClient->GetLoginDictDigest(false), 16),
+              0);
+    pDict = pStale->GetLoginDict(true);
+    ASSERT_NE(pDict, nullptr);
+    EXPECT_GE(pDict->Dict().FindStructIndex(101), 0);
+    pDict->Release();
+
     VerifyCapture capture;
     EXPECT_FALSE(pClient->SetFuncDict(6, dict.data(), static_cast<DWORD>(dict.size())));
     EXPECT_TRUE(capture.Saw("cFuncType < ARRAYSIZE(m_amd5Dicts)"));

@@ -21,7 +21,9 @@
 #include "base/clib/GlobalDirs.h"
 #include "base/sys/Lock.h"
 #include "data/ix/IXCommon.h"
+#include "data/ix/IXDict.h"
 #include "net/engine/base/PacketKey.h"
+#include "net/trading/TcCacheStorage.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
@@ -315,6 +317,43 @@ TEST_F(TcJobTest, LoginToStateZeroAndLogout) {
         if (pGone != nullptr) pGone->Release(nullptr, 0);
         m_pModel->Options().cLogoutCall = 0;
     }
+}
+
+// The centre's login dictionary comes raw and the entry cache keeps it so;
+// a cached one in the form with an option word does not stand in the way
+// of the next login, which puts the raw one back in its place.
+TEST_F(TcJobTest, RawLoginDictionaryReplacesAStaleEntryCache) {
+    ASSERT_TRUE(Serve({}));
+    const WORD wBranch = LoggedIn()->GetBranchID();
+    auto cached = [&] {
+        CTcCacheStorage* pCache = m_pModel->CacheFiles().OpenEntryCache(kBroker, wBranch);
+        std::string item;
+        if (pCache != nullptr && pCache->GetItemSize(0) > 0) {
+            item.assign(reinterpret_cast<const char*>(pCache->GetItemPtr(0)),
+                        static_cast<size_t>(pCache->GetItemSize(0)));
+        }
+        m_pModel->CacheFiles().CloseCacheStorage(pCache);
+        return item;
+    };
+    const std::string raw = cached();
+    CIXDict dict(1, 1);
+    DWORD dwUsed = 0;
+    ASSERT_TRUE(dict.ImportFromBuf(raw.data(), static_cast<DWORD>(raw.size()), true, &dwUsed));
+    EXPECT_EQ(dwUsed + kIXDictExtensionSize, raw.size());
+    EXPECT_GE(dict.FindStructIndex(101), 0);
+
+    std::vector<BYTE> withOption(4 * raw.size() + 64);
+    DWORD dwOld = 0;
+    ASSERT_TRUE(
+        dict.ExportToBuf(withOption.data(), static_cast<DWORD>(withOption.size()), 4, &dwOld));
+    CTcCacheStorage* pCache = m_pModel->CacheFiles().OpenEntryCache(kBroker, wBranch);
+    ASSERT_NE(pCache, nullptr);
+    pCache->SetItem(0, withOption.data(), dwOld);
+    m_pModel->CacheFiles().CloseCacheStorage(pCache);
+
+    CTcClient* pSecond = LoggedIn();
+    EXPECT_EQ(pSecond->GetState(), kTcStateLoggedIn);
+    EXPECT_EQ(cached(), raw);
 }
 
 // Credentials go out only under the keyed session cipher or a secure

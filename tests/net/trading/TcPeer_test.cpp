@@ -396,10 +396,10 @@ TEST_F(TcPeerTest, KeyNegotiationKeysTheSessionCipher) {
         EXPECT_EQ(pPeer->CheckCredentialChannel(false), c.bKeyed ? 0 : kTcCodeClearCredentials);
         EXPECT_EQ(pPeer->CheckCredentialChannel(true), 0);  // a secure tunnel
         if (c.nExpected == 0) {
-            // The login dictionary, in its binary form.
+            // The login dictionary, in the raw binary form.
             ASSERT_TRUE(answer.dict0.Present());
             CIXDict dict(1, 1);
-            EXPECT_TRUE(dict.ImportFromBuf(answer.dict0.pData, answer.dict0.dwLength, false));
+            EXPECT_TRUE(dict.ImportFromBuf(answer.dict0.pData, answer.dict0.dwLength, true));
             EXPECT_GE(dict.FindStructIndex(101), 0);
         }
         std::vector<peer::JournalEntry> journal = m_server->Journal();

@@ -34,11 +34,13 @@ inline const CIXDict& FixtureDict() {
     return *s_pDict;
 }
 
-// The fixture dictionary in its binary form, as a centre hands it out.
-inline std::vector<BYTE> FixtureDictBuffer() {
+// The fixture dictionary in a binary form: by default the raw one (option
+// word 0, none written), as a centre hands it out.
+inline std::vector<BYTE> FixtureDictBuffer(WORD wOption = 0) {
     std::vector<BYTE> buffer(1 << 16);
     DWORD dwUsed = 0;
-    if (!FixtureDict().ExportToBuf(buffer.data(), static_cast<DWORD>(buffer.size()), 4, &dwUsed)) {
+    if (!FixtureDict().ExportToBuf(buffer.data(), static_cast<DWORD>(buffer.size()), wOption,
+                                   &dwUsed)) {
         std::abort();
     }
     buffer.resize(dwUsed);

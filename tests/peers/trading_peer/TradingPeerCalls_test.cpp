@@ -406,10 +406,18 @@ TEST_F(TradingPeerCallsTest, DictionaryInformationCarriesOrAnnouncesTheDictionar
         EXPECT_EQ(sections.count(39), 0u);
         EXPECT_EQ(sections[c.nFirstDict], TableDict().binary);
         EXPECT_EQ(sections[c.nFirstDict + 3], AuxDict().binary);
-        // The binary form reads back as the dictionary.
-        CIXDict back(1, 1);
+        // The raw binary form: the field count first, no option word. It
+        // reads back whole as the dictionary; the extension block at its end
+        // is the only part the raw reader leaves.
         const std::string& binary = sections[c.nFirstDict];
-        ASSERT_TRUE(back.ImportFromBuf(binary.data(), static_cast<DWORD>(binary.size()), false));
+        ASSERT_GE(binary.size(), 2u);
+        EXPECT_EQ(peer::Get16(reinterpret_cast<const uint8_t*>(binary.data())),
+                  TableDict().pDict->GetFieldCount());
+        CIXDict back(1, 1);
+        DWORD dwUsed = 0;
+        ASSERT_TRUE(
+            back.ImportFromBuf(binary.data(), static_cast<DWORD>(binary.size()), true, &dwUsed));
+        EXPECT_EQ(dwUsed + kIXDictExtensionSize, binary.size());
         EXPECT_NE(back.GetStructInfo(1123), nullptr);
     }
 }

@@ -15,9 +15,11 @@ bool LoadPeerDict(const std::string& path, PeerDict* pOut) {
         std::fprintf(stderr, "trading_peer: cannot read the dictionary %s\n", path.c_str());
         return false;
     }
+    // A centre hands its dictionaries out raw: option word 0 writes no
+    // option word.
     std::string buffer(1 << 20, '\0');
     DWORD dwUsed = 0;
-    if (!pOut->pDict->ExportToBuf(buffer.data(), static_cast<DWORD>(buffer.size()), 4, &dwUsed)) {
+    if (!pOut->pDict->ExportToBuf(buffer.data(), static_cast<DWORD>(buffer.size()), 0, &dwUsed)) {
         std::fprintf(stderr, "trading_peer: cannot export the dictionary %s\n", path.c_str());
         return false;
     }

@@ -1,7 +1,7 @@
 // The IX side of trading_peer: its dictionaries (loaded from their XML form
-// and handed out in the binary form), the request data sets it reads and the
-// answer data sets it writes. Built on the data library alone: the wire
-// format, not the trading client's code.
+// and handed out in the raw binary form), the request data sets it reads
+// and the answer data sets it writes. Built on the data library alone: the
+// wire format, not the trading client's code.
 #pragma once
 
 #include <map>
@@ -15,7 +15,7 @@
 namespace tradingpeer {
 
 // One dictionary of the peer: the object that reads and writes with it, its
-// binary form and that form's MD5 digest.
+// raw binary form (no option word) and that form's MD5 digest.
 struct PeerDict {
     std::unique_ptr<CIXDict> pDict;
     std::string binary;
