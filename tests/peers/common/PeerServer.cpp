@@ -88,9 +88,12 @@ int RunServer(const ServerOptions& options, const std::function<void(int, int)>&
         bool bIPv6 = false;
         for (int n : options.ipv6Listeners)
             bIPv6 = bIPv6 || n == i;
+        bool bClosed = false;
+        for (int n : options.closedListeners)
+            bClosed = bClosed || n == i;
         int fd = socket(bIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int nOne = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &nOne, sizeof(nOne));
+        if (!bClosed) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &nOne, sizeof(nOne));
         if (options.nReceiveBuffer > 0) {
             setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &options.nReceiveBuffer,
                        sizeof(options.nReceiveBuffer));
@@ -109,7 +112,7 @@ int RunServer(const ServerOptions& options, const std::function<void(int, int)>&
             nLen = sizeof(sockaddr_in);
         }
         if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&ss), nLen) != 0 ||
-            listen(fd, options.nBacklog) != 0 ||
+            (!bClosed && listen(fd, options.nBacklog) != 0) ||
             getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &nLen) != 0) {
             if (!bIPv6) {
                 std::perror("listen");
@@ -119,13 +122,11 @@ int RunServer(const ServerOptions& options, const std::function<void(int, int)>&
             fd = -1;  // no IPv6 loopback here
         }
         bool bBound = fd >= 0;
-        for (int n : options.closedListeners) {
-            if (n == i && fd >= 0) {
-                close(fd);
-                fd = -1;
-            }
-        }
-        listeners.push_back(fd);
+        // A closed listener's port stays bound, without listening, for the
+        // peer's life: connections to it are refused, and no other socket
+        // of a busy machine can take the port meanwhile (a port released at
+        // once could be handed to the next one that asks).
+        listeners.push_back(bClosed ? -1 : fd);
         if (!ports.empty()) ports += ' ';
         int nPort = 0;
         if (bBound) {

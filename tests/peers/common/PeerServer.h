@@ -20,8 +20,8 @@ struct ServerOptions {
     // Listeners (by index) on ::1 instead of 127.0.0.1; one that cannot be
     // made (no IPv6 loopback) prints port 0 and is skipped.
     std::vector<int> ipv6Listeners;
-    // Listeners (by index) whose port is printed but released at once:
-    // nothing listens there.
+    // Listeners (by index) whose port is printed and held bound without
+    // listening: connections to it are refused.
     std::vector<int> closedListeners;
     int nBacklog = 128;
     // Called with the ports (in listener order) before they are printed and

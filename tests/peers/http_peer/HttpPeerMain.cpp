@@ -4,8 +4,8 @@
 //   http_peer [SCRIPT ...]    SCRIPT: "delay=MS,load=N", "files=DIR" or "closed"
 //
 // (no argument: one plain listener). "delay" holds every answer of the
-// listener back, "load" is what /probe reports; a "closed" port is bound and
-// released at once, so nothing listens there. Ports are printed in order,
+// listener back, "load" is what /probe reports; a "closed" port is held bound
+// without listening, so connections to it are refused. Ports are printed in order,
 // then the record listener's (a connection to it receives every recorded
 // line: "N CONN" per accepted connection, then per request "N REQ <line>"
 // and its Host, Cookie and Refer lines).

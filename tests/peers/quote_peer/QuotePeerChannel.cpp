@@ -83,6 +83,8 @@ bool ChannelRules::Apply(const std::vector<std::string>& words, std::string* pEr
             rule.nShort = static_cast<int>(n);
         } else if (name == "surplus" && ParseLong(value, 0, 0xFFFF, &n)) {
             rule.nSurplus = static_cast<int>(n);
+        } else if (name == "hold" && !value.empty()) {
+            rule.hold = value;
         } else {
             *pError = "bad word " + words[i];
             return false;
@@ -91,6 +93,17 @@ bool ChannelRules::Apply(const std::vector<std::string>& words, std::string* pEr
     std::lock_guard<std::mutex> lock(m_lock);
     m_rules[key] = rule;
     return true;
+}
+
+void ChannelGates::Release(const std::string& name) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_released.insert(name);
+    m_opened.notify_all();
+}
+
+void ChannelGates::Wait(const std::string& name) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_opened.wait(lock, [&] { return m_released.count(name) != 0; });
 }
 
 ChannelRule ChannelRules::RuleFor(uint16_t nFunction, uint16_t nReq) const {

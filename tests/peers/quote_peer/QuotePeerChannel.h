@@ -4,7 +4,7 @@
 //
 //   chan N|N@R|* [hex=HEX|text=TEXT|empty] [zip] [split=A,B,...] [pause=MS]
 //                [silent] [close] [obj=N] [req=N] [func=N] [rawlen=N]
-//                [badzip] [twice] [delay=MS] [short=N] [surplus=N]
+//                [badzip] [twice] [delay=MS] [short=N] [surplus=N] [hold=NAME]
 //
 // N a function number, R a request index, "*" every other request. The body
 // is HEX, TEXT or empty; without one it is the quote login's answer for its
@@ -18,12 +18,16 @@
 // not inflate; twice: a second answer in the same write; delay: the answer
 // waits that long; short: the packed length stated N bytes short of the
 // body sent; surplus: N zero bytes written behind the answer (split counts
-// them as the answer's).
+// them as the answer's); hold: the answer waits until the command
+// "release NAME" (ChannelGates), so that a test orders answers without
+// counting on time.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,20 @@ struct ChannelRule {
     bool bTwice = false;
     int nShort = 0;
     int nSurplus = 0;
+    std::string hold;  // the gate the answer waits for; empty: none
+};
+
+// The named gates of "hold=NAME": an answer held by one waits until the
+// gate is released, and once released it stays open. Any thread.
+class ChannelGates {
+public:
+    void Release(const std::string& name);
+    void Wait(const std::string& name);
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    std::set<std::string> m_released;  // guarded by m_lock
 };
 
 // Any thread.

@@ -150,6 +150,8 @@
 //   stats C.H            "ok accepted=A refused=R open=O sessions=S": the
 //                        host's connections so far, those refused, those open
 //                        now and how many of these are sessions
+//   release NAME         the channel answers held by "hold=NAME" go, and
+//                        those that follow are not held: "ok"
 //   marketstep N         the market mode's walk takes N steps at once (its
 //                        clock N seconds on): "ok"
 //   subscribed           "ok CODE,SC CODE,SC ...": the securities the
@@ -194,6 +196,7 @@ using namespace quotepeer;
 using peer::InetHeader;
 
 quotepeer::Scenario g_scenario;
+quotepeer::ChannelGates g_gates;
 // The symbol search, a raw command answered by its "func 10003" line.
 constexpr uint16_t kSymbolCommand = 10003;
 // The compression kind of a zlib body.
@@ -525,6 +528,7 @@ void ServeChannel(int fd, int nListener, const Host& host, int nOrdinal) {
         // security is the lists').
         if (!rule.bBody && g_scenario.Lists().Answer(request.Function(), request.body, &rule.body))
             rule.bBody = true;
+        if (!rule.hold.empty()) g_gates.Wait(rule.hold);
         if (rule.nDelayMs > 0) peer::SleepMs(rule.nDelayMs);
         peer::ChannelAnswer answer;
         std::string bytes =
@@ -622,6 +626,10 @@ std::string OnCommand(const std::string& line) {
             }
         }
         return "ok " + std::to_string(nDone);
+    }
+    if (verb == "release" && words.size() == 2) {
+        g_gates.Release(words[1]);
+        return "ok";
     }
     if (verb == "marketstep" && words.size() == 2) {
         long n = 0;

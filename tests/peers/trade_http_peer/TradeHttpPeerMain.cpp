@@ -6,7 +6,7 @@
 //                                   of an answer data set whose row carries
 //                                   "max" and "now" (after MS milliseconds)
 //         "text"                    the answer's body is no JSON data set
-//         "closed"                  the port is bound and released at once
+//         "closed"                  the port is held bound, not listening
 //         "fault=NAME"              a fault of the trading endpoint
 //
 // (no argument: one listener with max=100,now=10). A path beginning with

@@ -194,9 +194,9 @@ TEST_F(PeerTest, RecentlyViewedAcrossBothHosts) {
         MaskAnswer(kMask1, nMask2, {{1, "600000", "浦发银行", {{4, Bits(10.0f)}}}});
     const std::string sfAnswer =
         MaskAnswer(kMask1, nMask2, {{31, "00700", "腾讯控股", {{4, Bits(300.0f)}}}});
-    // The extended host answers later: the block waits for both.
+    // The extended host answers once released: the block waits for both.
     StartPeer("chan 4651@4651 hex=" + Hex(mainAnswer) + "\nchan 4651@14651 hex=" + Hex(sfAnswer) +
-                  " delay=300\n",
+                  " hold=sf\n",
               true, true);
     auto source = Counted(ZoneOf("QIM_HISTORY_STOCK"));
     source->FetchInfo(block);
@@ -204,6 +204,7 @@ TEST_F(PeerTest, RecentlyViewedAcrossBothHosts) {
     ASSERT_TRUE(AwaitJournal(2));
     ASSERT_TRUE(Await([&] { return source->array()[0].Find("NOW") != nullptr; }));
     EXPECT_EQ(nBlocks, 0) << "one answer still outstanding";
+    ASSERT_EQ(peer.Command("release sf"), "ok");
     ASSERT_TRUE(Await([&] { return nBlocks == 1; }));
     EXPECT_EQ(source->array()[1].Get("ZQNAME").AsText(), "腾讯控股");
     EXPECT_EQ(source->m_nhisnum(), 0);
