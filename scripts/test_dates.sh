@@ -5,10 +5,11 @@
 # month's and a year's end, a holiday and a leap day. Each test starts at
 # the moment given: its clock is the real one shifted by a fixed offset,
 # worked out as it starts, so that the test and the peers it starts share
-# one clock that runs. The monotonic clock moves by the same offset (left
-# real, libfaketime's timed waits on it return at once). Xvfb keeps the real
-# clock, and files keep their real times (a test that sets a file's time
-# reads it back).
+# one clock that runs. The monotonic clock stays real: libfaketime does not
+# see the waits of std::condition_variable (pthread_cond_clockwait), which
+# would wait for the offset; without its "monotonic fix" it leaves timed waits
+# on monotonic condition variables alone. Xvfb keeps the real clock, and files
+# keep their real times (a test that sets a file's time reads it back).
 # Usage: scripts/test_dates.sh [--all] ["YYYY-MM-DD HH:MM:SS"...]
 #   --all     every test of the build, not only the label's (to find the
 #             tests that read the date)
@@ -77,6 +78,7 @@ run_one() {
   offset=$(($(date -d "$moment" +%s) - $(date +%s)))
   log="$logs/${test//\//_}.$(date -d "$moment" +%Y%m%d%H%M%S).log"
   if env LD_PRELOAD="$lib" FAKETIME="$(printf '%+ds' "$offset")" NO_FAKE_STAT=1 \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_FORCE_MONOTONIC_FIX=0 \
     FAKETIME_SKIP_CMDS=Xvfb,xvfb-run,xauth \
     ctest --test-dir "$build" --output-on-failure -R "^${test}\$" >"$log" 2>&1; then
     echo "pass $test"
