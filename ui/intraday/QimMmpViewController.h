@@ -53,7 +53,7 @@ public:
     void cleanscreen() override;
     // The panel's context menu for the host's mode (2: the display switch
     // only, else the quick trades too); nothing before the view is loaded.
-    void ResetMenu(int32_t nMode);
+    void ResetMenu(int32_t nMode) override;
 
     // The levels the last request asked for (5 or 10).
     int32_t m_nmmpnum = 5;

@@ -27,8 +27,9 @@
 #include <string>
 
 #include "ui/intraday/QimPanelPage.h"
+#include "ui/shell/sdk/QimMarketPane.h"
 
-class QimTickViewController : public QimPanelPage {
+class QimTickViewController : public QimPanelPage, public IQimTickPane {
 public:
     static constexpr const char* kClassName = "QimTickViewController";
     static constexpr uint16_t kWantedTicks = 50;
@@ -47,7 +48,8 @@ public:
     bool OnHQMmpRecive(const platform::CValue& answer, const platform::CValue& option);
     // The time test of the after-hours rule: second > 0 and 15:03 or later.
     static bool isKCBPHFlag(const TickInfo& tick);
-    void ShowDividflag(bool bFlag);
+    // IQimTickPane; nothing before the view is loaded.
+    void ShowDividflag(bool bFlag) override;
     void UpdateXsflag(int32_t nDecimals, const std::string& code, int32_t nSetcode);
 
     std::string m_zqname;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/config/PositionInfo.h"
 #include "ui/pages/QimTabViewController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
@@ -28,6 +32,12 @@ constexpr const char* kMmpClass = "QimMmpViewController";
 constexpr const char* kTickClass = "QimTickViewController";
 // The quick-order panes are this wide.
 constexpr float kQuickOrderWidth = 310;
+// The tick flag of the row arrangement's panels: they update no title.
+constexpr int32_t kNoTitleTick = 99;
+// The candlestick mode of mode 3's charts.
+constexpr int32_t kChartFxtMode = 5;
+// The broker whose row chart docks its intraday chart.
+constexpr const char* kDockBroker = "BRKE";
 
 // The page's view: flipped, the column laid out again when its size
 // changes. It names its page weakly (the page holds the view).
@@ -66,6 +76,8 @@ QimGgInfoComboController::QimGgInfoComboController(const QimPageInit& init)
     : QimComboPage(init, "SCGrid"), m_nMode(init.ggmode.value_or(0)) {
     // Only the page made with a mode serves quick orders.
     if (!init.ggmode) return;
+    if (QimCore* pCore = QimCore::sharedInstanceios(m_sdkdelegate))
+        m_custom = pCore->GetCustomSetting();
     m_bObserving = true;
     tk::CNotificationCenter& center = tk::CNotificationCenter::Default();
     center.AddObserver(this, "ACTION_SDMR", nullptr,
@@ -128,29 +140,53 @@ void QimGgInfoComboController::Build() {
     m_pColumn->SetBackgroundColor(QimColorSet::sharedInstance().GetColor("SCGrid", "BackColor"));
     m_pScroll->SetDocumentView(m_pColumn.get());
     const CValue item = FrameItem(QimComboPage::kInfoItemID);
-    auto Add = [&](const char* pszClass, QimVCProtocol* pParent) {
+    // Made, then set up before its view is first asked for (the panels
+    // build their parts with the view), then added to the column.
+    auto Add = [&](const char* pszClass, QimVCProtocol* pParent,
+                   const std::function<void(QimMacBaseViewController&)>& setUp = {}) {
         tk::TRef<QimMacBaseViewController> p = MakePage(pszClass, item);
         if (!p) return p;
         if (pParent != nullptr) p->setVcdelegate(pParent);
+        if (setUp) setUp(*p);
         m_pColumn->AddSubview(p->View());
         return p;
     };
 
     m_pBase = Add(kBaseClass, this);
-    if (nMode == 2 && m_pBase) m_pBase->setM_ntickflag(99);
+    auto* pBaseInfo = dynamic_cast<IQimBaseInfoPane*>(m_pBase.get());
+    if (nMode == 2 && m_pBase) m_pBase->setM_ntickflag(kNoTitleTick);
+    if (nMode == 3) {
+        m_fBase = HeadOnlyBaseHeight();
+        if (pBaseInfo != nullptr) pBaseInfo->SetBaseLine(0);
+    }
     double y = nMode == 2 ? 0 : m_fBase;
     if (nMode == 3) {
-        m_pChart2 = Add(kFxZstClassName, nullptr);
-        m_pChart = Add(kFxZstClassName, nullptr);
+        m_pChart2 = Add(kFxZstClassName, nullptr, [](QimMacBaseViewController& p) {
+            SetUpChart(p, {"分时", "五日"}, {0, 1});
+        });
+        m_pChart = Add(kFxZstClassName, nullptr, [](QimMacBaseViewController& p) {
+            SetUpChart(p, {"日K", "周K", "月K", "60分", "30分", "15分", "5分"},
+                       {7, 8, 9, 6, 5, 4, 3});
+        });
         y += 2 * kChartHeight3;
     } else {
-        m_pMmp = Add(kMmpClass, vcdelegate);
+        // The bid/ask page's SetTickFlag is the page's tick flag.
+        m_pMmp = Add(kMmpClass, vcdelegate, [nMode](QimMacBaseViewController& p) {
+            if (nMode == 2) p.setM_ntickflag(kNoTitleTick);
+        });
+        if (auto* pPane = dynamic_cast<IQimMarketPane*>(m_pMmp.get())) pPane->ResetMenu(m_nMode);
         m_pTick = Add(kTickClass, vcdelegate);
+        if (pBaseInfo != nullptr) pBaseInfo->SetTickPage(m_pTick.get());
+        if (auto* pTick = dynamic_cast<IQimTickPane*>(m_pTick.get())) pTick->ShowDividflag(false);
         if (nMode != 2) y += kPanelHeight;
     }
     if (nMode == 2) {
         if (m_pBase) m_pBase->setVcdelegate(vcdelegate);
-        m_pChart = Add(kFxZstClassName, vcdelegate);
+        const bool bDock = Broker() == kDockBroker;
+        m_pChart = Add(kFxZstClassName, vcdelegate, [bDock](QimMacBaseViewController& p) {
+            auto* pChart = dynamic_cast<IQimFxZstPage*>(&p);
+            if (bDock && pChart != nullptr) pChart->SetZstDckFlag(true);
+        });
         m_fDoc = pView->Frame().Height();
         LayOutColumn();
         return;
@@ -174,6 +210,33 @@ void QimGgInfoComboController::Build() {
     m_fDoc = y;
     LayOutColumn();
     ProcessGGInfo();
+}
+
+void QimGgInfoComboController::SetUpChart(QimMacBaseViewController& page,
+                                          std::vector<std::string> titles,
+                                          std::vector<int32_t> periods) {
+    auto* pChart = dynamic_cast<IQimFxZstPage*>(&page);
+    if (pChart == nullptr) return;
+    pChart->setM_bsegfillresetflag(false);
+    pChart->setM_segstrarr(std::move(titles));
+    pChart->setM_segindexarr(std::move(periods));
+    pChart->SetZstMode(0);
+    pChart->SetFxtMode(kChartFxtMode);
+}
+
+double QimGgInfoComboController::HeadOnlyBaseHeight() const {
+    QimCore* pCore = QimCore::sharedInstanceios(m_sdkdelegate);
+    const std::shared_ptr<PositionInfo> pPos = pCore != nullptr ? pCore->GetPosInfo() : nullptr;
+    if (!pPos) return m_fBase;
+    const PositionInfo& p = *pPos;
+    const double fNum = p.GGHQ2_FontNumHeight();
+    const double fRows = std::floor(std::floor(p.GGHQ1_SpaceTop()) + 2 * p.GGHQ2_FontNameHeight() +
+                                    2 * p.GGHQ2_Space1() + fNum + p.GGHQ2_Space2());
+    return std::floor(fNum + fRows + 5);
+}
+
+std::string QimGgInfoComboController::Broker() const {
+    return m_custom ? m_custom->m_qsjc() : std::string();
 }
 
 void QimGgInfoComboController::LayOutColumn() {

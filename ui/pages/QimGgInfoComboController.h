@@ -7,10 +7,19 @@
 //   1  base; bid/ask and ticks; tabs (also any mode other than 0, 2, 3)
 //   2  one row: bid/ask (180), ticks (180), base (320), chart (the rest)
 //   3  base; intraday chart (250); candlestick chart (250); tabs
-// The column is built at the first appearance. The tabs take the rest of
-// the main window's content height, at least the larger of 502 and 17 times
-// the "SCGrid" size "Height"; a taller column scrolls. The column is 10
-// points narrower than the page (the scroller's width), except in mode 2.
+// The column is built at the first appearance, its panels set up through
+// the pane interfaces (QimMarketPane.h, IQimFxZstPage): the bid/ask panel's
+// menu takes the mode (no quick trades in mode 2), the base panel tells the
+// tick panel the price decimals, the tick panel draws no dividers; in mode 2
+// the bid/ask and base panels update no title (tick flag 99) and the chart
+// docks its intraday chart for the broker "BRKE"; in mode 3 the base panel
+// is its head only, from the layout metrics, with a fixed base line, and the
+// two charts get period bars of their own (intraday: day, five days;
+// candlestick: day, week, month, 60, 30, 15, 5 minutes).
+// The tabs take the rest of the main window's content height, at least the
+// larger of 502 and 17 times the "SCGrid" size "Height"; a taller column
+// scrolls. The column is 10 points narrower than the page (the scroller's
+// width), except in mode 2.
 //
 // An index or block index (breed "JYSZS", "HYBKZS", "BKZS") hides the
 // bid/ask panel and the ticks take its place across the column.
@@ -27,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +44,7 @@
 #include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/widgets/QimWndDelegate.h"
 
+class CustomSetting;
 class SkinScrollView;
 
 class QimGgInfoComboController : public QimComboPage,
@@ -107,6 +118,15 @@ protected:
 
 private:
     void Build();
+    // A chart page of mode 3: its period bar (titles, period numbers, not
+    // stretching the last item), intraday mode 0, candlestick mode 5.
+    static void SetUpChart(QimMacBaseViewController& page, std::vector<std::string> titles,
+                           std::vector<int32_t> periods);
+    // Mode 3's base panel: the head of the panel only (its name and price
+    // rows), from the layout metrics; the height held without them.
+    double HeadOnlyBaseHeight() const;
+    // The user settings' broker code; empty without settings.
+    std::string Broker() const;
     double MainHeight() const;
     double GridHeight() const;
     // The tab page's new height placed and told to its tabs.
@@ -129,4 +149,6 @@ private:
     tk::TRef<QimMacBaseViewController> m_pBase, m_pMmp, m_pTick, m_pChart, m_pChart2, m_pTab;
     tk::TRef<QimMacBaseViewController> m_pBuy, m_pSell;
     bool m_bObserving = false;
+    // Taken from the quote hub by the page made with a mode; else none.
+    std::shared_ptr<CustomSetting> m_custom;
 };

@@ -86,6 +86,16 @@ public:
     virtual void SetTitleMode(int32_t nMode) = 0;
     // The chart page of the "GGCOMBO_DWKP" page.
     virtual void UpdateDwkpflag(bool bFlag) { (void)bFlag; }
+    // What the stock information page sets. The period bar's titles, the
+    // period number of each title (else its position), the bar's fill-last
+    // flag and the intraday chart's dock flag are taken when the view is
+    // made, so they are set before; the containers' modes load the view.
+    virtual void setM_segstrarr(std::vector<std::string> titles) { (void)titles; }
+    virtual void setM_segindexarr(std::vector<int32_t> periods) { (void)periods; }
+    virtual void setM_bsegfillresetflag(bool bFlag) { (void)bFlag; }
+    virtual void SetZstDckFlag(bool bFlag) { (void)bFlag; }
+    virtual void SetZstMode(int32_t nMode) { (void)nMode; }
+    virtual void SetFxtMode(int32_t nMode) { (void)nMode; }
 };
 
 class QimTabViewController : public QimContainerPage {

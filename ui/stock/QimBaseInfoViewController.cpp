@@ -435,3 +435,7 @@ void QimBaseInfoViewController::SetBaseLine(int32_t n) {
 void QimBaseInfoViewController::setM_tickdelegate(QimTickViewController* pTick) {
     m_tickdelegate = pTick;
 }
+
+void QimBaseInfoViewController::SetTickPage(QimMacBaseViewController* pTick) {
+    setM_tickdelegate(dynamic_cast<QimTickViewController*>(pTick));
+}

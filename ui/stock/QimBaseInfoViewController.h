@@ -26,7 +26,7 @@
 // GetDelayHqNum, GetDelayHqNum2     the same
 // IsDelayHqEx, changeScheme         the same
 // SetBaseLine:                      SetBaseLine
-// setM_tickdelegate:                setM_tickdelegate
+// setM_tickdelegate:                setM_tickdelegate, SetTickPage
 // clang-format on
 //
 // Ownership: the panel is the page's view. The channels are the shell's;
@@ -50,6 +50,7 @@
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/EQimSinHqInfo.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
+#include "ui/shell/sdk/QimMarketPane.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 #include "ui/stock/EQimBaseInfoView.h"
 
@@ -79,7 +80,8 @@ bool ReadBaseInfoValues(std::span<const uint8_t> body, uint64_t nMask, EQimSinHq
 class QimBaseInfoViewController : public QimMacBaseViewController,
                                   public CAsyncRecvObject,
                                   public QimGgBaseDelegate,
-                                  public EbaseDelegate {
+                                  public EbaseDelegate,
+                                  public IQimBaseInfoPane {
 public:
     static constexpr const char* kClassName = "QimBaseInfoViewController";
     static constexpr int16_t kFunction = 4651;
@@ -111,7 +113,9 @@ public:
     bool IsZsFlag() const { return m_sinHqInfo.zsflag; }
     platform::CValue GetSecuAsDict() const;
     void changeScheme() override;
-    void SetBaseLine(int32_t n);
+    // IQimBaseInfoPane.
+    void SetBaseLine(int32_t n) override;
+    void SetTickPage(QimMacBaseViewController* pTick) override;
     // The tick page told the price decimals of each snapshot that carries
     // them (null: none).
     void setM_tickdelegate(QimTickViewController* pTick);

@@ -120,14 +120,14 @@ public:
     void OnClick(int32_t nTag, int32_t nItem) override;
     int32_t GetSegNum() override { return 1; }
 
-    void SetFxtMode(int32_t nMode);
-    void SetZstMode(int32_t nMode);
+    void SetFxtMode(int32_t nMode) override;
+    void SetZstMode(int32_t nMode) override;
     void SwitchToHpMode();
     // IQimFxZstPage.
     void HideFtflag(bool bHide) override;
     void setM_btitleflag(bool bFlag) override { m_bTitle = bFlag; }
     void SetTitleMode(int32_t nMode) override;
-    void SetZstDckFlag(bool bFlag) { m_bzstdbkflag = bFlag; }
+    void SetZstDckFlag(bool bFlag) override { m_bzstdbkflag = bFlag; }
     // IQimMarketPane.
     void cleanscreen() override;
 
@@ -141,11 +141,11 @@ public:
     // --- Properties ------------------------------------------------------------------
     bool m_btitleflag() const { return m_bTitle; }
     bool m_bsegfillresetflag() const { return m_bSegFillReset; }
-    void setM_bsegfillresetflag(bool b) { m_bSegFillReset = b; }
+    void setM_bsegfillresetflag(bool b) override { m_bSegFillReset = b; }
     const std::vector<std::string>& m_segstrarr() const { return m_titles; }
-    void setM_segstrarr(std::vector<std::string> titles) { m_titles = std::move(titles); }
+    void setM_segstrarr(std::vector<std::string> titles) override { m_titles = std::move(titles); }
     const std::vector<int32_t>& m_segindexarr() const { return m_periods; }
-    void setM_segindexarr(std::vector<int32_t> periods) { m_periods = std::move(periods); }
+    void setM_segindexarr(std::vector<int32_t> periods) override { m_periods = std::move(periods); }
     const tk::CRect& m_rect() const { return m_lastRect; }
 
     // --- Parts (null until the view is built, or when not needed) ----------------------

@@ -1,21 +1,24 @@
 // The shipped stock tab: "GGCOMBO" of the shipped interface configuration
 // is the single-stock page, made by the shell's factory: the analysis page
 // (its intraday chart shown first) beside the stock information column with
-// the order-book page beside the tick page; the main window's stock reaches
-// the intraday chart and both panels.
+// the order-book page beside the tick page, set up by the column; the main
+// window's stock reaches the intraday chart and both panels.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/intraday/QimPanelPage.h"
+#include "ui/intraday/QimTickViewController.h"
 #include "ui/intraday/QimZstView.h"
 #include "ui/pages/QimGgComboController.h"
 #include "ui/pages/QimGgInfoComboController.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/sdk/QimPageItem.h"
+#include "ui/stock/QimBaseInfoViewController.h"
 #include "ui/stock/QimFxZstViewController.h"
 
 using platform::CValue;
@@ -83,6 +86,23 @@ TEST_F(ZstStockTabTest, ShippedStockTabShowsTheIntradayChartBesideTheOrderBook) 
     EXPECT_EQ(pInfo->m_mmpvc()->View()->Frame().Y(), pInfo->m_tickvc()->View()->Frame().Y());
     EXPECT_LT(pInfo->m_mmpvc()->View()->Frame().X(), pInfo->m_tickvc()->View()->Frame().X());
     EXPECT_EQ(pChart->View()->Frame().MaxX(), pInfo->View()->Frame().X());
+    // The column set its panels up: the order book's menu with the quick
+    // trades (mode 1), the ticks without dividers and told the decimals by
+    // the base-information panel.
+    auto* pMmp = dynamic_cast<QimPanelPage*>(pInfo->m_mmpvc());
+    auto* pTick = dynamic_cast<QimTickViewController*>(pInfo->m_tickvc());
+    auto* pBase = dynamic_cast<QimBaseInfoViewController*>(pInfo->m_baseinfo());
+    ASSERT_TRUE(pMmp != nullptr && pMmp->m_etick && pTick != nullptr && pTick->m_etick);
+    ASSERT_NE(pMmp->m_etick->Menu(), nullptr);
+    std::vector<std::string> menu;
+    for (const auto& pItem : pMmp->m_etick->Menu()->Items())
+        menu.push_back(pItem->Title());
+    ASSERT_GE(menu.size(), 3u);
+    EXPECT_EQ(menu[0], "闪电买入");
+    EXPECT_EQ(menu[1], "闪电卖出");
+    EXPECT_TRUE(pTick->m_etick->m_bnotickdividflag);
+    ASSERT_NE(pBase, nullptr);
+    EXPECT_EQ(pBase->m_tickdelegate.Get().get(), pTick);
 
     // A security opened elsewhere reaches the intraday chart and both panels.
     pGg->OnSwitchGg(Secu(1, "600000", "浦发银行"));

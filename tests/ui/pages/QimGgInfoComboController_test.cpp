@@ -1,16 +1,23 @@
 // The stock information page on the headless backend: its four
-// arrangements, the tab height rule, the placement of the ticks for an
-// index, the height messages and the security it hands to its panels.
+// arrangements, how it sets up its panels in each, the tab height rule, the
+// placement of the ticks for an index, the height messages and the security
+// it hands to its panels.
 #include "ui/pages/QimGgInfoComboController.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/NotificationCenter.h"
 #include "tests/ui/pages/PagesFixture.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/config/PositionInfo.h"
 #include "ui/pages/RegisterPagesClasses.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/shell/sdk/QimMarketPane.h"
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimTradePage.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
@@ -38,31 +45,138 @@ public:
     std::vector<int32_t> hostTypes;
 };
 
+// The panels' stand-ins note what the column asks of them through the pane
+// interfaces, in order, and "view" when their view is made (with the tick
+// flag the page has then).
+class NotingPage : public TestPage {
+public:
+    using TestPage::TestPage;
+    std::vector<std::string> calls;
+
+protected:
+    void LoadView() override {
+        calls.push_back("view " + std::to_string(m_ntickflag));
+        TestPage::LoadView();
+    }
+};
+
+class BaseStandIn : public NotingPage, public IQimBaseInfoPane {
+public:
+    using NotingPage::NotingPage;
+    void SetBaseLine(int32_t n) override { calls.push_back("SetBaseLine " + std::to_string(n)); }
+    void SetTickPage(QimMacBaseViewController* p) override { pTick = p; }
+    QimMacBaseViewController* pTick = nullptr;  // not owned
+};
+
+class MmpStandIn : public NotingPage, public IQimMarketPane {
+public:
+    using NotingPage::NotingPage;
+    void cleanscreen() override {}
+    void ResetMenu(int32_t n) override { calls.push_back("ResetMenu " + std::to_string(n)); }
+};
+
+class TickStandIn : public NotingPage, public IQimTickPane {
+public:
+    using NotingPage::NotingPage;
+    void ShowDividflag(bool b) override { calls.push_back("ShowDividflag " + std::to_string(b)); }
+};
+
+class ChartStandIn : public TestChartPage {
+public:
+    using TestChartPage::TestChartPage;
+    std::vector<std::string> calls;
+    void setM_segstrarr(std::vector<std::string> titles) override {
+        std::string line = "titles";
+        for (const std::string& t : titles)
+            line += " " + t;
+        calls.push_back(line);
+    }
+    void setM_segindexarr(std::vector<int32_t> periods) override {
+        std::string line = "periods";
+        for (int32_t n : periods)
+            line += " " + std::to_string(n);
+        calls.push_back(line);
+    }
+    void setM_bsegfillresetflag(bool b) override {
+        calls.push_back("segfill " + std::to_string(b));
+    }
+    void SetZstDckFlag(bool b) override { calls.push_back("dock " + std::to_string(b)); }
+    void SetZstMode(int32_t n) override { calls.push_back("ZstMode " + std::to_string(n)); }
+    void SetFxtMode(int32_t n) override { calls.push_back("FxtMode " + std::to_string(n)); }
+
+protected:
+    void LoadView() override {
+        calls.push_back("view");
+        TestChartPage::LoadView();
+    }
+};
+
+template <class TPage>
+void RegisterStandIn(const char* pszClass) {
+    QimPageClassTable::Shared().RegisterClass(
+        pszClass, {}, [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<TPage>(init);
+        });
+}
+
+// The layout metrics of the base panel's head: 5.5 above, names 14.6 high
+// with 3 below each, prices 20.4 high with 4.2 below. Set on the hub's
+// table and put back by the destructor.
+class HeadMetrics {
+public:
+    explicit HeadMetrics(PositionInfo& pos) : m_pos(pos), m_saved(Get(pos)) {
+        Set(m_pos, {5.5F, 14.6F, 3, 20.4F, 4.2F});
+    }
+    ~HeadMetrics() { Set(m_pos, m_saved); }
+    HeadMetrics(const HeadMetrics&) = delete;
+    HeadMetrics& operator=(const HeadMetrics&) = delete;
+
+private:
+    using Values = std::array<float, 5>;
+    static Values Get(const PositionInfo& p) {
+        return {p.GGHQ1_SpaceTop(), p.GGHQ2_FontNameHeight(), p.GGHQ2_Space1(),
+                p.GGHQ2_FontNumHeight(), p.GGHQ2_Space2()};
+    }
+    static void Set(PositionInfo& p, const Values& v) {
+        p.setGGHQ1_SpaceTop(v[0]);
+        p.setGGHQ2_FontNameHeight(v[1]);
+        p.setGGHQ2_Space1(v[2]);
+        p.setGGHQ2_FontNumHeight(v[3]);
+        p.setGGHQ2_Space2(v[4]);
+    }
+    PositionInfo& m_pos;
+    Values m_saved;
+};
+// ⌊20.4 + ⌊⌊5.5⌋ + 2·14.6 + 2·3 + 20.4 + 4.2⌋ + 5⌋ = ⌊20.4 + 64 + 5⌋.
+constexpr double kHeadBase = 89;
+
 class GgInfoTest : public PagesTest {
 protected:
     void SetUp() override {
         PagesTest::SetUp();
-        // The panels stand in for the intraday library's and the later
-        // base-information panel, entered before a new shell.
+        // The panels stand in for the intraday and stock libraries', entered
+        // before a new shell.
         shell.reset();
         QimPageClassTable::Shared().ResetForTests();
-        for (const char* pszClass : {"QimBaseInfoViewController", "QimMmpViewController",
-                                     "QimTickViewController", "QimTradeController"}) {
-            QimPageClassTable::Shared().RegisterClass(
-                pszClass, {},
-                [pszClass](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
-                    if (std::string(pszClass) == "QimTradeController") {
-                        return tk::MakeRef<TradeStandIn>(init);
-                    }
-                    return tk::MakeRef<TestPage>(init);
-                });
-        }
+        RegisterStandIn<BaseStandIn>("QimBaseInfoViewController");
+        RegisterStandIn<MmpStandIn>("QimMmpViewController");
+        RegisterStandIn<TickStandIn>("QimTickViewController");
+        RegisterStandIn<ChartStandIn>("QimFxZstViewController");
+        RegisterStandIn<TradeStandIn>("QimTradeController");
         RegisterGgInfoComboClass();
         RegisterStandIns();
         Configure(
             "<Item ID=\"ZXGUNIT\" Title=\"panel\" Template=\"Custom\"/>"
             "<Item ID=\"HQGGINFO\" Title=\"tabs\" Template=\"Tab\">"
             "<Item ID=\"TPLAIN\" Title=\"T0\" Template=\"Custom\"/></Item>");
+        hub = QimCore::sharedInstanceios(shell.get());
+        head = std::make_unique<HeadMetrics>(*hub->GetPosInfo());
+        savedBroker = hub->GetCustomSetting()->m_qsjc();
+    }
+    void TearDown() override {
+        head.reset();
+        hub->GetCustomSetting()->setM_qsjc(savedBroker);
+        PagesTest::TearDown();
     }
     QimGgInfoComboController* ShowMode(int32_t nMode, const CRect& rect = CRect(0, 0, 360, 800)) {
         page = QimPageClassTable::Shared().Create(
@@ -80,7 +194,16 @@ protected:
         return p != nullptr ? p->View()->Frame() : CRect(-1, -1, -1, -1);
     }
     tk::TRef<QimMacBaseViewController> page;
+    QimCore* hub = nullptr;  // not owned
+    std::unique_ptr<HeadMetrics> head;
+    std::string savedBroker;
 };
+
+template <class TPage>
+std::vector<std::string> CallsOf(QimMacBaseViewController* p) {
+    auto* pStandIn = dynamic_cast<TPage*>(p);
+    return pStandIn != nullptr ? pStandIn->calls : std::vector<std::string>{"none"};
+}
 
 }  // namespace
 
@@ -109,8 +232,9 @@ TEST_F(GgInfoTest, FourArrangements) {
          CRect(0, 440, 350, m), 440 + m},
         {7, CRect(0, 0, 350, 230), CRect(0, 230, 180, 210), CRect(180, 230, 170, 210), none, none,
          CRect(0, 440, 350, m), 440 + m},
-        {3, CRect(0, 0, 350, 230), none, none, CRect(0, 480, 350, 250), CRect(0, 230, 350, 250),
-         CRect(0, 730, 350, m), 730 + m},
+        // Mode 3's base panel is its head only.
+        {3, CRect(0, 0, 350, kHeadBase), none, none, CRect(0, kHeadBase + 250, 350, 250),
+         CRect(0, kHeadBase, 350, 250), CRect(0, kHeadBase + 500, 350, m), kHeadBase + 500 + m},
         {2, CRect(360, 0, 320, 800), CRect(0, 0, 180, 800), CRect(180, 0, 180, 800),
          CRect(680, 0, 320, 800), none, none, 800},
     };
@@ -132,6 +256,57 @@ TEST_F(GgInfoTest, FourArrangements) {
             EXPECT_EQ(qimitem::Text(p->m_tabvc()->GetItem(), qimitem::kItemID), "HQGGINFO");
         }
         EXPECT_EQ(qimitem::Text(p->m_baseinfo()->GetItem(), qimitem::kItemID), "ZXGUNIT");
+        page->View()->RemoveFromSuperview();
+    }
+}
+
+TEST_F(GgInfoTest, SetsUpItsPanelsForTheMode) {
+    using Calls = std::vector<std::string>;
+    const Calls none{"none"};
+    // The tick panel, told to the base panel, draws no dividers.
+    const Calls tick{"view 1", "ShowDividflag 0"};
+    struct Row {
+        int32_t mode;
+        const char* broker;
+        Calls base, mmp, tick, chart, chart2;
+        int32_t baseTickFlag;
+    };
+    const std::vector<Row> rows = {
+        {0, "QIM", {"view 1"}, {"view 1", "ResetMenu 0"}, tick, {"view"}, none, 1},
+        {1, "QIM", {"view 1"}, {"view 1", "ResetMenu 1"}, tick, none, none, 1},
+        {7, "QIM", {"view 1"}, {"view 1", "ResetMenu 7"}, tick, none, none, 1},
+        // The row: the bid/ask panel is made with tick flag 99 and its menu
+        // without quick trades; the chart docks only for "BRKE".
+        {2, "QIM", {"view 1"}, {"view 99", "ResetMenu 2"}, tick, {"view"}, none, 99},
+        {2, "BRKE", {"view 1"}, {"view 99", "ResetMenu 2"}, tick, {"dock 1", "view"}, none, 99},
+        {0, "BRKE", {"view 1"}, {"view 1", "ResetMenu 0"}, tick, {"view"}, none, 1},
+        // Two charts with their own period bars, set before their views are
+        // made; the base panel with a fixed base line.
+        {3,
+         "QIM",
+         {"view 1", "SetBaseLine 0"},
+         none,
+         none,
+         {"segfill 0", "titles 日K 周K 月K 60分 30分 15分 5分", "periods 7 8 9 6 5 4 3",
+          "ZstMode 0", "FxtMode 5", "view"},
+         {"segfill 0", "titles 分时 五日", "periods 0 1", "ZstMode 0", "FxtMode 5", "view"},
+         1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.mode) + " " + r.broker);
+        hub->GetCustomSetting()->setM_qsjc(r.broker);
+        QimGgInfoComboController* p =
+            ShowMode(r.mode, r.mode == 2 ? CRect(0, 0, 1000, 800) : CRect(0, 0, 360, 800));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(CallsOf<BaseStandIn>(p->m_baseinfo()), r.base);
+        EXPECT_EQ(CallsOf<MmpStandIn>(p->m_mmpvc()), r.mmp);
+        EXPECT_EQ(CallsOf<TickStandIn>(p->m_tickvc()), r.tick);
+        EXPECT_EQ(CallsOf<ChartStandIn>(p->m_zsfxtvc()), r.chart);
+        EXPECT_EQ(CallsOf<ChartStandIn>(p->m_zsfxtvc2()), r.chart2);
+        EXPECT_EQ(p->m_baseinfo()->m_ntickflag, r.baseTickFlag);
+        auto* pBase = dynamic_cast<BaseStandIn*>(p->m_baseinfo());
+        ASSERT_NE(pBase, nullptr);
+        EXPECT_EQ(pBase->pTick, p->m_tickvc());
         page->View()->RemoveFromSuperview();
     }
 }
@@ -191,7 +366,7 @@ TEST_F(GgInfoTest, HeightMessages) {
     p = ShowMode(3);
     ASSERT_NE(p, nullptr);
     Reset("200");
-    EXPECT_EQ(p->m_fbaseheight(), 230.0f);
+    EXPECT_EQ(p->m_fbaseheight(), static_cast<float>(kHeadBase));
 }
 
 namespace {
