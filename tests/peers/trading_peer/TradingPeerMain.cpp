@@ -105,7 +105,6 @@
 //                        trading centre with one demo customer from the seed
 //                        (default 58), over quote_peer's market of that seed;
 //                        the market dictionaries unless --dicts is given
-//   --market-account=ID,PASSWORD  the market mode's login (as --account)
 //   --market-risk=0|1|3|T   the suitability check's answer (default 1)
 //   --holding-rows=N     the holdings list (1114) of N rows, the positions
 //                        repeated (TradingPeerOrders.h)
@@ -1429,11 +1428,6 @@ int main(int argc, char** argv) {
             g_config.bMarket = true;
             nMarketSeed =
                 value.empty() ? kMarketDefaultSeed : std::strtoull(value.c_str(), nullptr, 0);
-        } else if (key == "--market-account") {
-            size_t nComma = value.find(',');
-            bOk = nComma != std::string::npos && nComma > 0;
-            g_config.account = value.substr(0, nComma);
-            if (bOk) g_password = value.substr(nComma + 1);
         } else if (key == "--bank-async") {
             SetBankAsync(std::atoi(value.c_str()));
         } else if (key == "--holding-rows") {
@@ -1450,7 +1444,7 @@ int main(int argc, char** argv) {
         if (!bOk) {
             // An account's option is named without its password.
             std::fprintf(stderr, "trading_peer: bad option %s\n",
-                         (key == "--account" || key == "--market-account" ? key : arg).c_str());
+                         (key == "--account" ? key : arg).c_str());
             return 2;
         }
     }
