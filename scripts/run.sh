@@ -15,11 +15,12 @@
 # the system picks, keys in qim-local/peer-keys/), then trading_peer's demo
 # trading centre with the same keys and the demo account (made once per
 # folder from kernel random bytes, kept in qim-local/trading-demo, mode
-# 0600); the home's engine host file (syscfg/verav.xml) is written for
-# their ports, with the trading clusters "700" and "701" of the demo broker
-# 999 and the trading stack's folders, and the client certificates for the
-# root key (cert/, and tc/Certificate/999.pfx for the broker); the demo
-# account is printed; qim runs on that folder. When qim ends, or on Ctrl-C
+# 0600, which trading_peer reads: the password is on no command line); the
+# home's engine host file (syscfg/verav.xml) is written for their ports,
+# with the trading clusters "700" and "701" of the demo broker 999 and the
+# trading stack's folders, and the client certificates for the root key
+# (cert/, and tc/Certificate/999.pfx for the broker); the demo account is
+# printed; qim runs on that folder. When qim ends, or on Ctrl-C
 # or SIGTERM (passed on to qim), each peer's standard input is closed and
 # it is waited for (ended by its process id after 5 s); the exit status is
 # qim's.
@@ -283,9 +284,11 @@ if [[ ! $demo_account =~ ^[0-9]+$ || ! $demo_password =~ ^[0-9]{6}$ ]]; then
   exit 1
 fi
 
-# The demo trading centre, with the market's keys (made by quote_peer).
+# The demo trading centre, with the market's keys (made by quote_peer). It
+# reads the account from the owner's file: a command line is every local
+# user's to read.
 trading_args=(--market "--keydir=$keys" "--packet-key=$packet_key" "--site=*,mode=1,sw=100"
-  "--market-account=$demo_account,$demo_password" "--idle=2147483647")
+  "--account-file=$demo" "--idle=2147483647")
 if [[ -n ${QIM_RUN_JOURNAL:-} ]]; then
   trading_args+=("--journal=$QIM_RUN_JOURNAL/trading-requests.txt")
 fi

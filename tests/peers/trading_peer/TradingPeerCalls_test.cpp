@@ -1,10 +1,14 @@
 // trading_peer's login and calls over loopback, spoken to with the peers'
 // own family-14 frames and IX data sets written with the fixture
-// dictionaries: the login of 3006 with its protected fields, the dictionary
+// dictionaries: the login of 3006 with its protected fields (the account from a file
+// only its owner can reach, or refused with the reason), the dictionary
 // information of 3007 and the pieces of 3014, the simple and function calls
 // with the paged query, the password change and the errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -19,6 +23,7 @@
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerMix.h"
 #include "tests/peers/trading_peer/TradingPeerTestSets.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/support/TradingPeer.h"
 
 namespace {
@@ -206,6 +211,95 @@ TEST_F(TradingPeerCallsTest, PasswordChangeTakesEffect) {
     ASSERT_EQ(a.rows.size(), 1u);
     EXPECT_EQ(Login(100, kAccount, kPassword, true, &nReturnCode).nReturnNo, kBadPasswordNo);
     EXPECT_EQ(Login(100, kAccount, "new-1", true, &nReturnCode).nReturnNo, 0);
+}
+
+// The account from a file of the user's own, the password off the command
+// line: its line's account and password log in, the default ones no more.
+TEST_F(TradingPeerCallsTest, AccountFileGivesTheLogin) {
+    ScratchDir dir;
+    const std::string option =
+        TradingPeer::AccountFileOption(dir / "account", "770007", "file pw-1357");
+    ASSERT_FALSE(option.empty());
+    ASSERT_TRUE(Start({option}));
+    int32_t nReturnCode = 1;
+    EXPECT_EQ(Login(100, kAccount, kPassword, true, &nReturnCode).nReturnNo, kBadPasswordNo);
+    ReadAnswer a = Login(100, "770007", "file pw-1357", true, &nReturnCode);
+    EXPECT_EQ(a.nReturnNo, 0);
+    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_EQ(a.rows[0].at(120), "770007");
+}
+
+// The peer run to its refusal: its exit status and what it printed.
+struct PeerEnd {
+    int nStatus = -1;
+    std::string output;
+};
+PeerEnd RunPeer(const std::string& option) {
+    PeerEnd end;
+    const std::string command =
+        std::string("'") + QIM_TRADING_PEER + "' '" + option + "' </dev/null 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return end;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), pipe)) > 0)
+        end.output.append(buf, n);
+    const int nWait = pclose(pipe);
+    end.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
+    return end;
+}
+
+// A file others may read or write, or one without an account and a password,
+// ends the peer at start with the reason, never with the file's text.
+TEST(TradingPeerAccountFile, RefusesFilesOthersCanReachAndLinesWithoutAnAccount) {
+    constexpr const char* kSecret = "secret-1357";
+    const std::string line = std::string("770007 ") + kSecret + "\n";
+    const std::string kOthers = "can be read or written by others";
+    const std::string kNoLine = "holds no line";
+    struct Case {
+        const char* pszName;
+        mode_t mode;
+        std::string text;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"group reads", 0640, line, kOthers + " (mode 0640)"},
+        {"group writes", 0620, line, kOthers + " (mode 0620)"},
+        {"world reads", 0604, line, kOthers + " (mode 0604)"},
+        {"world writes", 0602, line, kOthers + " (mode 0602)"},
+        {"empty", 0600, "", kNoLine},
+        {"no password", 0600, "770007\n", kNoLine},
+        {"empty password", 0600, "770007 \nnext line\n", kNoLine},
+        {"no account", 0600, std::string(" ") + kSecret + "\n", kNoLine},
+        {"password alone", 0600, std::string(kSecret) + "\n", kNoLine},
+        {"too long", 0600, line + std::string(5000, 'x'), "is too long"},
+    };
+    ScratchDir dir;
+    const std::string path = dir / "account";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(ScratchDir::Write(path, c.text));
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const PeerEnd end = RunPeer("--account-file=" + path);
+        EXPECT_EQ(end.nStatus, 2) << end.output;
+        EXPECT_NE(end.output.find("trading_peer: the account file " + path + " " + c.why),
+                  std::string::npos)
+            << end.output;
+        EXPECT_EQ(end.output.find(kSecret), std::string::npos) << end.output;
+    }
+    // Neither a missing file nor a folder is read.
+    PeerEnd end = RunPeer("--account-file=" + dir / "none");
+    EXPECT_EQ(end.nStatus, 2);
+    EXPECT_NE(end.output.find("cannot open the account file " + dir / "none"), std::string::npos)
+        << end.output;
+    end = RunPeer("--account-file=" + dir.Path());
+    EXPECT_EQ(end.nStatus, 2);
+    EXPECT_NE(end.output.find("is not a regular file"), std::string::npos) << end.output;
+    // Nor does the old option's refusal show its password.
+    end = RunPeer(std::string("--account=") + kSecret);
+    EXPECT_EQ(end.nStatus, 2);
+    EXPECT_NE(end.output.find("bad option --account"), std::string::npos) << end.output;
+    EXPECT_EQ(end.output.find(kSecret), std::string::npos) << end.output;
 }
 
 TEST_F(TradingPeerCallsTest, FunctionsAnswerTheirStructures) {

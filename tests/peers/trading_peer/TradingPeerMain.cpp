@@ -37,6 +37,9 @@
 //                        that serves as login dictionary 1 and as the table of
 //                        types 1 to 3 (default: the fixtures)
 //   --account=UID,PASSWORD  the account the login accepts
+//   --account-file=PATH  the same from a file of this user's that nobody
+//                        else may read or write, so that the password is
+//                        not on the command line (TradingPeerAccountFile.h)
 //   --protect-key=TEXT   the IX protection key of protected fields
 //   --login=normal|retcode|norows   the 3006 answer
 //   --login-status=N     the status word of the 3006 answer
@@ -102,7 +105,6 @@
 //                        trading centre with one demo customer from the seed
 //                        (default 58), over quote_peer's market of that seed;
 //                        the market dictionaries unless --dicts is given
-//   --market-account=ID,PASSWORD  the market mode's login (as --account)
 //   --market-risk=0|1|3|T   the suitability check's answer (default 1)
 //   --holding-rows=N     the holdings list (1114) of N rows, the positions
 //                        repeated (TradingPeerOrders.h)
@@ -176,6 +178,7 @@
 #include "tests/peers/common/TagArea.h"
 #include "tests/peers/quote_peer/QuotePeerMarketDay.h"
 #include "tests/peers/trading_peer/TradingPeerAccount.h"
+#include "tests/peers/trading_peer/TradingPeerAccountFile.h"
 #include "tests/peers/trading_peer/TradingPeerBank.h"
 #include "tests/peers/trading_peer/TradingPeerBook.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
@@ -1344,6 +1347,12 @@ int main(int argc, char** argv) {
             bOk = nComma != std::string::npos;
             g_config.account = value.substr(0, nComma);
             if (bOk) g_password = value.substr(nComma + 1);
+        } else if (key == "--account-file") {
+            std::string error;
+            if (!ReadAccountFile(value, &g_config.account, &g_password, &error)) {
+                std::fprintf(stderr, "trading_peer: %s\n", error.c_str());
+                return 2;
+            }
         } else if (key == "--protect-key") {
             IXSetProtectKey(value.data(), static_cast<int>(value.size()));
         } else if (key == "--login") {
@@ -1419,11 +1428,6 @@ int main(int argc, char** argv) {
             g_config.bMarket = true;
             nMarketSeed =
                 value.empty() ? kMarketDefaultSeed : std::strtoull(value.c_str(), nullptr, 0);
-        } else if (key == "--market-account") {
-            size_t nComma = value.find(',');
-            bOk = nComma != std::string::npos && nComma > 0;
-            g_config.account = value.substr(0, nComma);
-            if (bOk) g_password = value.substr(nComma + 1);
         } else if (key == "--bank-async") {
             SetBankAsync(std::atoi(value.c_str()));
         } else if (key == "--holding-rows") {
@@ -1438,7 +1442,9 @@ int main(int argc, char** argv) {
             bOk = false;
         }
         if (!bOk) {
-            std::fprintf(stderr, "trading_peer: bad option %s\n", arg.c_str());
+            // An account's option is named without its password.
+            std::fprintf(stderr, "trading_peer: bad option %s\n",
+                         (key == "--account" ? key : arg).c_str());
             return 2;
         }
     }

@@ -32,10 +32,11 @@ protected:
     }
     // The centre with run.sh's options, the home as run.sh writes it.
     void Start() {
-        ASSERT_TRUE(
-            m_trading.Start({"--site=*,mode=1,sw=100", "--market", PacketKeyOption(),
-                             std::string("--market-account=") + kDemoAccount + "," + kDemoPassword,
-                             "--idle=2147483647"}));
+        const std::string account = TradingPeer::AccountFileOption(
+            m_home.DataHome() + "trading-demo", kDemoAccount, kDemoPassword);
+        ASSERT_FALSE(account.empty());
+        ASSERT_TRUE(m_trading.Start({"--site=*,mode=1,sw=100", "--market", PacketKeyOption(),
+                                     account, "--idle=2147483647"}));
         for (const char* psz : {"tc", "tc/Certificate", "tcwork", "jycfg"})
             mkdir((Home() + psz).c_str(), 0700);
         ASSERT_TRUE(ScratchDir::Write(Home() + "tc/Certificate/999.pfx",

@@ -20,7 +20,10 @@ constexpr const char* kClientMarketDict = "trading_market_dict.xml";
 // a password with "&", "=" and "%", sent escaped; the answer's rows are the
 // customer number's and the three fund accounts'.
 TEST_F(ClientInfoPeerTest, DemoLoginGivesTheDemoAccounts) {
-    StartTradingPeer({"--market=58", "--market-account=DEMO01,p&w=1%x"});
+    const std::string account =
+        TradingPeer::AccountFileOption(m_home.DataHome() + "trading-demo", "DEMO01", "p&w=1%x");
+    ASSERT_FALSE(account.empty());
+    StartTradingPeer({"--market=58", account});
     auto connected = std::make_shared<bridge_fixture::Recorder>();
     const int64_t nId = m_bridge->TCJYConnectSession(bridge_fixture::RecordTo(connected), "102");
     ASSERT_NE(nId, 0);

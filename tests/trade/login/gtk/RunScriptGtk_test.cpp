@@ -19,7 +19,7 @@
 // market and leaves the user's folders as they are, the local market's status and signals go
 // through, and no process is left behind; the demo trading centre runs
 // beside the market with the folder's demo account, printed, kept for the
-// owner alone and made once.
+// owner alone, made once and read from its file (on no command line).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +81,45 @@ constexpr uint16_t kDayMinutes = 4653;   // a stock page's day of minutes
 constexpr uint16_t kRankingPage = 4652;  // the quotes tab's list, shown at start
 constexpr size_t kIndexRequestSize = 96;
 
+// Whether the process of the /proc folder runs with the user folder home:
+// then it is one of the run's.
+bool OfTheRun(const fs::path& proc, const std::string& home) {
+    const std::string wanted = "HOME=" + home;
+    const std::string environ = ScratchDir::Read(proc / "environ");
+    size_t n = 0;
+    for (size_t nEnd; n < environ.size(); n = nEnd + 1) {
+        nEnd = environ.find('\0', n);
+        if (nEnd == std::string::npos) nEnd = environ.size();
+        if (environ.compare(n, nEnd - n, wanted) == 0) return true;
+    }
+    return false;
+}
+
+// The /proc folders of the processes now running.
+std::vector<fs::path> Processes() {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const fs::directory_entry& proc : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = proc.path().filename();
+        if (!pid.empty() && std::all_of(pid.begin(), pid.end(), ::isdigit))
+            out.push_back(proc.path());
+    }
+    return out;
+}
+
+// The command lines of the run's processes, as any local user reads them
+// (the arguments joined by spaces).
+std::vector<std::string> RunCommandLines(const std::string& home) {
+    std::vector<std::string> out;
+    for (const fs::path& proc : Processes()) {
+        if (!OfTheRun(proc, home)) continue;
+        std::string line = ScratchDir::Read(proc / "cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        out.push_back(line);
+    }
+    return out;
+}
+
 // Whether a process of the run whose user folder is home listens on the
 // loopback port. Tests running beside this one bind ports the OS picks, so
 // a port the run left may be taken again at once by a peer that is not
@@ -103,14 +142,10 @@ bool RunListening(int nPort, const std::string& home) {
         }
     }
     if (inodes.empty()) return false;
-    const std::string wanted = "HOME=" + home;
-    std::error_code ec;
-    for (const fs::directory_entry& proc : fs::directory_iterator("/proc", ec)) {
-        const std::string pid = proc.path().filename();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+    for (const fs::path& proc : Processes()) {
         bool bOwner = false;
         std::error_code ecFd;
-        for (const fs::directory_entry& fd : fs::directory_iterator(proc.path() / "fd", ecFd)) {
+        for (const fs::directory_entry& fd : fs::directory_iterator(proc / "fd", ecFd)) {
             std::error_code ecLink;
             const std::string target = fs::read_symlink(fd.path(), ecLink);
             if (!ecLink && std::find(inodes.begin(), inodes.end(), target) != inodes.end()) {
@@ -118,14 +153,7 @@ bool RunListening(int nPort, const std::string& home) {
                 break;
             }
         }
-        if (!bOwner) continue;
-        const std::string environ = ScratchDir::Read(proc.path() / "environ");
-        size_t n = 0;
-        for (size_t nEnd; n < environ.size(); n = nEnd + 1) {
-            nEnd = environ.find('\0', n);
-            if (nEnd == std::string::npos) nEnd = environ.size();
-            if (environ.compare(n, nEnd - n, wanted) == 0) return true;
-        }
+        if (bOwner && OfTheRun(proc, home)) return true;
     }
     return false;
 }
@@ -1292,7 +1320,8 @@ TEST(RunScript, TheDemoAccountIsKeptBetweenRuns) {
 // The local market with a qim that ends by itself with a status, or runs
 // until run.sh gets SIGTERM or SIGINT: the market's input closed, run.sh's
 // status qim's, no process left, the market's ports closed, qim's folders
-// all below the market's folder.
+// all below the market's folder; while it runs the demo password is on no
+// command line.
 TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
     struct Case {
         const char* name;
@@ -1322,6 +1351,19 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
                 << "the market runs beside qim";
             EXPECT_TRUE(RunListening(HostFilePorts(xml)[7], user.Home()))
                 << "the trading centre runs beside qim";
+            // Every local user reads command lines: the demo password is on
+            // none of the run's, the centre names the account file instead.
+            const std::string demo = PrintedDemo(run.Output());
+            const std::string password = demo.substr(demo.find(' ') + 1);
+            ASSERT_EQ(password.size(), 6u) << run.Output();
+            bool bAccountFile = false;
+            for (const std::string& line : RunCommandLines(user.Home())) {
+                EXPECT_EQ(line.find(password), std::string::npos) << line;
+                if (line.find("--account-file=" + user.Market() + "/trading-demo") !=
+                    std::string::npos)
+                    bAccountFile = true;
+            }
+            EXPECT_TRUE(bAccountFile) << "no trading centre reading the account file";
             kill(run.Pid(), c.nSignal);
         }
         const std::optional<int> status = run.Wait(120);
