@@ -46,7 +46,8 @@ public:
     bool MergeResult(CTcResultSet* pOther);
 
     int GetReturnNo() const { return m_nReturnNo; }
-    // The message cut to nCapacity-1 bytes; nothing for NULL or 0.
+    // The message cut to nCapacity-1 bytes between two characters; nothing
+    // for NULL or 0.
     void GetErrmsg(char* pszBuffer, int nCapacity) const;
     CIXCommon* GetIX() { return &m_IX; }
     const char* GetContent(DWORD* pdwLength) const {

@@ -164,6 +164,18 @@ TEST(TcResultSet, SummaryAndErrorAnswers) {
     set.GetErrmsg(sz, 4);
     EXPECT_STREQ(sz, "ref");
     EXPECT_EQ(set.GetRowCount(), 1);
+    // A long GBK message is kept in at most 259 bytes and handed on cut between
+    // two characters.
+    std::string gbk;
+    for (int i = 0; i < 2011; ++i)
+        gbk += "\xd6\xd0";
+    set.Reset(18, 2, kPagedQuery, nullptr);
+    EXPECT_FALSE(AppendPage(set, 0, 0, {-17, gbk, 0}));
+    char szLong[1024];
+    set.GetErrmsg(szLong, sizeof(szLong));
+    EXPECT_TRUE(std::string(szLong) == gbk.substr(0, 258)) << std::strlen(szLong);
+    set.GetErrmsg(szLong, 6);
+    EXPECT_TRUE(std::string(szLong) == gbk.substr(0, 4)) << std::strlen(szLong);
     // A negative total is stored as 0.
     set.Reset(18, 2, kPagedQuery, nullptr);
     ASSERT_TRUE(AppendPage(set, 0, 0, {0, "none", -4}));
