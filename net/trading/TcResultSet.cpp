@@ -307,7 +307,9 @@ bool CTcResultSet::GetFieldInfo(WORD wPos, WORD* pwFieldID, BYTE* pcDataType, BY
 }
 
 bool CTcResultSet::MoveNext() {
-    if (m_nCursor + 1 >= GetRowCount()) return false;
+    // Not up to a stated total: a centre may state 2^31 - 1 rows in a few
+    // bytes.
+    if (m_nCursor + 1 >= m_nRows) return false;
     if (m_nCursor < 0) {
         m_IX.MoveToLine(1);
     } else {

@@ -184,6 +184,37 @@ TEST(TcResultSet, SummaryAndErrorAnswers) {
     EXPECT_FALSE(set.MoveNext());
 }
 
+// A stated total ahead of the rows received (a centre may state 2^31 - 1
+// rows in a few bytes) is the row count, but the cursor walks only the rows
+// there and reads nothing past them.
+TEST(TcResultSet, CursorStaysOnTheRowsReceived) {
+    for (int nTotal : {40, 2147483647}) {
+        SCOPED_TRACE(nTotal);
+        CTcResultSet set;
+        set.Reset(18, 2, kPagedQuery, nullptr);
+        ASSERT_TRUE(AppendPage(set, 0, 3, {0, "ok", nTotal}));
+        EXPECT_EQ(set.GetRowCount(), nTotal);
+        EXPECT_TRUE(set.HasMorePages());
+        int nSteps = 0;
+        while (nSteps < 100 && set.MoveNext())
+            ++nSteps;
+        EXPECT_EQ(nSteps, 3);
+        EXPECT_EQ(set.GetCursor(), 2);
+        EXPECT_EQ(Value(set, kFirstColumn), "200");
+        EXPECT_FALSE(set.MoveTo(3));
+        EXPECT_EQ(set.GetCursor(), 2);
+        EXPECT_FALSE(set.MoveTo(nTotal - 1));
+        EXPECT_TRUE(set.MoveTo(1));
+        EXPECT_EQ(Value(set, kFirstColumn), "100");
+        // The next page's rows are walked once they are there.
+        ASSERT_TRUE(AppendPage(set, 3, 2, {0, "ok", nTotal}));
+        ASSERT_TRUE(set.MoveTo(4));
+        EXPECT_EQ(Value(set, kFirstColumn), "400");
+        EXPECT_FALSE(set.MoveNext());
+        EXPECT_EQ(set.GetCursor(), 4);
+    }
+}
+
 TEST(TcResultSet, FailedChecksOfAnAppend) {
     VerifyCapture capture;
     CTcResultSet set;
