@@ -372,6 +372,8 @@ public:
     void FreeItemIXCommonValue(CIXCommon* pChild);
 
     // Summary columns of an answer or record set.
+    // The message, cut between two characters to fit wSize (at most 65531
+    // bytes kept); NULL without summary.
     char* GetErrmsg(char* pszBuffer, WORD wSize);
     int GetTotalReturn();
     char* GetCookies(char* pszBuffer, WORD wSize);

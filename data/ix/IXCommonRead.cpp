@@ -2,12 +2,14 @@
 // getters of the current row's values by position, field ID or key, nested
 // data sets, the summary columns of an answer and the saving of its cookie
 // fields. A received text is read only within its length.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/clib/Alloc.h"
 #include "base/clib/CodePage.h"
+#include "base/clib/GbkScan.h"
 #include "data/ix/IXByteScan.h"
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXCommonMessages.h"
@@ -25,6 +27,10 @@ constexpr int kIDListArea = 256;
 constexpr int kCookieArea = 2050;
 constexpr int kRecordHeader = 4;
 constexpr WORD kCookieStructNo = 99;
+// A message is read with the bytes behind what is kept; the read, its NUL
+// included, stays within a WORD.
+constexpr size_t kMaxMessageKept = 0xFFFF - clib::kGbMaxCharBytes;
+constexpr size_t kLocalMessage = 1024 + clib::kGbMaxCharBytes;
 
 // Line ends within the first nLength bytes.
 DWORD CountLineEnds(const char* pText, int nLength, const IXLineEnd& eol) {
@@ -489,10 +495,27 @@ char* CIXCommon::GetErrmsg(char* pszBuffer, WORD wSize) {
     const char* const kOp = "GetErrmsg";
     if (pszBuffer != nullptr && wSize > 0) pszBuffer[0] = '\0';
     if (!HasSummary()) return nullptr;
-    if (pszBuffer == nullptr || wSize == 0 || !ReadSummaryColumn(1, pszBuffer, wSize, true)) {
+    if (pszBuffer == nullptr || wSize == 0) {
         Trace(kOp, kErrmsgMissing);
         return nullptr;
     }
+    // A longer message (a centre's refusal runs to thousands of bytes) is
+    // cut between two characters, so that it still converts: the bytes read
+    // behind the limit show whether the last character kept is whole.
+    const size_t nKeep = std::min<size_t>(wSize - 1u, kMaxMessageKept);
+    const size_t nRead = nKeep + clib::kGbMaxCharBytes;  // with the NUL
+    char szLocal[kLocalMessage];
+    TClibBlock<char[]> heap;
+    char* pszText = szLocal;
+    if (nRead > sizeof(szLocal)) {
+        heap.reset(static_cast<char*>(clibMalloc(nRead, __FILE__, __LINE__)));
+        pszText = heap.get();
+    }
+    if (pszText == nullptr || !ReadSummaryColumn(1, pszText, static_cast<WORD>(nRead), true)) {
+        Trace(kOp, kErrmsgMissing);
+        return nullptr;
+    }
+    clib::GbkCopyText(pszBuffer, nKeep + 1, pszText, std::strlen(pszText));
     return pszBuffer;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/clib/Alloc.h"
+#include "base/clib/GbkScan.h"
 #include "data/Polymer.h"
 #include "data/ix/IXCommon.h"
 #include "net/engine/base/TALog.h"
@@ -30,14 +31,11 @@ bool Inside(DWORD dwOffset, DWORD n, DWORD dwLength) {
 }
 
 // Copies a text of at most dwMax bytes (ending at a NUL or there), cut to
-// the buffer.
+// the buffer between two characters, so that it still converts.
 void CopyText(const BYTE* p, DWORD dwMax, char* pszText, int nSize) {
-    if (pszText == nullptr || nSize <= 0) return;
-    const void* pEnd = std::memchr(p, 0, dwMax);
-    DWORD n = pEnd != nullptr ? static_cast<DWORD>(static_cast<const BYTE*>(pEnd) - p) : dwMax;
-    if (n > static_cast<DWORD>(nSize - 1)) n = static_cast<DWORD>(nSize - 1);
-    if (n > 0) std::memcpy(pszText, p, n);
-    pszText[n] = '\0';
+    if (nSize <= 0) return;
+    const char* psz = reinterpret_cast<const char*>(p);
+    clib::GbkCopyText(pszText, static_cast<size_t>(nSize), psz, strnlen(psz, dwMax));
 }
 
 TcSection Section(const CPolymer& polymer, BYTE tag) {

@@ -67,7 +67,8 @@ struct TcRawAnswer {
 int TcParseRawAnswer(BYTE* pMsg, DWORD dwLength, TcRawAnswer* pAnswer);
 
 // The error answer 4200: fields the message is too short for read as 0, the
-// text is taken up to its NUL or the end of the message, cut to the buffer.
+// text is taken up to its NUL or the end of the message, cut to the buffer
+// between two characters.
 struct TcErrorAnswer {
     BYTE cFlags;
     DWORD dwCode;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/clib/GbkScan.h"
 #include "base/clib/Verify.h"
 #include "base/sys/ThreadSafety.h"
 
@@ -81,11 +82,10 @@ private:
     std::vector<char*> m_free[kClasses] GUARDED_BY(m_mutex);
 };
 
+// Cut between two characters, so that a message still converts.
 void CopyText(char* pszTarget, int nCapacity, const char* pszSource) {
-    if (pszTarget == nullptr || nCapacity <= 0) return;
-    size_t n = strnlen(pszSource, static_cast<size_t>(nCapacity - 1));
-    std::memcpy(pszTarget, pszSource, n);
-    pszTarget[n] = '\0';
+    if (nCapacity <= 0) return;
+    clib::GbkCopyText(pszTarget, static_cast<size_t>(nCapacity), pszSource, std::strlen(pszSource));
 }
 
 }  // namespace
@@ -307,7 +307,9 @@ bool CTcResultSet::GetFieldInfo(WORD wPos, WORD* pwFieldID, BYTE* pcDataType, BY
 }
 
 bool CTcResultSet::MoveNext() {
-    if (m_nCursor + 1 >= GetRowCount()) return false;
+    // Not up to a stated total: a centre may state 2^31 - 1 rows in a few
+    // bytes.
+    if (m_nCursor + 1 >= m_nRows) return false;
     if (m_nCursor < 0) {
         m_IX.MoveToLine(1);
     } else {

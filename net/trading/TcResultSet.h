@@ -46,7 +46,8 @@ public:
     bool MergeResult(CTcResultSet* pOther);
 
     int GetReturnNo() const { return m_nReturnNo; }
-    // The message cut to nCapacity-1 bytes; nothing for NULL or 0.
+    // The message cut to nCapacity-1 bytes between two characters; nothing
+    // for NULL or 0.
     void GetErrmsg(char* pszBuffer, int nCapacity) const;
     CIXCommon* GetIX() { return &m_IX; }
     const char* GetContent(DWORD* pdwLength) const {
@@ -67,7 +68,9 @@ public:
     // The position the next page request carries: "0" without paging, "P"
     // before any row, a "P" identifier as it came, else the rows so far.
     void GetNextPosition(char* pszBuffer, int nCapacity) const;
-    // Rows so far without paging, else the larger of rows and total.
+    // Rows so far without paging, else the larger of rows and total: the
+    // stated total may run ahead of the rows there (pages still to come, or
+    // a centre's wrong figure), which the cursor never walks.
     int GetRowCount() const;
 
     // Field descriptions of the answer.
@@ -78,14 +81,15 @@ public:
     bool GetFieldInfo(WORD wPos, WORD* pwFieldID, BYTE* pcDataType, BYTE* pcDisplay,
                       WORD* pwExpType, BYTE* pcShowFlag, char* pszName, int nNameSize) const;
 
-    // --- Cursor: -1 before the first row ----------------------------------
+    // --- Cursor: -1 before the first row, on the rows received -----------
     bool MoveToHead() {
         m_nCursor = -1;
         return true;
     }
+    // False on the last row received.
     bool MoveNext();
     // Steps from the head to row n; false (cursor on the last row reached)
-    // when row n is not below GetRowCount. A negative n is the head.
+    // when row n was not received. A negative n is the head.
     bool MoveTo(int nRow);
     int GetCursor() const { return m_nCursor; }
 
@@ -118,7 +122,7 @@ public:
     bool GetItemBool(WORD wFieldID, BYTE* pValue);
 
 private:
-    bool OnRow() const { return m_nCursor >= 0 && m_nCursor < GetRowCount(); }
+    bool OnRow() const { return m_nCursor >= 0 && m_nCursor < m_nRows; }
     // The field's text of the current row in a 260-byte buffer; false when
     // off the rows or missing.
     bool ItemText(WORD wFieldID, char* pszText);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/clib/GbkScan.h"
 #include "base/clib/SafeFormat.h"
 #include "base/clib/ValueText.h"
 #include "base/clib/Verify.h"
@@ -65,21 +66,22 @@ void SetError(int nType, int nCode, const char* pszText, int* pnType, int* pnCod
 }
 
 // The server's error answer: the code at nCodeAt and the text at nTextAt of a
-// body of nBody bytes; what the body does not hold reads as 0 or "".
+// body of nBody bytes; what the body does not hold reads as 0 or "". A text
+// longer than the buffer is cut between two characters, so that it still
+// converts.
 void ReadErrorAnswer(const BYTE* pBody, DWORD nBody, DWORD nCodeAt, DWORD nTextAt, int* pnCode,
                      char* pszText, int nSize) {
     int nCode = 0;
     if (nBody >= nCodeAt + 4) nCode = static_cast<int>(Get32(pBody + nCodeAt));
     if (pnCode != nullptr) *pnCode = nCode;
     if (pszText == nullptr || nSize <= 0) return;
+    const char* p = "";
     size_t nText = 0;
     if (nBody > nTextAt) {
-        const char* p = reinterpret_cast<const char*>(pBody + nTextAt);
+        p = reinterpret_cast<const char*>(pBody + nTextAt);
         nText = strnlen(p, nBody - nTextAt);
-        nText = std::min(nText, static_cast<size_t>(nSize - 1));
-        std::memcpy(pszText, p, nText);
     }
-    pszText[nText] = '\0';
+    clib::GbkCopyText(pszText, static_cast<size_t>(nSize), p, nText);
 }
 
 std::string Trimmed(const char* p, const char* pEnd) {

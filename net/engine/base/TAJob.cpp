@@ -104,7 +104,8 @@ void CTAOriginJob::_release() {
 }
 
 void CTAOriginJob::SetErrText(const char* pszText) {
-    clibSafeSprintf(ErrInfo, kJobErrInfoSize, "%s", pszText != nullptr ? pszText : "");
+    // The job's own cut: a long text ends between two characters.
+    SetErrorInfo(m_nErrType, m_nErrCode, "%s", pszText != nullptr ? pszText : "");
 }
 
 void CTAOriginJob::_set(const char* pszKey, va_list args) {

@@ -157,7 +157,8 @@ public:
     virtual void OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans);
     virtual void OnUserMessage(BOOL bFlag, DWORD nCode, DWORD_PTR nParam1, DWORD_PTR nParam2);
 
-    // Error fields without completing; the text is cut to 1023 bytes.
+    // Error fields without completing; the text is cut to 1023 bytes between
+    // two characters.
     void SetErrText(const char* pszText);
     void SetErrorFields(int nType, int nCode, const char* pszText) {
         m_nErrType = nType;

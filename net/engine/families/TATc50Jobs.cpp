@@ -5,7 +5,6 @@
 
 #include "base/clib/Alloc.h"
 #include "base/clib/DateTime.h"
-#include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
 #include "data/ix/IXCommon.h"
 #include "net/engine/base/TAClient.h"
@@ -189,7 +188,7 @@ void CTAJob_TC50::_set(const char* pszKey, va_list args) {
         m_nErrType = va_arg(args, int);
     } else if (IsKey(pszKey, "ErrInfo")) {
         const char* pszText = va_arg(args, const char*);
-        clibSafeSprintf(ErrInfo, kJobErrInfoSize, "%s", pszText != nullptr ? pszText : "");
+        SetErrorInfo(m_nErrType, m_nErrCode, "%s", pszText != nullptr ? pszText : "");
     } else if (IsKey(pszKey, "AddRef")) {
         LONG n = CTcJob::AddRef(nullptr, 0);
         TALogPrintf(kTALogDebug, "%s::AddRefJobInstance() 0x%p, refcount=%u", ClassName(),

@@ -10,34 +10,7 @@
 
 namespace {
 
-// A GB18030 character takes at most four bytes.
-constexpr size_t kMaxCharBytes = 4;
 constexpr size_t kMaxErrInfo = kJobErrInfoSize - 1;
-
-bool IsDigitByte(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The bytes of the character at p: four for a GB18030 four-byte character
-// (lead, digit, lead, digit), else as GBK reads it.
-size_t CharBytes(const char* p, const char* pEnd) {
-    if (pEnd - p >= 4 && clib::IsGbkLeadByte(static_cast<BYTE>(p[0])) && IsDigitByte(p[1]) &&
-        clib::IsGbkLeadByte(static_cast<BYTE>(p[2])) && IsDigitByte(p[3]))
-        return 4;
-    return static_cast<size_t>(clib::GbkCharBytes(p, pEnd));
-}
-
-// The length of the longest start of the text that is at most nMax bytes
-// and ends between two characters.
-size_t FitBytes(const char* p, size_t nLength, size_t nMax) {
-    size_t n = 0;
-    while (n < nLength) {
-        const size_t nChar = CharBytes(p + n, p + nLength);
-        if (n + nChar > nMax) break;
-        n += nChar;
-    }
-    return n;
-}
 
 }  // namespace
 
@@ -134,10 +107,10 @@ void CSkepJob::FormatV(int nType, int nCode, const char* pszFormat, va_list args
     // whole: a peer's long message is cut between characters, never inside
     // one, so that it still converts. Formatted apart, so that the job's own
     // text may be an argument.
-    char szText[kMaxErrInfo + kMaxCharBytes];
+    char szText[kMaxErrInfo + clib::kGbMaxCharBytes];
     clibSafeVSprintf(szText, static_cast<int>(sizeof(szText)), pszFormat, args);
     size_t nText = std::strlen(szText);
-    if (nText > kMaxErrInfo) nText = FitBytes(szText, nText, kMaxErrInfo);
+    if (nText > kMaxErrInfo) nText = clib::GbkFitBytes(szText, nText, kMaxErrInfo);
     std::memcpy(ErrInfo, szText, nText);
     ErrInfo[nText] = '\0';
     ErrInfo[kJobErrInfoSize - 1] = '\0';

@@ -243,6 +243,40 @@ TEST(IXCommonRead, Utf8TextsComeBackInGbk) {
     EXPECT_EQ(apText[0], nullptr);
 }
 
+// A message longer than the buffer (a centre's refusal runs to thousands of
+// bytes) is cut between two characters, read as stored or unescaped.
+TEST(IXCommonRead, LongMessageIsCutBetweenCharacters) {
+    std::string gbk, four;
+    for (int i = 0; i < 2011; ++i)
+        gbk += "\xd6\xd0";
+    for (int i = 0; i < 300; ++i)
+        four += "\x81\x30\x81\x30";
+    const struct {
+        const char* pszName;
+        std::string message;
+        WORD wSize;
+        std::string kept;
+    } cases[] = {
+        {"GBK into 1024", gbk + "A", 1024, gbk.substr(0, 1022)},
+        {"GBK into 260", gbk, 260, gbk.substr(0, 258)},
+        {"GBK behind an escape", "\\s" + gbk, 1024, "|" + gbk.substr(0, 1022)},
+        {"GB18030 four-byte", four, 1024, four.substr(0, 1020)},
+        {"fits", "\xd6\xd0", 3, "\xd6\xd0"},
+        {"no room for the character", "\xd6\xd0", 2, ""},
+        {"the largest buffer", std::string(66000, 'e'), 0xFFFF, std::string(65531, 'e')},
+    };
+    CIXDict dict(1, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Received text("IX,SPEC=2338,STRUCT=99\r\n-1|" + c.message + "|0|||\r\n5|\r\n");
+        CIXCommon ix(&dict);
+        ASSERT_TRUE(ix.CreateStructToNodeRead(99, text.Data(), text.Size()));
+        std::vector<char> buffer(c.wSize, 'x');
+        ASSERT_EQ(ix.GetErrmsg(buffer.data(), c.wSize), buffer.data());
+        EXPECT_TRUE(std::string(buffer.data()) == c.kept) << std::strlen(buffer.data());
+    }
+}
+
 TEST(IXCommonRead, SummaryColumns) {
     Received text("IX,SPEC=2338,STRUCT=99\r\n-1|bad\\sthing|0|1=a|Pnext|\r\n5|\r\n");
     CIXDict dict(1, 1);

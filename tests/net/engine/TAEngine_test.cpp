@@ -127,23 +127,28 @@ TEST(EngineClusterTest, NoClusterMeansNoClient) {
 }
 
 TEST_F(EngineTest, NullJobCarriesTheCallersResult) {
+    // A long GBK text (a centre's refusal) is cut between two characters.
+    std::string gbkText;
+    for (int i = 0; i < 2011; ++i)
+        gbkText += "\xd6\xd0";
     struct Case {
         const char* pszName;
         bool bSetType;
         int nType;
         int nCode;
-        const char* pszInfo;
+        std::string info;
+        std::string kept;
     } kCases[] = {
-        {"type 7 by default", false, 0, 5, "x"},
-        {"type set by key", true, 0, 0, ""},
-        {"long text cut", false, 0, 9, nullptr},
+        {"type 7 by default", false, 0, 5, "x", "x"},
+        {"type set by key", true, 0, 0, "", ""},
+        {"long text cut", false, 0, 9, std::string(2000, 'L'), std::string(1023, 'L')},
+        {"long GBK text cut between characters", false, 0, 9, gbkText, gbkText.substr(0, 1022)},
     };
-    std::string longText(2000, 'L');
     for (const Case& c : kCases) {
         IJob* pJob = NewJob("CTAJob_Null");
         ASSERT_NE(pJob, nullptr);
         pJob->Set("ErrCode", c.nCode);
-        pJob->Set("ErrInfo", c.pszInfo != nullptr ? c.pszInfo : longText.c_str());
+        pJob->Set("ErrInfo", c.info.c_str());
         if (c.bSetType) pJob->Set("ErrType", c.nType);
         pJob->Set("StringData", "payload");
         int nBefore = m_engineNotify.nCalls.load();
@@ -154,7 +159,7 @@ TEST_F(EngineTest, NullJobCarriesTheCallersResult) {
         ASSERT_EQ(pGot, pJob) << c.pszName;
         EXPECT_EQ(ErrType(pGot), c.bSetType ? c.nType : kTAErrClient) << c.pszName;
         EXPECT_EQ(ErrCode(pGot), c.nCode) << c.pszName;
-        EXPECT_EQ(ErrText(pGot), c.pszInfo != nullptr ? c.pszInfo : longText.substr(0, 1023));
+        EXPECT_EQ(ErrText(pGot), c.kept) << c.pszName;
         const char* pszData = nullptr;
         pGot->Get("StringData", &pszData);
         EXPECT_STREQ(pszData, "payload");

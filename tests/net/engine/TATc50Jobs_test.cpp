@@ -333,6 +333,32 @@ TEST_F(Tc50Test, CallsOfEveryClass) {
     EXPECT_EQ(raws[0].body, std::string("\x0e\0\0\0raw body bytes", 18));
 }
 
+// An error text set on a trading job keeps 1023 bytes, a long GBK text cut
+// between two characters.
+TEST_F(Tc50Test, ErrInfoSetIsCutBetweenCharacters) {
+    Start({});
+    std::string gbk;
+    for (int i = 0; i < 2011; ++i)
+        gbk += "\xd6\xd0";
+    const struct {
+        const char* pszName;
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"short", "refused", "refused"},
+        {"ASCII", std::string(2000, 'e'), std::string(1023, 'e')},
+        {"GBK ends inside", gbk, gbk.substr(0, 1022)},
+        {"GBK ends whole", "A" + gbk, "A" + gbk.substr(0, 1022)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        IJob* pJob = Make("CTAJob_TC50_FuncCall");
+        ASSERT_NE(pJob, nullptr);
+        pJob->Set("ErrInfo", c.text.c_str());
+        EXPECT_EQ(ErrText(pJob), c.kept);
+    }
+}
+
 // Without a connection every class ends with 10005 and nothing is sent;
 // without the trading interface every call ends with 10003.
 TEST_F(Tc50Test, NoConnectionAndNoTradingInterface) {

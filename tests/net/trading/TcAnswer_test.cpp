@@ -197,6 +197,17 @@ TEST(TcAnswer, ErrorAnswerTextEndsAtTheBody) {
     TcParseErrorAnswer(exact.Data(), exact.Size(), &answer, small, sizeof(small));
     EXPECT_STREQ(small, "no ");
 
+    // A long GBK text is cut between two characters: 259 bytes would end
+    // inside the 130th.
+    std::string gbk;
+    for (int i = 0; i < 2011; ++i)
+        gbk += "\xd6\xd0";
+    Msg longMsg(16, kTcCmdError);
+    longMsg.Put32(32, 4711).PutBytes(38, gbk.data(), gbk.size());
+    Exact longExact(longMsg);
+    TcParseErrorAnswer(longExact.Data(), longExact.Size(), &answer, sz, sizeof(sz));
+    EXPECT_TRUE(std::string(sz) == gbk.substr(0, 258)) << std::strlen(sz);
+
     // Too short for the code and the text: zero and empty.
     Msg shortMsg(20, kTcCmdError);
     shortMsg.Put8(16, 1);

@@ -990,6 +990,23 @@ TEST_F(TcJobTest, CallsOfEveryKind) {
     }
 }
 
+// A centre's long refusal (4,023 bytes of GBK) reaches the caller with 1022
+// bytes, cut between two characters rather than inside the 512th.
+TEST_F(TcJobTest, LongRefusalIsCutBetweenCharacters) {
+    std::string utf8, gbk;
+    for (int i = 0; i < 2011; ++i) {
+        utf8 += "\u4e2d";
+        gbk += "\xd6\xd0";
+    }
+    ASSERT_TRUE(Serve({"--query-refuse=1200:" + utf8 + "A"}));
+    CTcClient* pClient = LoggedIn();
+    Done call = Call(pClient, 0, 1200, &Fields20());
+    EXPECT_EQ(call.nType, kTcErrReturnNo);
+    EXPECT_LT(call.nCode, 0);
+    EXPECT_EQ(call.text.size(), 1022u);
+    EXPECT_TRUE(call.text == gbk.substr(0, 1022));
+}
+
 // A call refused by the client's state, and an answer that arrives after
 // the client started another connection.
 TEST_F(TcJobTest, StateRefusalsAndStaleAnswers) {

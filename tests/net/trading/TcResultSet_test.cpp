@@ -164,12 +164,55 @@ TEST(TcResultSet, SummaryAndErrorAnswers) {
     set.GetErrmsg(sz, 4);
     EXPECT_STREQ(sz, "ref");
     EXPECT_EQ(set.GetRowCount(), 1);
+    // A long GBK message is kept in at most 259 bytes and handed on cut between
+    // two characters.
+    std::string gbk;
+    for (int i = 0; i < 2011; ++i)
+        gbk += "\xd6\xd0";
+    set.Reset(18, 2, kPagedQuery, nullptr);
+    EXPECT_FALSE(AppendPage(set, 0, 0, {-17, gbk, 0}));
+    char szLong[1024];
+    set.GetErrmsg(szLong, sizeof(szLong));
+    EXPECT_TRUE(std::string(szLong) == gbk.substr(0, 258)) << std::strlen(szLong);
+    set.GetErrmsg(szLong, 6);
+    EXPECT_TRUE(std::string(szLong) == gbk.substr(0, 4)) << std::strlen(szLong);
     // A negative total is stored as 0.
     set.Reset(18, 2, kPagedQuery, nullptr);
     ASSERT_TRUE(AppendPage(set, 0, 0, {0, "none", -4}));
     EXPECT_EQ(set.GetTotal(), 0);
     EXPECT_EQ(set.GetRowCount(), 0);
     EXPECT_FALSE(set.MoveNext());
+}
+
+// A stated total ahead of the rows received (a centre may state 2^31 - 1
+// rows in a few bytes) is the row count, but the cursor walks only the rows
+// there and reads nothing past them.
+TEST(TcResultSet, CursorStaysOnTheRowsReceived) {
+    for (int nTotal : {40, 2147483647}) {
+        SCOPED_TRACE(nTotal);
+        CTcResultSet set;
+        set.Reset(18, 2, kPagedQuery, nullptr);
+        ASSERT_TRUE(AppendPage(set, 0, 3, {0, "ok", nTotal}));
+        EXPECT_EQ(set.GetRowCount(), nTotal);
+        EXPECT_TRUE(set.HasMorePages());
+        int nSteps = 0;
+        while (nSteps < 100 && set.MoveNext())
+            ++nSteps;
+        EXPECT_EQ(nSteps, 3);
+        EXPECT_EQ(set.GetCursor(), 2);
+        EXPECT_EQ(Value(set, kFirstColumn), "200");
+        EXPECT_FALSE(set.MoveTo(3));
+        EXPECT_EQ(set.GetCursor(), 2);
+        EXPECT_FALSE(set.MoveTo(nTotal - 1));
+        EXPECT_TRUE(set.MoveTo(1));
+        EXPECT_EQ(Value(set, kFirstColumn), "100");
+        // The next page's rows are walked once they are there.
+        ASSERT_TRUE(AppendPage(set, 3, 2, {0, "ok", nTotal}));
+        ASSERT_TRUE(set.MoveTo(4));
+        EXPECT_EQ(Value(set, kFirstColumn), "400");
+        EXPECT_FALSE(set.MoveNext());
+        EXPECT_EQ(set.GetCursor(), 4);
+    }
 }
 
 TEST(TcResultSet, FailedChecksOfAnAppend) {

@@ -262,6 +262,12 @@ TEST(TAFamilyTest, ChecksAnswersAgainstTheExpectedCommand) {
          kServerText},
         {"error text cut", kTAFamilyInet, Answer11(3, 100, {}, ErrorBody(6, 5, "abcdef")), 9803, 4,
          false, 4, 5, "abc"},
+        {"error text cut between characters", kTAFamilyInet,
+         Answer11(3, 100, {}, ErrorBody(6, 5, "a" + kServerText)), 9803, 5, false, 4, 5,
+         "a" + kServerText.substr(0, 2)},
+        {"trade error text cut between characters", kTAFamilyTrade,
+         Answer14(3, 4200, ErrorBody(16, 5, kServerText)), 9, 4, false, 4, 5,
+         kServerText.substr(0, 2)},
         {"error without text", kTAFamilyInet, Answer11(3, 100, {}, Bytes(8, 0)), 9803, 64, false, 4,
          0, ""},
         {"error body cut short", kTAFamilyInet, Answer11(3, 100, {}, Bytes(3, 0xFF)), 9803, 64,
@@ -286,6 +292,20 @@ TEST(TAFamilyTest, ChecksAnswersAgainstTheExpectedCommand) {
         EXPECT_EQ(nType, c.nType) << c.pszName;
         EXPECT_EQ(nCode, c.nCode) << c.pszName;
         EXPECT_EQ(szText, c.text) << c.pszName;
+    }
+    // A centre's long refusal keeps 1023 bytes, the last character whole.
+    std::string refusal;
+    for (int i = 0; i < 2011; ++i)
+        refusal += kServerText.substr(0, 2);
+    for (int nFamily : {kTAFamilyInet, kTAFamilyTrade}) {
+        SCOPED_TRACE(nFamily);
+        const Bytes body = ErrorBody(nFamily == kTAFamilyInet ? 6 : 16, 5, refusal + "A");
+        const Bytes answer =
+            nFamily == kTAFamilyInet ? Answer11(3, 100, {}, body) : Answer14(3, 4200, body);
+        char szLong[1024];
+        EXPECT_FALSE(CTAFamily::CheckAnswer(nFamily, 9803, answer.data(), answer.size(), nullptr,
+                                            nullptr, szLong, sizeof(szLong)));
+        EXPECT_EQ(std::string(szLong), refusal.substr(0, 1022));
     }
     // Error answer of family 11 with option length 2: code at packet offset
     // 22, text at 28.
