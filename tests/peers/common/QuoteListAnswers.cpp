@@ -67,8 +67,8 @@ const std::vector<ListField>& ListFields() {
         {"VOL", 5, true},
         {"LB", 6, false},
         {"AMOUNT", 7, false},
-        {"INSIDE", 8, false},
-        {"OUTSIDE", 9, false},
+        {"INSIDE", 8, false, true},
+        {"OUTSIDE", 9, false, true},
         {"ZGB", 10, false},
         {"ACTIVECAPITAL", 11, false},
         {"MGSY", 12, false},
@@ -140,10 +140,19 @@ uint32_t NamedBits(int nWord) {
     return n;
 }
 
-uint32_t FieldWord(int nBit, double value) {
-    bool bInt = false;
-    for (const ListField& f : ListFields())
-        bInt = bInt || (f.nBit == nBit && f.bInt);
+uint32_t FieldWord(int nBit, double value, FieldAnswer answer) {
+    bool bInt = false, bCount = false;
+    for (const ListField& f : ListFields()) {
+        if (f.nBit != nBit) continue;
+        bInt = bInt || f.bInt;
+        bCount = bCount || (f.bQuoteCount && answer == FieldAnswer::kQuote);
+    }
+    if (bCount) {
+        constexpr double kHigh = std::numeric_limits<uint32_t>::max();
+        return std::isnan(value)
+                   ? 0
+                   : static_cast<uint32_t>(std::fmin(std::fmax(std::trunc(value), 0), kHigh));
+    }
     if (!bInt) return std::bit_cast<uint32_t>(static_cast<float>(value));
     constexpr double kLow = std::numeric_limits<int32_t>::min();
     constexpr double kHigh = std::numeric_limits<int32_t>::max();

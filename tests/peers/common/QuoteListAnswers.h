@@ -17,7 +17,10 @@
 // THISYEARZF 0x10000000, ZTSTATUS1 0x40000000, ZTSTATUS2 0x80000000. VOL,
 // HqDate, HqTime, PreVolInStock, VolInStock, BUYV1, SELLV1, NOWVOL,
 // BELONGHY, FLAG, XSFLAG, DELAYMIN, PREVOL and SPECTYPE are 32-bit
-// integers, the others 32-bit floats. The other bits of mask 2 name nothing.
+// integers, the others 32-bit floats, but for INSIDE and OUTSIDE in the
+// field-mask quote of named securities (4651): unsigned 32-bit counts
+// there, floats in the ranking's rows. The other bits of mask 2 name
+// nothing.
 //
 // Ranking request (4652), 45 bytes:
 //    0  2  function 4652              21  2  rows wanted
@@ -82,7 +85,12 @@ struct ListField {
     const char* pszName;
     int nBit;  // 0..63; mask 2's bits from 32
     bool bInt;
+    bool bQuoteCount = false;  // an unsigned count in the field-mask quote, a float in the rows
 };
+
+// The answer a value goes out in: the ranking's rows (4652) or the
+// field-mask quote of named securities (4651).
+enum class FieldAnswer { kRows, kQuote };
 
 // Every named field in bit order, mask 1 first; LEAD comes before WFSY on
 // their one bit.
@@ -93,9 +101,10 @@ const ListField* FindListField(std::string_view name);
 void ListMasks(const std::vector<std::string>& names, uint32_t* pnMask1, uint32_t* pnMask2);
 // The bits that name a field: all of mask 1 (word 0), some of mask 2 (1).
 uint32_t NamedBits(int nWord);
-// The 4 bytes a field's value goes out as: an integer field's value
-// truncated and held within the 32-bit range, else the float.
-uint32_t FieldWord(int nBit, double value);
+// The 4 bytes a field's value goes out as in the answer: an integer
+// field's value truncated and held within the signed 32-bit range, a count
+// of the quote within the unsigned range (NaN 0), else the float.
+uint32_t FieldWord(int nBit, double value, FieldAnswer answer);
 // The number of set bits of both masks: the values per row.
 size_t FieldCount(uint32_t nMask1, uint32_t nMask2);
 

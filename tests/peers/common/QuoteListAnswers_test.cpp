@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 
 #include "tests/peers/common/TestBytes.h"
 
@@ -35,17 +36,19 @@ TEST(QuoteListAnswers, TheBitTableGivesTheRankingMasks) {
         const char* pszName;
         int nBit;  // -1: no bit
         bool bInt;
+        bool bQuoteCount = false;
     } const cases[] = {
-        {"CLOSE", 0, false},         {"VOL", 5, true},         {"LEAD", 14, false},
-        {"WFSY", 14, false},         {"HqDate", 19, true},     {"HqTime", 20, true},
-        {"PreVolInStock", 21, true}, {"VolInStock", 22, true}, {"BUYV1", 24, true},
-        {"SELLV1", 25, true},        {"NOWVOL", 26, true},     {"BELONGHY", 28, true},
-        {"HYZF", 29, false},         {"FLAG", 30, true},       {"XSFLAG", 31, true},
-        {"DELAYMIN", 34, true},      {"PREVOL", 35, true},     {"ZANGSU", 37, false},
-        {"INOUT", 40, false},        {"SPECTYPE", 43, true},   {"INOUTHB", 56, false},
-        {"WTB", 57, false},          {"20ZF", 59, false},      {"THISYEARZF", 60, false},
-        {"ZTSTATUS1", 62, false},    {"ZTSTATUS2", 63, false}, {"NHSY", -1, false},
-        {"close", -1, false},        {"HYZAF", -1, false},
+        {"CLOSE", 0, false},         {"VOL", 5, true},          {"INSIDE", 8, false, true},
+        {"OUTSIDE", 9, false, true}, {"LEAD", 14, false},       {"WFSY", 14, false},
+        {"HqDate", 19, true},        {"HqTime", 20, true},      {"PreVolInStock", 21, true},
+        {"VolInStock", 22, true},    {"BUYV1", 24, true},       {"SELLV1", 25, true},
+        {"NOWVOL", 26, true},        {"BELONGHY", 28, true},    {"HYZF", 29, false},
+        {"FLAG", 30, true},          {"XSFLAG", 31, true},      {"DELAYMIN", 34, true},
+        {"PREVOL", 35, true},        {"ZANGSU", 37, false},     {"INOUT", 40, false},
+        {"SPECTYPE", 43, true},      {"INOUTHB", 56, false},    {"WTB", 57, false},
+        {"20ZF", 59, false},         {"THISYEARZF", 60, false}, {"ZTSTATUS1", 62, false},
+        {"ZTSTATUS2", 63, false},    {"NHSY", -1, false},       {"close", -1, false},
+        {"HYZAF", -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -57,28 +60,40 @@ TEST(QuoteListAnswers, TheBitTableGivesTheRankingMasks) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->nBit, c.nBit);
         EXPECT_EQ(p->bInt, c.bInt);
+        EXPECT_EQ(p->bQuoteCount, c.bQuoteCount);
     }
     EXPECT_EQ(peer::NamedBits(0), 0xFFFFFFFFu);
     EXPECT_EQ(peer::NamedBits(1), 0xDF03593Fu);
 }
 
-TEST(QuoteListAnswers, ValuesGoOutAsTheirFieldsType) {
+// The rows' types in both answers, but for INSIDE and OUTSIDE: floats in the
+// rows, unsigned counts in the field-mask quote.
+TEST(QuoteListAnswers, ValuesGoOutAsTheirFieldsTypeInTheirAnswer) {
+    constexpr peer::FieldAnswer kRows = peer::FieldAnswer::kRows;
+    constexpr peer::FieldAnswer kQuote = peer::FieldAnswer::kQuote;
     struct Case {
         int nBit;
         double value;
-        uint32_t nWord;
+        uint32_t nRowWord, nQuoteWord;
     } const cases[] = {
-        {5, 12345.9, 12345},                                   // VOL truncated
-        {31, -1, 0xFFFFFFFF},                                  // XSFLAG -1
-        {31, 2000000000, 2000000000},                          // held exactly
-        {5, 1e12, 0x7FFFFFFF},                                 // beyond 32 bits: its end
-        {5, -1e12, 0x80000000},                                //
-        {0, 10.5, std::bit_cast<uint32_t>(10.5f)},             // CLOSE a float
-        {57, -0.000001, std::bit_cast<uint32_t>(-0.000001f)},  // WTB
+        {5, 12345.9, 12345, 12345},                // VOL truncated
+        {31, -1, 0xFFFFFFFF, 0xFFFFFFFF},          // XSFLAG -1
+        {31, 2000000000, 2000000000, 2000000000},  // held exactly
+        {5, 1e12, 0x7FFFFFFF, 0x7FFFFFFF},         // beyond 32 bits: its end
+        {5, -1e12, 0x80000000, 0x80000000},        //
+        {0, 10.5, std::bit_cast<uint32_t>(10.5f), std::bit_cast<uint32_t>(10.5f)},  // CLOSE
+        {57, -0.000001, std::bit_cast<uint32_t>(-0.000001f),
+         std::bit_cast<uint32_t>(-0.000001f)},                                   // WTB
+        {8, 123456.75, std::bit_cast<uint32_t>(123456.75f), 123456},             // INSIDE
+        {9, 3000000000.5, std::bit_cast<uint32_t>(3000000000.5f), 3000000000u},  // OUTSIDE
+        {9, 1e12, std::bit_cast<uint32_t>(1e12f), 0xFFFFFFFF},                   // its end
+        {8, -5, std::bit_cast<uint32_t>(-5.0f), 0},                              // none below 0
+        {8, std::nan(""), std::bit_cast<uint32_t>(std::nanf("")), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nBit);
-        EXPECT_EQ(peer::FieldWord(c.nBit, c.value), c.nWord);
+        EXPECT_EQ(peer::FieldWord(c.nBit, c.value, kRows), c.nRowWord);
+        EXPECT_EQ(peer::FieldWord(c.nBit, c.value, kQuote), c.nQuoteWord);
     }
 }
 

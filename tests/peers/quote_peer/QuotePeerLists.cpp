@@ -564,7 +564,7 @@ std::string ListBook::Ranking(const peer::RankingRequest& r, const Fault& f) con
          !f.bTail && i < rows.size() && page.size() < r.nWanted && page.size() < nFit; ++i) {
         page.push_back(rows[i]);
     }
-    return FieldRows(nMask1, nMask2, page, f);
+    return FieldRows(peer::FieldAnswer::kRows, nMask1, nMask2, page, f);
 }
 
 std::string ListBook::FaultyName(const std::string& name, const Fault& f) {
@@ -573,7 +573,7 @@ std::string ListBook::FaultyName(const std::string& name, const Fault& f) {
     return name;
 }
 
-std::string ListBook::FieldRows(uint32_t nMask1, uint32_t nMask2,
+std::string ListBook::FieldRows(peer::FieldAnswer answer, uint32_t nMask1, uint32_t nMask2,
                                 const std::vector<const ListSecurity*>& rows, const Fault& f,
                                 const std::vector<peer::SecurityKey>& keys) {
     std::vector<peer::CombRow> out;
@@ -593,7 +593,8 @@ std::string ListBook::FieldRows(uint32_t nMask1, uint32_t nMask2,
         const uint32_t anMask[2] = {nMask1, nMask2};
         for (int nBit = 0; nBit < peer::kFieldBits; ++nBit) {
             if ((anMask[nBit / 32] >> (nBit % 32)) & 1u)
-                row.values.push_back(peer::FieldWord(nBit, p->values[static_cast<size_t>(nBit)]));
+                row.values.push_back(
+                    peer::FieldWord(nBit, p->values[static_cast<size_t>(nBit)], answer));
         }
         out.push_back(row);
     }
@@ -686,7 +687,7 @@ bool ListBook::Answer(uint16_t nFunction, const std::string& request, std::strin
         const uint32_t nMask1 = U32Of(request, 2) & peer::NamedBits(0);
         const uint32_t nMask2 = U32Of(request, 6) & peer::NamedBits(1);
         rows.resize(std::min(rows.size(), f.bTail ? 0 : RowsThatFit(nMask1, nMask2)));
-        body = FieldRows(nMask1, nMask2, rows, f, keys);
+        body = FieldRows(peer::FieldAnswer::kQuote, nMask1, nMask2, rows, f, keys);
     } else if (nFunction == peer::kBlockRankingFunction) {
         peer::BlockRankingRequest r;
         if (!peer::ReadBlockRankingRequest(request, &r)) return false;

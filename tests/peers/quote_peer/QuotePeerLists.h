@@ -59,7 +59,8 @@
 //        the request names at least one listed security (else the quote
 //        book's answer, QuotePeerQuotes.h); as many as fit an answer. A key
 //        of market -1 names the first listed security of its code in any
-//        market, answered with that security's market.
+//        market, answered with that security's market. INSIDE and OUTSIDE
+//        go out as unsigned counts here, as floats in the 4652 rows.
 //   4657 the blocks of the request's type (type 0: every block), sorted by
 //        change (latest over previous close) or rise speed, descending
 //        unless asked ascending, at most the number wanted; rise speeds are
@@ -166,8 +167,9 @@ private:
     Fault TakeFault(uint16_t nFunction);
 
     static std::string FaultyName(const std::string& name, const Fault& f);
-    // A field-mask answer of the rows; a null row is the key of keys[i] alone.
-    static std::string FieldRows(uint32_t nMask1, uint32_t nMask2,
+    // A field-mask answer of the rows, the values written as that answer
+    // has them; a null row is the key of keys[i] alone.
+    static std::string FieldRows(peer::FieldAnswer answer, uint32_t nMask1, uint32_t nMask2,
                                  const std::vector<const ListSecurity*>& rows, const Fault& f,
                                  const std::vector<peer::SecurityKey>& keys = {});
     std::string Ranking(const peer::RankingRequest& r, const Fault& f) const;

@@ -34,6 +34,9 @@ constexpr uint32_t kRankingMask1 = 0xCCE1FCFF;
 constexpr uint32_t kRankingMask2 = 0x0200083F;
 // The 32-bit integer fields' bits.
 constexpr int kIntBits[] = {5, 19, 20, 21, 22, 24, 25, 26, 28, 30, 31, 34, 35, 43, 44, 58};
+// INSIDE and OUTSIDE: unsigned counts in the field-mask quote (4651),
+// floats in the ranking's rows.
+constexpr int kInside = 8, kOutside = 9;
 
 // GB18030 of the names the scenario gives.
 const std::string kJia = "\xbc\xd7";  // 甲
@@ -66,9 +69,9 @@ struct FieldAnswer {
     bool bWhole = false;  // the size is the header and the rows exactly
 };
 
-// The answer as the answer table lays it out: the rows the count announces,
-// each with one value per set bit.
-FieldAnswer ReadFieldAnswer(const std::string& a) {
+// The answer of the function (4651 or 4652) as the answer table lays it
+// out: the rows the count announces, each with one value per set bit.
+FieldAnswer ReadFieldAnswer(const std::string& a, uint16_t nFunction) {
     FieldAnswer out;
     if (a.size() < 26) return out;
     out.nMask1 = U32At(a, 0);
@@ -89,7 +92,12 @@ FieldAnswer ReadFieldAnswer(const std::string& a) {
             const size_t nValue = nAt + 68 + 4 * k;
             const bool bInt =
                 std::find(std::begin(kIntBits), std::end(kIntBits), bits[k]) != std::end(kIntBits);
-            r.values[bits[k]] = bInt ? static_cast<int32_t>(U32At(a, nValue)) : FloatAt(a, nValue);
+            const bool bCount = nFunction == 4651 && (bits[k] == kInside || bits[k] == kOutside);
+            if (bCount)
+                r.values[bits[k]] = U32At(a, nValue);
+            else
+                r.values[bits[k]] =
+                    bInt ? static_cast<int32_t>(U32At(a, nValue)) : FloatAt(a, nValue);
         }
         out.rows.push_back(r);
     }
@@ -204,7 +212,8 @@ TEST_F(QuotePeerLists, RankingPagesAreFilteredSortedAndPagedAsAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
         const FieldAnswer a = ReadFieldAnswer(
-            Ask(4652, Ranking(c.nDomain, c.pszSub, c.nColumn, c.nSortType, c.nStart, c.nWanted)));
+            Ask(4652, Ranking(c.nDomain, c.pszSub, c.nColumn, c.nSortType, c.nStart, c.nWanted)),
+            4652);
         EXPECT_TRUE(a.bWhole);
         EXPECT_EQ(a.nCount, static_cast<int16_t>(c.codes.size()));
         EXPECT_EQ(Codes(a), c.codes);
@@ -215,7 +224,7 @@ TEST_F(QuotePeerLists, RankingPagesAreFilteredSortedAndPagedAsAsked) {
     // The values of a row, each as its field's type; bits that name no field
     // are left out of the answer's mask.
     const FieldAnswer a =
-        ReadFieldAnswer(Ask(4652, Ranking(4, "", 14, 1, 0, 2, kRankingMask2 | 0x40)));
+        ReadFieldAnswer(Ask(4652, Ranking(4, "", 14, 1, 0, 2, kRankingMask2 | 0x40)), 4652);
     EXPECT_EQ(a.nMask2, kRankingMask2);
     ASSERT_EQ(a.rows.size(), 2u);
     const Row& first = a.rows[0];
@@ -240,17 +249,18 @@ TEST_F(QuotePeerLists, RankingPagesAreFilteredSortedAndPagedAsAsked) {
 // The data move with a later line: the next page is sorted anew.
 TEST_F(QuotePeerLists, ALaterLineChangesTheSecurityInPlace) {
     ASSERT_TRUE(Line("list 1 600002 NOW=12"));
-    const FieldAnswer a = ReadFieldAnswer(Ask(4652, Ranking(1, "", 14, 1, 0, 30)));
+    const FieldAnswer a = ReadFieldAnswer(Ask(4652, Ranking(1, "", 14, 1, 0, 30)), 4652);
     EXPECT_EQ(Codes(a), (std::vector<std::string>{"600002", "600001", "600003"}));
     EXPECT_EQ(a.rows[0].name, kYi);
     ASSERT_TRUE(Line("listclear"));
-    EXPECT_TRUE(ReadFieldAnswer(Ask(4652, Ranking(1, "", 14, 1, 0, 30))).rows.empty());
+    EXPECT_TRUE(ReadFieldAnswer(Ask(4652, Ranking(1, "", 14, 1, 0, 30)), 4652).rows.empty());
 }
 
 TEST_F(QuotePeerLists, FieldMaskQuotesNameEverySecurityAskedFor) {
     const FieldAnswer a =
         ReadFieldAnswer(Ask(4651, FieldMaskRequest(0x80000011, 0x20 | 0x40,
-                                                   {{1, "600001"}, {1, "999998"}, {31, "00700"}})));
+                                                   {{1, "600001"}, {1, "999998"}, {31, "00700"}})),
+                        4651);
     EXPECT_TRUE(a.bWhole);
     EXPECT_EQ(a.nMask1, 0x80000011u);
     EXPECT_EQ(a.nMask2, 0x20u);
@@ -270,8 +280,8 @@ TEST_F(QuotePeerLists, FieldMaskQuotesNameEverySecurityAskedFor) {
     std::vector<std::pair<int16_t, std::string>> many(1000, {1, "600001"});
     const std::string big = Ask(4651, FieldMaskRequest(0xFFFFFFFF, 0xFFFFFFFF, many));
     EXPECT_LE(big.size(), 0xFFFFu);
-    EXPECT_EQ(ReadFieldAnswer(big).rows.size(), (0xFFFFu - 26) / (68 + 4 * 51));
-    EXPECT_TRUE(ReadFieldAnswer(big).bWhole);
+    EXPECT_EQ(ReadFieldAnswer(big, 4651).rows.size(), (0xFFFFu - 26) / (68 + 4 * 51));
+    EXPECT_TRUE(ReadFieldAnswer(big, 4651).bWhole);
 
     // Not the lists': no listed security, no keys, fewer bytes than keys.
     std::string body;
@@ -279,6 +289,38 @@ TEST_F(QuotePeerLists, FieldMaskQuotesNameEverySecurityAskedFor) {
     EXPECT_FALSE(Lists().Answer(4651, FieldMaskRequest(1, 0, {}), &body));
     EXPECT_FALSE(
         Lists().Answer(4651, FieldMaskRequest(1, 0, {{1, "600001"}}).substr(0, 47), &body));
+}
+
+// INSIDE and OUTSIDE as the answers carry them: unsigned counts in the
+// field-mask quote (truncated, held within 0 and 2^32 - 1), floats in the
+// ranking's rows.
+TEST_F(QuotePeerLists, InsideAndOutsideAreCountsInTheQuoteAndFloatsInTheRows) {
+    constexpr uint32_t kBoth = 1u << kInside | 1u << kOutside;
+    struct Case {
+        const char* pszLine;
+        double fInside, fOutside;    // the line's values: the rows' floats
+        uint32_t nInside, nOutside;  // the quote's words
+    } const cases[] = {
+        {"list 1 600001 INSIDE=123456.75 OUTSIDE=654321", 123456.75, 654321, 123456, 654321},
+        {"list 1 600001 INSIDE=3000000000.5 OUTSIDE=0", 3000000000.5, 0, 3000000000u, 0},
+        {"list 1 600001 INSIDE=-5 OUTSIDE=1e12", -5, 1e12, 0, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszLine);
+        ASSERT_TRUE(Line(c.pszLine));
+        const std::string quote = Ask(4651, FieldMaskRequest(kBoth, 0, {{1, "600001"}}));
+        ASSERT_EQ(quote.size(), 26u + 68 + 8);
+        EXPECT_EQ(U32At(quote, 26 + 68), c.nInside);
+        EXPECT_EQ(U32At(quote, 26 + 72), c.nOutside);
+        const FieldAnswer rows = ReadFieldAnswer(
+            Ask(4652, testbytes::RankingRequest(1, "", 14, 1, 0, 30, kBoth, 0)), 4652);
+        const auto it = std::find_if(rows.rows.begin(), rows.rows.end(),
+                                     [](const Row& r) { return r.code == "600001"; });
+        ASSERT_NE(it, rows.rows.end());
+        EXPECT_FLOAT_EQ(static_cast<float>(it->values.at(kInside)), static_cast<float>(c.fInside));
+        EXPECT_FLOAT_EQ(static_cast<float>(it->values.at(kOutside)),
+                        static_cast<float>(c.fOutside));
+    }
 }
 
 struct Block {
@@ -420,14 +462,14 @@ TEST_F(QuotePeerLists, FaultKnobsMakeTheAnswersFaulty) {
          [](const std::string& a) { EXPECT_EQ(a, std::string("\x01\x00\x00\x00", 4)); }},
         {"listfault 4652 names=empty", 4652, ranking,
          [](const std::string& a) {
-             const FieldAnswer f = ReadFieldAnswer(a);
+             const FieldAnswer f = ReadFieldAnswer(a, 4652);
              ASSERT_EQ(f.rows.size(), 5u);
              for (const Row& r : f.rows)
                  EXPECT_EQ(r.name, "") << r.code;
          }},
         {"listfault 4651 names=bad", 4651, mask,
          [](const std::string& a) {
-             EXPECT_EQ(ReadFieldAnswer(a).rows.at(0).name, "\xff" + kJia);
+             EXPECT_EQ(ReadFieldAnswer(a, 4651).rows.at(0).name, "\xff" + kJia);
          }},
         {"listfault 4657 names=bad", 4657, blocks,
          [](const std::string& a) {
@@ -487,7 +529,7 @@ TEST_F(QuotePeerLists, BadLinesAreRefusedAndChangeNothing) {
         SCOPED_TRACE(psz);
         EXPECT_FALSE(Line(psz));
     }
-    const FieldAnswer a = ReadFieldAnswer(Ask(4652, Ranking(4, "", 14, 1, 0, 30)));
+    const FieldAnswer a = ReadFieldAnswer(Ask(4652, Ranking(4, "", 14, 1, 0, 30)), 4652);
     EXPECT_EQ(a.rows.size(), 5u);
     EXPECT_FLOAT_EQ(a.rows[0].values.at(kNow), 11.0f);
 }
@@ -531,14 +573,14 @@ TEST_F(QuotePeerListsServed, BothListenersAnswerAndJournalEveryRequest) {
     EXPECT_EQ(U16At(head, 5), 7);
     EXPECT_EQ(U16At(head, 7), 4652);
     EXPECT_EQ(U16At(head, 10), 4652);
-    EXPECT_EQ(Codes(ReadFieldAnswer(body)),
+    EXPECT_EQ(Codes(ReadFieldAnswer(body, 4652)),
               (std::vector<std::string>{"600001", "600003", "600002"}));
 
     ASSERT_TRUE(extended.SendAll(ChannelRequest(mask, 3, 14651)));
     std::tie(head, body) = Read(extended);
     EXPECT_EQ(U16At(head, 7), 14651);
     EXPECT_EQ(U16At(head, 10), 4651);
-    const FieldAnswer a = ReadFieldAnswer(body);
+    const FieldAnswer a = ReadFieldAnswer(body, 4651);
     ASSERT_EQ(a.rows.size(), 1u);
     EXPECT_FLOAT_EQ(a.rows[0].values.at(kNow), 310.0f);
 
@@ -548,7 +590,7 @@ TEST_F(QuotePeerListsServed, BothListenersAnswerAndJournalEveryRequest) {
     EXPECT_EQ(m_peer.Command("list 1 600002 NOW=x").rfind("error", 0), 0u);
     ASSERT_TRUE(main.SendAll(ChannelRequest(ranking, 7, 4652)));
     std::tie(head, body) = Read(main);
-    EXPECT_EQ(ReadFieldAnswer(body).rows.at(0).code, "600002");
+    EXPECT_EQ(ReadFieldAnswer(body, 4652).rows.at(0).code, "600002");
     const std::string shares = NewShareRequest();
     ASSERT_TRUE(main.SendAll(ChannelRequest(shares, 7, 4658)));
     std::tie(head, body) = Read(main);
@@ -765,7 +807,7 @@ TEST(QuotePeerListsMarket, SnapshotFieldsFollowTheClockAndTheBoard) {
     ASSERT_TRUE(book.Answer(
         4651, FieldMaskRequest(0xFFFFFFFF, 0x07FF58FF, {{pStar->key.nMarket, pStar->key.code}}),
         &body));
-    const FieldAnswer a = ReadFieldAnswer(body);
+    const FieldAnswer a = ReadFieldAnswer(body, 4651);
     EXPECT_TRUE(a.bWhole);
     EXPECT_EQ(a.nMask2, 0x0703583Fu);
     ASSERT_EQ(a.rows.size(), 1u);
@@ -776,6 +818,10 @@ TEST(QuotePeerListsMarket, SnapshotFieldsFollowTheClockAndTheBoard) {
     EXPECT_GT(v.at(46), 0);       // after-hours volume
     EXPECT_FLOAT_EQ(static_cast<float>(v.at(32)), static_cast<float>(pStar->Value("ZTPRICE")));
     EXPECT_FLOAT_EQ(static_cast<float>(v.at(29)), static_cast<float>(pStar->Value("HYZF")));
+    // The day's volume split between the bid and the ask, in counts.
+    EXPECT_EQ(v.at(kInside), std::floor(pStar->Value("VOL") / 2));
+    EXPECT_EQ(v.at(kInside) + v.at(kOutside), v.at(kVol));
+    EXPECT_GT(v.at(kOutside), 0);
 }
 
 TEST(QuotePeerListsMarket, RankingsFollowTheRequestedColumnAsTheMarketMoves) {
@@ -785,7 +831,7 @@ TEST(QuotePeerListsMarket, RankingsFollowTheRequestedColumnAsTheMarketMoves) {
         std::string body;
         EXPECT_TRUE(lists.Answer(
             4652, Ranking(quotepeer::kDomainAShares, "", nColumn, nType, 0, 30), &body));
-        return ReadFieldAnswer(body);
+        return ReadFieldAnswer(body, 4652);
     };
     lists.SetMarket(walk.Lists(kListsToday));
     const std::vector<std::string> before = Codes(page(14, 1));
@@ -866,7 +912,7 @@ TEST(QuotePeerListsMarket, TheShippedZonesFindTheirListsInTheMarket) {
                                  static_cast<uint16_t>(std::stoi(a["SortType"])), 0,
                                  static_cast<uint16_t>(nShown)),
                          &body));
-        EXPECT_EQ(ReadFieldAnswer(body).rows.size(), static_cast<size_t>(nShown));
+        EXPECT_EQ(ReadFieldAnswer(body, 4652).rows.size(), static_cast<size_t>(nShown));
     }
     EXPECT_EQ(nZones, 14);
 }
@@ -884,7 +930,7 @@ TEST(QuotePeerListsMarket, ThePeerServesTheListsOfItsMarket) {
         return head.size() == 16 ? s.RecvExactly(U16At(head, 12)) : std::string();
     };
     const FieldAnswer ranking =
-        ReadFieldAnswer(ask(Ranking(quotepeer::kDomainShanghaiA, "", 14, 0, 0, 30), 4652));
+        ReadFieldAnswer(ask(Ranking(quotepeer::kDomainShanghaiA, "", 14, 0, 0, 30), 4652), 4652);
     ASSERT_EQ(ranking.rows.size(), 30u);
     for (const Row& r : ranking.rows) {
         EXPECT_EQ(r.nMarket, 1);
@@ -896,7 +942,8 @@ TEST(QuotePeerListsMarket, ThePeerServesTheListsOfItsMarket) {
     EXPECT_EQ(U16At(ask(NewShareRequest(), 4658), 0), 5);
     // The recently viewed of the main markets by 4651.
     const FieldAnswer viewed = ReadFieldAnswer(
-        ask(FieldMaskRequest(0x80000011, 0, {{1, ranking.rows[3].code}, {0, "399006"}}), 4651));
+        ask(FieldMaskRequest(0x80000011, 0, {{1, ranking.rows[3].code}, {0, "399006"}}), 4651),
+        4651);
     ASSERT_EQ(viewed.rows.size(), 2u);
     EXPECT_EQ(viewed.rows[0].name, ranking.rows[3].name);
     EXPECT_EQ(viewed.rows[1].name, "\xb4\xb4\xd2\xb5\xb0\xe5\xd6\xb8");  // 创业板指

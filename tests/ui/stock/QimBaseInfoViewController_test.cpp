@@ -2,11 +2,15 @@
 // channel by market and the level-2 market rule, the refresh by timer, the
 // parse of answers bit by bit (built here from the mask table, not from
 // the page's reader), the answers refused, the title dictionary and the
-// snapshot broadcast, and an answer that arrives after the page is gone.
+// snapshot broadcast, an answer that arrives after the page is gone, and
+// the volumes at the bid and at the ask as the peer counts them.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/ui/NotificationCenter.h"
@@ -64,6 +68,43 @@ uint32_t F(float f) {
 
 // The bits the page's reader knows: those of the request.
 constexpr uint64_t kMask = QimBaseInfoViewController::kMask;
+
+// The layout's items of the bid and ask volumes (内盘, 外盘).
+constexpr int32_t kInsideItem = 19, kOutsideItem = 20;
+constexpr int kVolumeBit = 5;
+
+// The text of the panel's value of an item of its layout; none when the
+// layout has no such item.
+std::optional<std::string> ItemText(EQimBaseInfoView& v, int32_t nItem) {
+    for (const auto& [nPos, pItem] : v.pzxxdict)
+        if (pItem && pItem->index() == nItem) return v.LabelWithTag(2 * nPos - 2)->text();
+    return std::nullopt;
+}
+
+// A count as the panel writes volumes: in 10,000s with one decimal above
+// 100,000.
+std::string CountText(uint32_t n) {
+    char sz[32];
+    if (n > 100000)
+        std::snprintf(sz, sizeof(sz), "%.1f万", n / 10000.0);
+    else
+        std::snprintf(sz, sizeof(sz), "%u", n);
+    return sz;
+}
+
+// The 4-byte value of a mask bit in the first record of a 4651 answer, read
+// at the answer table's offsets (none when the mask lacks the bit).
+std::optional<uint32_t> MaskValue(const std::string& body, int nBit) {
+    if (body.size() < 8) return std::nullopt;
+    uint64_t nMask = 0;
+    std::memcpy(&nMask, body.data(), 8);
+    if (((nMask >> nBit) & 1) == 0) return std::nullopt;
+    const size_t nAt = 94 + 4 * static_cast<size_t>(std::popcount(nMask & ((1ull << nBit) - 1)));
+    if (nAt + 4 > body.size()) return std::nullopt;
+    uint32_t n = 0;
+    std::memcpy(&n, body.data() + nAt, 4);
+    return n;
+}
 
 class BaseInfoPageTest : public StockTest {
 protected:
@@ -158,7 +199,8 @@ TEST_F(BaseInfoPageTest, RequestBodyByMarketAndLevel2) {
 TEST_F(BaseInfoPageTest, SnapshotLiveFromThePeerAndRefreshByTimer) {
     StartPeer(
         "list 1 600000 name=浦发银行 CLOSE=10 NOW=10.5 OPEN=10.1 MAX=10.8 MIN=9.9 "
-        "HqDate=20261217 HqTime=100000 XSFLAG=2 AMOUNT=98765432 BELONGHY=1 HYZF=1.5\n");
+        "HqDate=20261217 HqTime=100000 XSFLAG=2 AMOUNT=98765432 BELONGHY=1 HYZF=1.5 "
+        "INSIDE=123456 OUTSIDE=99999\n");
     std::vector<EQimSinHqInfo> snaps;
     std::vector<CValue> titles;
     Observe(&snaps, &titles);
@@ -179,6 +221,9 @@ TEST_F(BaseInfoPageTest, SnapshotLiveFromThePeerAndRefreshByTimer) {
     ASSERT_EQ(titles.size(), 2u);
     EXPECT_EQ(titles[1].Get("NOW").AsText(), "10.50");
     EXPECT_EQ(titles[1].Get("HYNAME").AsText(), "科技");
+    // The volumes at the bid and at the ask, counts on the wire.
+    EXPECT_EQ(ItemText(*p->m_ebaseInfo, kInsideItem), "12.3万");
+    EXPECT_EQ(ItemText(*p->m_ebaseInfo, kOutsideItem), "99999");
 
     // Shown, the timer asks every nGGReflushTime seconds.
     ASSERT_TRUE(p->m_Timer);
@@ -492,6 +537,16 @@ TEST_F(BaseInfoPageTest, GeneratedMarketStockShowsItsLayout) {
     EXPECT_EQ(board, std::to_string(880301 + pStock->nIndustry));
     for (int pos : {7, 12, 19, 30})
         EXPECT_FALSE(v.LabelWithTag(2 * pos - 2)->text().empty());
+    // The volumes at the bid and at the ask: the peer's (its market splits
+    // the day's volume of the answer between them), as the panel writes
+    // volumes.
+    const std::vector<peer::JournalEntry> told = peer.ChannelAnswers(4651);
+    ASSERT_EQ(told.size(), 1u);
+    const std::optional<uint32_t> nVolume = MaskValue(told[0].body, kVolumeBit);
+    ASSERT_TRUE(nVolume);
+    ASSERT_GT(*nVolume, 1u);
+    EXPECT_EQ(ItemText(v, kInsideItem), CountText(*nVolume / 2));
+    EXPECT_EQ(ItemText(v, kOutsideItem), CountText(*nVolume - *nVolume / 2));
     // Five seconds on the walk has moved and the page asked again.
     const size_t nSent = peer.ChannelRequests(4651).size();
     Advance(static_cast<double>(Hub().GetCustomSetting()->nGGReflushTime()));
