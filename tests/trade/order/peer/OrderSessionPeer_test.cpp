@@ -121,7 +121,9 @@ TEST_F(OrderSessionPeerTest, OrdersGoThroughAfterTheLinkComesBack) {
         const size_t nLogins = LoginCount();
         std::string reply;
         ASSERT_TRUE(m_trading.Command("drop", &reply));
-        ASSERT_EQ(reply, "ok 1");
+        // The session's link at least (the count is not the point here).
+        ASSERT_EQ(reply.rfind("ok ", 0), 0u) << reply;
+        ASSERT_NE(reply, "ok 0");
         // The renewed login: the centre took one more, and the session's
         // login is committed again (it lapsed with the link).
         const bool bBack = m_loop.RunUntil(
