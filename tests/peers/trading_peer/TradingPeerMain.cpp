@@ -91,6 +91,10 @@
 // function without structure is answered with 4200. 1210 and 1220 answer
 // wide rows and a refusal holding '%' (TradingPeerMix.h).
 //
+// The command "drop" on standard input cuts every trading connection being
+// served, as a centre losing its links does, and answers "ok N" with their
+// number; the client's next connection is served as ever.
+//
 // A request with command 4300, 4302 or 4305 (which no client sends) makes the
 // peer send that unsolicited packet; with the body "short" cut to 8 bytes,
 // and a 4302 with the body "rows" carries one row of the answer 1201.
@@ -297,6 +301,30 @@ std::string Password() {
 
 Config g_config;
 peer::RequestJournal g_journal;
+
+// The sockets of the trading connections being served, for "drop".
+std::mutex g_liveLock;
+std::set<int> g_live;  // guarded by g_liveLock
+
+// A served trading connection's socket listed while it is served. The frame
+// closes the socket only after this is gone, so a listed number is never a
+// newer connection's.
+class LiveSocket {
+public:
+    explicit LiveSocket(int fd) : m_fd(fd) {
+        std::lock_guard<std::mutex> lock(g_liveLock);
+        g_live.insert(fd);
+    }
+    ~LiveSocket() {
+        std::lock_guard<std::mutex> lock(g_liveLock);
+        g_live.erase(m_fd);
+    }
+    LiveSocket(const LiveSocket&) = delete;
+    LiveSocket& operator=(const LiveSocket&) = delete;
+
+private:
+    int m_fd;
+};
 
 std::string RandomText(size_t n) {
     static const char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -1155,6 +1183,7 @@ void Serve(int fd, int nListener) {
     peer::SendAtOnce(fd);
     Stream stream(fd);
     if (nListener == g_config.nListeners + 1 && !stream.AcceptTls(g_config.pTls)) return;
+    const LiveSocket live(fd);
     // The TLS listener serves the script of listener 0.
     Connection connection(&stream, nListener > g_config.nListeners ? 0 : nListener);
     connection.Serve();
@@ -1241,10 +1270,24 @@ int LocalClock() {
     return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
-// "marketstep N": the book's walk N steps on at once.
+// "drop": every trading connection served now is cut, as a centre losing
+// its links does (the address queries are left alone); "ok N" with their
+// number. Connections made after it are served as ever.
+std::string DropCommand() {
+    std::lock_guard<std::mutex> lock(g_liveLock);
+    for (int fd : g_live)
+        shutdown(fd, SHUT_RDWR);
+    const size_t n = g_live.size();
+    // Out of the list with the cut: a later drop counts only newer links.
+    g_live.clear();
+    return "ok " + std::to_string(n);
+}
+
+// "marketstep N": the book's walk N steps on at once (with --fills).
 std::string StepCommand(const std::string& line) {
     constexpr const char* kVerb = "marketstep ";
-    if (line.rfind(kVerb, 0) != 0) return "error unknown command " + line;
+    if (line.rfind(kVerb, 0) != 0 || g_config.pBook == nullptr || !g_config.pBook->Filling())
+        return "error unknown command " + line;
     char* pEnd = nullptr;
     const long n = std::strtol(line.c_str() + std::strlen(kVerb), &pEnd, 10);
     if (pEnd == line.c_str() + std::strlen(kVerb) || *pEnd != '\0' || n < 1 || n > 24 * 3600)
@@ -1478,7 +1521,6 @@ int main(int argc, char** argv) {
         if (g_config.nFillClock != -2) {
             g_config.pBook->StartFills(
                 nMarketSeed, g_config.nFillClock >= 0 ? g_config.nFillClock : LocalClock());
-            options.onCommand = StepCommand;
         }
         if (!bDicts) {
             dicts = std::string(QIM_PEER_FIXTURES "/trading_market_dict.xml,") + QIM_PEER_FIXTURES
@@ -1498,6 +1540,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.nListeners = g_config.nListeners + (g_config.pTls != nullptr ? 2 : 1);
+    options.onCommand = [](const std::string& line) {
+        return line == "drop" ? DropCommand() : StepCommand(line);
+    };
     options.onPorts = [](const std::vector<int>& ports) {
         g_config.nQueryListenerPort = static_cast<unsigned short>(ports[g_config.nListeners]);
     };

@@ -575,6 +575,39 @@ TEST_F(TradingPeerOrdersLoopback, LogoutAfterEndsTheSessionOnItsNthAnswer) {
     EXPECT_TRUE(m_pClient->SeesEnd());
 }
 
+// "drop" cuts the connections being served (each has had an answer, so it
+// is served) and counts them; a connection made after it is served, and a
+// second drop counts only that one. Other lines are refused.
+TEST_F(TradingPeerOrdersLoopback, DropCutsTheServedConnections) {
+    const DemoCentre centre(kMarketDefaultSeed);
+    const DemoPosition& p = centre.Customer().positions[0];
+    ASSERT_TRUE(Start({}));
+    auto other = std::make_unique<peer::TradingClient>();
+    ASSERT_TRUE(other->Connect(m_pPeer->Port()));
+    for (int i = 0; i < 2; ++i) {
+        Send(102, {{140, p.code}});
+        EXPECT_EQ(Receive(102).rows.size(), 1u) << i;
+        std::swap(m_pClient, other);
+    }
+    std::string reply;
+    ASSERT_TRUE(m_pPeer->Command("drop", &reply));
+    EXPECT_EQ(reply, "ok 2");
+    EXPECT_TRUE(m_pClient->SeesEnd());
+    EXPECT_TRUE(other->SeesEnd());
+
+    m_pClient = std::make_unique<peer::TradingClient>();
+    ASSERT_TRUE(m_pClient->Connect(m_pPeer->Port()));
+    Send(102, {{140, p.code}});
+    EXPECT_EQ(Receive(102).rows.size(), 1u);
+    ASSERT_TRUE(m_pPeer->Command("drop", &reply));
+    EXPECT_EQ(reply, "ok 1");
+    EXPECT_TRUE(m_pClient->SeesEnd());
+    for (const char* pszLine : {"drop all", "marketstep 1", "dropped"}) {
+        ASSERT_TRUE(m_pPeer->Command(pszLine, &reply));
+        EXPECT_EQ(reply.rfind("error", 0), 0u) << pszLine << ": " << reply;
+    }
+}
+
 TEST_F(TradingPeerOrdersLoopback, BadScenarioOptionsAreRefused) {
     for (const char* pszOption :
          {"--late=102", "--late=102:0", "--empty=110", "--echo-code=110", "--fills=25:00:00",

@@ -84,7 +84,9 @@ protected:
         return form;
     }
 
-    // The form set to a position's code and holder.
+public:
+    // The form set to a position's code and holder (also for forms on a
+    // login of another fixture).
     static void Enter(ETradeWTView& form, const tradingpeer::DemoPosition& p) {
         form.setM_strzqdm(p.code);
         form.gpcodeText->SetStringValue(p.code);
@@ -99,6 +101,7 @@ protected:
         form.inputSave->accoutType = static_cast<int16_t>(p.nMarket);
     }
 
+protected:
     // The last function call the peer received: its number and data set.
     std::unique_ptr<tradingpeer::RequestSet> Last(int* pnFunction) {
         return tradecore_test::LastRequest(m_trading, pnFunction, kDict);
