@@ -75,7 +75,8 @@ mkdir -p "$logs"
 # Each test gets a /dev/shm of its own: libfaketime keeps a semaphore and a
 # shared block there per process, named by its id, and a process that ends
 # by _exit (the peers) leaves them behind, where a later process given the
-# same id trips over them. A user who is not root maps to root in a user
+# same id trips over them; libfaketime is loaded only inside it, so the
+# host's /dev/shm gets none. A user who is not root maps to root in a user
 # namespace for that; where no namespace can be made the host's is used.
 private_shm=(unshare -m --propagation private)
 [[ $(id -u) -eq 0 ]] || private_shm=(unshare -r -m --propagation private)
@@ -87,12 +88,13 @@ run_one() {
   local moment=$1 test=$2 offset log
   offset=$(($(date -d "$moment" +%s) - $(date +%s)))
   log="$logs/${test//\//_}.$(date -d "$moment" +%Y%m%d%H%M%S).log"
-  if env LD_PRELOAD="$lib" FAKETIME="$(printf '%+ds' "$offset")" NO_FAKE_STAT=1 \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_FORCE_MONOTONIC_FIX=0 \
-    FAKETIME_SKIP_CMDS=Xvfb,xvfb-run,xauth \
-    $private_shm_words sh -c '[ -z "$1" ] || mount -t tmpfs -o mode=1777 tmpfs /dev/shm; shift
-      exec "$@"' _ "$private_shm_words" \
-    ctest --test-dir "$build" --output-on-failure -R "^${test}\$" >"$log" 2>&1; then
+  # libfaketime is loaded only inside the private /dev/shm.
+  if $private_shm_words sh -c '[ -z "$1" ] || mount -t tmpfs -o mode=1777 tmpfs /dev/shm
+      exec env LD_PRELOAD="$lib" FAKETIME="$2" NO_FAKE_STAT=1 \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_FORCE_MONOTONIC_FIX=0 \
+        FAKETIME_SKIP_CMDS=Xvfb,xvfb-run,xauth \
+        ctest --test-dir "$build" --output-on-failure -R "^$3\$"' \
+    _ "$private_shm_words" "$(printf '%+ds' "$offset")" "$test" >"$log" 2>&1; then
     echo "pass $test"
   else
     echo "FAIL $test"
