@@ -265,10 +265,13 @@ TEST(IXCommonRead, LongMessageIsCutBetweenCharacters) {
         {"no room for the character", "\xd6\xd0", 2, ""},
         {"the largest buffer", std::string(66000, 'e'), 0xFFFF, std::string(65531, 'e')},
     };
+    // Headed, an answer of CR LF line ends, as the centres send them.
+    char szHeader[kIXHeaderSize];
+    ASSERT_GT(IXFormatHeader(szHeader, sizeof(szHeader), 0x922, "99"), 0);
     CIXDict dict(1, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
-        Received text("IX,SPEC=2338,STRUCT=99\r\n-1|" + c.message + "|0|||\r\n5|\r\n");
+        Received text(szHeader + ("-1|" + c.message + "|0|||\r\n5|\r\n"));
         CIXCommon ix(&dict);
         ASSERT_TRUE(ix.CreateStructToNodeRead(99, text.Data(), text.Size()));
         std::vector<char> buffer(c.wSize, 'x');
