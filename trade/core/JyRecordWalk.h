@@ -29,8 +29,6 @@ public:
     void Next() {
         if (m_bOn) m_bOn = ++m_nIndex < m_nStated && m_ix.MoveNext() != 0;
     }
-    // The current record's number from 0 (the records walked once done).
-    int64_t Index() const { return m_nIndex; }
 
 private:
     IXCommon& m_ix;

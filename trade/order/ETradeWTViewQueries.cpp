@@ -31,8 +31,7 @@ bool TooSmall(const std::string& text) {
 int32_t DecimalsOf(const std::string& text) {
     const size_t nDot = text.find('.');
     if (nDot == std::string::npos || nDot + 1 >= text.size()) return -1;
-    const auto nCount = static_cast<int64_t>(text.size() - nDot - 1);
-    return WtPriceDecimals(nCount).value_or(wtkind::kMaxDecimals);
+    return static_cast<int32_t>(std::min<size_t>(text.size() - nDot - 1, wtkind::kMaxDecimals));
 }
 
 }  // namespace

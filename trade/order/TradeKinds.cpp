@@ -166,8 +166,7 @@ int64_t WtPriceUnits(double fPrice, int32_t nDecimals) {
     // Exact powers of ten, as pow gives them, without its cost on every comparison.
     static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
     static_assert(std::size(kScale) == wtkind::kMaxDecimals + 1);
-    const int32_t nBound = nDecimals < 0 ? 0 : wtkind::kMaxDecimals;
-    const double fScaled = fPrice * kScale[WtPriceDecimals(nDecimals).value_or(nBound)];
+    const double fScaled = fPrice * kScale[std::clamp(nDecimals, 0, wtkind::kMaxDecimals)];
     // Half away from zero; the float's error is far below half a unit.
     const double fRounded = std::round(std::clamp(fScaled, -kLimit, kLimit));
     return static_cast<int64_t>(fRounded);

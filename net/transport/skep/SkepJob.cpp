@@ -109,11 +109,7 @@ void CSkepJob::FormatV(int nType, int nCode, const char* pszFormat, va_list args
     // text may be an argument.
     char szText[kMaxErrInfo + clib::kGbMaxCharBytes];
     clibSafeVSprintf(szText, static_cast<int>(sizeof(szText)), pszFormat, args);
-    size_t nText = std::strlen(szText);
-    if (nText > kMaxErrInfo) nText = clib::GbkFitBytes(szText, nText, kMaxErrInfo);
-    std::memcpy(ErrInfo, szText, nText);
-    ErrInfo[nText] = '\0';
-    ErrInfo[kJobErrInfoSize - 1] = '\0';
+    clib::GbkCopyText(ErrInfo, sizeof(ErrInfo), szText, std::strlen(szText));
 }
 
 void CSkepJob::SetErrorInfoV(int nType, int nCode, const char* pszFormat, va_list args) {
