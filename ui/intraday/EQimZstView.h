@@ -894,7 +894,9 @@ public:
     // the caption emptied outside the horizontal layout).
     void UpdateAll();
     // Follows a live quote by one minute: appends or rewrites the last
-    // minute; false when the day must be reloaded (or in history mode).
+    // minute, never with a quote that counts less than the stored day
+    // (kept as it is); false when the day must be reloaded (or in history
+    // mode).
     bool refreshMinute(const EQimSinHqInfo& info, int32_t nHour, int32_t nMinute);
     // The overlaid index in multi-day mode: not shown, so nothing.
     void show5Minute_LayZs(const std::vector<Minute_Unit>& minutes, const mp_5zst_ans& info,

@@ -394,6 +394,10 @@ bool EQimZstView::refreshMinute(const EQimSinHqInfo& info, int32_t nHour, int32_
     }
 
     const ZstLiveMinute live = ZstLiveMinuteOf(*currInfo, m_MinuteData, N);
+    // A quote that counts less than the stored day is older than it:
+    // storing it would take volume off the day (after the close, the last
+    // minute's).
+    if (live.bBehind) return true;
     if (N == c + 1) {
         Minute_Unit unit;
         unit.minute = static_cast<int16_t>(M - 1);

@@ -57,9 +57,15 @@ ZstLiveMinute ZstLiveMinuteOf(const EQimSinHqInfo& info, const std::vector<Minut
     int64_t nSum = 0;
     for (int32_t i = 0; i + 1 < nTarget && static_cast<size_t>(i) < stored.size(); ++i)
         nSum += stored[static_cast<size_t>(i)].nowvol;
+    const int64_t nThrough = nSum + (nTarget >= 1 && static_cast<size_t>(nTarget) <= stored.size()
+                                         ? stored[static_cast<size_t>(nTarget - 1)].nowvol
+                                         : 0);
 
     const bool bHs = info.setcode < 2;
+    const double fTotal = info.zsflag && bHs ? static_cast<double>(info.amount) / kIndexVolumeUnit
+                                             : static_cast<double>(info.volume);
     ZstLiveMinute live;
+    live.bBehind = !(fTotal >= static_cast<double>(nThrough));
     if (info.zsflag) {
         live.nVolume = bHs ? VolumeOf((static_cast<double>(info.amount) -
                                        static_cast<double>(nSum) * kIndexVolumeUnit) /

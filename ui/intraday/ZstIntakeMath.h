@@ -23,10 +23,14 @@ inline constexpr int16_t kZst5DefaultDayLen = 240;
 std::vector<size_t> ZstFiveDayOrder(int32_t nDays, int32_t nDayLen, size_t nTotal);
 
 // The volume and average of minute slot nTarget (1-based) from a live quote
-// and the minutes stored before it.
+// and the minutes stored before it. bBehind: the quote's day total (an
+// index's turnover in 100s on markets 0 and 1) lies under the stored
+// minutes up to the slot, the slot's own included: the quote is older than
+// the stored day and must not replace its minute.
 struct ZstLiveMinute {
     uint32_t nVolume = 0;
     float fAverage = 0;
+    bool bBehind = false;
 };
 ZstLiveMinute ZstLiveMinuteOf(const EQimSinHqInfo& info, const std::vector<Minute_Unit>& stored,
                               int32_t nTarget);

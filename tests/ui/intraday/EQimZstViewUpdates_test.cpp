@@ -1,10 +1,11 @@
 // The chart's title and quote updates: the title message and the
 // after-hours button, the quote-snapshot message replacing the formula
 // engine's snapshot for the shown security only, the live minute it drives
-// (append, rewrite, and a reload through the container when the quote lies
-// beyond the stored day), an index's 64-bit minute sum, decimals outside 0
-// to 5 through the snapshot path, and a change of security's breed. The
-// local clock reads 10:30 (slot 61 of a Shanghai day).
+// (append, rewrite, none from a quote counting less than the stored day, and
+// a reload through the container when the quote lies beyond it), an index's
+// 64-bit minute sum, decimals outside 0 to 5 through the snapshot path, and
+// a change of security's breed. The local clock reads 10:30 (slot 61 of a
+// Shanghai day).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -157,18 +158,24 @@ TEST_F(ZstUpdatesTest, LiveMinuteAppendsOrRewrites) {
         size_t nAfter;
         float fLastNow;
         uint32_t nLastVol;
+        uint32_t nStoredVol = 100;
     };
-    // Stored minutes of 100 each; the day's volume 7000.
+    // Stored minutes of 100 each (or as given); the day's volume 7000.
     const Case cases[] = {
         {"the next minute is appended", kSlotAt1030 - 1, kSlotAt1030, 10.77F, 1000},
         {"the minute shown is rewritten", kSlotAt1030, kSlotAt1030, 10.77F, 1000},
         {"an older quote changes nothing", kSlotAt1030 + 3, kSlotAt1030 + 3, 10, 100},
         {"a gap of two: nothing stored", kSlotAt1030 - 2, kSlotAt1030 - 2, 10, 100},
+        // The day's volume under the stored minutes': an older quote.
+        {"a quote under the stored day keeps the minute shown", kSlotAt1030, kSlotAt1030, 10, 500,
+         500},
+        {"a quote under the stored day appends nothing", kSlotAt1030 - 1, kSlotAt1030 - 1, 10, 500,
+         500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tk::TRef<EQimZstView> v =
-            Shown(1, "600000", UpdateMinutes(c.nStored), UpdateQuote(1, "600000"));
+            Shown(1, "600000", UpdateMinutes(c.nStored, c.nStoredVol), UpdateQuote(1, "600000"));
         EQimSinHqInfo live = UpdateQuote(1, "600000");
         live.nowP = 10.77F;
         live.volume = 100.0F * (kSlotAt1030 - 1) + 1000;

@@ -3,6 +3,7 @@
 // of an index's stored minutes, a day total under that sum).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +68,7 @@ TEST(ZstIntakeMath, LiveMinuteVolumeAndAverage) {
         int32_t nTarget;
         uint32_t nVolume;
         float fAverage;
+        bool bBehind = false;  // the day total under the stored minutes up to the target
     };
     const Case cases[] = {
         // 3e9 + 2e9 passes 2^31 (and 2^32): a 32-bit sum would wrap and
@@ -81,7 +83,8 @@ TEST(ZstIntakeMath, LiveMinuteVolumeAndAverage) {
          Stored({{3000000000u, 3000}, {2000000000u, 3001}}),
          3,
          0,
-         3001},
+         3001,
+         true},
         {"index on market 0, turnover above the sum",
          0,
          true,
@@ -148,7 +151,7 @@ TEST(ZstIntakeMath, LiveMinuteVolumeAndAverage) {
          2,
          700,
          10.5F},
-        {"stock without a day volume", 1, false, 0, 0, 0, {}, Stored({{300, 10}}), 2, 0, 0},
+        {"stock without a day volume", 1, false, 0, 0, 0, {}, Stored({{300, 10}}), 2, 0, 0, true},
         {"stock with a day volume under the sum",
          1,
          false,
@@ -159,7 +162,8 @@ TEST(ZstIntakeMath, LiveMinuteVolumeAndAverage) {
          Stored({{300, 10}}),
          2,
          0,
-         0.1F},
+         0.1F,
+         true},
         {"a target of 1 sums nothing",
          1,
          false,
@@ -170,7 +174,43 @@ TEST(ZstIntakeMath, LiveMinuteVolumeAndAverage) {
          Stored({{300, 10}}),
          1,
          250,
-         100},
+         100,
+         true},
+        {"stock: a day under the minute it would rewrite",
+         1,
+         false,
+         400,
+         40000,
+         0,
+         {},
+         Stored({{300, 10}, {200, 10}}),
+         2,
+         100,
+         1,
+         true},
+        {"stock: a day equal to the stored minutes",
+         1,
+         false,
+         500,
+         50000,
+         0,
+         {},
+         Stored({{300, 10}, {200, 10}}),
+         3,
+         0,
+         1},
+        {"stock: no number of a day",
+         1,
+         false,
+         std::nanf(""),
+         0,
+         0,
+         {},
+         Stored({{300, 10}}),
+         2,
+         0,
+         0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,6 +224,7 @@ TEST(ZstIntakeMath, LiveMinuteVolumeAndAverage) {
         const ZstLiveMinute live = ZstLiveMinuteOf(info, c.stored, c.nTarget);
         EXPECT_EQ(live.nVolume, c.nVolume);
         EXPECT_FLOAT_EQ(live.fAverage, c.fAverage);
+        EXPECT_EQ(live.bBehind, c.bBehind);
     }
 }
 

@@ -2,23 +2,30 @@
 // types; the single-stock and candlestick pages' layout, security and
 // refresh; the analysis page's charts by its periods, its period bar
 // switching between the intraday chart and the candlestick chart,
-// its layout, the one shown chart refreshed, and its multi-window and
-// multi-stock modes.
+// its layout, the one shown chart refreshed, its intraday chart's volume
+// legend after the close beside the base-information page, and its
+// multi-window and multi-stock modes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/ui/DrawRecorder.h"
+#include "tests/peers/quote_peer/QuotePeerMarket.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/stock/StockFixture.h"
 #include "ui/candle/QimFxtView.h"
 #include "ui/candle/RegisterCandleClasses.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/QimItemInfo.h"
+#include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/QimZstView.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 #include "ui/shell/sdk/QimPageItem.h"
+#include "ui/stock/QimBaseInfoViewController.h"
 #include "ui/stock/QimFxZstViewController.h"
 #include "ui/stock/QimFxtZhViewController.h"
 #include "ui/stock/QimGGViewController.h"
@@ -368,6 +375,72 @@ TEST_F(StockPagesTest, AnalysisPageLayout) {
         tail.push_back(pBrkl->m_fxzsSeg->GetTitle(i));
     EXPECT_EQ(tail, (std::vector<std::string>{"日", "周", "月", "季", "年"}));
     EXPECT_EQ(pPage->m_fxzsSeg->GetTitle(7), "日K");
+}
+
+// The volume of minute i of a day-minutes answer (4653), read at the
+// answer table's offsets: 35 the minutes of 18 bytes, the volume at 10.
+uint32_t MinuteVolume(const std::string& body, size_t i) {
+    uint32_t n = 0;
+    const size_t nAt = 35 + 18 * i + 10;
+    if (nAt + 4 <= body.size()) std::memcpy(&n, body.data() + nAt, 4);
+    return n;
+}
+
+// The stock page after the close against the generated market at 15:30,
+// the program's clock at 15:30 too: the analysis page's intraday chart holds
+// the day's 240 minutes, the base-information page beside it broadcasts its
+// snapshot (whose day volume the chart's live minute takes). The volume
+// pane's legend shows the last minute's volume with no cross-hair, and the
+// volume of the minute under the cross-hair while it is shown, as the peer
+// sent them.
+TEST_F(StockPagesTest, VolumeLegendShowsThePeersMinuteAfterTheClose) {
+    ASSERT_NO_FATAL_FAILURE(StartMarketPeer("15:30:00"));
+    loop.Clock().SetWallMs(WallMsAt(15, 30));
+    const quotepeer::MarketWalk walk(quotepeer::MarketWalk::kDefaultSeed,
+                                     quotepeer::MarketWalk::kDefaultCount);
+    const quotepeer::MarketSecurity* pStock = nullptr;
+    for (const quotepeer::MarketSecurity& m : walk.Securities())
+        if (!m.bIndex && m.nMarket == 1 && pStock == nullptr) pStock = &m;
+    ASSERT_NE(pStock, nullptr);
+
+    tk::TRef<QimFxZstViewController> pPage = Analysis();
+    Show(*pPage, tk::CRect(0, 0, 900, 600));
+    pPage->InitWithGGInfos(Security(1, pStock->code));
+    EQimZstView& v = *pPage->m_ezst->m_ezst;
+    ASSERT_TRUE(v.m_bqimvertmode);
+    ASSERT_TRUE(Await([&] { return v.m_MinuteData.size() == 240; }));
+    const std::vector<peer::JournalEntry> days = peer.ChannelAnswers(4653);
+    ASSERT_EQ(days.size(), 1u);
+
+    tk::TRef<QimMacBaseViewController> pInfo = MakePage(QimBaseInfoViewController::kClassName);
+    auto* pBase = dynamic_cast<QimBaseInfoViewController*>(pInfo.get());
+    ASSERT_NE(pBase, nullptr);
+    Show(*pBase, tk::CRect(900, 0, 300, 600));
+    pBase->InitWithGGInfos(Security(1, pStock->code));
+    ASSERT_TRUE(Await([&] { return pBase->m_sinHqInfo.hqdate != 0; }));
+    ASSERT_EQ(v.m_MinuteData.size(), 240u);
+
+    // The generated minutes are under 10,000 hands: written whole, after
+    // the hidden line name's blank.
+    auto legend = [&](size_t i) { return " " + std::to_string(MinuteVolume(days[0].body, i)); };
+    tk::CDrawRecorder recorder;
+    v.DrawRect(recorder, v.Bounds());
+    EXPECT_EQ(v.m_midzblabel->text(), "分时成交量");
+    EXPECT_EQ(v.midzb[0]->text(), legend(239));
+    EXPECT_EQ(v.m_MinuteData.back().nowvol, MinuteVolume(days[0].body, 239));
+
+    // A click in the price pane over minute 100: the cross-hair there, and
+    // a drawing after it leaves the legend at its minute.
+    const tk::CRect price = v.GetZbRect(0);
+    const float x = v.GetXFromMinuteIndex(100, v.IsJhjjFlag());
+    ASSERT_EQ(v.GetCursorFromXPos(x), 100);
+    const tk::CPoint at = v.ConvertPointToView({x, price.MidY()}, nullptr);
+    window->Host().MouseDown(at);
+    window->Host().MouseUp(at);
+    ASSERT_TRUE(v.IsZstCrossflag());
+    EXPECT_EQ(v.midzb[0]->text(), legend(100));
+    v.DrawRect(recorder, v.Bounds());
+    EXPECT_EQ(v.midzb[0]->text(), legend(100));
 }
 
 // A broadcast as the keyboard genie posts it.

@@ -86,9 +86,9 @@ void StockTest::StartPeer(const std::string& lines) {
     shell.hosts = hosts.get();
 }
 
-void StockTest::StartMarketPeer() {
+void StockTest::StartMarketPeer(const std::string& clock) {
     ASSERT_TRUE(
-        peer.Start("", {"--market", "--market-clock=10:30:00", "--answers=" + peer.AnswersPath()}));
+        peer.Start("", {"--market", "--market-clock=" + clock, "--answers=" + peer.AnswersPath()}));
     hosts = MakePeerHosts(peer.ClusterElements(), true, true);
     shell.hosts = hosts.get();
 }

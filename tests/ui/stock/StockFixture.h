@@ -77,9 +77,9 @@ protected:
     // quote_peer with a channel cluster for each channel and the scenario
     // lines, and the host table over it (both gates open).
     void StartPeer(const std::string& lines);
-    // quote_peer in market mode (its generated market at 10:30) and the
-    // host table over it.
-    void StartMarketPeer();
+    // quote_peer in market mode (its generated market at the clock,
+    // "HH:MM:SS") and the host table over it.
+    void StartMarketPeer(const std::string& clock = "10:30:00");
     // The case's hub, made on first use on the case's shell.
     QimCore& Hub();
     // A page of the class table, as the shell's factory makes it.
