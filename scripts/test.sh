@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the tree (formatting, generated tables, library layers and the build
-# graph), builds the Debug configuration with AddressSanitizer and
-# UndefinedBehaviorSanitizer under clang (where the lock rules of the
+# Checks the tree (formatting, generated tables, the documents' links, library
+# layers and the build graph), builds the Debug configuration with
+# AddressSanitizer and UndefinedBehaviorSanitizer under clang (where the lock rules of the
 # annotated libraries are errors, base/sys/ThreadSafety.h), runs every test
 # (fuzz corpora replayed as tests) while the concurrency tests are built
 # under ThreadSanitizer (GCC) beside them, then runs those. Ends with a
@@ -80,6 +80,7 @@ tsan_test_jobs=${QIM_TEST_JOBS:-$((jobs + (jobs + 1) / 2))}
 checks=0
 phase "check: format" scripts/check_format.sh || checks=1
 phase "check: generated" scripts/check_generated.sh || checks=1
+phase "check: documents" python3 scripts/check_doc_links.py || checks=1
 
 phase "configure (asan)" cmake --preset asan --graphviz=build/asan/graph/targets.dot
 phase "check: layers" python3 scripts/check_layers.py build/asan/graph/targets.dot || checks=1
