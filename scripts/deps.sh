@@ -16,11 +16,15 @@ packages=(
   "$@"
 )
 
+# One query for all of them: one query a package took a tenth of the run
+# command's start. A package dpkg does not know is missing too.
+declare -A installed=()
+while IFS=$'\t' read -r name status; do
+  [[ $status == "install ok installed" ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package}\t${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-    missing+=("$p")
-  fi
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 
 if ((${#missing[@]})); then

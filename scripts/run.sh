@@ -9,8 +9,9 @@
 #   scripts/run.sh --hosts  qim on the user's own folders with the host list
 #                           shipped in its home folder; no market is started
 #
-# First it installs what is missing (scripts/deps.sh) and builds qim,
-# quote_peer and trading_peer (Release, build/app). The local market: "qim
+# First it installs what is missing (scripts/deps.sh), configures build/app
+# when the presets changed or it never was, and builds qim, quote_peer and
+# trading_peer (Release, build/app). The local market: "qim
 # --prepare-home" makes the folder's home current, quote_peer starts (ports
 # the system picks, keys in qim-local/peer-keys/), then trading_peer's demo
 # trading centre with the same keys and the demo account (made once per
@@ -76,7 +77,15 @@ else
   "$root/scripts/deps.sh"
   targets=(qim)
   [[ $mode == local ]] && targets+=(quote_peer trading_peer)
-  (cd "$root" && cmake --preset app >/dev/null)
+  # Configured again only when the presets changed or the folder was never
+  # configured: a configure takes one to two seconds, and ninja reconfigures
+  # by itself when a CMakeLists.txt changes.
+  record=$root/build/app/.run-configured
+  presets_digest=$(sha256sum "$root/CMakePresets.json" | cut -d' ' -f1)
+  if [[ ! -f $root/build/app/build.ninja || $(cat "$record" 2>/dev/null) != "$presets_digest" ]]; then
+    (cd "$root" && cmake --preset app >/dev/null)
+    echo "$presets_digest" >"$record"
+  fi
   cmake --build "$root/build/app" -j "${QIM_JOBS:-$(nproc)}" --target "${targets[@]}"
   build=$root/build/app
 fi
