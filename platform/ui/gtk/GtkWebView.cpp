@@ -1,7 +1,5 @@
 // Web views as WebKitGTK widgets placed over their toolkit views.
 #include <gtk/gtk.h>
-#include <jsc/jsc.h>
-#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +10,20 @@
 #include "platform/ui/controls/WebView.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "platform/ui/gtk/GtkWindowHost.h"
+#include "platform/ui/gtk/WebKitLib.h"
 
 namespace tk {
 
 namespace {
+
+// The engine's functions; only called once a host exists, which needs them.
+const CWebKitLib& Wk() { return *WebKitLib(); }
+
+// The engine's own cast macros call its type functions, which are not linked.
+template <typename T>
+WebKitWebView* AsWebView(T* p) {
+    return reinterpret_cast<WebKitWebView*>(p);
+}
 
 // Serialises the value of the script it is given as the page's own
 // JSON.stringify would (its key order), strings and undefined as they are.
@@ -32,9 +40,9 @@ bool IsOneExpression(const std::string& strScript) {
     if (nStart == std::string::npos) return false;
     for (const char* pszStatement : {"function", "async function", "class", "{"})
         if (strScript.compare(nStart, std::strlen(pszStatement), pszStatement) == 0) return false;
-    static JSCContext* s_pSyntax = jsc_context_new();  // lives for the process
+    static JSCContext* s_pSyntax = Wk().jsc_context_new();  // lives for the process
     std::string strWrapped = std::string("(\n") + strScript + "\n)";
-    return jsc_context_check_syntax(s_pSyntax, strWrapped.c_str(), gssize(strWrapped.size()),
+    return Wk().jsc_context_check_syntax(s_pSyntax, strWrapped.c_str(), gssize(strWrapped.size()),
                                     JSC_CHECK_SYNTAX_MODE_SCRIPT, nullptr, 1,
                                     nullptr) == JSC_CHECK_SYNTAX_RESULT_SUCCESS;
 }
@@ -58,10 +66,10 @@ EWebNavigationType NavigationType(WebKitNavigationType t) {
 class CGtkWebViewHost : public IWebViewHost {
 public:
     explicit CGtkWebViewHost(CWebView* pView) : m_pView(pView) {
-        m_pWidget = GTK_WIDGET(g_object_ref_sink(webkit_web_view_new()));
-        WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_pWidget));
+        m_pWidget = GTK_WIDGET(g_object_ref_sink(Wk().webkit_web_view_new()));
+        WebKitSettings* s = Wk().webkit_web_view_get_settings(AsWebView(m_pWidget));
         // Pages open windows only through the new-window policy.
-        webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
+        Wk().webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
         g_signal_connect(m_pWidget, "decide-policy", G_CALLBACK(DecidePolicy), this);
         g_signal_connect(m_pWidget, "create", G_CALLBACK(Create), this);
         g_signal_connect(m_pWidget, "load-changed", G_CALLBACK(LoadChanged), this);
@@ -81,20 +89,20 @@ public:
 
     ~CGtkWebViewHost() override {
         g_signal_handlers_disconnect_by_data(m_pWidget, this);
-        webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(m_pWidget));
+        Wk().webkit_web_view_stop_loading(AsWebView(m_pWidget));
         Unparent();
         g_object_unref(m_pWidget);
     }
 
     void LoadHtml(const std::string& strHtml, const std::string& strBaseUrl) override {
-        webkit_web_view_load_html(WEBKIT_WEB_VIEW(m_pWidget), strHtml.c_str(),
+        Wk().webkit_web_view_load_html(AsWebView(m_pWidget), strHtml.c_str(),
                                   strBaseUrl.empty() ? nullptr : strBaseUrl.c_str());
     }
     void LoadUrl(const std::string& strUrl) override {
-        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_pWidget), strUrl.c_str());
+        Wk().webkit_web_view_load_uri(AsWebView(m_pWidget), strUrl.c_str());
     }
-    void Reload() override { webkit_web_view_reload(WEBKIT_WEB_VIEW(m_pWidget)); }
-    void StopLoading() override { webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(m_pWidget)); }
+    void Reload() override { Wk().webkit_web_view_reload(AsWebView(m_pWidget)); }
+    void StopLoading() override { Wk().webkit_web_view_stop_loading(AsWebView(m_pWidget)); }
 
     void EvaluateScript(const std::string& strScript,
                         std::function<void(bool, const std::string&)> fnDone) override {
@@ -103,21 +111,21 @@ public:
         // key order: the page serialises it when the script allows.
         std::string strRun =
             IsOneExpression(strScript) ? kSerialiseOpen + strScript + kSerialiseClose : strScript;
-        webkit_web_view_evaluate_javascript(
-            WEBKIT_WEB_VIEW(m_pWidget), strRun.c_str(), gssize(strRun.size()), nullptr, nullptr,
+        Wk().webkit_web_view_evaluate_javascript(
+            AsWebView(m_pWidget), strRun.c_str(), gssize(strRun.size()), nullptr, nullptr,
             nullptr,
             [](GObject* o, GAsyncResult* r, gpointer p) {
                 std::unique_ptr<std::function<void(bool, const std::string&)>> fn(
                     static_cast<std::function<void(bool, const std::string&)>*>(p));
                 GError* pError = nullptr;
                 JSCValue* v =
-                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(o), r, &pError);
+                    Wk().webkit_web_view_evaluate_javascript_finish(AsWebView(o), r, &pError);
                 bool bOk = v != nullptr;
                 std::string s;
                 if (v) {
-                    char* psz = jsc_value_is_string(v)      ? jsc_value_to_string(v)
-                                : jsc_value_is_undefined(v) ? g_strdup("")
-                                                            : jsc_value_to_json(v, 0);
+                    char* psz = Wk().jsc_value_is_string(v)      ? Wk().jsc_value_to_string(v)
+                                : Wk().jsc_value_is_undefined(v) ? g_strdup("")
+                                                            : Wk().jsc_value_to_json(v, 0);
                     if (psz) s = psz;
                     g_free(psz);
                     g_object_unref(v);
@@ -131,25 +139,25 @@ public:
     }
 
     void SetUserAgent(const std::string& strAgent) override {
-        WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_pWidget));
-        webkit_settings_set_user_agent(s, strAgent.empty() ? nullptr : strAgent.c_str());
+        WebKitSettings* s = Wk().webkit_web_view_get_settings(AsWebView(m_pWidget));
+        Wk().webkit_settings_set_user_agent(s, strAgent.empty() ? nullptr : strAgent.c_str());
     }
     void SetScriptsEnabled(bool bEnabled) override {
         // Markup scripts (script elements, event attributes, "javascript:"
         // addresses) only: the program's own EvaluateScript keeps working,
         // which turning off "enable-javascript" as a whole would stop.
-        WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_pWidget));
-        webkit_settings_set_enable_javascript_markup(s, bEnabled);
+        WebKitSettings* s = Wk().webkit_web_view_get_settings(AsWebView(m_pWidget));
+        Wk().webkit_settings_set_enable_javascript_markup(s, bEnabled);
     }
     std::string UserAgent() override {
-        WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_pWidget));
-        const char* psz = webkit_settings_get_user_agent(s);
+        WebKitSettings* s = Wk().webkit_web_view_get_settings(AsWebView(m_pWidget));
+        const char* psz = Wk().webkit_settings_get_user_agent(s);
         return psz ? psz : "";
     }
 
     void SetBackgroundColor(const CColor& c) override {
         GdkRGBA rgba{float(c.r), float(c.g), float(c.b), float(c.a)};
-        webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(m_pWidget), &rgba);
+        Wk().webkit_web_view_set_background_color(AsWebView(m_pWidget), &rgba);
     }
 
     void Place(const CRect& rWindow, bool bVisible) override {
@@ -196,41 +204,41 @@ private:
         if (t == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
             // What the view cannot show is dropped, not saved to a file
             // behind the user's back.
-            auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(d);
-            if (webkit_response_policy_decision_is_mime_type_supported(rd))
-                webkit_policy_decision_use(d);
+            auto* rd = reinterpret_cast<WebKitResponsePolicyDecision*>(d);
+            if (Wk().webkit_response_policy_decision_is_mime_type_supported(rd))
+                Wk().webkit_policy_decision_use(d);
             else
-                webkit_policy_decision_ignore(d);
+                Wk().webkit_policy_decision_ignore(d);
             return TRUE;
         }
-        auto* nd = WEBKIT_NAVIGATION_POLICY_DECISION(d);
-        WebKitNavigationAction* a = webkit_navigation_policy_decision_get_navigation_action(nd);
-        WebKitURIRequest* req = webkit_navigation_action_get_request(a);
-        std::string strUrl = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
-        const char* pszFrame = webkit_navigation_action_get_frame_name(a);
+        auto* nd = reinterpret_cast<WebKitNavigationPolicyDecision*>(d);
+        WebKitNavigationAction* a = Wk().webkit_navigation_policy_decision_get_navigation_action(nd);
+        WebKitURIRequest* req = Wk().webkit_navigation_action_get_request(a);
+        std::string strUrl = Wk().webkit_uri_request_get_uri(req) ? Wk().webkit_uri_request_get_uri(req) : "";
+        const char* pszFrame = Wk().webkit_navigation_action_get_frame_name(a);
         TRef<CWebView> keep(self->m_pView);
         if (t == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
             EWebPolicy n = self->m_pView->DecideNewWindow(strUrl, pszFrame ? pszFrame : "");
-            webkit_policy_decision_ignore(d);
+            Wk().webkit_policy_decision_ignore(d);
             if (n == kWebPolicyUse) self->LoadUrl(strUrl);
             return TRUE;
         }
         EWebPolicy n = self->m_pView->DecideNavigation(
-            strUrl, NavigationType(webkit_navigation_action_get_navigation_type(a)),
+            strUrl, NavigationType(Wk().webkit_navigation_action_get_navigation_type(a)),
             pszFrame == nullptr || *pszFrame == 0);
         if (n == kWebPolicyUse)
-            webkit_policy_decision_use(d);
+            Wk().webkit_policy_decision_use(d);
         else
-            webkit_policy_decision_ignore(d);
+            Wk().webkit_policy_decision_ignore(d);
         return TRUE;
     }
 
     // window.open and the like: no new engine view; the policy decides.
     static GtkWidget* Create(WebKitWebView*, WebKitNavigationAction* a, gpointer p) {
         auto* self = static_cast<CGtkWebViewHost*>(p);
-        WebKitURIRequest* req = webkit_navigation_action_get_request(a);
-        std::string strUrl = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
-        const char* pszFrame = webkit_navigation_action_get_frame_name(a);
+        WebKitURIRequest* req = Wk().webkit_navigation_action_get_request(a);
+        std::string strUrl = Wk().webkit_uri_request_get_uri(req) ? Wk().webkit_uri_request_get_uri(req) : "";
+        const char* pszFrame = Wk().webkit_navigation_action_get_frame_name(a);
         TRef<CWebView> keep(self->m_pView);
         if (self->m_pView->DecideNewWindow(strUrl, pszFrame ? pszFrame : "") == kWebPolicyUse)
             self->LoadUrl(strUrl);
@@ -241,7 +249,7 @@ private:
         auto* self = static_cast<CGtkWebViewHost*>(p);
         TRef<CWebView> keep(self->m_pView);
         if (e == WEBKIT_LOAD_STARTED) {
-            const char* psz = webkit_web_view_get_uri(w);
+            const char* psz = Wk().webkit_web_view_get_uri(w);
             self->m_pView->LoadStarted(psz ? psz : "");
         } else if (e == WEBKIT_LOAD_FINISHED && !self->m_bFailed) {
             self->m_pView->LoadFinished();
@@ -259,7 +267,7 @@ private:
 
     static void TitleChanged(GObject* o, GParamSpec*, gpointer p) {
         auto* self = static_cast<CGtkWebViewHost*>(p);
-        const char* psz = webkit_web_view_get_title(WEBKIT_WEB_VIEW(o));
+        const char* psz = Wk().webkit_web_view_get_title(AsWebView(o));
         self->m_pView->TitleChanged(psz ? psz : "");
     }
 
@@ -289,10 +297,10 @@ private:
     // alert() goes to the UI delegate when it takes it (the dialog counts
     // as closed at once); confirm, prompt and the rest keep the engine's.
     static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog* pDialog, gpointer p) {
-        if (webkit_script_dialog_get_dialog_type(pDialog) != WEBKIT_SCRIPT_DIALOG_ALERT)
+        if (Wk().webkit_script_dialog_get_dialog_type(pDialog) != WEBKIT_SCRIPT_DIALOG_ALERT)
             return FALSE;
         auto* self = static_cast<CGtkWebViewHost*>(p);
-        const char* psz = webkit_script_dialog_get_message(pDialog);
+        const char* psz = Wk().webkit_script_dialog_get_message(pDialog);
         TRef<CWebView> keep(self->m_pView);
         return self->m_pView->ScriptAlert(psz ? psz : "") ? TRUE : FALSE;
     }
@@ -306,20 +314,25 @@ private:
 }  // namespace
 
 std::unique_ptr<IWebViewHost> CGtkBackend::CreateWebViewHost(CWebView* pView) {
+    if (!WebKitLib()) return nullptr;  // the view reports the missing engine
     return std::make_unique<CGtkWebViewHost>(pView);
 }
 
 void CGtkBackend::ClearWebsiteData(std::function<void(bool, const std::string&)> fnDone) {
+    if (!WebKitLib()) {
+        if (fnDone) fnDone(false, "no web engine");
+        return;
+    }
     // The web views use the default session (webkit_web_view_new).
     WebKitWebsiteDataManager* pManager =
-        webkit_network_session_get_website_data_manager(webkit_network_session_get_default());
+        Wk().webkit_network_session_get_website_data_manager(Wk().webkit_network_session_get_default());
     using Done = std::function<void(bool, const std::string&)>;
-    webkit_website_data_manager_clear(
+    Wk().webkit_website_data_manager_clear(
         pManager, WEBKIT_WEBSITE_DATA_ALL, 0 /* all of it, however old */, nullptr,
         [](GObject* o, GAsyncResult* r, gpointer p) {
             std::unique_ptr<Done> fn(static_cast<Done*>(p));
             GError* pError = nullptr;
-            bool bOk = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(o), r,
+            bool bOk = Wk().webkit_website_data_manager_clear_finish(reinterpret_cast<WebKitWebsiteDataManager*>(o), r,
                                                                 &pError) != FALSE;
             std::string strError = pError ? pError->message : "";
             if (pError) g_error_free(pError);

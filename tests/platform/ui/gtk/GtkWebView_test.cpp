@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,41 @@ public:
     int nWheels = 0;
     double fLastDeltaY = 0;
 };
+
+// Whether the web engine's library is mapped into this process.
+bool EngineMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libwebkitgtk") != std::string::npos) return true;
+    return false;
+}
+
+// Runs alone in a process of its own (its CTest entry): the engine is not
+// loaded by a window and the toolkit, only by the first web view, which then
+// shows a page.
+TEST(GtkWebEngineLoad, TheFirstWebViewLoadsTheEngine) {
+    XServer x;
+    ASSERT_TRUE(x.IsOpen());
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(0, 0, 400, 300), tk::kStyleTitled);
+    window->MakeKeyAndOrderFront();
+    ASSERT_TRUE(RunUntil([&] { return window->IsVisible(); }, 20));
+#ifndef QIM_WEBKIT_LINKED  // the sanitizer build links it (platform/ui/gtk)
+    EXPECT_FALSE(EngineMapped());
+#endif
+
+    auto* web = AddNewSubview<tk::CWebView>(window->ContentView(), CRect(20, 20, 300, 200));
+    ASSERT_TRUE(web->HasEngine());
+    EXPECT_TRUE(EngineMapped());
+    Policy policy;
+    web->SetFrameLoadDelegate(&policy);
+    web->LoadHtmlString(kPage, "http://qim.invalid/");
+    ASSERT_TRUE(RunUntil([&] { return policy.nFinished > 0 || !policy.failures.empty(); }, 60));
+    EXPECT_TRUE(policy.failures.empty());
+    bool bOk = false;
+    EXPECT_EQ(web->EvaluateScriptAndWait("n + 1", 20, &bOk), "42");
+}
 
 TEST(GtkWebView, PolicyHooksScriptsAndNewWindows) {
     XServer x;
