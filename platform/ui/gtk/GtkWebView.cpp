@@ -17,7 +17,9 @@ namespace tk {
 namespace {
 
 // The engine's functions; only called once a host exists, which needs them.
-const CWebKitLib& Wk() { return *WebKitLib(); }
+const CWebKitLib& Wk() {
+    return *WebKitLib();
+}
 
 // The engine's own cast macros call its type functions, which are not linked.
 template <typename T>
@@ -43,8 +45,8 @@ bool IsOneExpression(const std::string& strScript) {
     static JSCContext* s_pSyntax = Wk().jsc_context_new();  // lives for the process
     std::string strWrapped = std::string("(\n") + strScript + "\n)";
     return Wk().jsc_context_check_syntax(s_pSyntax, strWrapped.c_str(), gssize(strWrapped.size()),
-                                    JSC_CHECK_SYNTAX_MODE_SCRIPT, nullptr, 1,
-                                    nullptr) == JSC_CHECK_SYNTAX_RESULT_SUCCESS;
+                                         JSC_CHECK_SYNTAX_MODE_SCRIPT, nullptr, 1,
+                                         nullptr) == JSC_CHECK_SYNTAX_RESULT_SUCCESS;
 }
 
 EWebNavigationType NavigationType(WebKitNavigationType t) {
@@ -96,7 +98,7 @@ public:
 
     void LoadHtml(const std::string& strHtml, const std::string& strBaseUrl) override {
         Wk().webkit_web_view_load_html(AsWebView(m_pWidget), strHtml.c_str(),
-                                  strBaseUrl.empty() ? nullptr : strBaseUrl.c_str());
+                                       strBaseUrl.empty() ? nullptr : strBaseUrl.c_str());
     }
     void LoadUrl(const std::string& strUrl) override {
         Wk().webkit_web_view_load_uri(AsWebView(m_pWidget), strUrl.c_str());
@@ -112,8 +114,7 @@ public:
         std::string strRun =
             IsOneExpression(strScript) ? kSerialiseOpen + strScript + kSerialiseClose : strScript;
         Wk().webkit_web_view_evaluate_javascript(
-            AsWebView(m_pWidget), strRun.c_str(), gssize(strRun.size()), nullptr, nullptr,
-            nullptr,
+            AsWebView(m_pWidget), strRun.c_str(), gssize(strRun.size()), nullptr, nullptr, nullptr,
             [](GObject* o, GAsyncResult* r, gpointer p) {
                 std::unique_ptr<std::function<void(bool, const std::string&)>> fn(
                     static_cast<std::function<void(bool, const std::string&)>*>(p));
@@ -125,7 +126,7 @@ public:
                 if (v) {
                     char* psz = Wk().jsc_value_is_string(v)      ? Wk().jsc_value_to_string(v)
                                 : Wk().jsc_value_is_undefined(v) ? g_strdup("")
-                                                            : Wk().jsc_value_to_json(v, 0);
+                                                                 : Wk().jsc_value_to_json(v, 0);
                     if (psz) s = psz;
                     g_free(psz);
                     g_object_unref(v);
@@ -212,9 +213,11 @@ private:
             return TRUE;
         }
         auto* nd = reinterpret_cast<WebKitNavigationPolicyDecision*>(d);
-        WebKitNavigationAction* a = Wk().webkit_navigation_policy_decision_get_navigation_action(nd);
+        WebKitNavigationAction* a =
+            Wk().webkit_navigation_policy_decision_get_navigation_action(nd);
         WebKitURIRequest* req = Wk().webkit_navigation_action_get_request(a);
-        std::string strUrl = Wk().webkit_uri_request_get_uri(req) ? Wk().webkit_uri_request_get_uri(req) : "";
+        std::string strUrl =
+            Wk().webkit_uri_request_get_uri(req) ? Wk().webkit_uri_request_get_uri(req) : "";
         const char* pszFrame = Wk().webkit_navigation_action_get_frame_name(a);
         TRef<CWebView> keep(self->m_pView);
         if (t == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -237,7 +240,8 @@ private:
     static GtkWidget* Create(WebKitWebView*, WebKitNavigationAction* a, gpointer p) {
         auto* self = static_cast<CGtkWebViewHost*>(p);
         WebKitURIRequest* req = Wk().webkit_navigation_action_get_request(a);
-        std::string strUrl = Wk().webkit_uri_request_get_uri(req) ? Wk().webkit_uri_request_get_uri(req) : "";
+        std::string strUrl =
+            Wk().webkit_uri_request_get_uri(req) ? Wk().webkit_uri_request_get_uri(req) : "";
         const char* pszFrame = Wk().webkit_navigation_action_get_frame_name(a);
         TRef<CWebView> keep(self->m_pView);
         if (self->m_pView->DecideNewWindow(strUrl, pszFrame ? pszFrame : "") == kWebPolicyUse)
@@ -324,16 +328,16 @@ void CGtkBackend::ClearWebsiteData(std::function<void(bool, const std::string&)>
         return;
     }
     // The web views use the default session (webkit_web_view_new).
-    WebKitWebsiteDataManager* pManager =
-        Wk().webkit_network_session_get_website_data_manager(Wk().webkit_network_session_get_default());
+    WebKitWebsiteDataManager* pManager = Wk().webkit_network_session_get_website_data_manager(
+        Wk().webkit_network_session_get_default());
     using Done = std::function<void(bool, const std::string&)>;
     Wk().webkit_website_data_manager_clear(
         pManager, WEBKIT_WEBSITE_DATA_ALL, 0 /* all of it, however old */, nullptr,
         [](GObject* o, GAsyncResult* r, gpointer p) {
             std::unique_ptr<Done> fn(static_cast<Done*>(p));
             GError* pError = nullptr;
-            bool bOk = Wk().webkit_website_data_manager_clear_finish(reinterpret_cast<WebKitWebsiteDataManager*>(o), r,
-                                                                &pError) != FALSE;
+            bool bOk = Wk().webkit_website_data_manager_clear_finish(
+                           reinterpret_cast<WebKitWebsiteDataManager*>(o), r, &pError) != FALSE;
             std::string strError = pError ? pError->message : "";
             if (pError) g_error_free(pError);
             if (*fn) (*fn)(bOk, strError);

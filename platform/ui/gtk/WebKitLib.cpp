@@ -24,11 +24,11 @@ const CWebKitLib* Load() {
     bool bComplete = true;
     // The JavaScriptCore functions come from the engine's own dependency,
     // which the handle's look-up searches too.
-#define QIM_WEBKIT_RESOLVE(name)                                                \
-    s_lib.name = reinterpret_cast<decltype(&::name)>(dlsym(pLib, #name));      \
-    if (!s_lib.name) {                                                          \
+#define QIM_WEBKIT_RESOLVE(name)                                                             \
+    s_lib.name = reinterpret_cast<decltype(&::name)>(dlsym(pLib, #name));                    \
+    if (!s_lib.name) {                                                                       \
         std::fprintf(stderr, "qim: no web engine: %s lacks %s\n", QIM_WEBKIT_SONAME, #name); \
-        bComplete = false;                                                      \
+        bComplete = false;                                                                   \
     }
     QIM_WEBKIT_FUNCTIONS(QIM_WEBKIT_RESOLVE)
 #undef QIM_WEBKIT_RESOLVE
