@@ -78,7 +78,8 @@ TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
 
     ASSERT_NE(tab->m_segment(), nullptr);
     EXPECT_EQ(*tab->m_segment()->sectionTitles(),
-              (std::vector<std::string>{"分时全景", "个股行情", "分时分析"}));
+              (std::vector<std::string>{"分时全景", "个股行情", "分时分析", "K线图", "个股信息",
+                                        "多股同列"}));
     auto* split = dynamic_cast<QimViewLayoutViewController*>(tab->m_curVC());
     ASSERT_NE(split, nullptr);
     EXPECT_TRUE(split->m_splitView()->IsVertical());
@@ -113,8 +114,9 @@ TEST_F(ShippedTreeTest, QuotesItemShowsTheZoneTabsBesideTheColumn) {
     window->ContentView()->AddSubview(page->View());
     auto* tab = dynamic_cast<QimTabViewController*>(quotes->m_tabvc());
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(*tab->m_segment()->sectionTitles(),
-              (std::vector<std::string>{"沪A", "深A", "创业板", "板块", "新股", "最近浏览"}));
+    EXPECT_EQ(
+        *tab->m_segment()->sectionTitles(),
+        (std::vector<std::string>{"沪A", "深A", "创业板", "板块", "新股", "最近浏览", "观察"}));
     EXPECT_EQ(tab->View()->Frame(), CRect(0, 0, 450, 600));
     ASSERT_NE(quotes->m_gginfovc(), nullptr);
     EXPECT_EQ(quotes->m_gginfovc()->ClassName(), "QimGgInfoComboController");

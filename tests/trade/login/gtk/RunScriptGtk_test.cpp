@@ -678,9 +678,10 @@ struct PagePoint {
 // shares, each at most the bar's widest), so an item moves with the
 // window's width and the shipped number of items. The shipped
 // configuration's order: buy, sell, the two after-hours forms, the IPO
-// form, then "撤单", "当日委托", "修改密码", "银证转账" and the query pages.
-constexpr int kTradingItems = 16;
-constexpr int kSellItem = 1, kCancelItem = 5, kPasswordItem = 7, kBankItem = 8;
+// form, the further forms "更多下单", then "撤单", "当日委托", the further
+// lists "更多撤单", "修改密码", "银证转账" and the query pages.
+constexpr int kTradingItems = 18;
+constexpr int kSellItem = 1, kCancelItem = 6, kPasswordItem = 9, kBankItem = 10;
 PagePoint TradingItem(int nPageWidth, int nItem) {
     const double fItem =
         std::min<double>(QimTabViewController::kMaxTabWidth,
