@@ -17,8 +17,9 @@
 # folder from kernel random bytes, kept in qim-local/trading-demo, mode
 # 0600, which trading_peer reads: the password is on no command line); the
 # home's engine host file (syscfg/verav.xml) is written for their ports,
-# with the trading clusters "700" and "701" of the demo broker 999 and the
-# trading stack's folders, and the client certificates for the root key
+# with the trading clusters "700" and "701" of the demo broker 999 and "702"
+# of the second demo broker 998 (all on the one centre) and the trading
+# stack's folders, and the client certificates for the root key
 # (cert/, and tc/Certificate/999.pfx for the broker); the demo account is
 # printed; qim runs on that folder. When qim ends, or on Ctrl-C
 # or SIGTERM (passed on to qim), each peer's standard input is closed and
@@ -360,6 +361,9 @@ chmod 700 "$home/tc" "$home/tcwork"
   echo '    </Cluster>'
   cluster 701 "demo credit trading" NO
   host 1 credit-trading-local "${tport[0]}"
+  echo '    </Cluster>'
+  cluster 702 "second demo trading" NO
+  host 1 second-trading-local "${tport[0]}"
   echo '    </Cluster>'
   echo '  </ClusterGroup>'
   echo '</TAEngine>'
