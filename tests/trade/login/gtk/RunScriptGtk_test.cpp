@@ -190,13 +190,18 @@ void ExpectDemoCentre(const std::string& market, const std::string& output) {
               std::string::npos)
         << xml;
     const std::vector<int> ports = HostFilePorts(xml);
-    ASSERT_EQ(ports.size(), 9u) << xml;
-    EXPECT_NE(xml.find("<Cluster ID=\"700\""), std::string::npos);
-    EXPECT_NE(xml.find("<Cluster ID=\"701\""), std::string::npos);
+    ASSERT_EQ(ports.size(), 10u) << xml;
+    // Both demo brokers' clusters on the one centre, each broker with the root.
+    for (const char* pszCluster : {"700", "701", "702"})
+        EXPECT_NE(xml.find("<Cluster ID=\"" + std::string(pszCluster) + "\""), std::string::npos);
     EXPECT_EQ(ports[7], ports[8]);
-    const std::string cert = ScratchDir::Read(home + "tc/Certificate/999.pfx");
-    EXPECT_FALSE(cert.empty());
-    EXPECT_EQ(cert, ScratchDir::Read(market + "/peer-keys/qim.pfx"));
+    EXPECT_EQ(ports[7], ports[9]);
+    for (const char* pszBroker : {"999", "998"}) {
+        const std::string cert =
+            ScratchDir::Read(home + "tc/Certificate/" + std::string(pszBroker) + ".pfx");
+        EXPECT_FALSE(cert.empty()) << pszBroker;
+        EXPECT_EQ(cert, ScratchDir::Read(market + "/peer-keys/qim.pfx")) << pszBroker;
+    }
     struct stat st = {};
     ASSERT_EQ(stat((market + "/trading-demo").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
