@@ -13,6 +13,12 @@
 // (150, H - 60 - k*Q + 4), 26 high; the pitch Q is 30 with two or more
 // security modes or for broker "BRKE", else 40.
 //
+// Broker change: the broker list ("选择券商") runs as a sheet on the login
+// window; another broker confirmed there becomes the settings' and the
+// core's current broker, and the form is built again for it in place (the
+// settings do not keep the choice across a restart, so the program does
+// not restart for it).
+//
 // Secrets: the password and the extra secret (communication password) are
 // typed into secure fields and go straight into the trading half's
 // protected texts; the form keeps no copy and logs none.
@@ -34,7 +40,7 @@
 //   OnSaveZhClick, OnSaveSqsClick, OnSaveYsbhClick, OnSqsLabelClick, OnYhtkLabelClick   same names
 //   logoutsys, logoutsys2, OnPushVC:, OnEndedLogin:   same names
 //   SelQsButtonClick, SelQsButtonClick2, saveSheetDidEnd:returnCode:contextInfo:   same names (saveSheetDidEnd)
-//   OnCloseWindowController, OnQsChange   same names
+//   OnCloseWindowController, OnQsChange   same names (SelQsDelegate, QimWndDelegate)
 // clang-format on
 //
 // Threads: main thread only.
