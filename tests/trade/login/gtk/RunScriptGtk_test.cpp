@@ -1351,7 +1351,7 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
                 120))
                 << run.Output();
             const std::string xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
-            ASSERT_EQ(HostFilePorts(xml).size(), 9u) << xml;
+            ASSERT_EQ(HostFilePorts(xml).size(), 10u) << xml;
             EXPECT_TRUE(RunListening(HostFilePorts(xml)[0], user.Home()))
                 << "the market runs beside qim";
             EXPECT_TRUE(RunListening(HostFilePorts(xml)[7], user.Home()))
@@ -1378,7 +1378,7 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
         // The market ended when its input closed, not by a signal.
         EXPECT_EQ(run.Output().find("did not end"), std::string::npos) << run.Output();
         const std::string xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
-        ASSERT_EQ(HostFilePorts(xml).size(), 9u) << xml;
+        ASSERT_EQ(HostFilePorts(xml).size(), 10u) << xml;
         ExpectDemoCentre(user.Market(), run.Output());
         for (int nPort : HostFilePorts(xml))
             EXPECT_FALSE(RunListening(nPort, user.Home())) << nPort;
