@@ -18,10 +18,11 @@
 # folder from kernel random bytes, kept in qim-local/trading-demo, mode
 # 0600, which trading_peer reads: the password is on no command line); the
 # home's engine host file (syscfg/verav.xml) is written for their ports,
-# with the trading clusters "700" and "701" of the demo broker 999 and the
-# trading stack's folders, and the client certificates for the root key
-# (cert/, and tc/Certificate/999.pfx for the broker); the demo account is
-# printed; qim runs on that folder. When qim ends, or on Ctrl-C
+# with the trading clusters "700" and "701" of the demo broker 999 and "702"
+# of the second demo broker 998 (all on the one centre) and the trading
+# stack's folders, and the client certificates for the root key (cert/,
+# and tc/Certificate/999.pfx and 998.pfx for the brokers); the demo account
+# is printed; qim runs on that folder. When qim ends, or on Ctrl-C
 # or SIGTERM (passed on to qim), each peer's standard input is closed and
 # it is waited for (ended by its process id after 5 s); the exit status is
 # qim's.
@@ -370,6 +371,9 @@ chmod 700 "$home/tc" "$home/tcwork"
   cluster 701 "demo credit trading" NO
   host 1 credit-trading-local "${tport[0]}"
   echo '    </Cluster>'
+  cluster 702 "second demo trading" NO
+  host 1 second-trading-local "${tport[0]}"
+  echo '    </Cluster>'
   echo '  </ClusterGroup>'
   echo '</TAEngine>'
 } >"$home/syscfg/verav.xml.tmp"
@@ -380,9 +384,12 @@ for cert in qim.pfx hq.pfx; do
   cp "${keys}$cert" "$home/cert/$cert.tmp"
   mv -f "$home/cert/$cert.tmp" "$home/cert/$cert"
 done
-# The demo broker's trading sessions check the centre against the root too.
-cp "${keys}qim.pfx" "$home/tc/Certificate/999.pfx.tmp"
-mv -f "$home/tc/Certificate/999.pfx.tmp" "$home/tc/Certificate/999.pfx"
+# The demo brokers' trading sessions check the centre against the root too,
+# named by the broker's id: one copy for each.
+for broker in 999 998; do
+  cp "${keys}qim.pfx" "$home/tc/Certificate/$broker.pfx.tmp"
+  mv -f "$home/tc/Certificate/$broker.pfx.tmp" "$home/tc/Certificate/$broker.pfx"
+done
 
 echo "Local market on 127.0.0.1 (quote hosts at ports ${port[0]} and ${port[1]}); folder $market"
 echo "演示证券 演示交易账号 $demo_account  交易密码 $demo_password"

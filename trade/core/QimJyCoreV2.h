@@ -178,6 +178,9 @@ public:
     // when it names no broker.
     static bool ParseTradeXML(std::string_view text, std::vector<JYQSInfoPtr>* pList);
     const std::vector<JYQSInfoPtr>& jyqsinfos() const { return m_jyqsinfos; }
+    // The broker in use: the one the settings name (m_ncurqsid, set by the
+    // broker selection) when the list has it, else the first; null when the
+    // list is empty.
     JYQSInfoPtr GetCurrentQSInfoRecord() const;
     QimJyQSInfo GetCurrentQSInfo() override;
     JYQSInfoPtr GetQSInfo(uint64_t nQsid) const;

@@ -7,6 +7,7 @@
 #include "platform/desktop/XmlDocument.h"
 #include "trade/core/JyFiles.h"
 #include "trade/core/QimJyCoreV2.h"
+#include "ui/config/CustomSetting.h"
 #include "ui/util/XmlAttr.h"
 
 namespace {
@@ -179,7 +180,16 @@ bool QimJyCoreV2::LoadTradeXMLFile() {
 }
 
 JYQSInfoPtr QimJyCoreV2::GetCurrentQSInfoRecord() const {
-    return m_jyqsinfos.empty() ? nullptr : m_jyqsinfos.front();
+    if (m_jyqsinfos.empty()) return nullptr;
+    // A broker chosen from the list is the one the pages and the login use
+    // from then on; an id the list lacks falls back to the file's first.
+    if (m_pCustom) {
+        const int32_t nChosen = m_pCustom->m_ncurqsid();
+        if (nChosen >= 0) {
+            if (JYQSInfoPtr p = GetQSInfo(static_cast<uint64_t>(nChosen))) return p;
+        }
+    }
+    return m_jyqsinfos.front();
 }
 
 QimJyQSInfo QimJyCoreV2::GetCurrentQSInfo() {

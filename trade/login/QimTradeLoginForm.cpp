@@ -15,8 +15,11 @@
 #include "trade/login/QimTradeLoginControllerV2.h"
 #include "trade/login/QimTradeLoginHq.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/config/IConfigServices.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
+#include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/util/QimUtil.h"
+#include "ui/widgets/QimWindowController.h"
 
 namespace loginform {
 
@@ -29,6 +32,7 @@ constexpr double kButtonWidth = 80, kButtonHeight = 30;
 constexpr double kTimerDelay = 0.021;
 constexpr int kVisibleItems = 10;
 constexpr int32_t kSelQsTag = 630;
+constexpr double kSelQsWidth = 500, kSelQsHeight = 350;  // the broker list
 constexpr const char* kSkinSet = "QimCore";
 
 tk::CColor Grey() {
@@ -37,6 +41,18 @@ tk::CColor Grey() {
 
 int32_t IntOf(const platform::CValue& v) {
     return static_cast<int32_t>(std::atoi(v.AsText().c_str()));
+}
+
+// A label that only shows a text: no border, background or editing.
+tk::TRef<tk::CLabel> PlainLabel(const tk::CRect& frame, const std::string& text, double fSize,
+                                tk::ETextAlign nAlign) {
+    auto label = tk::MakeRef<tk::CLabel>(frame, text);
+    label->SetFont(tk::SystemFont(fSize));
+    label->SetAlignment(nAlign);
+    label->SetBordered(false);
+    label->SetDrawsBackground(false);
+    label->SetEditable(false);
+    return label;
 }
 
 // Today as yyyymmdd, local time.
@@ -64,23 +80,7 @@ QimTradeLoginForm::QimTradeLoginForm(QIMCoreSDKDelegate* sdk, QimTradeLoginContr
       m_pBridge(pBridge),
       m_custom(std::move(custom)) {
     formatter1.showalpha = true;
-    JYQSInfoPtr qs = m_pCore ? m_pCore->GetCurrentQSInfoRecord() : nullptr;
-    if (qs && m_pLogin) {
-        m_pLogin->selectQsid = qs->qsid;
-        if (!qs->jsqsloginmodes.empty() && qs->jsqsloginmodes.front()) {
-            const JYQSLoginMode& m = *qs->jsqsloginmodes.front();
-            m_pLogin->selectAccountType = m.accounttype;
-            if (!m.hosttypes.empty())
-                m_pLogin->selectHostType = std::strtoull(m.hosttypes.front().c_str(), nullptr, 10);
-        }
-        if (auto b = m_pLogin->getBranchID(0, m_pLogin->selectHostType)) {
-            m_pLogin->selectBranchID = b->branchid;
-            m_pLogin->selectHostType = b->hosttype;
-        } else {
-            m_pLogin->selectBranchID.clear();
-        }
-        m_pLogin->selectSecureType = static_cast<uint64_t>(m_pLogin->GetSecureType(0));
-    }
+    ChooseBroker();
     if (m_pLogin) {
         m_pLogin->m_qimvirtbranchid = 1;
         tk::TWeakRef<QimTradeLoginForm> alive(this);
@@ -103,6 +103,37 @@ QimTradeLoginForm::QimTradeLoginForm(QIMCoreSDKDelegate* sdk, QimTradeLoginContr
 
 QimTradeLoginForm::~QimTradeLoginForm() {
     tk::CNotificationCenter::Default().Remove(m_nAppearanceToken);
+    DetachControls(false);
+    if (m_selqsview) m_selqsview->setM_delegate(nullptr);
+    if (tradeBox && tradeBox->Superview() != nullptr) tradeBox->Superview()->RemoveFromSuperview();
+    if (m_pLogin) {
+        m_pLogin->GenYzm = nullptr;
+        m_pLogin->BusyChanged = nullptr;
+        m_pLogin->logoutsys = nullptr;
+        m_pLogin->SelQsButtonClick2 = nullptr;
+    }
+}
+
+void QimTradeLoginForm::ChooseBroker() {
+    JYQSInfoPtr qs = m_pCore ? m_pCore->GetCurrentQSInfoRecord() : nullptr;
+    if (!qs || !m_pLogin) return;
+    m_pLogin->selectQsid = qs->qsid;
+    if (!qs->jsqsloginmodes.empty() && qs->jsqsloginmodes.front()) {
+        const JYQSLoginMode& m = *qs->jsqsloginmodes.front();
+        m_pLogin->selectAccountType = m.accounttype;
+        if (!m.hosttypes.empty())
+            m_pLogin->selectHostType = std::strtoull(m.hosttypes.front().c_str(), nullptr, 10);
+    }
+    if (auto b = m_pLogin->getBranchID(0, m_pLogin->selectHostType)) {
+        m_pLogin->selectBranchID = b->branchid;
+        m_pLogin->selectHostType = b->hosttype;
+    } else {
+        m_pLogin->selectBranchID.clear();
+    }
+    m_pLogin->selectSecureType = static_cast<uint64_t>(m_pLogin->GetSecureType(0));
+}
+
+void QimTradeLoginForm::DetachControls(bool bRemove) {
     // The controls may outlive the form in a window: they must not call
     // back into it or use its formatters.
     for (tk::CTextField* p : {static_cast<tk::CTextField*>(account_Combobox.get()),
@@ -125,13 +156,30 @@ QimTradeLoginForm::~QimTradeLoginForm() {
         p->SetComboDelegate(nullptr);
     }
     if (m_yzmview) m_yzmview->onClick = nullptr;
-    if (tradeBox && tradeBox->Superview() != nullptr) tradeBox->Superview()->RemoveFromSuperview();
-    if (m_pLogin) {
-        m_pLogin->GenYzm = nullptr;
-        m_pLogin->BusyChanged = nullptr;
-        m_pLogin->logoutsys = nullptr;
-        m_pLogin->SelQsButtonClick2 = nullptr;
+    if (!bRemove) return;
+    if (tk::CView* pPage = View()) {
+        // Copied: removing changes the list.
+        const std::vector<tk::TRef<tk::CView>> subviews = pPage->Subviews();
+        for (const tk::TRef<tk::CView>& p : subviews)
+            p->RemoveFromSuperview();
     }
+    for (tk::TRef<tk::CButton>* p : {&tradeButtonnew, &hqButton, &saveAccount, &saveSqs,
+                                     &saveYsbhtk, &txSetButton, &m_loginbutton, &cancelButton})
+        *p = nullptr;
+    for (tk::TRef<tk::CComboBox>* p : {&zhlx_Combobox, &yyb_Combobox, &aqfs_Combobox})
+        *p = nullptr;
+    for (tk::TRef<NSLabelEx>* p : {&selQsLabel, &sqsLabel, &ysbhLabel})
+        *p = nullptr;
+    for (tk::TRef<tk::CLabel>* p : {&qsTagLabel, &loginTypeLabel, &showTips})
+        *p = nullptr;
+    picture = nullptr;
+    tradeBox = nullptr;
+    account_Combobox = nullptr;
+    password_Text = nullptr;
+    authpass_Text = nullptr;
+    yz_Text = nullptr;
+    m_yzmview = nullptr;
+    m_indicator = nullptr;
 }
 
 std::string QimTradeLoginForm::BrokerCode() const {
@@ -241,6 +289,10 @@ void QimTradeLoginForm::ViewDidLoad() {
         if (tk::TRef<QimTradeLoginForm> p = alive.Get()) p->SelQsButtonClick();
     });
     tradeBox->AddSubview(selQsLabel.get());
+    // The broker the form logs in to, above the mode buttons.
+    qsTagLabel = PlainLabel(tk::CRect(W / 2 - 120, H - 28, 240, 22), qs ? qs->qstag : std::string(),
+                            15, tk::kAlignCenter);
+    tradeBox->AddSubview(qsTagLabel.get());
 
     // Row 1: the login mode, and the branch.
     MakeRowLabel(1, "登录方式", static_cast<int32_t>(EQimLoginFormTag::kRow1Label));
@@ -457,12 +509,7 @@ void QimTradeLoginForm::ViewDidLoad() {
     }
 
     // The tips line, on the page below the box.
-    showTips = tk::MakeRef<tk::CLabel>(tk::CRect(0, 0, kPageWidth, 20), "");
-    showTips->SetFont(tk::SystemFont(13));
-    showTips->SetAlignment(tk::kAlignLeft);
-    showTips->SetBordered(false);
-    showTips->SetDrawsBackground(false);
-    showTips->SetEditable(false);
+    showTips = PlainLabel(tk::CRect(0, 0, kPageWidth, 20), "", 13, tk::kAlignLeft);
     pPage->AddSubview(showTips.get());
 
     if (m_pLogin) {
@@ -519,6 +566,7 @@ void QimTradeLoginForm::ProcessDarkMode() {
     }
     const tk::CColor text = bDark ? tk::CColor::White(1) : tk::CColor::Black();
     if (loginTypeLabel) loginTypeLabel->SetTextColor(text);
+    if (qsTagLabel) qsTagLabel->SetTextColor(text);
     for (EQimLoginFormTag tag :
          {EQimLoginFormTag::kRow1Label, EQimLoginFormTag::kRow3Label, EQimLoginFormTag::kRow4Label,
           EQimLoginFormTag::kIpv6Note, EQimLoginFormTag::kRow5Label}) {
@@ -878,23 +926,62 @@ void QimTradeLoginForm::SelQsButtonClick() {
 }
 
 void QimTradeLoginForm::SelQsButtonClick2() {
-    if (runBrokerSelection) runBrokerSelection();
+    if (!m_pLogin) return;
+    tk::CWindow* pLogin = LoginWindow();
+    if (m_pCore == nullptr || m_pCore->GetAllQsNum() == 0) {
+        // Nothing to choose from: the broker file is missing or unreadable.
+        m_pLogin->ShowLoginAlert("券商列表为空或无法读取(jycfg/eTrade.xml),无法选择券商!");
+        return;
+    }
+    if (pLogin == nullptr || pLogin->AttachedSheet() != nullptr) return;
+    QimWindowController* pRunner = QimWindowController::sharedInstance();
+    if (pRunner == nullptr || pRunner->myWindow() == nullptr) return;
+    if (!m_selqsview) {
+        EQimSelQsView::Services services{m_pCore, m_pBridge, m_custom, nullptr, nullptr};
+        // The quote hub's colours and metrics when it runs; else the plain look.
+        if (auto* pHub = dynamic_cast<QIMCoreSDKDelegateios*>(IConfigServices::Hub())) {
+            services.colours = pHub->GetColorInfo();
+            services.pos = pHub->GetPosInfo();
+        }
+        m_selqsview = tk::MakeRef<EQimSelQsView>(tk::CRect(0, 0, kSelQsWidth, kSelQsHeight),
+                                                 std::move(services));
+        m_selqsview->setM_delegate(this);
+        m_selqsview->viewDidLoad();
+    }
+    pRunner->SetWindowTitle(QimUtil::F(std::string("选择券商")).value_or("选择券商"));
+    pRunner->SetWindowFrame(tk::CRect(0, 0, kSelQsWidth, kSelQsHeight));
+    pRunner->setM_delegate(this);
+    tk::CWindow* pSheet = pRunner->myWindow();
+    pSheet->SetContentView(m_selqsview.get());
+    m_selqsview->ReloadQs();
+    tk::TWeakRef<QimTradeLoginForm> alive(this);
+    pLogin->BeginSheet(pSheet, [alive](int nCode) {
+        if (tk::TRef<QimTradeLoginForm> p = alive.Get()) p->saveSheetDidEnd(nCode);
+    });
 }
 
 void QimTradeLoginForm::saveSheetDidEnd(int nReturnCode) {
+    // The sheet's window is the shared one: closing it hands it back.
+    if (QimWindowController* pRunner = QimWindowController::sharedInstance();
+        pRunner != nullptr && pRunner->m_delegate() == this)
+        pRunner->CloseWindow();
     if (nReturnCode != 1) return;
+    // The settings and the bridge name the new broker now; the form follows
+    // it in place (the choice is not kept across a restart).
     tk::TWeakRef<QimTradeLoginForm> alive(this);
     tk::CRunLoop::Main().ScheduleTimer(kTimerDelay, false, [alive](tk::CTimer&) {
-        if (tk::TRef<QimTradeLoginForm> p = alive.Get()) p->cancelButtonClick2();
+        if (tk::TRef<QimTradeLoginForm> p = alive.Get()) p->OnQsChange();
     });
 }
 
 void QimTradeLoginForm::OnQsChange() {
-    JYQSInfoPtr qs = m_pCore ? m_pCore->GetCurrentQSInfoRecord() : nullptr;
-    if (!qs || !View()) return;
-    if (auto* p = dynamic_cast<tk::CControl*>(
-            View()->ViewWithTag(static_cast<int>(EQimLoginFormTag::kRow1Label))))
-        p->SetStringValue(qs->qstag);
+    if (!View() || !tradeBox) return;
+    ClearSecretFields();
+    if (m_pLogin) m_pLogin->accountText.clear();
+    ChooseBroker();
+    DetachControls(true);
+    ViewDidLoad();
+    ViewDidAppear();
 }
 
 // --- The quote half's face ----------------------------------------------------------------

@@ -13,6 +13,12 @@
 // (150, H - 60 - k*Q + 4), 26 high; the pitch Q is 30 with two or more
 // security modes or for broker "BRKE", else 40.
 //
+// Broker change: the broker list ("选择券商") runs as a sheet on the login
+// window; another broker confirmed there becomes the settings' and the
+// core's current broker, and the form is built again for it in place (the
+// settings do not keep the choice across a restart, so the program does
+// not restart for it).
+//
 // Secrets: the password and the extra secret (communication password) are
 // typed into secure fields and go straight into the trading half's
 // protected texts; the form keeps no copy and logs none.
@@ -34,7 +40,7 @@
 //   OnSaveZhClick, OnSaveSqsClick, OnSaveYsbhClick, OnSqsLabelClick, OnYhtkLabelClick   same names
 //   logoutsys, logoutsys2, OnPushVC:, OnEndedLogin:   same names
 //   SelQsButtonClick, SelQsButtonClick2, saveSheetDidEnd:returnCode:contextInfo:   same names (saveSheetDidEnd)
-//   OnCloseWindowController, OnQsChange   same names
+//   OnCloseWindowController, OnQsChange   same names (SelQsDelegate, QimWndDelegate)
 // clang-format on
 //
 // Threads: main thread only.
@@ -50,11 +56,13 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/ProgressIndicator.h"
 #include "platform/ui/controls/TextField.h"
+#include "trade/login/EQimSelQsView.h"
 #include "trade/login/QimTradeLoginFace.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
 #include "ui/widgets/CustomCellBackground.h"
 #include "ui/widgets/CustonInputs.h"
 #include "ui/widgets/NSLabel.h"
+#include "ui/widgets/QimWndDelegate.h"
 #include "ui/widgets/customTextFieldFormatter.h"
 #include "ui/widgets/getFocusDelegate.h"
 
@@ -92,7 +100,9 @@ class QimTradeLoginForm : public QimMacBaseViewController,
                           public getFocusDelegate,
                           public tk::IComboBoxDataSource,
                           public tk::IComboBoxDelegate,
-                          public tk::ITextFieldDelegate {
+                          public tk::ITextFieldDelegate,
+                          public SelQsDelegate,
+                          public QimWndDelegate {
 public:
     static constexpr double kPageWidth = 500;
     static constexpr double kPageHeight = 320;
@@ -110,9 +120,6 @@ public:
     void SetQuoteLogin(QimTradeLoginHq* pHq) { m_pHq = pHq; }
     QimTradeLoginVCUIDelegate* uiDelegate = nullptr;  // not owned
     bool bmainlogin = false;
-    // The broker list run after the broker-change question (the broker
-    // selection view); ends with saveSheetDidEnd.
-    std::function<void()> runBrokerSelection;
 
     // --- View life ---------------------------------------------------------------
     void LoadView() override;
@@ -148,11 +155,19 @@ public:
     void logoutsys2();
     void OnPushVC(const platform::CValue& msg) override;
     void OnEndedLogin();
+    // The broker-change question; "确定" runs SelQsButtonClick2.
     void SelQsButtonClick();
+    // The broker list ("选择券商"): the shared window with m_selqsview run as
+    // a sheet on the login window, ending in saveSheetDidEnd. An empty
+    // broker list (a missing or broken broker file) gets a message instead.
     void SelQsButtonClick2();
+    // Closes the sheet's window; code 1 (another broker chosen) rebuilds
+    // the form for it, from a short timer.
     void saveSheetDidEnd(int nReturnCode);
-    void OnCloseWindowController() {}
-    void OnQsChange();
+    void OnCloseWindowController() override {}
+    // The form built again for the current broker: its tag, login modes,
+    // branches, security modes and agreements, the secrets emptied.
+    void OnQsChange() override;
 
     // --- The quote half's face -------------------------------------------------------
     void SetTipsText(const std::string& strText) override;
@@ -179,7 +194,10 @@ public:
     tk::TRef<tk::CImageView> picture;  // tag 1909 or 2191
     tk::TRef<tk::CView> tradeBox;
     tk::TRef<tk::CButton> tradeButtonnew, hqButton;
-    tk::TRef<NSLabelEx> selQsLabel;  // "选择券商"
+    tk::TRef<NSLabelEx> selQsLabel;   // "选择券商"
+    tk::TRef<tk::CLabel> qsTagLabel;  // the current broker's tag
+    // The broker list, made on first use (500 x 350).
+    tk::TRef<EQimSelQsView> m_selqsview;
     tk::TRef<tk::CLabel> loginTypeLabel;
     tk::TRef<tk::CComboBox> zhlx_Combobox, yyb_Combobox, aqfs_Combobox;
     tk::TRef<CustonComboBox> account_Combobox;
@@ -198,6 +216,12 @@ public:
     void ShowSecureField(bool bAuthpass);
 
 private:
+    // The broker, login mode, branch and security mode chosen on the
+    // trading half for the current broker.
+    void ChooseBroker();
+    // Unhooks the controls from the form (they may outlive it in a window)
+    // and, with bRemove, takes them off the page and forgets them.
+    void DetachControls(bool bRemove);
     double BoxHeight() const;
     double RowY(int nRow) const;
     tk::TRef<tk::CLabel> MakeRowLabel(int nRow, const std::string& text, int32_t nTag);

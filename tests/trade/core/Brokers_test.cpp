@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/trade/core/TradeCoreFixture.h"
+#include "ui/config/CustomSetting.h"
 
 namespace {
 
@@ -108,6 +109,36 @@ TEST_F(BrokersTest, EntriesInDocumentOrderWithTheirSections) {
     EXPECT_EQ(core->GetCurrentQSInfo().xyjysite, "701");
 }
 
+// The broker in use is the one the settings name when the list has it (the
+// broker selection sets it), else the file's first; the seam's view follows.
+TEST_F(BrokersTest, TheCurrentBrokerIsTheChosenOne) {
+    bool bLoaded = false;
+    auto core = Load("brokers.xml", &bLoaded);
+    ASSERT_TRUE(bLoaded);
+    auto custom = std::make_shared<CustomSetting>();
+    core->setM_custom(custom);
+    const struct {
+        int32_t nChosen;
+        const char* pszTag;
+    } cases[] = {
+        {102, "Second"}, {101, "First"},  // two entries share it: the earlier
+        {104, "Fourth"},                  // "104x" read by its leading integer
+        {5, "First"},                     // not listed
+        {-1, "First"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nChosen);
+        custom->setM_ncurqsid(c.nChosen);
+        ASSERT_TRUE(core->GetCurrentQSInfoRecord());
+        EXPECT_EQ(core->GetCurrentQSInfoRecord()->qstag, c.pszTag);
+    }
+    custom->setM_ncurqsid(102);
+    EXPECT_EQ(core->GetCurrentQSInfo().qsid, 102);
+    // Without settings the file's first.
+    core->setM_custom(nullptr);
+    EXPECT_EQ(core->GetCurrentQSInfoRecord()->qstag, "First");
+}
+
 TEST_F(BrokersTest, CopiesShareElementsButNotLists) {
     bool bLoaded = false;
     auto core = Load("brokers.xml", &bLoaded);
@@ -165,7 +196,7 @@ TEST_F(BrokersTest, ShippedBrokerFile) {
               tradecore_test::ReadFile(QIM_SOURCE_ROOT "/resources/home/jycfg/eTrade.xml"));
     auto core = MakeCore();
     ASSERT_TRUE(core->LoadTradeXMLFile());
-    ASSERT_EQ(core->GetAllQsNum(), 1u);
+    ASSERT_EQ(core->GetAllQsNum(), 2u);
     const JYQSInfo& demo = *core->GetCurrentQSInfoRecord();
     EXPECT_EQ(demo.qstag, "演示证券");
     EXPECT_EQ(demo.qsid, 999u);
@@ -184,6 +215,17 @@ TEST_F(BrokersTest, ShippedBrokerFile) {
     EXPECT_EQ(demo.jsqssecuremodes[0]->securetype, 0u);
     EXPECT_EQ(demo.jsqssecuremodes[0]->prompt, "验 证 码");
     EXPECT_TRUE(demo.jsqsdlxys.empty());
+    // The second demo broker, to choose instead: ordinary trading on a
+    // cluster of its own.
+    const JYQSInfo& second = *core->GetQSInfo2(1);
+    EXPECT_EQ(second.qstag, "示范证券");
+    EXPECT_EQ(second.qsid, 998u);
+    EXPECT_EQ(second.njyflag, 1u);
+    EXPECT_EQ(second.ptjysite, "702");
+    EXPECT_EQ(second.xyjysite, "");
+    ASSERT_EQ(second.jsqsloginmodes.size(), 1u);
+    EXPECT_EQ(second.GetFirstBranchID(0), "7");
+    ASSERT_EQ(second.jsqssecuremodes.size(), 1u);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // picture's code typed, "登 录" clicked; request 100 carries what was typed,
 // the account is logged in and a later login closes the window and switches
 // to trading. A wrong password leaves the window open with the centre's
-// alert and the form idle, its fields as the trading half left them.
+// alert and the form idle, its fields as the trading half left them. A
+// broker chosen from the broker list logs in on its own cluster.
 #include <gtest/gtest.h>
 
 #include "tests/platform/ui/support/ToolkitFixture.h"
@@ -11,6 +12,7 @@
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/login/QimTradeLoginForm.h"
 #include "trade/login/QimTradeLoginWindowController.h"
+#include "ui/widgets/QimWindowController.h"
 
 namespace {
 
@@ -26,20 +28,24 @@ protected:
     void TearDown() override {
         login.reset();
         SetQimTradeLoginWindowController(m_pOld);
+        // The broker list's window was made under this test's backend.
+        QimWindowRunner::ResetSharedInstances();
         tradelogin_test::TradeLoginPeerTest::TearDown();
     }
     // The centre, a broker file with the login mode and branch of the demo
     // account, and the login window for a later login, shown.
-    void OpenWindow(int32_t nMode = 0) {
+    // before: brokers listed ahead of the demo one.
+    void OpenWindow(int32_t nMode = 0, const std::string& before = "") {
         StartCentre();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(ScratchDir::Write(
             Home() + "jycfg/eTrade.xml",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Classification Name=\"A\">"
-            "<ITEM QsTag=\"演示证券\" QsId=\"8001\" JyFlag=\"3\" PtjySite=\"700\" "
-            "XyjySite=\"701\"><LoginMode><ITEM AccountType=\"8\" Prompt=\"资金账号\" "
-            "HostType=\"0\"/></LoginMode><Branch><ITEM ID=\"7\" Name=\"演示营业部\" "
-            "HostType=\"0\"/></Branch></ITEM></Classification></Root>\n"));
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root><Classification Name=\"A\">" +
+                before +
+                "<ITEM QsTag=\"演示证券\" QsId=\"8001\" JyFlag=\"3\" PtjySite=\"700\" "
+                "XyjySite=\"701\"><LoginMode><ITEM AccountType=\"8\" Prompt=\"资金账号\" "
+                "HostType=\"0\"/></LoginMode><Branch><ITEM ID=\"7\" Name=\"演示营业部\" "
+                "HostType=\"0\"/></Branch></ITEM></Classification></Root>\n"));
         ASSERT_TRUE(core->LoadTradeXMLFile());
         custom->setM_bsavejyzh(0);
         m_pOld = GetQimTradeLoginWindowController();
@@ -139,6 +145,36 @@ TEST_F(LoginFormPeerTest, WrongPasswordKeepsTheWindow) {
     EXPECT_EQ(form->yz_Text->StringValue(), half->YzText());
     EXPECT_EQ(form->m_yzmview->m_yzmstr(), half->YzmCode());
     EXPECT_EQ(form->account_Combobox->StringValue(), tradingpeer::kAccount);
+}
+
+// Another broker chosen from the broker list: the form's login goes to that
+// broker's trading cluster. The first broker's cluster is in no host
+// table; the demo broker's is the centre's.
+TEST_F(LoginFormPeerTest, ChosenBrokerLogsInOnItsOwnCluster) {
+    OpenWindow(0,
+               "<ITEM QsTag=\"甲证券\" QsId=\"8002\" JyFlag=\"1\" PtjySite=\"709\"><LoginMode>"
+               "<ITEM AccountType=\"8\" Prompt=\"资金账号\" HostType=\"0\"/></LoginMode></ITEM>");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(form->qsTagLabel->StringValue(), "甲证券");
+    form->SelQsButtonClick2();
+    ASSERT_TRUE(form->m_selqsview);
+    ASSERT_EQ(login->window()->AttachedSheet(), form->m_selqsview->Window());
+    form->m_selqsview->tableView()->SelectRowIndexes(tk::CIndexSet(1), false);
+    form->m_selqsview->OnClickOk();
+    ASSERT_TRUE(RunUntil([&] { return form->qsTagLabel->StringValue() == "演示证券"; }));
+    QimTradeLoginControllerV2* half = login->TradingHalf();
+    EXPECT_EQ(half->selectQsid, 8001u);
+    EXPECT_EQ(half->selectBranchID, "7");
+    // The bridge names the chosen broker too.
+    EXPECT_EQ(SessionMgr::Instance().QSID(), 8001);
+    TypeLogin(tradingpeer::kPassword);
+    ASSERT_TRUE(half->IsBusy()) << (half->Alerts().empty() ? "" : half->Alerts().back());
+    ASSERT_TRUE(RunUntil([&] { return !half->IsBusy(); }));
+    ASSERT_TRUE(half->Alerts().empty()) << half->Alerts().front();
+    EXPECT_EQ(LoginCount(), 1u);
+    ASSERT_EQ(core->clientinfos().size(), 1u);
+    EXPECT_EQ(core->clientinfos().front()->qsid, 8001u);
+    EXPECT_EQ(shell.calls, std::vector<std::string>{"SwitchJy"});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "ui/util/QimUtil.h"
 #include "ui/web/LoginSDXWindowController.h"
 #include "ui/web/QimWebViewController_fxcp.h"
+#include "ui/widgets/QimWindowController.h"
 
 namespace {
 
@@ -90,6 +92,8 @@ protected:
     void TearDown() override {
         form = nullptr;
         if (window) window->Close();
+        // The broker list's window was made under this test's backend.
+        QimWindowRunner::ResetSharedInstances();
         window = nullptr;
         page.reset();
         core.reset();
@@ -101,17 +105,24 @@ protected:
     // the form in a shown window.
     void Make(const std::string& item, const std::string& brokerCode = "QIM",
               bool bSaveAccounts = false) {
+        ASSERT_TRUE(MakeOnFile(Brokers(item), brokerCode, bSaveAccounts));
+    }
+    // The same over the broker file's text (none: no file); false when the
+    // core read no broker list.
+    bool MakeOnFile(const std::optional<std::string>& file, const std::string& brokerCode = "QIM",
+                    bool bSaveAccounts = false) {
         // The form goes before the page half it drives.
         form = nullptr;
         if (window) window->Close();
-        ASSERT_TRUE(ScratchDir::Write(Home() + "jycfg/eTrade.xml", Brokers(item)));
+        std::filesystem::remove(Home() + "jycfg/eTrade.xml");
+        if (file) EXPECT_TRUE(ScratchDir::Write(Home() + "jycfg/eTrade.xml", *file));
         core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{Home(), m_docs.Path()});
-        ASSERT_TRUE(core->LoadTradeXMLFile());
+        const bool bLoaded = core->LoadTradeXMLFile();
         custom = std::make_shared<CustomSetting>();
         custom->setM_qsjc(brokerCode);
         custom->setM_bsavejyzh(bSaveAccounts ? 1 : 0);
         core->setM_custom(custom);
-        if (m_bHist) {
+        if (m_bHist && bLoaded) {
             core->AddHistAccountInfo(core->GetCurrentQSInfoRecord()->qsid, "60001", 0, 9, "7",
                                      "K1");
         }
@@ -121,6 +132,7 @@ protected:
         window->ContentView()->AddSubview(form->View());
         window->MakeKeyAndOrderFront();
         page->window = window.get();
+        return bLoaded;
     }
     tk::CResponder* Focused() { return window->FirstResponder(); }
     static tk::CRect FrameOf(const tk::CView* p) {
@@ -520,23 +532,6 @@ TEST_F(LoginFormTest, ButtonsAndPageMessages) {
     EXPECT_EQ(quit.nQuit, 1);
     form->OnPushVC(message("qimSDXCheckErr"));
     EXPECT_EQ(quit.nQuit, 2);
-    // The broker-change question answered: "确定" runs the broker list.
-    int nLists = 0;
-    form->runBrokerSelection = [&] { ++nLists; };
-    page->handleResult(0, 630);
-    page->handleResult(1, 630);
-    ASSERT_TRUE(RunUntil([&] { return nLists > 0; }));
-    EXPECT_EQ(nLists, 1);
-    // The broker change's end: a new broker restarts the program.
-    shell.calls.clear();
-    form->saveSheetDidEnd(0);
-    form->saveSheetDidEnd(1);
-    ASSERT_TRUE(RunUntil([&] { return !shell.calls.empty(); }));
-    EXPECT_EQ(shell.calls, std::vector<std::string>{"restart"});
-    EXPECT_EQ(quit.nQuit, 4);  // cancelButtonClick2: the cancel, then logoutsys2
-    form->OnQsChange();
-    auto* pRow1 = dynamic_cast<tk::CControl*>(form->View()->ViewWithTag(1910));
-    EXPECT_EQ(pRow1->StringValue(), "One");
 }
 
 // The broker-change question from the label "选择券商": the page's alert
@@ -556,8 +551,6 @@ TEST_F(LoginFormTest, BrokerChangeQuestionAndEachAnswer) {
     Make(kOneCode);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
-        int nLists = 0;
-        form->runBrokerSelection = [&] { ++nLists; };
         bool bFlagWhileShowing = false;
         std::vector<std::string> texts;
         bool bAnswered = false;
@@ -588,8 +581,114 @@ TEST_F(LoginFormTest, BrokerChangeQuestionAndEachAnswer) {
              {"您是否要选择其它的券商?\n(选择券商后会退出并重进客户端)", "确定", "取消"})
             EXPECT_NE(std::find(texts.begin(), texts.end(), psz), texts.end()) << psz;
         // The list comes from a timer: give it time either way.
-        m_loop.RunUntil([&] { return nLists > 0; }, m_loop.Now() + 0.2);
-        EXPECT_EQ(nLists, c.nLists);
+        m_loop.RunUntil([&] { return window->AttachedSheet() != nullptr; }, m_loop.Now() + 0.2);
+        EXPECT_EQ(window->AttachedSheet() != nullptr ? 1 : 0, c.nLists);
+        if (form->m_selqsview) form->m_selqsview->OnClickCancel();
+        EXPECT_EQ(window->AttachedSheet(), nullptr);
+    }
+}
+
+// --- The broker change ------------------------------------------------------------------
+
+// "选择券商" after the question: the shared window titled "选择券商" holds
+// the broker list as a sheet on the login window. Another broker confirmed:
+// the settings and the core name it, the form is built again for it (its
+// tag, rows and modes) and nothing restarts; cancel, or the broker in use,
+// leaves the form as it was.
+TEST_F(LoginFormTest, BrokerListChangesTheFormsBroker) {
+    Make(std::string(kOneCode) + kThreeModes);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(form->qsTagLabel);
+    EXPECT_EQ(form->qsTagLabel->StringValue(), "One");
+    auto open = [&] {
+        form->SelQsButtonClick2();
+        tk::CWindow* pSheet = window->AttachedSheet();
+        if (pSheet == nullptr || !form->m_selqsview) return false;
+        EXPECT_EQ(pSheet->Title(), "选择券商");
+        EXPECT_EQ(pSheet->ContentView(), form->m_selqsview.get());
+        EXPECT_EQ(pSheet->ContentSize(), (tk::CSize{500, 350}));
+        EXPECT_EQ(form->m_selqsview->NumberOfRows(form->m_selqsview->tableView()), 2);
+        return true;
+    };
+    auto select = [&](int nRow) {
+        form->m_selqsview->tableView()->SelectRowIndexes(tk::CIndexSet(nRow), false);
+    };
+    const tk::TRef<tk::CView> pBox = form->tradeBox;  // kept to see it leave
+
+    // Cancel, then OK on the broker in use: the sheet goes, nothing changes.
+    for (bool bCancel : {true, false}) {
+        SCOPED_TRACE(bCancel ? "cancel" : "the broker in use");
+        ASSERT_TRUE(open());
+        select(bCancel ? 1 : 0);
+        // The labels act a moment after the click.
+        (bCancel ? form->m_selqsview->cancelLabel() : form->m_selqsview->okLabel())
+            ->MouseUp(tk::CEvent());
+        ASSERT_TRUE(RunUntil([&] { return window->AttachedSheet() == nullptr; }));
+        m_loop.RunUntil([] { return false; }, m_loop.Now() + 0.1);
+        EXPECT_EQ(form->tradeBox.get(), pBox.get());
+        EXPECT_EQ(form->qsTagLabel->StringValue(), "One");
+        EXPECT_EQ(page->selectQsid, 999u);
+        EXPECT_EQ(custom->m_ncurqsid(), 999);
+    }
+
+    // Another broker: its form after the short timer.
+    window->MakeFirstResponder(form->password_Text.get());
+    form->password_Text->InsertTyped("secret");
+    ASSERT_TRUE(open());
+    select(1);
+    form->m_selqsview->OnClickOk();
+    EXPECT_EQ(window->AttachedSheet(), nullptr);
+    EXPECT_FALSE(form->m_selqsview->Window() && form->m_selqsview->Window()->IsVisible());
+    ASSERT_TRUE(RunUntil([&] { return form->tradeBox.get() != pBox.get(); }));
+    EXPECT_EQ(custom->m_ncurqsid(), 998);
+    EXPECT_EQ(core->GetCurrentQSInfoRecord()->qstag, "Three");
+    EXPECT_EQ(form->qsTagLabel->StringValue(), "Three");
+    EXPECT_EQ(page->selectQsid, 998u);
+    EXPECT_EQ(form->RowPitch(), 30);  // three security modes
+    EXPECT_EQ(form->RowCount(), 5);
+    ASSERT_TRUE(form->aqfs_Combobox);
+    EXPECT_EQ(form->aqfs_Combobox->Superview(), form->tradeBox.get());
+    EXPECT_EQ(form->zhlx_Combobox->StringValue(), "资金账号");
+    // The old controls are off the page; the secret went with them.
+    EXPECT_EQ(pBox->Superview(), nullptr);
+    EXPECT_EQ(form->View()->Subviews().size(), 3u);  // the banner, the box, the tips
+    EXPECT_EQ(form->password_Text->StringValue(), "");
+    EXPECT_EQ(page->PasswordText(), "");
+    EXPECT_TRUE(std::find(shell.calls.begin(), shell.calls.end(), "restart") == shell.calls.end());
+    // The list marks the new broker; a second change goes back.
+    ASSERT_TRUE(open());
+    select(0);
+    form->m_selqsview->doubleClickRow();
+    ASSERT_TRUE(RunUntil([&] { return form->qsTagLabel->StringValue() == "One"; }));
+    EXPECT_EQ(page->selectQsid, 999u);
+    EXPECT_EQ(form->RowPitch(), 40);
+    EXPECT_FALSE(form->aqfs_Combobox);
+}
+
+// No broker to choose (the broker file missing, not XML, or naming none):
+// a message in place of the list, and the form stays usable.
+TEST_F(LoginFormTest, NoBrokerListGivesAMessage) {
+    const struct {
+        const char* pszName;
+        const char* pszFile;  // null: no file
+    } cases[] = {
+        {"no file", nullptr},
+        {"not XML", "<Root><Classification>"},
+        {"no broker", "<?xml version=\"1.0\"?><Root><Other/></Root>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_FALSE(c.pszFile ? MakeOnFile(std::string(c.pszFile)) : MakeOnFile(std::nullopt));
+        EXPECT_EQ(form->qsTagLabel->StringValue(), "");
+        form->SelQsButtonClick2();
+        ASSERT_FALSE(page->Alerts().empty());
+        EXPECT_EQ(page->Alerts().back(), "券商列表为空或无法读取(jycfg/eTrade.xml),无法选择券商!");
+        EXPECT_FALSE(form->m_selqsview);
+        // The message is the sheet; no broker list came.
+        tk::CWindow* pSheet = window->AttachedSheet();
+        EXPECT_TRUE(pSheet == nullptr || pSheet->ContentView() != form->m_selqsview.get());
+        if (pSheet != nullptr) window->EndSheet(pSheet, 0);
+        EXPECT_TRUE(form->m_loginbutton);
     }
 }
 

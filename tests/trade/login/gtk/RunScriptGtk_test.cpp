@@ -190,13 +190,18 @@ void ExpectDemoCentre(const std::string& market, const std::string& output) {
               std::string::npos)
         << xml;
     const std::vector<int> ports = HostFilePorts(xml);
-    ASSERT_EQ(ports.size(), 9u) << xml;
-    EXPECT_NE(xml.find("<Cluster ID=\"700\""), std::string::npos);
-    EXPECT_NE(xml.find("<Cluster ID=\"701\""), std::string::npos);
+    ASSERT_EQ(ports.size(), 10u) << xml;
+    // Both demo brokers' clusters on the one centre, each broker with the root.
+    for (const char* pszCluster : {"700", "701", "702"})
+        EXPECT_NE(xml.find("<Cluster ID=\"" + std::string(pszCluster) + "\""), std::string::npos);
     EXPECT_EQ(ports[7], ports[8]);
-    const std::string cert = ScratchDir::Read(home + "tc/Certificate/999.pfx");
-    EXPECT_FALSE(cert.empty());
-    EXPECT_EQ(cert, ScratchDir::Read(market + "/peer-keys/qim.pfx"));
+    EXPECT_EQ(ports[7], ports[9]);
+    for (const char* pszBroker : {"999", "998"}) {
+        const std::string cert =
+            ScratchDir::Read(home + "tc/Certificate/" + std::string(pszBroker) + ".pfx");
+        EXPECT_FALSE(cert.empty()) << pszBroker;
+        EXPECT_EQ(cert, ScratchDir::Read(market + "/peer-keys/qim.pfx")) << pszBroker;
+    }
     struct stat st = {};
     ASSERT_EQ(stat((market + "/trading-demo").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -1347,7 +1352,7 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
                 120))
                 << run.Output();
             const std::string xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
-            ASSERT_EQ(HostFilePorts(xml).size(), 9u) << xml;
+            ASSERT_EQ(HostFilePorts(xml).size(), 10u) << xml;
             EXPECT_TRUE(RunListening(HostFilePorts(xml)[0], user.Home()))
                 << "the market runs beside qim";
             EXPECT_TRUE(RunListening(HostFilePorts(xml)[7], user.Home()))
@@ -1374,7 +1379,7 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
         // The market ended when its input closed, not by a signal.
         EXPECT_EQ(run.Output().find("did not end"), std::string::npos) << run.Output();
         const std::string xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
-        ASSERT_EQ(HostFilePorts(xml).size(), 9u) << xml;
+        ASSERT_EQ(HostFilePorts(xml).size(), 10u) << xml;
         ExpectDemoCentre(user.Market(), run.Output());
         for (int nPort : HostFilePorts(xml))
             EXPECT_FALSE(RunListening(nPort, user.Home())) << nPort;
