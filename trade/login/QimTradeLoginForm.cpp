@@ -918,7 +918,8 @@ void QimTradeLoginForm::SelQsButtonClick() {
     tk::TRef<tk::CAlert> alert = tk::MakeRef<tk::CAlert>();
     auto shown = [](const std::string& text) { return QimUtil::F(text).value_or(text); };
     alert->SetMessageText(shown("提示"));
-    alert->SetInformativeText(shown("您是否要选择其它的券商?\n(选择券商后会退出并重进客户端)"));
+    // The form changes broker in place: no restart for the question to announce.
+    alert->SetInformativeText(shown("您是否要选择其它的券商?"));
     alert->AddButton(shown("确定"));
     alert->AddButton(shown("取消"));
     const int nResult = alert->RunModal();

@@ -578,7 +578,7 @@ TEST_F(LoginFormTest, BrokerChangeQuestionAndEachAnswer) {
         EXPECT_TRUE(bFlagWhileShowing);
         EXPECT_FALSE(page->alertFlag);
         for (const char* psz :
-             {"您是否要选择其它的券商?\n(选择券商后会退出并重进客户端)", "确定", "取消"})
+             {"您是否要选择其它的券商?", "确定", "取消"})
             EXPECT_NE(std::find(texts.begin(), texts.end(), psz), texts.end()) << psz;
         // The list comes from a timer: give it time either way.
         m_loop.RunUntil([&] { return window->AttachedSheet() != nullptr; }, m_loop.Now() + 0.2);
