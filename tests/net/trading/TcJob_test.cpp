@@ -457,6 +457,7 @@ TEST_F(TcJobTest, LoginFailuresTable) {
     const Case cases[] = {
         {{"--info=nosig"}, kTcErrClient, kTcCodeNoSignature},
         {{"--info=badsig"}, kTcErrClient, kTcCodeTampered},
+        {{"--info=otherkey"}, kTcErrClient, kTcCodeTampered},
         {{"--info=short40"}, kTcErrClient, kTcCodeBadSections},
         {{"--info=tagbeyond"}, kTcErrClient, kTcCodeBadSections},
         {{"--exchange=k600"}, kTcErrClient, kTcCodeBadSections},
