@@ -141,6 +141,30 @@ void LoadCluster(CXML& xml, HXMLITEM hCluster, CTACluster* pCluster, bool bFull)
     }
 }
 
+// Only an explicit "0", "NO" or "FALSE" turns a safety check off: a value
+// mistyped keeps it on.
+bool IsExplicitOff(const char* psz) {
+    return psz != nullptr && (std::strcmp(psz, "0") == 0 || strcasecmp(psz, "NO") == 0 ||
+                              strcasecmp(psz, "FALSE") == 0);
+}
+
+// The trading model's two safety checks as the text sets them; a text
+// without the attributes turns them on again.
+void ApplyTcChecks(const Settings& s, CTcCliModel* pModel) {
+    const bool bVerify = !IsExplicitOff(s.Text(kTcSettingsElement, kTcSettingVerifyServerKey));
+    const bool bSecure = !IsExplicitOff(s.Text(kTcSettingsElement, kTcSettingSecureChannel));
+    pModel->Options().cVerifyServerKey = bVerify ? 1 : 0;
+    pModel->Options().cAllowClearCredentials = bSecure ? 0 : 1;
+    if (!bVerify) {
+        TALogPrintf(kTALogWarning, "%s %s=0: trading server keys are taken unchecked",
+                    kTcSettingsElement, kTcSettingVerifyServerKey);
+    }
+    if (!bSecure) {
+        TALogPrintf(kTALogWarning, "%s %s=0: trading logins may go out on a clear channel",
+                    kTcSettingsElement, kTcSettingSecureChannel);
+    }
+}
+
 bool IsTrustedModule(const char* pszPath, char* pszResolved) {
     char szModuleDir[PATH_MAX];
     clibGetModuleDir(nullptr, szModuleDir, sizeof(szModuleDir));
@@ -207,6 +231,7 @@ void CTAEngine::CreateTcCliModel(const char* pszText) {
     m_pTcModel->SetEventCallback(&CTAEngine::OnTcCliModelEvent, 0);
     // Events 5 and 6 end a login job at its transaction range.
     m_pTcModel->Options().cLoginHook = 1;
+    ApplyTcChecks(s, m_pTcModel);
 }
 
 void CTAEngine::SetProxyPasswordProvider(ProxyPasswordProvider fn) {
@@ -434,6 +459,8 @@ void CTAEngine::ApplyConfigXml(const char* pszText, int nLength) {
         m_clusters.push_back(pCluster);
     }
     ReadProxySettings(pszText, nLength);
+    // The owner's choice of the trading checks counts from the next request.
+    if (m_pTcModel != nullptr) ApplyTcChecks(Settings(xml, hEngine), m_pTcModel);
 }
 
 const char* CTAEngine::FindJobRoute(const char* pszCall, int* pnExpire) {

@@ -139,7 +139,8 @@ public:
     // Configuration: the settings of the "TAEngine" element (at
     // construction), its structured parts (clusters, log, certificates,
     // routes, the relation module) and the option "ConfigXml" (clusters
-    // again, replacing those of the same id).
+    // again, replacing those of the same id, the proxies and the trading
+    // model's two safety checks of the "TCAPI" element).
     void LoadConfig(const char* pszText, int nLength);
     void ApplyConfigXml(const char* pszText, int nLength);
     // The first route whose call pattern matches: its key text (null for
@@ -212,7 +213,8 @@ private:
     // jobs it holds (which hold it in turn).
     void DropNamedQueues();
     void ReadSettings(const char* pszText);
-    // The trading client model of the "TCAPI" section (on by default).
+    // The trading client model of the "TCAPI" section (on by default),
+    // with its safety checks on unless the section turns them off.
     void CreateTcCliModel(const char* pszText);
     // The proxy settings of the profile section, read again by "ConfigXml".
     void ReadProxySettings(const char* pszText, int nLength);

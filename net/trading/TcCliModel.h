@@ -96,6 +96,13 @@ DWORD TcLanguageCodePage(DWORD dwLanguageID);
 // or the two are equal.
 bool TcMatchCapabilities(DWORD dwRecord, DWORD dwMask);
 
+// The engine configuration's element of the trading model and its two
+// attributes that turn the model's safety checks off: only "0", "NO" or
+// "FALSE" (any case) does; another value, or none, keeps the check on.
+constexpr char kTcSettingsElement[] = "TCAPI";
+constexpr char kTcSettingVerifyServerKey[] = "VerifyServerKey";
+constexpr char kTcSettingSecureChannel[] = "RequireSecureChannel";
+
 // The protocol options shared by every client, peer and job.
 struct TcModelOptions {
     BYTE cLoginQuery = 1;  // query 1122 and 908 after login function 100
@@ -112,11 +119,14 @@ struct TcModelOptions {
     char szServerInfoText[129] = "";
     DWORD dwServerInfoValue = 332;
     // The server's public key must carry a signature that one of the local
-    // root certificates verifies. On unless the owner turns it off.
-    BYTE cVerifyServerKey = 1;
+    // root certificates verifies. On unless the owner turns it off
+    // (kTcSettingVerifyServerKey). Any thread may read or change it.
+    std::atomic<BYTE> cVerifyServerKey{1};
     // A login or a request with protected fields may go out without a
-    // session cipher or secure tunnel. Off unless the owner turns it on.
-    BYTE cAllowClearCredentials = 0;
+    // session cipher or secure tunnel. Off unless the owner turns the
+    // secure channel off (kTcSettingSecureChannel). Any thread may read or
+    // change it.
+    std::atomic<BYTE> cAllowClearCredentials{0};
     BYTE cAnswerTiming = 1;
     DWORD adwAnswerTiming[2] = {8000, 0};
     BYTE cSiteFinderMode = 0;

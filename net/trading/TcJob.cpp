@@ -456,16 +456,15 @@ void CTcJob::Deliver() {
     }
     if (failedPeer) {
         // The failed session's connection leaves the client and closes.
-        {
-            CAutoLock lock(pClient->GetClientLock());
-            const platform::TCountedRef<CSkepPeer> now =
-                pClient->HoldPeer(pClient->GetClientLock());
-            if (now.Get() == failedPeer.Get()) pClient->AttachPeer(nullptr);
-        }
-        failedPeer->Close(2, 6, nullptr, FALSE);
-        failedPeer.Reset();
+        CAutoLock lock(pClient->GetClientLock());
+        const platform::TCountedRef<CSkepPeer> now = pClient->HoldPeer(pClient->GetClientLock());
+        if (now.Get() == failedPeer.Get()) pClient->AttachPeer(nullptr);
     }
+    // The job is handed over before its connection closes: the refusal that
+    // ended it reaches the waiter ahead of the lost link, which would
+    // otherwise be taken for the reason. The job may be gone after this.
     CSkepJob::Deliver();
+    if (failedPeer) failedPeer->Close(2, 6, nullptr, FALSE);
 }
 
 bool CTcJob::MergeResult(CTcJob* pOther) {

@@ -161,7 +161,7 @@ void CTcJob::ConnectStep() {
     clibInitPairParam(&pair);
     if (!m_pModel->GetGroupOptions(dwGroup, &conn) ||
         !m_pModel->GetClientSessionTexts(pClient, &text, &pair)) {
-        CompleteCommError(kTcCodeTunnel, "%s", kTcTextClearCredentials);
+        CompleteCommError(kTcCodeTunnel, "%s", kTcTextTunnelMode);
         return;
     }
     const TcModelOptions& opts = m_pModel->Options();
@@ -475,7 +475,7 @@ int CTcJob::FitTunnel(const TcProbeRecord& best, char* pszText, int nSize) {
     CTcPeer* pPeer = best.pPeer;
     const DWORD dwMode = static_cast<DWORD>(pPeer->GetConnectionType());
     const DWORD dwRequired = best.dwTunnelMode;
-    clibSafeSprintf(pszText, nSize, "%s", kTcTextClearCredentials);
+    clibSafeSprintf(pszText, nSize, "%s", kTcTextTunnelMode);
     if (dwMode == 2) {
         if (dwRequired != 1 && dwRequired != 3) return kTcCodeClearCredentials;
         // The open plain connection takes the tunnel the site asks for;

@@ -99,14 +99,20 @@ CXmlNode CXmlNode::AttributeNode(std::string_view name) const {
     return CXmlNode(reinterpret_cast<xmlNodePtr>(FindAttribute(m_pNode, name)));
 }
 
+namespace {
+
+bool IsXmlName(const std::string& name) {
+    return !name.empty() && name.find('\0') == std::string::npos &&
+           xmlValidateName(X(name.c_str()), 0) == 0;
+}
+
+}  // namespace
+
 bool CXmlNode::SetAttribute(std::string_view name, std::string_view value) {
     if (!IsElement()) return false;
     std::string strName(name);
     std::string strValue(value);
-    if (strName.empty() || strName.find('\0') != std::string::npos ||
-        xmlValidateName(X(strName.c_str()), 0) != 0) {
-        return false;
-    }
+    if (!IsXmlName(strName)) return false;
     // The attribute without namespace of that name, replaced or added; the
     // value is taken as text, never parsed for references.
     return xmlSetNsProp(m_pNode, nullptr, X(strName.c_str()), X(strValue.c_str())) != nullptr;
@@ -119,6 +125,12 @@ std::vector<CXmlNode> CXmlNode::Children() const {
         if (pChild->type == XML_ELEMENT_NODE) children.emplace_back(pChild);
     }
     return children;
+}
+
+CXmlNode CXmlNode::AddChild(std::string_view name) {
+    std::string strName(name);
+    if (!IsElement() || !IsXmlName(strName)) return CXmlNode();
+    return CXmlNode(xmlNewChild(m_pNode, nullptr, X(strName.c_str()), nullptr));
 }
 
 CXmlNode CXmlNode::Parent() const {

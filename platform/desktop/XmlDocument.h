@@ -47,6 +47,9 @@ public:
 
     // The element children in order (text and comments skipped).
     std::vector<CXmlNode> Children() const;
+    // A new empty element of that name appended as the last child; null on
+    // a non-element or a name that cannot stand in XML.
+    CXmlNode AddChild(std::string_view name);
     CXmlNode Parent() const;
 
     // The nodes (elements and attributes) an XPath expression finds,

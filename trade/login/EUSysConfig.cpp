@@ -23,6 +23,11 @@ constexpr char kMainCluster[] = "100";
 constexpr char kSfCluster[] = "101";
 constexpr char kSessionCluster[] = "300";
 constexpr char kInfoCluster[] = "500";
+// The engine configuration's element of the trading model and its two
+// safety checks (as the engine reads them).
+constexpr char kTcApiElement[] = "TCAPI";
+constexpr char kVerifyServerKey[] = "VerifyServerKey";
+constexpr char kSecureChannel[] = "RequireSecureChannel";
 constexpr uint64_t kMinRefresh = 5;
 constexpr uint64_t kMinLock = 1;
 
@@ -64,6 +69,14 @@ bool IsPortText(const std::string& text) {
     return n >= 1 && n <= 0xFFFF;
 }
 
+// A safety check is off only where the configuration says so plainly.
+bool IsCheckOn(const platform::CXmlNode& element, const char* pszName) {
+    std::string value;
+    if (element.IsNull() || !element.GetAttribute(pszName, &value)) return true;
+    const std::string upper = Upper(value);
+    return upper != "0" && upper != "NO" && upper != "FALSE";
+}
+
 // The proxy password kept in the keychain; empty when there is none.
 std::string KeychainPassword() {
     std::optional<platform::CValue> v = QimKeychain::valueForKey(EUSysConfig::kProxyPasswordKey);
@@ -97,7 +110,7 @@ void EUSysConfig::KeyDown(const tk::CEvent& e) {
 
 void EUSysConfig::LoadView() {
     TK_CHECK_MAIN_THREAD();
-    tk::TRef<tk::CView> pView = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 500, 350));
+    tk::TRef<tk::CView> pView = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 500, 410));
     pView->SetFlipped(true);
     auto label = [&](double x, double y, double w, const char* psz) {
         tk::TRef<tk::CLabel> p = tk::MakeRef<tk::CLabel>(tk::CRect(x, y + 3, w, 20), Text(psz));
@@ -144,9 +157,11 @@ void EUSysConfig::LoadView() {
     m_pUser = field(tk::MakeRef<CustonTextField>(tk::CRect(90, 290, 200, 24)));
     label(310, 290, 40, "密码");
     m_pPassword = field(tk::MakeRef<CustomSecureTextField>(tk::CRect(350, 290, 120, 24)));
-    m_pDone = tk::MakeRef<tk::CButton>(tk::CRect(290, 318, 80, 26), Text("确 定"));
+    m_pVerifyKey = check(20, 320, 300, "校验交易主站证书签名");
+    m_pSecure = check(20, 348, 300, "交易登录只走加密通道");
+    m_pDone = tk::MakeRef<tk::CButton>(tk::CRect(290, 378, 80, 26), Text("确 定"));
     m_pDone->SetAction(Bound(&EUSysConfig::doneButtonClick));
-    m_pCancel = tk::MakeRef<tk::CButton>(tk::CRect(390, 318, 80, 26), Text("取 消"));
+    m_pCancel = tk::MakeRef<tk::CButton>(tk::CRect(390, 378, 80, 26), Text("取 消"));
     m_pCancel->SetAction(Bound(&EUSysConfig::cancelButtonClick));
     pView->AddSubview(m_pDone.get());
     pView->AddSubview(m_pCancel.get());
@@ -186,6 +201,14 @@ tk::CButton* EUSysConfig::autoRefresh() {
 tk::CButton* EUSysConfig::httpAgentFlag() {
     View();
     return m_pHttpAgent.get();
+}
+tk::CButton* EUSysConfig::verifyServerKeyFlag() {
+    View();
+    return m_pVerifyKey.get();
+}
+tk::CButton* EUSysConfig::secureChannelFlag() {
+    View();
+    return m_pSecure.get();
 }
 tk::CTextField* EUSysConfig::refreshCountText() {
     View();
@@ -279,6 +302,8 @@ void EUSysConfig::LoadVeRAVXml() {
     m_proxy_auth.clear();
     m_proxy_user.clear();
     m_proxy_pass.clear();
+    m_bVerifyServerKey = true;
+    m_bSecureChannel = true;
     if (m_services.pBridge == nullptr) return;
     std::unique_ptr<platform::CXmlDocument> pDoc =
         ParseVeravText(m_services.pBridge->GetVeravXML());
@@ -302,6 +327,10 @@ void EUSysConfig::LoadVeRAVXml() {
         m_proxy_pass = kept.empty() ? attr("Password") : kept;
     }
     m_proxy_auth = m_proxy_user.empty() ? "NO" : "YES";
+    std::vector<platform::CXmlNode> tcApi = VeravEngineNodes(*pDoc, kTcApiElement);
+    const platform::CXmlNode element = tcApi.empty() ? platform::CXmlNode() : tcApi.front();
+    m_bVerifyServerKey = IsCheckOn(element, kVerifyServerKey);
+    m_bSecureChannel = IsCheckOn(element, kSecureChannel);
     m_clusters = ReadVeravClusters(*pDoc, m_hostSets, false);
     // A host without an id can be no default host: not listed (the file
     // keeps it).
@@ -361,6 +390,8 @@ void EUSysConfig::showInfo() {
     const bool bProxy = !m_proxy_server.empty() && !m_proxy_port.empty() && m_proxy_type == "1";
     SetOn(m_pHttpAgent.get(), bProxy);
     EnableProxyFields(bProxy);
+    SetOn(m_pVerifyKey.get(), m_bVerifyServerKey);
+    SetOn(m_pSecure.get(), m_bSecureChannel);
 }
 
 // --- Live reactions ---------------------------------------------------------------
@@ -528,6 +559,14 @@ void EUSysConfig::saveRefreshPara() {
                                      m_proxy_auth, m_proxy_user,   m_proxy_pass};
     if (!std::equal(std::begin(oldTexts), std::end(oldTexts), std::begin(newTexts)))
         SaveVeRAVXml_Proxy();
+
+    const bool bVerify = IsOn(m_pVerifyKey.get());
+    const bool bSecure = IsOn(m_pSecure.get());
+    if (bVerify != m_bVerifyServerKey || bSecure != m_bSecureChannel) {
+        m_bVerifyServerKey = bVerify;
+        m_bSecureChannel = bSecure;
+        SaveVeRAVXml_TcApi();
+    }
 }
 
 bool EUSysConfig::SaveVeRAVXml_Proxy() {
@@ -560,7 +599,43 @@ bool EUSysConfig::SaveVeRAVXml_Proxy() {
     proxy.SetAttribute("Authorization", m_proxy_auth);
     proxy.SetAttribute("Username", m_proxy_user);
     proxy.SetAttribute("Password", "");
-    std::string text = pDoc->ToText();
+    return WriteVerav(*pDoc);
+}
+
+bool EUSysConfig::SaveVeRAVXml_TcApi() {
+    TK_CHECK_MAIN_THREAD(false);
+    if (m_services.pBridge == nullptr) return false;
+    std::unique_ptr<platform::CXmlDocument> pDoc =
+        ParseVeravText(m_services.pBridge->GetVeravXML());
+    if (!pDoc) {
+        XLOG(qim::mobile::XLOG_WARN, 0,
+             "settings dialog: the engine configuration does not parse; trading checks not "
+             "saved");
+        return false;
+    }
+    std::vector<platform::CXmlNode> found = VeravEngineNodes(*pDoc, kTcApiElement);
+    platform::CXmlNode element;
+    if (!found.empty()) {
+        element = found.front();
+    } else if (std::vector<platform::CXmlNode> engine = VeravEngineNodes(*pDoc, ".");
+               !engine.empty()) {
+        element = engine.front().AddChild(kTcApiElement);
+    }
+    if (element.IsNull() ||
+        !element.SetAttribute(kVerifyServerKey, m_bVerifyServerKey ? "1" : "0") ||
+        !element.SetAttribute(kSecureChannel, m_bSecureChannel ? "1" : "0")) {
+        return false;
+    }
+    if (!m_bVerifyServerKey || !m_bSecureChannel) {
+        XLOG(qim::mobile::XLOG_WARN, 0, "settings dialog: trading checks %s=%d %s=%d",
+             kVerifyServerKey, m_bVerifyServerKey ? 1 : 0, kSecureChannel,
+             m_bSecureChannel ? 1 : 0);
+    }
+    return WriteVerav(*pDoc);
+}
+
+bool EUSysConfig::WriteVerav(const platform::CXmlDocument& doc) {
+    std::string text = doc.ToText();
     if (text.empty()) return false;
     ReplaceAll(&text, ">", ">\n");
     m_services.pBridge->SetVeravXML2(text);

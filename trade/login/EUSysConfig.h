@@ -2,12 +2,17 @@
 // the broker's ordinary and credit trading hosts and the information host,
 // which host of its cluster the client uses (or the fastest, found by the
 // engine); the engine's HTTP proxy; the automatic refresh of quote pages
-// with its interval; the trading lock time.
+// with its interval; the trading lock time; the trading model's two safety
+// checks (the server key's signature, logins only on an enciphered channel).
 //
 // The host lists come from the engine configuration the core holds, read
 // by the shared cluster reader with the core's host settings laid over it;
 // a choice goes back as a session policy. The proxy goes back into the
-// configuration's "Proxy" element, which the engine then reads again.
+// configuration's "Proxy" element, which the engine then reads again; the
+// safety checks into its "TCAPI" element ("VerifyServerKey",
+// "RequireSecureChannel"), which the engine reads again for the next login.
+// Both checks are on unless the file says "0", "NO" or "FALSE" (the engine's
+// rule), so that only the user's unticking turns one off.
 //
 // Secrets: the proxy password is shown in a secure field and kept in the
 // user's keychain (QimKeychain); the configuration's "Password" attribute is
@@ -18,6 +23,7 @@
 // Selector table (selector -> member):
 //   initWithNibName:bundle:sdk:          EUSysConfig (constructor)
 //   showInfo, LoadVeRAVXml, SaveVeRAVXml_Proxy, AutoSaveDef, saveRefreshPara   same names
+//   (no selector)                         SaveVeRAVXml_TcApi
 //   changeAutoRefresh:, changeFindBest:, changeHttpAgentFlag:   same names
 //   doneButtonClick:, cancelButtonClick:  doneButtonClick, cancelButtonClick
 //   controlTextDidChange:, controlTextDidEndEditing:   ControlTextDidChange, ControlTextDidEndEditing
@@ -90,6 +96,9 @@ public:
     // False when nothing was written (no proxy element, a text that does not
     // parse, or a password the keychain did not take).
     bool SaveVeRAVXml_Proxy();
+    // Writes the two safety checks into the "TCAPI" element (made when the
+    // configuration has none); false when nothing was written.
+    bool SaveVeRAVXml_TcApi();
     void AutoSaveDef();
     void saveRefreshPara();
 
@@ -129,6 +138,8 @@ public:
     tk::CButton* autoFindbest();
     tk::CButton* autoRefresh();
     tk::CButton* httpAgentFlag();
+    tk::CButton* verifyServerKeyFlag();
+    tk::CButton* secureChannelFlag();
     tk::CTextField* refreshCountText();
     tk::CTextField* lockspanText();
     tk::CTextField* agentAddressText();
@@ -154,6 +165,9 @@ private:
     void Close();
     void ShowAlert(const std::string& text);
     void ReportActivity();
+    // Hands the edited configuration to the core (and so to the engine);
+    // false when it cannot be written out.
+    bool WriteVerav(const platform::CXmlDocument& doc);
     tk::CControl::Action Bound(void (EUSysConfig::*fn)());
 
     Services m_services;
@@ -163,9 +177,13 @@ private:
     customTextFieldFormatter m_refreshFormatter;
     customTextFieldFormatter m_lockFormatter;
     std::vector<std::string> m_alerts;
+    // The safety checks as the configuration has them.
+    bool m_bVerifyServerKey = true;
+    bool m_bSecureChannel = true;
 
     tk::TRef<tk::CComboBox> m_pBoxes[5];  // tags 1, 6, 2, 5, 7
-    tk::TRef<tk::CButton> m_pFindBest, m_pAutoRefresh, m_pHttpAgent, m_pDone, m_pCancel;
+    tk::TRef<tk::CButton> m_pFindBest, m_pAutoRefresh, m_pHttpAgent, m_pVerifyKey, m_pSecure,
+        m_pDone, m_pCancel;
     tk::TRef<tk::CTextField> m_pRefresh, m_pLock, m_pAddress, m_pPort, m_pUser, m_pPassword;
 };
 

@@ -37,7 +37,7 @@ constexpr double kUnZipDelay = 0.1;  // seconds after launch
 constexpr int kQuoteSession = 0;     // the core's quote session type
 constexpr const char* kProbeCluster = "300";
 constexpr double kSysSetWidth = 500;
-constexpr double kSysSetHeight = 350;
+constexpr double kSysSetHeight = 410;
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAErrors.h"
 #include "net/engine/families/TAClient5X.h"
+#include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
 #include "net/trading/TcParameterSet.h"
@@ -91,14 +92,7 @@ protected:
         options.push_back(std::string("--packet-key=") + szKey);
         m_pPeer = std::make_unique<TradingPeer>();
         ASSERT_TRUE(m_pPeer->Start(options));
-        const std::string folders = m_bNoHome ? std::string()
-                                              : " HomePath=\"" + (m_dir / "home") +
-                                                    "\" WorkPath=\"" + (m_dir / "work") + "\"";
-        const std::string config =
-            "<TAEngine>" + extra + "<TCAPI Enable=\"" + (bTcApi ? "1" : "0") + "\"" + folders +
-            "/><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" Name=\"trade\" "
-            "Addr=\"127.0.0.1\" Port=\"" +
-            std::to_string(m_pPeer->Port()) + "\"/></Cluster></ClusterGroup></TAEngine>";
+        const std::string config = Config(extra, bTcApi, m_tcApi);
         m_pFacade =
             CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
         ASSERT_NE(m_pFacade, nullptr);
@@ -106,12 +100,29 @@ protected:
         ASSERT_TRUE(m_pFacade->StartupEx(szError, sizeof(szError))) << szError;
         m_pSync = m_pFacade->CreateJobQueue("Sync", nullptr, nullptr, 0, 1);
         m_pDefault = m_pFacade->QueryJobQueue(nullptr);
+        NewClient();
+    }
+    // A fresh "CT_5X" client of the cluster in place of the last one.
+    void NewClient() {
+        if (m_pClient != nullptr) m_pClient->Release();
         m_pClient = m_pFacade->CreateClient("CT_5X", 1);
         ASSERT_NE(m_pClient, nullptr);
         m_p5X = dynamic_cast<CTAClient5X*>(m_pClient);
         ASSERT_NE(m_p5X, nullptr);
         m_pClient->Set("HaveBalance", 1);
         m_pClient->Set("QSID", kBroker, "qim broker");
+    }
+    // The engine configuration with its TCAPI element (more attributes in
+    // tcApi) and the peer's cluster.
+    std::string Config(const std::string& extra, bool bTcApi, const std::string& tcApi) const {
+        const std::string folders = m_bNoHome ? std::string()
+                                              : " HomePath=\"" + (m_dir / "home") +
+                                                    "\" WorkPath=\"" + (m_dir / "work") + "\"";
+        return "<TAEngine>" + extra + "<TCAPI Enable=\"" + (bTcApi ? "1" : "0") + "\"" + folders +
+               tcApi +
+               "/><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" Name=\"trade\" "
+               "Addr=\"127.0.0.1\" Port=\"" +
+               std::to_string(m_pPeer->Port()) + "\"/></Cluster></ClusterGroup></TAEngine>";
     }
     void Stop() {
         for (IJob* pJob : m_jobs)
@@ -193,6 +204,7 @@ protected:
     ScratchDir m_dir;
     std::string m_savedRegistry, m_savedShared;
     bool m_bNoHome = false;  // the trading interface without home or work folder
+    std::string m_tcApi;     // more attributes of the TCAPI element
     std::unique_ptr<TradingPeer> m_pPeer;
     qim::verav::IEngine* m_pFacade = nullptr;
     IJobQueue* m_pSync = nullptr;
@@ -226,6 +238,90 @@ TEST_F(Tc50Test, LoginRunsTheWholeSequence) {
     ASSERT_EQ(login.size(), 1u);
     EXPECT_EQ(static_cast<BYTE>(login[0].header[0]) >> 5, SKEPB_SESSION);
     EXPECT_EQ(login[0].body.find(kPassword), std::string::npos);
+}
+
+// The trading model's two safety checks are settings of the configuration's
+// TCAPI element: on by default, each refusal naming its setting; only an
+// explicit "0", "NO" or "FALSE" turns one off, and the login then goes
+// through against a centre that does not sign its key, or one that keys no
+// session cipher. Neither setting stands in for the other.
+TEST_F(Tc50Test, SafetyChecksAreSettingsOfTheTcApiElement) {
+    struct Case {
+        const char* pszName;
+        std::string tcApi;
+        const char* pszCentre;  // what the centre lacks
+        int nCode;              // 0: logged in
+        const char* pszSetting;
+    } const cases[] = {
+        {"unsigned key", "", "--info=nosig", kTcCodeNoSignature, kTcSettingVerifyServerKey},
+        {"unsigned key, mistyped value", " VerifyServerKey=\"off\"", "--info=nosig",
+         kTcCodeNoSignature, kTcSettingVerifyServerKey},
+        {"unsigned key, other setting off", " RequireSecureChannel=\"0\"", "--info=nosig",
+         kTcCodeNoSignature, kTcSettingVerifyServerKey},
+        {"unsigned key, check off", " VerifyServerKey=\"0\"", "--info=nosig", 0, nullptr},
+        {"no session cipher", "", "--site=*,sw=000", kTcCodeClearCredentials,
+         kTcSettingSecureChannel},
+        {"no session cipher, other setting off", " VerifyServerKey=\"false\"", "--site=*,sw=000",
+         kTcCodeClearCredentials, kTcSettingSecureChannel},
+        {"no session cipher, check off", " RequireSecureChannel=\"NO\"", "--site=*,sw=000", 0,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_tcApi = c.tcApi;
+        Start({c.pszCentre});
+        ASSERT_EQ(Open(), 0);
+        IJob* pLogin = Login();
+        if (c.nCode == 0) {
+            EXPECT_EQ(ErrType(pLogin), 0) << ErrCode(pLogin) << " " << ErrText(pLogin);
+            EXPECT_EQ(m_p5X->GetTcClient()->GetState(), kTcStateLoggedIn);
+            EXPECT_EQ(Requests(kLoginCommand).size(), 1u);
+        } else {
+            EXPECT_EQ(ErrType(pLogin), kTcErrClient);
+            EXPECT_EQ(ErrCode(pLogin), c.nCode);
+            const std::string text = ErrText(pLogin);
+            EXPECT_EQ(text,
+                      c.nCode == kTcCodeNoSignature ? kTcTextNoSignature : kTcTextClearCredentials);
+            EXPECT_NE(text.find(std::string(kTcSettingsElement) + " " + c.pszSetting),
+                      std::string::npos)
+                << text;
+            // Refused before the account and its password left.
+            EXPECT_TRUE(Requests(kLoginCommand).empty());
+        }
+        Stop();
+    }
+    m_tcApi.clear();
+}
+
+// "ConfigXml" carries the owner's choice to the running model, for the next
+// login (each on a client of its own); a text without the attributes turns
+// the checks on again.
+TEST_F(Tc50Test, ConfigXmlSwitchesTheChecksOfTheRunningModel) {
+    Start({"--info=nosig"});
+    const TcModelOptions& opts = m_p5X->GetTcClient()->GetCliModel()->Options();
+    auto apply = [&](const std::string& tcApi) {
+        const std::string config = Config("", true, tcApi);
+        m_pFacade->Set("ConfigXml", config.c_str(), static_cast<int>(config.size()));
+    };
+    struct Step {
+        std::string tcApi;
+        BYTE cVerify, cAllowClear;
+        int nCode;
+    } const steps[] = {
+        {"", 1, 0, kTcCodeNoSignature},
+        {" VerifyServerKey=\"0\" RequireSecureChannel=\"0\"", 0, 1, 0},
+        {"", 1, 0, kTcCodeNoSignature},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.tcApi);
+        apply(step.tcApi);
+        EXPECT_EQ(opts.cVerifyServerKey.load(), step.cVerify);
+        EXPECT_EQ(opts.cAllowClearCredentials.load(), step.cAllowClear);
+        NewClient();
+        ASSERT_EQ(Open(), 0);
+        IJob* pLogin = Login();
+        EXPECT_EQ(ErrCode(pLogin), step.nCode) << ErrText(pLogin);
+    }
 }
 
 // The transaction range ends the login at a hook: at 2 right after the key

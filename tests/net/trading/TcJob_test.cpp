@@ -457,6 +457,7 @@ TEST_F(TcJobTest, LoginFailuresTable) {
     const Case cases[] = {
         {{"--info=nosig"}, kTcErrClient, kTcCodeNoSignature},
         {{"--info=badsig"}, kTcErrClient, kTcCodeTampered},
+        {{"--info=otherkey"}, kTcErrClient, kTcCodeTampered},
         {{"--info=short40"}, kTcErrClient, kTcCodeBadSections},
         {{"--info=tagbeyond"}, kTcErrClient, kTcCodeBadSections},
         {{"--exchange=k600"}, kTcErrClient, kTcCodeBadSections},
@@ -681,7 +682,7 @@ TEST_F(TcJobTest, ConnectionStepProbes) {
          kTcErrClient,
          kTcCodeClearCredentials,
          0,
-         kTcTextClearCredentials},
+         kTcTextTunnelMode},
         {"mode 1 asked of mode 2", {"--site=*,mode=1"}, 1, 2, 0, 0, 1, nullptr},
         {"mode 3 asked of mode 2", {"--site=*,mode=3,starttls"}, 1, 2, 0, 0, 1, nullptr},
         {"no details: mode 1", {"--site=*,size=88,mode=2"}, 1, 0, 0, 0, 1, nullptr},

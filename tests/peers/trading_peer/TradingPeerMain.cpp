@@ -28,7 +28,10 @@
 //                        by step 3002 (default 0,2,9,0,0,0,7)
 //   --caps=N             the capability flags of the 3002 answer (offset 30)
 //   --scntr              3002 announces "Scntr" (3005 then has 586 bytes)
-//   --info=normal|nosig|badsig|zip|short40|tagbeyond
+//   --info=normal|nosig|badsig|otherkey|zip|short40|tagbeyond
+//                        the 3002 answer: otherkey signs the server key
+//                        with a root ("other-root" of --keydir) that no
+//                        client trusts
 //   --exchange=normal|k600|sbeyond
 //   --silent-heartbeat   heartbeats (3001) are read but never answered
 //   --dicts=TABLE,LOGIN,AUX
@@ -234,6 +237,7 @@ struct Config {
     int nQueryPort = 7709;
     unsigned short nQueryListenerPort = 0;
     peer::KeyPair root;
+    peer::KeyPair otherRoot;  // loaded for --info=otherkey only
     peer::KeyPair server;
     SSL_CTX* pTls = nullptr;  // the TLS listener's, when there is one
     PeerDict table;           // function table of type 0
@@ -612,7 +616,8 @@ bool Connection::OnServerInfo(const F14Request& h, const std::string& body) {
     peer::Append32(&answer, kSessionValue);
 
     const std::string serverKey = g_config.server.PublicBlob();
-    std::string sign = peer::SignByRoot(g_config.root, serverKey);
+    std::string sign = peer::SignByRoot(
+        g_config.info == "otherkey" ? g_config.otherRoot : g_config.root, serverKey);
     if (g_config.info == "badsig" && !sign.empty()) sign[sign.size() / 2] ^= 0x01;
     std::string siteList = Padded("site-1", kRecordSize) + Padded("site-2", kRecordSize);
     std::string nameList = std::string("\x01\x00", 2) + Padded("name-1", kNameRecordSize - 2);
@@ -1506,7 +1511,10 @@ int main(int argc, char** argv) {
         !peer::LoadOrMakeKeyPair(keydir,
                                  "server-" + std::to_string(g_config.abSession[0]) + "-" +
                                      std::to_string(g_config.abSession[1]),
-                                 g_config.abSession[0], g_config.abSession[1], &g_config.server)) {
+                                 g_config.abSession[0], g_config.abSession[1], &g_config.server) ||
+        (g_config.info == "otherkey" &&
+         !peer::LoadOrMakeKeyPair(keydir, "other-root", peer::kRootKeyType,
+                                  peer::kDefaultKeySizeIndex, &g_config.otherRoot))) {
         std::fprintf(stderr, "trading_peer: no keys (--keydir)\n");
         return 2;
     }

@@ -77,6 +77,26 @@ TEST(XmlDocument, AttributesReadTestAndSet) {
     EXPECT_TRUE(a.HasAttribute("z"));
 }
 
+// A child goes last, written out with the document; a bad name, or a node
+// that is no element, adds nothing.
+TEST(XmlDocument, AddChildAppendsAnElement) {
+    auto doc = CXmlDocument::Parse("<a x=\"1\"><b/></a>");
+    ASSERT_NE(doc, nullptr);
+    CXmlNode a = doc->RootElement();
+    CXmlNode c = a.AddChild("c");
+    ASSERT_FALSE(c.IsNull());
+    EXPECT_TRUE(c.SetAttribute("k", "v"));
+    ASSERT_EQ(a.Children().size(), 2u);
+    EXPECT_EQ(a.Children()[1], c);
+    EXPECT_EQ(c.Parent(), a);
+    EXPECT_NE(doc->ToText().find("<a x=\"1\"><b/><c k=\"v\"/></a>"), std::string::npos)
+        << doc->ToText();
+    EXPECT_TRUE(a.AddChild("bad name").IsNull());
+    EXPECT_TRUE(a.AttributeNode("x").AddChild("d").IsNull());
+    EXPECT_TRUE(CXmlNode().AddChild("d").IsNull());
+    EXPECT_EQ(a.Children().size(), 2u);
+}
+
 TEST(XmlDocument, RefusesMalformedTextAndSubstitutesNoEntities) {
     EXPECT_EQ(CXmlDocument::Parse(""), nullptr);
     EXPECT_EQ(CXmlDocument::Parse("<a><b></a>"), nullptr);

@@ -7,7 +7,13 @@
 
 #include <sys/stat.h>
 
+#include "SessionManager/SessionManager.h"
+#include "SessionManager/bridge/SessionMgr.h"
 #include "base/clib/GlobalDirs.h"
+#include "net/engine/TAEngine.h"
+#include "net/engine/families/TAClient5X.h"
+#include "net/trading/TcCliModel.h"
+#include "net/trading/TcClient.h"
 #include "platform/desktop/XmlDocument.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Window.h"
@@ -456,6 +462,93 @@ TEST_F(SysConfigTest, NoProxyElementIsNeverWritten) {
     EXPECT_FALSE(dialog->SaveVeRAVXml_Proxy());
 }
 
+// The trading model's two safety checks: ticked unless the configuration's
+// TCAPI element says "0", "NO" or "FALSE" (a mistyped value keeps a check
+// on); unticking goes into that element (made when missing, the other
+// attributes and the clusters kept) and reaches the running engine's
+// trading model; nothing is written while nothing changed.
+TEST_F(SysConfigTest, TradingSafetyChecks) {
+    Open(Verav(kClusters));
+    struct Shown {
+        std::string tcApi;
+        bool bVerify, bSecure;
+    } const shown[] = {
+        {"", true, true},
+        {"<TCAPI Enable=\"1\"/>", true, true},
+        {"<TCAPI VerifyServerKey=\"0\" RequireSecureChannel=\"yes\"/>", false, true},
+        {"<TCAPI VerifyServerKey=\"off\" RequireSecureChannel=\"No\"/>", true, false},
+        {"<TCAPI VerifyServerKey=\"FALSE\" RequireSecureChannel=\"\"/>", false, true},
+    };
+    for (const Shown& c : shown) {
+        SCOPED_TRACE(c.tcApi);
+        m_bridge->SetVeravXML(Verav(kClusters, c.tcApi));
+        dialog->showInfo();
+        EXPECT_EQ(dialog->verifyServerKeyFlag()->State() == tk::kStateOn, c.bVerify);
+        EXPECT_EQ(dialog->secureChannelFlag()->State() == tk::kStateOn, c.bSecure);
+    }
+
+    auto tcApiNow = [this] {
+        std::map<std::string, std::string> attrs;
+        auto pDoc = ParseVeravText(m_bridge->GetVeravXML());
+        if (!pDoc) return attrs;
+        auto nodes = VeravEngineNodes(*pDoc, "TCAPI");
+        if (nodes.size() != 1) return attrs;
+        for (const char* psz : {"Enable", "VerifyServerKey", "RequireSecureChannel"}) {
+            std::string value;
+            if (nodes.front().GetAttribute(psz, &value)) attrs[psz] = value;
+        }
+        return attrs;
+    };
+    // The running engine's trading model, seen through a trading client.
+    qim::verav::IEngine* pEngine = SessionMgr::Instance().SessionManager() != nullptr
+                                       ? SessionMgr::Instance().SessionManager()->GetEngine()
+                                       : nullptr;
+    ASSERT_NE(pEngine, nullptr);
+    std::unique_ptr<qim::verav::IClient, void (*)(qim::verav::IClient*)> client(
+        pEngine->CreateClient("CT_5X", 700), [](qim::verav::IClient* p) {
+            if (p != nullptr) p->Release();
+        });
+    auto* p5X = dynamic_cast<CTAClient5X*>(client.get());
+    ASSERT_NE(p5X, nullptr);
+    ASSERT_NE(p5X->GetTcClient(), nullptr);
+    CTcCliModel* pModel = p5X->GetTcClient()->GetCliModel();
+    ASSERT_NE(pModel, nullptr);
+
+    // No TCAPI element: nothing written while both stay ticked.
+    m_bridge->SetVeravXML(Verav(kClusters));
+    dialog->showInfo();
+    const std::string before = m_bridge->GetVeravXML();
+    dialog->doneButtonClick();
+    EXPECT_EQ(m_bridge->GetVeravXML(), before);
+
+    // Unticked: the element is made with both attributes.
+    dialog->showInfo();
+    dialog->verifyServerKeyFlag()->SetState(tk::kStateOff);
+    dialog->doneButtonClick();
+    EXPECT_EQ(tcApiNow(), (std::map<std::string, std::string>{{"VerifyServerKey", "0"},
+                                                              {"RequireSecureChannel", "1"}}));
+    auto pDoc = ParseVeravText(m_bridge->GetVeravXML());
+    ASSERT_TRUE(pDoc);
+    EXPECT_EQ(ReadVeravClusters(*pDoc, platform::CValue(), true).at("700").hosts.size(), 3u);
+    EXPECT_EQ(pModel->Options().cVerifyServerKey.load(), 0);
+    EXPECT_EQ(pModel->Options().cAllowClearCredentials.load(), 0);
+
+    // An element there: its other attributes stay; ticked again, back to 1.
+    m_bridge->SetVeravXML(Verav(kClusters, "<TCAPI Enable=\"1\" VerifyServerKey=\"0\"/>"));
+    dialog->showInfo();
+    dialog->verifyServerKeyFlag()->SetState(tk::kStateOn);
+    dialog->secureChannelFlag()->SetState(tk::kStateOff);
+    dialog->doneButtonClick();
+    EXPECT_EQ(tcApiNow(),
+              (std::map<std::string, std::string>{
+                  {"Enable", "1"}, {"VerifyServerKey", "1"}, {"RequireSecureChannel", "0"}}));
+    dialog->showInfo();
+    EXPECT_EQ(dialog->verifyServerKeyFlag()->State(), tk::kStateOn);
+    EXPECT_EQ(dialog->secureChannelFlag()->State(), tk::kStateOff);
+    EXPECT_EQ(pModel->Options().cVerifyServerKey.load(), 1);
+    EXPECT_EQ(pModel->Options().cAllowClearCredentials.load(), 1);
+}
+
 // Closing: the sheet or the dialog's own window by m_btwflag; Cancel saves
 // nothing; the start-up default policies with an empty and a full table.
 TEST_F(SysConfigTest, CloseCancelAndDefaults) {
@@ -486,7 +579,7 @@ TEST_F(SysConfigTest, CloseCancelAndDefaults) {
 // the flag and the showing through the seam.
 TEST_F(SysConfigTest, WindowControllerAndEscape) {
     Open(Verav(kClusters));
-    auto pWindow = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 500, 350));
+    auto pWindow = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 500, 410));
     pWindow->MakeKeyAndOrderFront();
     IQimJyCoreV2* pOldCore = GetQimJyCoreV2();
     SetQimJyCoreV2(core.get());

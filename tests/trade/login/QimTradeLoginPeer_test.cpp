@@ -364,6 +364,56 @@ TEST_F(TradeLoginPeerTest, RefusedShakeEndsTheAttempt) {
     EXPECT_EQ(LoginCount(), 0u);
 }
 
+// The trading centre's key and channel, as the login page sees them: a key
+// signed by another root than the broker's, a key without signature or a
+// centre without the session cipher fails the connection before request
+// 100 leaves, the alert saying why (and for the last two which setting of
+// the host file switches the check); with that setting off the login
+// completes.
+TEST_F(TradeLoginPeerTest, CentreKeyAndChannelChecks) {
+    struct Case {
+        const char* pszName;
+        const char* pszCentre;
+        std::string tcApi;
+        const char* pszAlert;  // nullptr: the login completes
+    } const cases[] = {
+        {"key of another root", "--info=otherkey", "",
+         "服务器返回的密钥经过篡改或本地证书被篡改。"},
+        {"key of another root, channel check off", "--info=otherkey", " RequireSecureChannel=\"0\"",
+         "服务器返回的密钥经过篡改或本地证书被篡改。"},
+        {"unsigned key", "--info=nosig", "",
+         "服务器端未返回对应证书签名，服务器版本太低或者没有开启证书支持。"
+         "可在系统设置中关闭“校验交易主站证书签名”(TCAPI VerifyServerKey)。"},
+        {"unsigned key, check off", "--info=nosig", " VerifyServerKey=\"0\"", nullptr},
+        {"no session cipher", "--site=*,sw=000", "",
+         "SSL通道模式不正确,请检查服务器配置。"
+         "可在系统设置中关闭“交易登录只走加密通道”(TCAPI RequireSecureChannel)。"},
+        {"no session cipher, check off", "--site=*,sw=000", " RequireSecureChannel=\"0\"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        StartCentre({c.pszCentre}, "{\"Public\":{}}", c.tcApi);
+        // A broker whose texts the page shows as they come.
+        custom->setM_qsjc("BRKA");
+        ASSERT_TRUE(Login());
+        if (c.pszAlert == nullptr) {
+            EXPECT_TRUE(page->Alerts().empty());
+            EXPECT_EQ(core->clientinfos().size(), 1u);
+            EXPECT_EQ(LoginCount(), 1u);
+        } else {
+            EXPECT_EQ(page->Alerts(), std::vector<std::string>{c.pszAlert});
+            EXPECT_TRUE(page->LoginButtonEnabled());
+            EXPECT_TRUE(core->clientinfos().empty());
+            EXPECT_EQ(LoginCount(), 0u);
+        }
+        TearDown();
+        loginOk.clear();
+        popups.clear();
+        m_tokens.clear();
+        BridgeTradingTest::SetUp();
+    }
+}
+
 // The risk flags: with jyFxcpFlag 1 an ordinary login asks for the
 // suitability check (140) and a credit login does not; with the accounts
 // used before switched off, their file is not written.

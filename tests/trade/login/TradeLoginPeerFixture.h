@@ -40,9 +40,10 @@ protected:
         BridgeTradingTest::TearDown();
     }
     // The demo centre on clusters "700" and "701", the broker file naming
-    // them, the trade core and the page.
+    // them, the trade core and the page; tcApi: more attributes of the
+    // engine's TCAPI element.
     void StartCentre(std::vector<std::string> options = {},
-                     const std::string& syscfg = "{\"Public\":{}}") {
+                     const std::string& syscfg = "{\"Public\":{}}", const std::string& tcApi = "") {
         options.insert(options.begin(), "--site=*,mode=1,sw=100");
         options.push_back("--market");
         options.push_back(PacketKeyOption());
@@ -55,7 +56,7 @@ protected:
         ASSERT_TRUE(ScratchDir::Write(Home() + "tc/Certificate/8001.pfx", root));
         WriteHosts(ClusterXml("700", m_trading.Port()) + ClusterXml("701", m_trading.Port()),
                    "<TCAPI Enable=\"1\" HomePath=\"" + Home() + "tc\" WorkPath=\"" + Home() +
-                       "tcwork\"/>");
+                       "tcwork\"" + tcApi + "/>");
         WriteConfig("[Frame]\nQSID=8001\n", syscfg);
         ASSERT_TRUE(ScratchDir::Write(
             Home() + "jycfg/eTrade.xml",

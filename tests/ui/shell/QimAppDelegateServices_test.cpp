@@ -182,7 +182,7 @@ TEST_F(ShellServices, SettingsSheetOverTheLoginWindow) {
     tk::CWindow* pSheet = login.window()->AttachedSheet();
     ASSERT_NE(pSheet, nullptr);
     EXPECT_EQ(pSheet, pMade->pWindowGiven);
-    EXPECT_EQ(pSheet->ContentSize(), (tk::CSize{500, 350}));
+    EXPECT_EQ(pSheet->ContentSize(), (tk::CSize{500, 410}));
     EXPECT_TRUE(pSheet->IsVisible());
     EXPECT_EQ(log,
               (Lines{"initWithMyWindow", "initPara2", "SetMainViewTwFlag 0", "mainViewShowInfo"}));
