@@ -577,8 +577,7 @@ TEST_F(LoginFormTest, BrokerChangeQuestionAndEachAnswer) {
         ASSERT_TRUE(RunUntil([&] { return bAnswered; }));
         EXPECT_TRUE(bFlagWhileShowing);
         EXPECT_FALSE(page->alertFlag);
-        for (const char* psz :
-             {"您是否要选择其它的券商?", "确定", "取消"})
+        for (const char* psz : {"您是否要选择其它的券商?", "确定", "取消"})
             EXPECT_NE(std::find(texts.begin(), texts.end(), psz), texts.end()) << psz;
         // The list comes from a timer: give it time either way.
         m_loop.RunUntil([&] { return window->AttachedSheet() != nullptr; }, m_loop.Now() + 0.2);

@@ -609,17 +609,17 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
     // The order items, then the query pages of the account.
     const Trading trading[] = {
         {"PTJYCOMBO",
-         {"买入", "卖出", "盘后买入", "盘后卖出", "新股申购", "撤单", "当日委托", "修改密码",
-          "银证转账", "资金股份", "资金", "股东账户", "历史委托", "历史成交", "资金流水",
-          "转账流水"},
+         {"买入", "卖出", "盘后买入", "盘后卖出", "新股申购", "更多下单", "撤单", "当日委托",
+          "更多撤单", "修改密码", "银证转账", "资金股份", "资金", "股东账户", "历史委托",
+          "历史成交", "资金流水", "转账流水"},
          "UPQUERY",
          "DOWNQUERY"},
         {"XYJYCOMBO",
          {"担保品买入", "担保品卖出", "融资买入",   "融券卖出",     "卖券还款", "买券还券",
-          "现金还款",   "现券还券",   "担保品划转", "归还融券费用", "合约展期", "撤单",
-          "当日委托",   "修改密码",   "银证转账",   "资金股份",     "资金",     "股东账户",
-          "历史委托",   "历史成交",   "资金流水",   "转账流水",     "信用资产", "融资负债",
-          "融券负债",   "负债管理",   "展期合约",   "指定合约",     "约定融券"},
+          "现金还款",   "现券还券",   "担保品划转", "归还融券费用", "合约展期", "更多",
+          "撤单",       "当日委托",   "修改密码",   "银证转账",     "资金股份", "资金",
+          "股东账户",   "历史委托",   "历史成交",   "资金流水",     "转账流水", "信用资产",
+          "融资负债",   "融券负债",   "负债管理",   "展期合约",     "指定合约", "约定融券"},
          "UPQUERY_XY",
          "DOWNQUERY_XY"},
     };
@@ -640,15 +640,27 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
         pJy->View()->RemoveFromSuperview();
         // Every order item makes its composite page with the form of its
         // run tag and a feature id; the list items make list pages, the
-        // account items their pages.
+        // account items their pages. The nested tab pages ("更多下单", ...)
+        // hold more of the same kinds.
+        std::vector<QimItemRef> pages;
         for (const QimItemRef& pChild : *pItem->childItems()) {
+            if (pChild->templateName() != "Tab") {
+                pages.push_back(pChild);
+                continue;
+            }
+            ASSERT_FALSE(pChild->childItems()->empty()) << pChild->title();
+            for (const QimItemRef& pNested : *pChild->childItems())
+                pages.push_back(pNested);
+        }
+        for (const QimItemRef& pChild : pages) {
             SCOPED_TRACE(pChild->title());
             EXPECT_EQ(pChild->templateName(), "Custom");
             EXPECT_FALSE(pChild->menuFeatureID().empty());
             tk::TRef<tk::CViewController> pPage =
                 shell->CreatePage(qimitem::ToValue(*pChild), CValue());
             const std::string id = pChild->itemID();
-            if (id == "ComboJY_Query" || id == "ComboJY_Cancel" || id == "ComboJY_DRWT") {
+            if (id == "ComboJY_Query" || id.find("Cancel") != std::string::npos ||
+                id.find("DRWT") != std::string::npos) {
                 EXPECT_NE(dynamic_cast<IQimTradeListPage*>(pPage.get()), nullptr);
                 continue;
             }
@@ -677,8 +689,9 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
                 const QimItemRef pTabs = shell->frame->GetFrameItem("XGSGQUERY");
                 ASSERT_TRUE(pTabs);
                 EXPECT_EQ(pTabs->parentItem(), pChild);
-                ASSERT_EQ(pTabs->childItems()->size(), 1u);
+                ASSERT_EQ(pTabs->childItems()->size(), 2u);
                 EXPECT_EQ((*pTabs->childItems())[0]->runTag(), "2,232,0");
+                EXPECT_EQ((*pTabs->childItems())[1]->itemID(), "ComboJY_XGSGWT");
             }
         }
         // The query tabs are found below the first order item, each tab a
