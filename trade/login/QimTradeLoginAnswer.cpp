@@ -56,10 +56,15 @@ void QimTradeLoginControllerV2::OnLoginJy(const CValue& d, const CValue& p) {
     JYQSInfoPtr q = m_pCore->GetQSInfo(a->qsid);
     const std::string qsjc = BrokerCode();
     const bool bBrokerText = qsjc == "BRKE" || qsjc == "BRKA";
-    // 4. Failure A.
+    // 4. Failure A. The trading stack's own refusals that name the host
+    // file's setting switching them ("...(TCAPI VerifyServerKey)。") show as
+    // they are for every broker: shown as a wrong password they would hide
+    // the one thing the user can change.
     if (d.Get("ERR_CODE").AsInteger() != 0) {
         DoLoginFail(a);
-        ShowLoginAlert(bBrokerText ? d.Get("ERR_INFO").AsText() : "用户名或密码错误");
+        const std::string info = d.Get("ERR_INFO").AsText();
+        const bool bNamesSetting = info.find("(TCAPI ") != std::string::npos;
+        ShowLoginAlert(bBrokerText || bNamesSetting ? info : "用户名或密码错误");
         return;
     }
     // 5. The renewal popup of a held account; every answer without an

@@ -369,32 +369,41 @@ TEST_F(TradeLoginPeerTest, RefusedShakeEndsTheAttempt) {
 // centre without the session cipher fails the connection before request
 // 100 leaves, the alert saying why (and for the last two which setting of
 // the host file switches the check); with that setting off the login
-// completes.
+// completes. The refusals that name a setting show for every broker; the
+// others only for the brokers whose texts the page shows as they come.
 TEST_F(TradeLoginPeerTest, CentreKeyAndChannelChecks) {
     struct Case {
         const char* pszName;
         const char* pszCentre;
         std::string tcApi;
+        const char* pszBroker;
         const char* pszAlert;  // nullptr: the login completes
     } const cases[] = {
-        {"key of another root", "--info=otherkey", "",
+        {"key of another root", "--info=otherkey", "", "BRKA",
          "服务器返回的密钥经过篡改或本地证书被篡改。"},
         {"key of another root, channel check off", "--info=otherkey", " RequireSecureChannel=\"0\"",
-         "服务器返回的密钥经过篡改或本地证书被篡改。"},
-        {"unsigned key", "--info=nosig", "",
+         "BRKA", "服务器返回的密钥经过篡改或本地证书被篡改。"},
+        {"key of another root, another broker", "--info=otherkey", "", "QIM", "用户名或密码错误"},
+        {"unsigned key", "--info=nosig", "", "BRKA",
          "服务器端未返回对应证书签名，服务器版本太低或者没有开启证书支持。"
          "可在系统设置中关闭“校验交易主站证书签名”(TCAPI VerifyServerKey)。"},
-        {"unsigned key, check off", "--info=nosig", " VerifyServerKey=\"0\"", nullptr},
-        {"no session cipher", "--site=*,sw=000", "",
+        {"unsigned key, another broker", "--info=nosig", "", "QIM",
+         "服务器端未返回对应证书签名，服务器版本太低或者没有开启证书支持。"
+         "可在系统设置中关闭“校验交易主站证书签名”(TCAPI VerifyServerKey)。"},
+        {"unsigned key, check off", "--info=nosig", " VerifyServerKey=\"0\"", "BRKA", nullptr},
+        {"no session cipher", "--site=*,sw=000", "", "BRKA",
          "SSL通道模式不正确,请检查服务器配置。"
          "可在系统设置中关闭“交易登录只走加密通道”(TCAPI RequireSecureChannel)。"},
-        {"no session cipher, check off", "--site=*,sw=000", " RequireSecureChannel=\"0\"", nullptr},
+        {"no session cipher, another broker", "--site=*,sw=000", "", "QIM",
+         "SSL通道模式不正确,请检查服务器配置。"
+         "可在系统设置中关闭“交易登录只走加密通道”(TCAPI RequireSecureChannel)。"},
+        {"no session cipher, check off", "--site=*,sw=000", " RequireSecureChannel=\"0\"", "BRKA",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
         StartCentre({c.pszCentre}, "{\"Public\":{}}", c.tcApi);
-        // A broker whose texts the page shows as they come.
-        custom->setM_qsjc("BRKA");
+        custom->setM_qsjc(c.pszBroker);
         ASSERT_TRUE(Login());
         if (c.pszAlert == nullptr) {
             EXPECT_TRUE(page->Alerts().empty());
