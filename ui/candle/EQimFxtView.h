@@ -1025,6 +1025,8 @@ public:
     void PushLrMsg();
     void UpdateLrFrame();
     void UpdateLrFrame2();
+    // The skin's arrow pictures again (a scheme change), for arrows made.
+    void ReloadArrowImages();
     tk::TRef<tk::CImage> m_leftimage, m_rightimage;
 
 private:
