@@ -458,7 +458,11 @@ public:
     // The chip label's image: "chip_hide" while the chips show, else
     // "chip_show".
     void OnCmfbImage();
+    // The scheme changed: the captions, the function labels, the period
+    // bar and its label take its colours, and the chart is drawn again.
     void ReinitWithBackColor();
+    // The function labels' colours and pictures as layoutButton gives them.
+    void RecolourFunctionLabels();
     void OnExitFullScreen();
 
     // ------------------------------------------------------------------

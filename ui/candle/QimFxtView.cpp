@@ -431,6 +431,14 @@ void QimFxtView::setVcdelegate(QimVCProtocol* pPage) {
     if (m_efxt) m_efxt->vcdelegate = pPage;
 }
 
+void QimFxtView::changeScheme() {
+    TK_CHECK_MAIN_THREAD();
+    // The hub refilled the colour tables in place; the chart and the panel
+    // only have to read them again.
+    if (m_efxt) m_efxt->ReinitWithBackColor();
+    if (m_selfxtzbview) m_selfxtzbview->changescheme();
+}
+
 void QimFxtView::SetFrame(const tk::CRect& frame) {
     tk::CView::SetFrame(frame);
     if (m_efxt) m_efxt->SetFrame(tk::CRect(0, 0, frame.size.width, frame.size.height));

@@ -161,7 +161,8 @@ public:
     void SetFxtDrawNum(int32_t nCount);
     void ExplandFxt();
     void setVcdelegate(QimVCProtocol* pPage) override;
-    void changeScheme() override {}
+    // The chart and the selection panel take the hub's current scheme.
+    void changeScheme() override;
     void SetFrame(const tk::CRect& frame) override;
 
     // ------------------------------------------------------------------

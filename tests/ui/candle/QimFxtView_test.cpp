@@ -12,7 +12,9 @@
 #include "tests/ui/candle/FxtAnswerWriter.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "ui/candle/QimFxtView.h"
+#include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/config/EQimGetData.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/widgets/EQimCrossView.h"
@@ -475,6 +477,66 @@ TEST_F(FxtContainerTest, SharedWindows) {
     p->m_selfxtzbview->setAlphaValue(1);
     p->OnClickAlpha2();
     EXPECT_EQ(p->m_efxt->m_nlastbotindex, -1);
+}
+
+// A panel that counts the scheme changes it is given.
+class SchemeCountingPanel : public IFormulaPanel {
+public:
+    tk::CView* view() override { return m_view.get(); }
+    void setAlphaValue(double fAlpha) override { m_view->SetAlphaValue(fAlpha); }
+    void ClearSelection() override {}
+    void Reset(int32_t, int32_t) override {}
+    void changescheme() override { ++nChanges; }
+    int nChanges = 0;
+
+private:
+    tk::TRef<tk::CView> m_view = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 200, 200));
+};
+
+// A scheme switch of the hub reaches the chart's captions, axis labels and
+// pane names and the selection panel; the black scheme comes back the same
+// way.
+TEST_F(FxtContainerTest, SchemeChangeRecoloursTheChartAndThePanel) {
+    tk::TRef<QimFxtView> p = MakeFxt();
+    // Before the panel exists only the chart is told.
+    p->changeScheme();
+    auto owned = std::make_unique<SchemeCountingPanel>();
+    SchemeCountingPanel* pPanel = owned.get();
+    p->m_selfxtzbview = std::move(owned);
+    EQimFxtView& v = *p->m_efxt;
+    ASSERT_EQ(v.eGetData, p->m_colordata);
+    ASSERT_GE(v.titleArray.size(), 7u);
+    ASSERT_FALSE(v.axisArray.empty());
+    ASSERT_TRUE(v.prevol);
+    struct Case {
+        const char* name;
+        int32_t nScheme;
+    };
+    int nExpected = 0;
+    for (const Case& c : {Case{"white", 1}, Case{"black", 0}}) {
+        SCOPED_TRACE(c.name);
+        const tk::CColor before = *v.titleArray[6]->getTextColor();
+        Core().ChangeScheme(c.nScheme);
+        const tk::CColor graph = EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_GRAPHCOLOR);
+        const tk::CColor time = EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_TIMECOLOR);
+        ASSERT_FALSE(before == graph) << "the two schemes share the caption colour";
+        v.SetBackgroundColor(tk::CColor::Rgb(1, 0, 0));
+        p->changeScheme();
+        EXPECT_EQ(pPanel->nChanges, ++nExpected);
+        EXPECT_EQ(v.BackgroundColor().a, 0);
+        for (size_t i : {size_t{0}, size_t{6}, size_t{14}})
+            EXPECT_TRUE(*v.titleArray[i]->getTextColor() == graph) << "caption " << i;
+        EXPECT_TRUE(*v.axisArray[0]->getTextColor() == time);
+        EXPECT_TRUE(*v.minDate->getTextColor() == time);
+        EXPECT_TRUE(*v.prevol->getTextColor() == *v.m_ColourInfo->GGHQ4_LabTxtColor());
+        // The layers made once: the period bar and the function labels.
+        EXPECT_TRUE(v.m_zqsegment->BackgroundColor() ==
+                    EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_FXTZQSEG_BACKCOLOR));
+        for (NSLabelEx* pLabel : {v.m_zblabel.get(), v.m_prelabel.get()}) {
+            EXPECT_TRUE(*pLabel->getTextColor() == *v.m_ColourInfo->GGHQ4_LabTxtColor());
+            EXPECT_TRUE(pLabel->getBackgroundColor() == v.m_ColourInfo->GGHQ4_LabBackColor());
+        }
+    }
 }
 
 // The single-stock page's chart is the one the key handling asks (Escape
