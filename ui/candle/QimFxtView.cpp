@@ -431,6 +431,12 @@ void QimFxtView::setVcdelegate(QimVCProtocol* pPage) {
     if (m_efxt) m_efxt->vcdelegate = pPage;
 }
 
+void QimFxtView::changeFXTPara() {
+    FetchFxtInfo();
+    // A copy: the page may replace its observer while it is told.
+    if (PeriodObserver observer = m_periodObserver) observer(m_efxt->periodIndex);
+}
+
 void QimFxtView::changeScheme() {
     TK_CHECK_MAIN_THREAD();
     // The hub refilled the colour tables in place; the chart and the panel

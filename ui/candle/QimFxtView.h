@@ -167,7 +167,12 @@ public:
 
     // ------------------------------------------------------------------
     // FxtDelegate.
-    void changeFXTPara() override { FetchFxtInfo(); }
+    // The period, adjustment or multiple changed in the chart: the bars
+    // again, and the page hears the period.
+    void changeFXTPara() override;
+    void SetPeriodObserver(PeriodObserver observer) override {
+        m_periodObserver = std::move(observer);
+    }
     void getMoreFXTData() override { SendOlderBars(); }
     bool IsRealGgHq() override;
     bool IsAppInBackGround() override { return false; }
@@ -252,6 +257,7 @@ public:
     QimZstSessionTime m_sessiontime;
 
 private:
+    PeriodObserver m_periodObserver;
     // What the hub's registry holds for us: it holds its entries strongly,
     // so it gets a stand-in that reaches this container only while it
     // lives.
