@@ -42,6 +42,7 @@
 // GetLineColor:index:start:                             GetLineColor
 // setTheOffset:                                         setTheOffset
 // updateKLine:, updateKLine2_LayZs:index:               updateKLine, updateKLine2_LayZs
+// showAnalyse_LayZs:currInfos:                          showAnalyse_LayZs
 // refreshAnalyse:nowDate:nowHour:nowMinute:             refreshAnalyse
 // getTodayCursor:nowMinute:                             getTodayCursor
 // showAnalyse:currInfos:                                showAnalyse
@@ -277,6 +278,11 @@ public:
     // Older bars without the staleness test; older overlay bars.
     void updateKLine(std::vector<Analyse_Unit> bars);
     void updateKLine2_LayZs(std::vector<Analyse_Unit> bars, int32_t nIndex);
+    // An answer of the overlaid series: its bars (oldest first) and the
+    // shown security's snapshot naming the series, or none. The overlay
+    // bars are replaced, or only the newest one refreshed once bars are
+    // held; nothing while the user holds the cursor.
+    void showAnalyse_LayZs(std::vector<Analyse_Unit> bars, const EQimSinHqInfo* pInfo);
     // The snapshot folded into the newest bar (minute, day, week and month
     // bars); always true.
     bool refreshAnalyse(const EQimSinHqInfo& info, int32_t nDate, int32_t nHour, int32_t nMinute);

@@ -29,6 +29,7 @@
 // OnRefFxt, callfunc:, changeFXTPara         OnRefFxt, callfunc, changeFXTPara
 // viewWillAppear, viewWillDisappear          viewWillAppear, viewWillDisappear
 // FetchFxtInfo, getMoreFXTData               FetchFxtInfo, getMoreFXTData
+// (the overlaid series' bars)                 FetchLayZs, OnLayZsRecive
 // OnReceiveData:FuncID:HqResult:             OnReceiveData
 // OnHQFxtRecive:Option:                      OnHQFxtRecive
 // OnHQFxtRecive1:Option:                     OnHQFxtRecive1
@@ -267,11 +268,25 @@ private:
     // The request for start nStart and count nCount; empty for an empty
     // code. *pSideChannel: the extended-market channel carries it.
     std::string BuildBody(uint32_t nStart, uint16_t nCount, bool* pSideChannel) const;
+    // The same for another security (bSide: it goes to the extended-market
+    // host unless a fund substitution says otherwise).
+    std::string BuildBody(const std::string& code, int16_t nSetcode, bool bSide, uint32_t nStart,
+                          uint16_t nCount, bool* pSideChannel) const;
+    // The series the chart overlays now (named by its snapshot); false when
+    // no overlay applies.
+    bool LayZsSecurity(std::string* pCode, int16_t* pSetcode) const;
+    // Asks for the overlaid series' bars; false when none applies or
+    // nothing was sent.
+    bool FetchLayZs();
+    void OnLayZsRecive(const platform::CValue& answer, const platform::CValue& option);
     uint16_t RefreshCount() const;
     uint16_t OlderCount() const;
     bool Send(int32_t nBase, const std::string& body, bool bSide, platform::CValue option);
     // Reads an answer for the shown security; false when it is not ours.
     bool ReadAnswer(const platform::CValue& answer, FxtAnswer* pAnswer) const;
+    // Reads an answer for that security; false when it is another's.
+    bool ReadAnswerOf(const platform::CValue& answer, const std::string& code, int16_t nSetcode,
+                      FxtAnswer* pAnswer) const;
     void ResetChart(const std::string& name);
     bool IsHsj(int32_t nMarket) const;
     void StartTimer();

@@ -37,6 +37,10 @@ protected:
         Core().setM_bGgl2hqflag(false);
         Settings().setBbrkfflag(0);
         Settings().setBvolTQ(0);
+        if (m_nSavedLayGn >= 0) {
+            Settings().setM_nautolayType_fxt(m_nSavedLay);
+            Settings().setBlayzs_gnflag(static_cast<int8_t>(m_nSavedLayGn));
+        }
         ZstContainerTest::TearDown();
     }
     tk::TRef<QimFxtView> MakeFxt() {
@@ -44,6 +48,8 @@ protected:
     }
     QimCore& Core() { return *dynamic_cast<QimCore*>(ZstTestCore()); }
     CustomSetting& Settings() { return *ZstTestCore()->GetCustomSetting(); }
+    int m_nSavedLayGn = -1;  // -1: the overlay settings were not touched
+    int32_t m_nSavedLay = 0;
     // Waits for the nth 4654 request (counted from 1).
     peer::JournalEntry Request(size_t n) {
         EXPECT_TRUE(Await([&] { return Requests(4654).size() >= n; }));
@@ -477,6 +483,60 @@ TEST_F(FxtContainerTest, SharedWindows) {
     p->m_selfxtzbview->setAlphaValue(1);
     p->OnClickAlpha2();
     EXPECT_EQ(p->m_efxt->m_nlastbotindex, -1);
+}
+
+// The overlaid series named by the chart's snapshot: each refresh asks for
+// its bars right after the security's, and its answer fills the overlay
+// bars even when the security's answer in between brought a snapshot
+// that names no series; no overlay setting, no second request.
+TEST_F(FxtContainerTest, OverlaidSeriesRequestedAndTaken) {
+    StartPeer("");
+    m_nSavedLayGn = Settings().blayzs_gnflag();
+    m_nSavedLay = Settings().m_nautolayType_fxt();
+    Settings().setM_nautolayType_fxt(0);
+    Settings().setBlayzs_gnflag(1);
+    fxttest::Quote q;
+    q.now = 10;
+    const std::string own = fxttest::Answer(1, "600000", fxttest::DayBars(20), &q);
+    const std::string index = fxttest::Answer(1, "999999", fxttest::DayBars(20, 20240101, 3000));
+    ASSERT_EQ(peer.Command("chan 4654 hex=" + fxttest::Hex(own)), "ok");
+    ASSERT_EQ(peer.Command("chan 4654@4657 hex=" + fxttest::Hex(index)), "ok");
+    tk::TRef<QimFxtView> p = MakeFxt();
+    EQimFxtView& v = *p->m_efxt;
+    v.m_blayflaggn = true;
+    p->InitWithGGInfos(ListOf(Secu(1, "600000", "浦发银行")));
+    ASSERT_TRUE(Await([&] { return v.m_ReadNum == 20; }));
+    auto name = [&] {
+        v.currInfo.zscode_fxt = "999999";
+        v.currInfo.zssetcode_fxt = 1;
+        v.currInfo.zsname_fxt = "上证指数";
+    };
+    // Without the overlay setting only the security is asked for.
+    name();
+    ASSERT_TRUE(p->FetchFxtInfo());
+    ASSERT_TRUE(Await([&] { return Requests(4654).size() >= 2; }));
+    Settle(150);
+    EXPECT_EQ(Requests(4654).size(), 2u);
+    EXPECT_TRUE(v.m_AnalyseData_LayZs.empty());
+
+    Settings().setM_nautolayType_fxt(1);
+    name();
+    ASSERT_TRUE(p->FetchFxtInfo());
+    ASSERT_TRUE(Await([&] { return !v.m_AnalyseData_LayZs.empty(); }));
+    const std::vector<peer::JournalEntry> sent = Requests(4654);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(std::string(sent[2].body.data() + 4, 7), std::string("600000\0", 7));
+    EXPECT_EQ(std::string(sent[3].body.data() + 4, 7), std::string("999999\0", 7));
+    EXPECT_EQ(ReqIndexOf(sent[3]), 4657);
+    EXPECT_EQ(v.m_AnalyseData_LayZs.size(), 20u);
+    EXPECT_FLOAT_EQ(v.m_AnalyseData_LayZs.front().closep,
+                    fxttest::DayBars(20, 20240101, 3000).front().close);
+    EXPECT_EQ(v.m_zscode, "999999");
+    EXPECT_EQ(v.m_zsname, "上证指数");
+    // The next refreshes keep asking: the series outlives the snapshots.
+    ASSERT_TRUE(p->FetchFxtInfo());
+    ASSERT_TRUE(Await([&] { return Requests(4654).size() >= 6; }));
+    EXPECT_EQ(std::string(Requests(4654)[5].body.data() + 4, 7), std::string("999999\0", 7));
 }
 
 // A panel that counts the scheme changes it is given.
