@@ -42,6 +42,7 @@
 // GetLineColor:index:start:                             GetLineColor
 // setTheOffset:                                         setTheOffset
 // updateKLine:, updateKLine2_LayZs:index:               updateKLine, updateKLine2_LayZs
+// showAnalyse_LayZs:currInfos:                          showAnalyse_LayZs
 // refreshAnalyse:nowDate:nowHour:nowMinute:             refreshAnalyse
 // getTodayCursor:nowMinute:                             getTodayCursor
 // showAnalyse:currInfos:                                showAnalyse
@@ -277,6 +278,11 @@ public:
     // Older bars without the staleness test; older overlay bars.
     void updateKLine(std::vector<Analyse_Unit> bars);
     void updateKLine2_LayZs(std::vector<Analyse_Unit> bars, int32_t nIndex);
+    // An answer of the overlaid series: its bars (oldest first) and the
+    // shown security's snapshot naming the series, or none. The overlay
+    // bars are replaced, or only the newest one refreshed once bars are
+    // held; nothing while the user holds the cursor.
+    void showAnalyse_LayZs(std::vector<Analyse_Unit> bars, const EQimSinHqInfo* pInfo);
     // The snapshot folded into the newest bar (minute, day, week and month
     // bars); always true.
     bool refreshAnalyse(const EQimSinHqInfo& info, int32_t nDate, int32_t nHour, int32_t nMinute);
@@ -458,7 +464,11 @@ public:
     // The chip label's image: "chip_hide" while the chips show, else
     // "chip_show".
     void OnCmfbImage();
+    // The scheme changed: the captions, the function labels, the period
+    // bar and its label take its colours, and the chart is drawn again.
     void ReinitWithBackColor();
+    // The function labels' colours and pictures as layoutButton gives them.
+    void RecolourFunctionLabels();
     void OnExitFullScreen();
 
     // ------------------------------------------------------------------
@@ -1025,6 +1035,8 @@ public:
     void PushLrMsg();
     void UpdateLrFrame();
     void UpdateLrFrame2();
+    // The skin's arrow pictures again (a scheme change), for arrows made.
+    void ReloadArrowImages();
     tk::TRef<tk::CImage> m_leftimage, m_rightimage;
 
 private:

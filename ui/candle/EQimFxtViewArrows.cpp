@@ -4,6 +4,7 @@
 // left-hand panel; state 1 the panel shown, 2 hidden. The states live on in
 // the settings (nzstlrflag, nzstlrflag2), shared with the intraday chart,
 // and the page hears them in the page message "ZSFXT_ZOOM".
+#include <algorithm>
 #include <string>
 
 #include "platform/ThreadCheck.h"
@@ -48,13 +49,18 @@ void ShowImage(EQimFxtView& v, ESide side) {
         p->SetImage(ImageOf(v, side, State(v, side)).get());
 }
 
+// The skin's two pictures, fetched anew.
+void FetchImages(EQimFxtView& v) {
+    QIMCoreSDKDelegateios* pSdk = v.m_SDKDelegate;
+    v.m_leftimage = pSdk != nullptr ? pSdk->GetQimSkinImg2("QimCore", "zstleft") : nullptr;
+    v.m_rightimage = pSdk != nullptr ? pSdk->GetQimSkinImg2("QimCore", "zstright") : nullptr;
+}
+
 // Makes the arrow when it is missing; true when it was made now.
 bool MakeArrow(EQimFxtView& v, ESide side) {
     tk::TRef<QimNSImageView>& pArrow = Arrow(v, side);
     if (pArrow) return false;
-    QIMCoreSDKDelegateios* pSdk = v.m_SDKDelegate;
-    v.m_leftimage = pSdk != nullptr ? pSdk->GetQimSkinImg2("QimCore", "zstleft") : nullptr;
-    v.m_rightimage = pSdk != nullptr ? pSdk->GetQimSkinImg2("QimCore", "zstright") : nullptr;
+    FetchImages(v);
     pArrow = tk::MakeRef<QimNSImageView>(tk::CRect());
     pArrow->setAlpha(0);
     pArrow->setUserInteractionEnabled(false);
@@ -128,6 +134,13 @@ void EQimFxtView::ShowLeftRightIcon3(int32_t nRight, int32_t nLeft) {
     if (bCreated && m_bshowzoomflag) PushLrMsg();
 }
 
+void EQimFxtView::ReloadArrowImages() {
+    if (!m_plrview && !m_plrview2) return;
+    FetchImages(*this);
+    ShowImage(*this, ESide::kRight);
+    ShowImage(*this, ESide::kLeft);
+}
+
 void EQimFxtView::OnLeftRightFxt() {
     Flip(*this, ESide::kRight);
 }
@@ -156,8 +169,10 @@ void EQimFxtView::UpdateLrFrame2() {
     const float h = kArrowHeight;
     const float w =
         img.height > kMinImageHeight ? h * static_cast<float>(img.width / img.height) : 0;
-    // 2.
-    const float y = static_cast<float>(kLineRect.origin.y + kLineRect.size.height);
+    // 2. Inside the price pane along its bottom edge: below that edge lies
+    // the middle period bar, which would cover the arrows.
+    const float y = std::max(static_cast<float>(kLineRect.origin.y),
+                             static_cast<float>(kLineRect.origin.y + kLineRect.size.height) - h);
     // 3, 4. A state the other chart view stored is taken over here.
     const int32_t nStored = m_custom ? m_custom->nzstlrflag() : m_nlrflag;
     if (m_nlrflag != nStored) {

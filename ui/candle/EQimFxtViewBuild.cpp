@@ -327,3 +327,36 @@ void EQimFxtView::GenFxtCross() {
     setShowStyle(m_nShowStyle);
     BringSubViews();
 }
+
+void EQimFxtView::RecolourFunctionLabels() {
+    const bool bFrame = m_custom && m_custom->m_bZstFxtBtn_Frame() != 0;
+    const auto back = m_ColourInfo ? m_ColourInfo->GGHQ4_LabBackColor() : std::nullopt;
+    const auto text = m_ColourInfo ? m_ColourInfo->GGHQ4_LabTxtColor() : std::nullopt;
+    const std::optional<tk::CColor> clear = tk::CColor::Clear();
+    // As made: the framed look keeps a clear background inside its border.
+    auto colour = [&](const tk::TRef<NSLabelEx>& p, bool bBack, bool bFramed) {
+        if (!p) return;
+        p->setTextColor(text);
+        if (bFramed && bFrame) {
+            p->setBackgroundColor(clear);
+            p->SetBorderColor1(m_ColourInfo ? m_ColourInfo->GGHQ4_BtnFrameColor2() : std::nullopt,
+                               kButtonBorder);
+        } else {
+            p->setBackgroundColor(bBack ? back : clear);
+        }
+    };
+    for (const tk::TRef<NSLabelEx>* p : {&m_prelabel, &m_nextlabel, &m_zblabel})
+        colour(*p, true, false);
+    for (const tk::TRef<NSLabelEx>* p : {&m_fqlabel, &m_laylabel, &m_chiplabel, &m_hplabel})
+        colour(*p, true, true);
+    for (const tk::TRef<NSLabelEx>* p : {&m_fqlabelBack, &m_laylabelBack, &m_zsnamelabelBack})
+        colour(*p, false, false);
+    colour(m_zsnameLabel, !bFrame, false);
+    // The period label's triangle is a picture of the skin.
+    if (m_zqlabel && m_SDKDelegate != nullptr) {
+        if (auto* pTria = dynamic_cast<QimNSImageView*>(m_zqlabel->ViewWithTag(kTagZqTriangle))) {
+            tk::TRef<tk::CImage> img = m_SDKDelegate->GetQimSkinImg2("QimCore", "vtria");
+            pTria->SetImage(img.get());
+        }
+    }
+}

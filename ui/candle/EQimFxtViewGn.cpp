@@ -100,6 +100,13 @@ void EQimFxtView::ReinitWithBackColor() {
     TK_CHECK_MAIN_THREAD();
     SetBackgroundColor(tk::CColor::Clear());
     RelayoutLabel();
+    // The period bar and the function labels were coloured once, when
+    // made; left alone they keep the old scheme over the new background.
+    RecolourFunctionLabels();
+    OnCmfbImage();
+    ReloadArrowImages();
+    if (m_zqsegment) m_zqsegment->changeScheme();
+    ResetZqSegment();
     calIt();
     BringSubViews();
     ScheduleDisplay11();

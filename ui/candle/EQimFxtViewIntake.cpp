@@ -20,6 +20,7 @@ constexpr float kGapShare = 0.45F;
 constexpr float kLineBody = 0.1F;
 constexpr int32_t kLineBars = 200;
 constexpr int32_t kDefaultSlots = 15;
+constexpr int64_t kLayGateSeconds = 29;
 
 bool SameStamp(const Analyse_Unit& a, const Analyse_Unit& b) {
     return a.date == b.date && a.time == b.time;
@@ -58,8 +59,13 @@ void EQimFxtView::showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInf
         return;
     }
 
-    // 2. The snapshot.
+    // 2. The snapshot; the overlaid series outlives the quote that named it.
     currInfo = info.deepCopy();
+    if (!m_zscode.empty() && m_custom && m_custom->m_nautolayType_fxt() > 0) {
+        currInfo.zscode_fxt = m_zscode;
+        currInfo.zssetcode_fxt = m_nzssetcode;
+        currInfo.zsname_fxt = m_zsname;
+    }
     // 10.
     oriAmount = currInfo.amount;
     oriVol = currInfo.volume;
@@ -101,6 +107,34 @@ void EQimFxtView::showAnalyse(std::vector<Analyse_Unit> bars, const EQimSinHqInf
             pPage->OnPushVC(msg);
         }
     }
+}
+
+void EQimFxtView::showAnalyse_LayZs(std::vector<Analyse_Unit> bars, const EQimSinHqInfo* pInfo) {
+    TK_CHECK_MAIN_THREAD();
+    // The main intake's gate with a fixed window; the main series alone
+    // moves the refresh time.
+    const EQimCrossView* pCross = CrossView();
+    if (m_btouching) return;
+    if (cursor != 0 && pCross != nullptr && pCross->showFlag &&
+        NowSeconds() - m_nlastreftime < kLayGateSeconds && m_ReadNum != 0)
+        return;
+    if (pInfo != nullptr) {
+        currInfo = pInfo->deepCopy();
+        if (!IsRightLay()) return;
+        m_nzssetcode = currInfo.zssetcode_fxt;
+        m_zsname = currInfo.zsname_fxt.value_or("");
+        m_zscode = currInfo.zscode_fxt.value_or("");
+    } else if (!IsRightLay2()) {
+        return;
+    }
+    if (bars.empty()) return;
+    std::lock_guard<std::mutex> lock(dataCondition);
+    auto& lay = m_AnalyseData_LayZs;
+    if (m_ReadNum != 0 && !lay.empty()) {
+        if (SameStamp(lay.back(), bars.back())) lay.back() = bars.back();
+        return;
+    }
+    lay = std::move(bars);
 }
 
 bool EQimFxtView::TakeBars(std::vector<Analyse_Unit>& bars) {

@@ -197,7 +197,8 @@ void EQimFxtView::ResetZqSegment() {
     }
 
     // 5, 6. The label: its caption, or the extra period underlined in the
-    // selection colour (a list shorter than the position shows the caption).
+    // marked colour of the period bar (a list shorter than the position
+    // shows the caption).
     const bool bExtra = nExtra >= 0 && static_cast<size_t>(nExtra) < nExtras &&
                         static_cast<size_t>(nExtra) < (m_fzarr.IsArray() ? m_fzarr.Count() : 0);
     if (!bExtra) {
@@ -205,8 +206,7 @@ void EQimFxtView::ResetZqSegment() {
     } else if (m_zqlabel) {
         const tagEQIMCLRCFG* pCfg = eGetData ? &eGetData->Colorcfg() : nullptr;
         const std::optional<tk::CColor> sel =
-            pCfg ? std::optional<tk::CColor>(
-                       EQimGetData::GetNSColor(pCfg->HQ_FXTZQSEG_BACKCOLOR_SEL))
+            pCfg ? std::optional<tk::CColor>(EQimGetData::GetNSColor(pCfg->HQ_FXTZQSEG_SELTXTCOLOR))
                  : std::nullopt;
         m_zqlabel->setText(m_fzarr.At(static_cast<size_t>(nExtra)).AsText());
         m_zqlabel->setTextColor(sel);

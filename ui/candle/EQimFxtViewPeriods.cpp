@@ -101,9 +101,9 @@ bool EQimFxtView::IsJjzqflag() const {
 
 bool EQimFxtView::IsRightLay() const {
     if (!m_blayflaggn || !currInfo.gpcode) return false;
-    // The overlay's own identity is kept by the overlay issue; until then
-    // the overlay code is the view's.
-    if (*currInfo.gpcode == m_zscode) return currInfo.setcode != m_nzssetcode;
+    // A security is not laid over itself.
+    if (currInfo.zscode_fxt && *currInfo.gpcode == *currInfo.zscode_fxt)
+        return currInfo.setcode != currInfo.zssetcode_fxt;
     return true;
 }
 

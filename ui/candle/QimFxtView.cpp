@@ -431,6 +431,20 @@ void QimFxtView::setVcdelegate(QimVCProtocol* pPage) {
     if (m_efxt) m_efxt->vcdelegate = pPage;
 }
 
+void QimFxtView::changeFXTPara() {
+    FetchFxtInfo();
+    // A copy: the page may replace its observer while it is told.
+    if (PeriodObserver observer = m_periodObserver) observer(m_efxt->periodIndex);
+}
+
+void QimFxtView::changeScheme() {
+    TK_CHECK_MAIN_THREAD();
+    // The hub refilled the colour tables in place; the chart and the panel
+    // only have to read them again.
+    if (m_efxt) m_efxt->ReinitWithBackColor();
+    if (m_selfxtzbview) m_selfxtzbview->changescheme();
+}
+
 void QimFxtView::SetFrame(const tk::CRect& frame) {
     tk::CView::SetFrame(frame);
     if (m_efxt) m_efxt->SetFrame(tk::CRect(0, 0, frame.size.width, frame.size.height));

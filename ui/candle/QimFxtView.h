@@ -29,6 +29,7 @@
 // OnRefFxt, callfunc:, changeFXTPara         OnRefFxt, callfunc, changeFXTPara
 // viewWillAppear, viewWillDisappear          viewWillAppear, viewWillDisappear
 // FetchFxtInfo, getMoreFXTData               FetchFxtInfo, getMoreFXTData
+// (the overlaid series' bars)                 FetchLayZs, OnLayZsRecive
 // OnReceiveData:FuncID:HqResult:             OnReceiveData
 // OnHQFxtRecive:Option:                      OnHQFxtRecive
 // OnHQFxtRecive1:Option:                     OnHQFxtRecive1
@@ -161,12 +162,18 @@ public:
     void SetFxtDrawNum(int32_t nCount);
     void ExplandFxt();
     void setVcdelegate(QimVCProtocol* pPage) override;
-    void changeScheme() override {}
+    // The chart and the selection panel take the hub's current scheme.
+    void changeScheme() override;
     void SetFrame(const tk::CRect& frame) override;
 
     // ------------------------------------------------------------------
     // FxtDelegate.
-    void changeFXTPara() override { FetchFxtInfo(); }
+    // The period, adjustment or multiple changed in the chart: the bars
+    // again, and the page hears the period.
+    void changeFXTPara() override;
+    void SetPeriodObserver(PeriodObserver observer) override {
+        m_periodObserver = std::move(observer);
+    }
     void getMoreFXTData() override { SendOlderBars(); }
     bool IsRealGgHq() override;
     bool IsAppInBackGround() override { return false; }
@@ -251,6 +258,7 @@ public:
     QimZstSessionTime m_sessiontime;
 
 private:
+    PeriodObserver m_periodObserver;
     // What the hub's registry holds for us: it holds its entries strongly,
     // so it gets a stand-in that reaches this container only while it
     // lives.
@@ -260,11 +268,25 @@ private:
     // The request for start nStart and count nCount; empty for an empty
     // code. *pSideChannel: the extended-market channel carries it.
     std::string BuildBody(uint32_t nStart, uint16_t nCount, bool* pSideChannel) const;
+    // The same for another security (bSide: it goes to the extended-market
+    // host unless a fund substitution says otherwise).
+    std::string BuildBody(const std::string& code, int16_t nSetcode, bool bSide, uint32_t nStart,
+                          uint16_t nCount, bool* pSideChannel) const;
+    // The series the chart overlays now (named by its snapshot); false when
+    // no overlay applies.
+    bool LayZsSecurity(std::string* pCode, int16_t* pSetcode) const;
+    // Asks for the overlaid series' bars; false when none applies or
+    // nothing was sent.
+    bool FetchLayZs();
+    void OnLayZsRecive(const platform::CValue& answer, const platform::CValue& option);
     uint16_t RefreshCount() const;
     uint16_t OlderCount() const;
     bool Send(int32_t nBase, const std::string& body, bool bSide, platform::CValue option);
     // Reads an answer for the shown security; false when it is not ours.
     bool ReadAnswer(const platform::CValue& answer, FxtAnswer* pAnswer) const;
+    // Reads an answer for that security; false when it is another's.
+    bool ReadAnswerOf(const platform::CValue& answer, const std::string& code, int16_t nSetcode,
+                      FxtAnswer* pAnswer) const;
     void ResetChart(const std::string& name);
     bool IsHsj(int32_t nMarket) const;
     void StartTimer();

@@ -23,6 +23,10 @@ constexpr const char* kKeyFq = "FQFLAG";
 constexpr const char* kKeyReadNum = "READNUM";
 constexpr const char* kKeyIndex = "INDEX";
 constexpr const char* kKeySort = "sortindex";
+constexpr const char* kKeyLay = "LAYZS";
+constexpr const char* kKeyLayCode = "LAYCODE";
+constexpr const char* kKeyLaySetcode = "LAYSETCODE";
+constexpr const char* kKeyLayName = "LAYNAME";
 constexpr int32_t kKindDivisor = 10000;
 constexpr int32_t kDrawExtra = 20;
 constexpr int32_t kVertPages = 5;
@@ -77,19 +81,23 @@ uint16_t QimFxtView::OlderCount() const {
 }
 
 std::string QimFxtView::BuildBody(uint32_t nStart, uint16_t nCount, bool* pSide) const {
-    if (m_zqcode.empty()) return {};
+    return BuildBody(m_zqcode, m_setcode, m_target == 1, nStart, nCount, pSide);
+}
+
+std::string QimFxtView::BuildBody(const std::string& code, int16_t nSetcode, bool bSide,
+                                  uint32_t nStart, uint16_t nCount, bool* pSide) const {
+    if (code.empty()) return {};
     const EQimFxtView& c = *m_efxt;
     FxtRequest r;
     const bool bL2 = m_SDKDelegate != nullptr && m_SDKDelegate->GetGgL2Hqflag();
     const bool bBrkf = m_custom && m_custom->bbrkfflag() != 0;
-    r.nMarket = static_cast<int16_t>(HubSentMarket(m_setcode, bL2, bBrkf));
-    bool bSide = m_target == 1;
-    if (m_SDKDelegate != nullptr && c.m_bjzflag && IsHsj(m_setcode) &&
-        m_SDKDelegate->GetBreedTypeStr3(m_setcode, m_zqcode) == "JYSJJ") {
+    r.nMarket = static_cast<int16_t>(HubSentMarket(nSetcode, bL2, bBrkf));
+    if (m_SDKDelegate != nullptr && c.m_bjzflag && IsHsj(nSetcode) &&
+        m_SDKDelegate->GetBreedTypeStr3(nSetcode, code) == "JYSJJ") {
         r.nMarket = kFundMarket;
         bSide = true;
     }
-    r.code = m_zqcode;
+    r.code = code;
     r.nPeriod = static_cast<uint16_t>(c.periodIndex);
     const bool bMulti = c.periodIndex == static_cast<int32_t>(EFxtPeriod::kNMin) ||
                         c.periodIndex == static_cast<int32_t>(EFxtPeriod::kNDay);
@@ -115,7 +123,35 @@ bool QimFxtView::FetchFxtInfo() {
     bool bSide = false;
     const std::string body = BuildBody(0, RefreshCount(), &bSide);
     if (body.empty()) return false;
-    return Send(kRefreshBase, body, bSide, CValue::Dictionary());
+    const bool bSent = Send(kRefreshBase, body, bSide, CValue::Dictionary());
+    FetchLayZs();
+    return bSent;
+}
+
+bool QimFxtView::LayZsSecurity(std::string* pCode, int16_t* pSetcode) const {
+    const EQimFxtView& c = *m_efxt;
+    const EQimSinHqInfo& info = c.currInfo;
+    if (!m_custom || m_custom->m_nautolayType_fxt() <= 0 || !c.IsLayPeriod() || !c.IsRightLay())
+        return false;
+    if (!info.zscode_fxt || info.zscode_fxt->empty() || info.zssetcode_fxt < 0) return false;
+    *pCode = *info.zscode_fxt;
+    *pSetcode = static_cast<int16_t>(info.zssetcode_fxt);
+    return true;
+}
+
+bool QimFxtView::FetchLayZs() {
+    std::string code;
+    int16_t nSetcode = 0;
+    if (!LayZsSecurity(&code, &nSetcode)) return false;
+    bool bSide = false;
+    const std::string body = BuildBody(code, nSetcode, !IsHsj(nSetcode), 0, RefreshCount(), &bSide);
+    if (body.empty()) return false;
+    CValue option = CValue::Dictionary();
+    option.Set(kKeyLay, CValue::Text("1"));
+    option.Set(kKeyLayCode, CValue::Text(code));
+    option.Set(kKeyLaySetcode, CValue::Text(std::to_string(nSetcode)));
+    option.Set(kKeyLayName, CValue::Text(m_efxt->currInfo.zsname_fxt.value_or("")));
+    return Send(kRefreshBase, body, bSide, std::move(option));
 }
 
 bool QimFxtView::SendOlderBars() {
@@ -171,26 +207,7 @@ void QimFxtView::OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultDa
 }
 
 bool QimFxtView::ReadAnswer(const CValue& answer, FxtAnswer* pAnswer) const {
-    if (!answer.IsDictionary() || answer.Count() == 0 || OptionNumber(answer, kKeyErr) != 0)
-        return false;
-    const std::string& data = answer.Get(kKeyData).AsText();
-    if (data.empty()) return false;
-    const std::span<const uint8_t> body = QimByteSpan(data);
-    const std::string breed =
-        m_SDKDelegate != nullptr ? std::string(m_SDKDelegate->GetBreedTypeStr3(m_setcode, m_zqcode))
-                                 : std::string();
-    const int32_t nPeriod = m_efxt->periodIndex;
-    using P = EFxtPeriod;
-    const bool bHundreds =
-        nPeriod == static_cast<int32_t>(P::kWeek) || nPeriod == static_cast<int32_t>(P::kMonth) ||
-        nPeriod == static_cast<int32_t>(P::kQuarter) || nPeriod == static_cast<int32_t>(P::kYear);
-    *pAnswer = ReadFxtAnswer(body, IsVolInStock(breed), bHundreds);
-    // The security's own market: a substituted one (31, 33) is not ours.
-    if (pAnswer->code != m_zqcode || pAnswer->nMarket != m_setcode) return false;
-    const int64_t nAnnounced = std::max<int16_t>(pAnswer->nCount, 0);
-    if (static_cast<size_t>(nAnnounced) > pAnswer->bars.size())
-        XLOG(qim::mobile::XLOG_WARN, 0, "bars: %d announced, %zu in the body", pAnswer->nCount,
-             pAnswer->bars.size());
+    if (!ReadAnswerOf(answer, m_zqcode, m_setcode, pAnswer)) return false;
     if (pAnswer->bQuote) {
         pAnswer->quote.setcode = m_setcode;
         pAnswer->quote.gpcode = m_zqcode;
@@ -199,8 +216,37 @@ bool QimFxtView::ReadAnswer(const CValue& answer, FxtAnswer* pAnswer) const {
     return true;
 }
 
+bool QimFxtView::ReadAnswerOf(const CValue& answer, const std::string& code, int16_t nSetcode,
+                              FxtAnswer* pAnswer) const {
+    if (!answer.IsDictionary() || answer.Count() == 0 || OptionNumber(answer, kKeyErr) != 0)
+        return false;
+    const std::string& data = answer.Get(kKeyData).AsText();
+    if (data.empty()) return false;
+    const std::span<const uint8_t> body = QimByteSpan(data);
+    const std::string breed = m_SDKDelegate != nullptr
+                                  ? std::string(m_SDKDelegate->GetBreedTypeStr3(nSetcode, code))
+                                  : std::string();
+    const int32_t nPeriod = m_efxt->periodIndex;
+    using P = EFxtPeriod;
+    const bool bHundreds =
+        nPeriod == static_cast<int32_t>(P::kWeek) || nPeriod == static_cast<int32_t>(P::kMonth) ||
+        nPeriod == static_cast<int32_t>(P::kQuarter) || nPeriod == static_cast<int32_t>(P::kYear);
+    *pAnswer = ReadFxtAnswer(body, IsVolInStock(breed), bHundreds);
+    // The security's own market: a substituted one (31, 33) is not ours.
+    if (pAnswer->code != code || pAnswer->nMarket != nSetcode) return false;
+    const int64_t nAnnounced = std::max<int16_t>(pAnswer->nCount, 0);
+    if (static_cast<size_t>(nAnnounced) > pAnswer->bars.size())
+        XLOG(qim::mobile::XLOG_WARN, 0, "bars: %d announced, %zu in the body", pAnswer->nCount,
+             pAnswer->bars.size());
+    return true;
+}
+
 void QimFxtView::OnHQFxtRecive(const CValue& answer, const CValue& option) {
     TK_CHECK_MAIN_THREAD();
+    if (OptionNumber(option, kKeyLay) != 0) {
+        OnLayZsRecive(answer, option);
+        return;
+    }
     FxtAnswer a;
     if (!ReadAnswer(answer, &a)) return;
     if (m_efxt->periodIndex != OptionNumber(option, kKeyPeriod) ||
@@ -208,6 +254,27 @@ void QimFxtView::OnHQFxtRecive(const CValue& answer, const CValue& option) {
         return;
     m_efxt->setTheOffset(a.nOffset);
     m_efxt->showAnalyse(std::move(a.bars), a.bQuote ? a.quote : EQimSinHqInfo());
+}
+
+void QimFxtView::OnLayZsRecive(const CValue& answer, const CValue& option) {
+    // The series named when it was asked for: a main answer in between
+    // may have brought a snapshot that does not name it yet.
+    const std::string& code = option.Get(kKeyLayCode).AsText();
+    const auto nSetcode = static_cast<int16_t>(OptionNumber(option, kKeyLaySetcode));
+    FxtAnswer a;
+    if (code.empty() || !ReadAnswerOf(answer, code, nSetcode, &a)) return;
+    if (m_efxt->periodIndex != OptionNumber(option, kKeyPeriod) ||
+        m_efxt->fqFlag != OptionNumber(option, kKeyFq))
+        return;
+    EQimSinHqInfo info = m_efxt->currInfo;
+    info.zscode_fxt = code;
+    info.zssetcode_fxt = nSetcode;
+    info.zsname_fxt = option.Get(kKeyLayName).AsText();
+    m_efxt->showAnalyse_LayZs(std::move(a.bars), &info);
+    // The main series was drawn before these bars came: the price scale
+    // takes them in now.
+    m_efxt->calIt();
+    m_efxt->display11();
 }
 
 void QimFxtView::OnHQFxtRecive1(const CValue& answer, const CValue& option) {

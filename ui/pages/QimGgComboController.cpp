@@ -53,6 +53,12 @@ bool QimGgComboController::IsDwkp() const {
     return qimitem::Text(m_item, qimitem::kItemID) == kDwkpID;
 }
 
+CValue QimGgComboController::WithZoomFlag(const CValue& dict) const {
+    CValue copy = dict.IsDictionary() ? dict.DeepCopy() : CValue::Dictionary();
+    copy.Set("ZOOMFLAG", CValue::Text(IsDwkp() ? "0" : "1"));
+    return copy;
+}
+
 QimMacBaseViewController* QimGgComboController::RightColumn() const {
     return m_pInfo ? m_pInfo.get() : m_pTab4.get();
 }
@@ -220,9 +226,7 @@ void QimGgComboController::InitAll(const CValue& arr) {
 void QimGgComboController::OnPushVC(const CValue& msg) {
     const std::string& type = qimitem::Text(msg, qimmsg::kMsgType);
     if (type == qimmsg::kGgView) {
-        CValue dict = msg.Get(qimmsg::kParam0).IsDictionary() ? msg.Get(qimmsg::kParam0).DeepCopy()
-                                                              : CValue::Dictionary();
-        dict.Set("ZOOMFLAG", CValue::Text(IsDwkp() ? "0" : "1"));
+        CValue dict = WithZoomFlag(msg.Get(qimmsg::kParam0));
         m_dict = dict;
         InitAll(ListOf(dict));
         PassGgView(msg, m_pInfo.get());
@@ -285,7 +289,8 @@ void QimGgComboController::OnSwitchGg(const CValue& dict) {
         tk::CNotificationCenter::Default().Post("MSG_HQ_GGZJLLINFO", nullptr, InfoOf(dict));
         if (auto* pTabs = dynamic_cast<QimTabViewController*>(m_pLeft.get()))
             pTabs->SelectIndex(static_cast<int32_t>(i));
-        const CValue arr = ListOf(dict);
+        // The chart shows its panel arrows as for a security of "GGVIEW".
+        const CValue arr = ListOf(WithZoomFlag(dict));
         for (QimMacBaseViewController* p :
              Present({m_pChart.get(), m_pInfo.get(), m_pTab.get(), m_pTab4.get()})) {
             tk::TRef<QimMacBaseViewController> page(p);

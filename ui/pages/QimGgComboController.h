@@ -67,6 +67,9 @@ protected:
 
 private:
     bool IsDwkp() const;
+    // A copy of the security with the chart's "ZOOMFLAG" ("0" in the
+    // variant, else "1").
+    platform::CValue WithZoomFlag(const platform::CValue& dict) const;
     QimMacBaseViewController* RightColumn() const;
     // A tab page of the frame item, loaded, with the page as its parent.
     tk::TRef<QimMacBaseViewController> MakeTab(const platform::CValue& item);

@@ -73,6 +73,7 @@ QimFxZstViewController::~QimFxZstViewController() {
     if (m_fxzsSeg) m_fxzsSeg->m_delegate.Set(nullptr);
     if (m_titleview) m_titleview->setVcdelegate(nullptr);
     if (m_ezst) m_ezst->setVcdelegate(nullptr);
+    if (m_efxt) m_efxt->SetPeriodObserver({});
 }
 
 std::vector<std::string> QimFxZstViewController::DefaultTitles(const std::string& broker) {
@@ -134,6 +135,10 @@ void QimFxZstViewController::LoadView() {
     if (bFxt) m_efxt = MakeFxt(tk::CRect());
     if (m_efxt) {
         m_efxt->setVcdelegate(vcdelegate);
+        const tk::TWeakRef<QimFxZstViewController> weak(this);
+        m_efxt->SetPeriodObserver([weak](int32_t nPeriod) {
+            if (tk::TRef<QimFxZstViewController> p = weak.Get()) p->MarkFxtPeriod(nPeriod);
+        });
         m_efxt->SetAlpha(0);
         m_backview->AddSubview(m_efxt.get());
     }
@@ -204,6 +209,21 @@ void QimFxZstViewController::OnClick(int32_t nTag, int32_t nItem) {
             m_efxt->callfunc(RefreshMessage());
         }
     }
+}
+
+void QimFxZstViewController::MarkFxtPeriod(int32_t nPeriod) {
+    if (!m_fxzsSeg) return;
+    const int32_t nItems = m_fxzsSeg->GetSegNum();
+    for (int32_t i = 0; i < nItems; ++i) {
+        const int32_t p = PeriodOf(i);
+        if (p >= kFirstFxtPeriod && p < kPeriodCount &&
+            kPeriodCodes[static_cast<size_t>(p - kFirstFxtPeriod)] == nPeriod) {
+            m_fxzsSeg->SelSegment3(i);
+            return;
+        }
+    }
+    // A period the bar does not offer: no item stands for it.
+    m_fxzsSeg->SelSegment3(-1);
 }
 
 void QimFxZstViewController::InitWithGGInfos(const CValue& arr) {

@@ -118,6 +118,9 @@ public:
     void ResetFrame(const tk::CRect& frame) override;
     // CheckViewDelegate: the period bar's choice (its tag is not used).
     void OnClick(int32_t nTag, int32_t nItem) override;
+    // The candlestick chart took a period of its own: the bar marks the
+    // item of that period code, or none.
+    void MarkFxtPeriod(int32_t nPeriod);
     int32_t GetSegNum() override { return 1; }
 
     void SetFxtMode(int32_t nMode) override;

@@ -16,6 +16,7 @@
 // SwitchFxt:mulnum:, callfunc:   SwitchFxt, callfunc
 // ProcessTimer:                  ProcessTimer
 // viewWillAppear, viewWillDisappear the same
+// (the chart's own period choice)  SetPeriodObserver
 // clang-format on
 #pragma once
 
@@ -71,6 +72,11 @@ public:
     // YES refreshes at once and starts the refresh timer (every
     // nGGReflushTime seconds) when none runs; NO stops it.
     virtual void ProcessTimer(bool bStart) = 0;
+    // Told of each period the user takes in the chart's own controls, by
+    // its SwitchFxt code; a period set through SwitchFxt is not told. An
+    // empty observer clears it. Nothing by default.
+    using PeriodObserver = std::function<void(int32_t nPeriod)>;
+    virtual void SetPeriodObserver(PeriodObserver observer) { (void)observer; }
     // The page appears or disappears: a container that answers the hub's
     // registry restores or withdraws its entry (nothing by default).
     virtual void viewWillAppear() {}

@@ -118,9 +118,12 @@ int32_t EFxtCheckView::setCheck(int32_t nCheck) {
             back = Colour(c.CMFB_BackColor);
             if (m_pImage) m_pImage->SetHighlighted(bSelected);
         } else if (m_ncheckmode == kCheckUnderline) {
-            text = Colour(bSelected ? c.HQ_FXTZQSEG_BACKCOLOR_SEL : c.HQ_FXTZQSEG_TXTCOLOR);
+            // The marked title sits on the bar's own background, so it takes
+            // the colour made to be read there; the selection background is
+            // too close to the bar in both schemes.
+            text = Colour(bSelected ? c.HQ_FXTZQSEG_SELTXTCOLOR : c.HQ_FXTZQSEG_TXTCOLOR);
             back = Colour(c.HQ_FXTZQSEG_BACKCOLOR);
-            line = bSelected ? Colour(c.HQ_FXTZQSEG_BACKCOLOR_SEL) : tk::CColor::Clear();
+            line = bSelected ? Colour(c.HQ_FXTZQSEG_SELTXTCOLOR) : tk::CColor::Clear();
         } else {
             text = Colour(bSelected ? c.HQ_FXTZQSEG_SELTXTCOLOR : c.HQ_FXTZQSEG_TXTCOLOR);
             back = Colour(bSelected ? c.HQ_FXTZQSEG_BACKCOLOR_SEL : c.HQ_FXTZQSEG_BACKCOLOR);

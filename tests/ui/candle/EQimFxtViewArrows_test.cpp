@@ -188,10 +188,15 @@ TEST_F(FxtArrowsTest, PicturesFramesAndClicks) {
     EXPECT_TRUE(SameImage(view->m_plrview2->Image().get(), "zstleft"));
     const tk::CSize img = ZstTestCore()->GetQimSkinImg2("QimCore", "zstleft")->Size();
     const float w = 31 * static_cast<float>(img.width / img.height);
-    const float y = static_cast<float>(view->kLineRect.origin.y + view->kLineRect.size.height);
+    // Along the price pane's bottom edge, inside it: clear of the period
+    // bar below.
+    const float y = static_cast<float>(view->kLineRect.origin.y + view->kLineRect.size.height) - 31;
     EXPECT_EQ(view->m_plrview->Frame(),
               tk::CRect(view->viewWidth - view->m_nrightblank - w + 0.5F, y, w, 31));
     EXPECT_EQ(view->m_plrview2->Frame(), tk::CRect(view->m_nleftblank, y, w, 31));
+    ASSERT_TRUE(view->m_zqsegment);
+    for (const QimNSImageView* p : {view->m_plrview.get(), view->m_plrview2.get()})
+        EXPECT_FALSE(p->Frame().Intersects(view->m_zqsegment->Frame()));
 
     // A click on the right arrow in state 2: state 1, its picture, the
     // message and the saved state.

@@ -1,10 +1,12 @@
 // The period bar and its label: which item the current period marks, what
-// the label shows (its caption or the extra period, in the selection colour
+// the label shows (its caption or the extra period, in the bar's marked colour
 // with its underline) for the fixed bar and the middle bar of the breed's
 // tool lists; the titles by the minute setting; a period click that ends
 // with the bar marked again and the bar count reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,8 +73,17 @@ TEST_F(FxtPeriodBarTest, FixedBarMarksThePeriodOrTheLabelShowsTheExtraPeriod) {
 
     const tk::CColor text = C(Cfg().HQ_FXTZQSEG_TXTCOLOR);
     const tk::CColor back = C(Cfg().HQ_FXTZQSEG_BACKCOLOR);
-    const tk::CColor sel = C(Cfg().HQ_FXTZQSEG_BACKCOLOR_SEL);
+    const tk::CColor sel = C(Cfg().HQ_FXTZQSEG_SELTXTCOLOR);
     ASSERT_NE(text, sel);
+    // The marked extra period is read on the bar's background.
+    auto luminance = [](const tk::CColor& c) {
+        auto lin = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    const double la = luminance(sel), lb = luminance(back);
+    EXPECT_GE((std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05), 3.0);
     struct Row {
         int32_t nPeriod, nMul;
         std::vector<int32_t> marked;

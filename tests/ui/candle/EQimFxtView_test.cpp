@@ -423,6 +423,90 @@ TEST_F(FxtViewTest, GateWhileTheCursorIsPlaced) {
     Settings().setNfxt_autorefreshtime(0);
 }
 
+// The overlaid series: the snapshot names it (and a security is not laid
+// over itself), the first answer replaces the overlay bars, later ones only
+// refresh the newest bar of the same date; the gate drops answers while
+// the user touches or holds the cross-hair, without moving the refresh
+// time; the snapshot named series outlives the next main answer.
+TEST_F(FxtViewTest, OverlaidSeriesIntake) {
+    tk::TRef<EQimFxtView> p = MakeFxt(false, "600000", 1);
+    p->m_blayflaggn = true;
+    EQimSinHqInfo info;
+    info.setcode = 1;
+    info.gpcode = "600000";
+    info.zscode_fxt = "999999";
+    info.zssetcode_fxt = 1;
+    info.zsname_fxt = "上证指数";
+    p->showAnalyse(Bars(10), info);
+    p->showAnalyse_LayZs(Bars(8, 20240103), &info);
+    EXPECT_EQ(p->m_zscode, "999999");
+    EXPECT_EQ(p->m_nzssetcode, 1);
+    EXPECT_EQ(p->m_zsname, "上证指数");
+    ASSERT_EQ(p->m_AnalyseData_LayZs.size(), 8u);
+
+    std::vector<Analyse_Unit> last = Bars(1, 20240110);
+    last[0].closep = 42;
+    struct Case {
+        const char* name;
+        std::vector<Analyse_Unit> bars;
+        bool bTouching, bCross;
+        float fLastClose;  // of the newest overlay bar afterwards
+    };
+    const float fBefore = p->m_AnalyseData_LayZs.back().closep;
+    const Case cases[] = {
+        {"touching: dropped", last, true, false, fBefore},
+        {"cross-hair within 29 s: dropped", last, false, true, fBefore},
+        {"a new date is not appended", Bars(1, 20240111), false, false, fBefore},
+        {"the same date refreshes the newest bar", last, false, false, 42},
+    };
+    auto pCross = tk::MakeRef<EQimCrossView>(tk::CRect(0, 0, 10, 10), 20.0F, p->eGetData,
+                                             ZstTestCore(), false);
+    p->fxtCross = pCross;
+    const int64_t nNow = loop.Clock().WallMs() / 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p->m_btouching = c.bTouching;
+        pCross->showFlag = c.bCross;
+        p->cursor = c.bCross ? 3 : 0;
+        p->m_nlastreftime = nNow;
+        p->showAnalyse_LayZs(c.bars, &info);
+        EXPECT_EQ(p->m_AnalyseData_LayZs.size(), 8u);
+        EXPECT_FLOAT_EQ(p->m_AnalyseData_LayZs.back().closep, c.fLastClose);
+        EXPECT_EQ(p->m_nlastreftime, nNow);
+    }
+    p->m_btouching = false;
+    pCross->showFlag = false;
+    p->cursor = 0;
+
+    // The main answer's snapshot keeps the series while the setting asks
+    // for an overlay.
+    const int32_t nSavedLay = Settings().m_nautolayType_fxt();
+    Settings().setM_nautolayType_fxt(1);
+    EQimSinHqInfo plain;
+    plain.setcode = 1;
+    plain.gpcode = "600000";
+    p->showAnalyse({}, plain);
+    EXPECT_EQ(p->currInfo.zscode_fxt.value_or(""), "999999");
+    EXPECT_EQ(p->currInfo.zssetcode_fxt, 1);
+    Settings().setM_nautolayType_fxt(nSavedLay);
+
+    // A fresh load (no bars held) replaces the overlay bars; without a
+    // snapshot the overlay function must be on.
+    p->m_ReadNum = 0;
+    p->showAnalyse_LayZs(Bars(3, 20240201), nullptr);
+    EXPECT_EQ(p->m_AnalyseData_LayZs.size(), 3u);
+    p->m_blayflaggn = false;
+    p->showAnalyse_LayZs(Bars(5, 20240201), nullptr);
+    EXPECT_EQ(p->m_AnalyseData_LayZs.size(), 3u);
+    // The security itself named as its overlay: nothing is taken.
+    p->m_blayflaggn = true;
+    EQimSinHqInfo self = info;
+    self.zscode_fxt = "600000";
+    p->showAnalyse_LayZs(Bars(6, 20240201), &self);
+    EXPECT_EQ(p->m_AnalyseData_LayZs.size(), 3u);
+    EXPECT_EQ(p->m_zscode, "999999");
+}
+
 TEST_F(FxtViewTest, OlderBarsAndTheMoreDataRule) {
     tk::TRef<EQimFxtView> p = MakeFxt(false, "600000", 1);
     ViewCountingDelegate container;

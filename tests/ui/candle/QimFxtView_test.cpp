@@ -12,7 +12,9 @@
 #include "tests/ui/candle/FxtAnswerWriter.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "ui/candle/QimFxtView.h"
+#include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/config/EQimGetData.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/widgets/EQimCrossView.h"
@@ -35,6 +37,10 @@ protected:
         Core().setM_bGgl2hqflag(false);
         Settings().setBbrkfflag(0);
         Settings().setBvolTQ(0);
+        if (m_nSavedLayGn >= 0) {
+            Settings().setM_nautolayType_fxt(m_nSavedLay);
+            Settings().setBlayzs_gnflag(static_cast<int8_t>(m_nSavedLayGn));
+        }
         ZstContainerTest::TearDown();
     }
     tk::TRef<QimFxtView> MakeFxt() {
@@ -42,6 +48,8 @@ protected:
     }
     QimCore& Core() { return *dynamic_cast<QimCore*>(ZstTestCore()); }
     CustomSetting& Settings() { return *ZstTestCore()->GetCustomSetting(); }
+    int m_nSavedLayGn = -1;  // -1: the overlay settings were not touched
+    int32_t m_nSavedLay = 0;
     // Waits for the nth 4654 request (counted from 1).
     peer::JournalEntry Request(size_t n) {
         EXPECT_TRUE(Await([&] { return Requests(4654).size() >= n; }));
@@ -475,6 +483,120 @@ TEST_F(FxtContainerTest, SharedWindows) {
     p->m_selfxtzbview->setAlphaValue(1);
     p->OnClickAlpha2();
     EXPECT_EQ(p->m_efxt->m_nlastbotindex, -1);
+}
+
+// The overlaid series named by the chart's snapshot: each refresh asks for
+// its bars right after the security's, and its answer fills the overlay
+// bars even when the security's answer in between brought a snapshot
+// that names no series; no overlay setting, no second request.
+TEST_F(FxtContainerTest, OverlaidSeriesRequestedAndTaken) {
+    StartPeer("");
+    m_nSavedLayGn = Settings().blayzs_gnflag();
+    m_nSavedLay = Settings().m_nautolayType_fxt();
+    Settings().setM_nautolayType_fxt(0);
+    Settings().setBlayzs_gnflag(1);
+    fxttest::Quote q;
+    q.now = 10;
+    const std::string own = fxttest::Answer(1, "600000", fxttest::DayBars(20), &q);
+    const std::string index = fxttest::Answer(1, "999999", fxttest::DayBars(20, 20240101, 3000));
+    ASSERT_EQ(peer.Command("chan 4654 hex=" + fxttest::Hex(own)), "ok");
+    ASSERT_EQ(peer.Command("chan 4654@4657 hex=" + fxttest::Hex(index)), "ok");
+    tk::TRef<QimFxtView> p = MakeFxt();
+    EQimFxtView& v = *p->m_efxt;
+    v.m_blayflaggn = true;
+    p->InitWithGGInfos(ListOf(Secu(1, "600000", "浦发银行")));
+    ASSERT_TRUE(Await([&] { return v.m_ReadNum == 20; }));
+    auto name = [&] {
+        v.currInfo.zscode_fxt = "999999";
+        v.currInfo.zssetcode_fxt = 1;
+        v.currInfo.zsname_fxt = "上证指数";
+    };
+    // Without the overlay setting only the security is asked for.
+    name();
+    ASSERT_TRUE(p->FetchFxtInfo());
+    ASSERT_TRUE(Await([&] { return Requests(4654).size() >= 2; }));
+    Settle(150);
+    EXPECT_EQ(Requests(4654).size(), 2u);
+    EXPECT_TRUE(v.m_AnalyseData_LayZs.empty());
+
+    Settings().setM_nautolayType_fxt(1);
+    name();
+    ASSERT_TRUE(p->FetchFxtInfo());
+    ASSERT_TRUE(Await([&] { return !v.m_AnalyseData_LayZs.empty(); }));
+    const std::vector<peer::JournalEntry> sent = Requests(4654);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(std::string(sent[2].body.data() + 4, 7), std::string("600000\0", 7));
+    EXPECT_EQ(std::string(sent[3].body.data() + 4, 7), std::string("999999\0", 7));
+    EXPECT_EQ(ReqIndexOf(sent[3]), 4657);
+    EXPECT_EQ(v.m_AnalyseData_LayZs.size(), 20u);
+    EXPECT_FLOAT_EQ(v.m_AnalyseData_LayZs.front().closep,
+                    fxttest::DayBars(20, 20240101, 3000).front().close);
+    EXPECT_EQ(v.m_zscode, "999999");
+    EXPECT_EQ(v.m_zsname, "上证指数");
+    // The next refreshes keep asking: the series outlives the snapshots.
+    ASSERT_TRUE(p->FetchFxtInfo());
+    ASSERT_TRUE(Await([&] { return Requests(4654).size() >= 6; }));
+    EXPECT_EQ(std::string(Requests(4654)[5].body.data() + 4, 7), std::string("999999\0", 7));
+}
+
+// A panel that counts the scheme changes it is given.
+class SchemeCountingPanel : public IFormulaPanel {
+public:
+    tk::CView* view() override { return m_view.get(); }
+    void setAlphaValue(double fAlpha) override { m_view->SetAlphaValue(fAlpha); }
+    void ClearSelection() override {}
+    void Reset(int32_t, int32_t) override {}
+    void changescheme() override { ++nChanges; }
+    int nChanges = 0;
+
+private:
+    tk::TRef<tk::CView> m_view = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 200, 200));
+};
+
+// A scheme switch of the hub reaches the chart's captions, axis labels and
+// pane names and the selection panel; the black scheme comes back the same
+// way.
+TEST_F(FxtContainerTest, SchemeChangeRecoloursTheChartAndThePanel) {
+    tk::TRef<QimFxtView> p = MakeFxt();
+    // Before the panel exists only the chart is told.
+    p->changeScheme();
+    auto owned = std::make_unique<SchemeCountingPanel>();
+    SchemeCountingPanel* pPanel = owned.get();
+    p->m_selfxtzbview = std::move(owned);
+    EQimFxtView& v = *p->m_efxt;
+    ASSERT_EQ(v.eGetData, p->m_colordata);
+    ASSERT_GE(v.titleArray.size(), 7u);
+    ASSERT_FALSE(v.axisArray.empty());
+    ASSERT_TRUE(v.prevol);
+    struct Case {
+        const char* name;
+        int32_t nScheme;
+    };
+    int nExpected = 0;
+    for (const Case& c : {Case{"white", 1}, Case{"black", 0}}) {
+        SCOPED_TRACE(c.name);
+        const tk::CColor before = *v.titleArray[6]->getTextColor();
+        Core().ChangeScheme(c.nScheme);
+        const tk::CColor graph = EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_GRAPHCOLOR);
+        const tk::CColor time = EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_TIMECOLOR);
+        ASSERT_FALSE(before == graph) << "the two schemes share the caption colour";
+        v.SetBackgroundColor(tk::CColor::Rgb(1, 0, 0));
+        p->changeScheme();
+        EXPECT_EQ(pPanel->nChanges, ++nExpected);
+        EXPECT_EQ(v.BackgroundColor().a, 0);
+        for (size_t i : {size_t{0}, size_t{6}, size_t{14}})
+            EXPECT_TRUE(*v.titleArray[i]->getTextColor() == graph) << "caption " << i;
+        EXPECT_TRUE(*v.axisArray[0]->getTextColor() == time);
+        EXPECT_TRUE(*v.minDate->getTextColor() == time);
+        EXPECT_TRUE(*v.prevol->getTextColor() == *v.m_ColourInfo->GGHQ4_LabTxtColor());
+        // The layers made once: the period bar and the function labels.
+        EXPECT_TRUE(v.m_zqsegment->BackgroundColor() ==
+                    EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_FXTZQSEG_BACKCOLOR));
+        for (NSLabelEx* pLabel : {v.m_zblabel.get(), v.m_prelabel.get()}) {
+            EXPECT_TRUE(*pLabel->getTextColor() == *v.m_ColourInfo->GGHQ4_LabTxtColor());
+            EXPECT_TRUE(pLabel->getBackgroundColor() == v.m_ColourInfo->GGHQ4_LabBackColor());
+        }
+    }
 }
 
 // The single-stock page's chart is the one the key handling asks (Escape

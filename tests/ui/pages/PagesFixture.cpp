@@ -107,6 +107,7 @@ void TestPage::Raise(const CValue& msg) {
 
 void TestPage::InitWithGGInfos(const CValue& arr) {
     const CValue& d = arr.At(0);
+    m_lastInit = d;
     PageLog().push_back(Title() + " init " + Text(d.Get("ZQCODE")) + "/" +
                         Text(d.Get("ZQSETCODE")) + "/" + Text(d.Get("TARGET")));
 }

@@ -46,6 +46,8 @@ public:
     void OnPushVC(const platform::CValue& msg) override;
     void changeScheme() override;
     void RefreshView() override;
+    // The first security of the last InitWithGGInfos.
+    platform::CValue m_lastInit;
 
 protected:
     void ViewDidAppear() override;

@@ -197,6 +197,10 @@ TEST_F(GgComboTest, SwitchGgGoesToTheHistoryTab) {
             // The chart page, then the information page.
             EXPECT_EQ(LogOf("left"),
                       (std::vector<std::string>{"left init 000002/0/-", "left init 000002/0/-"}));
+            // The chart shows its panel arrows as after "GGVIEW".
+            auto* pChart = dynamic_cast<TestPage*>(p->m_zsfxtvc());
+            ASSERT_NE(pChart, nullptr);
+            EXPECT_EQ(pChart->m_lastInit.Get("ZOOMFLAG").AsText(), "1");
         } else {
             EXPECT_TRUE(posted.empty());
             EXPECT_TRUE(LogOf("left").empty());

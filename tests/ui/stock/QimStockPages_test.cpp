@@ -29,6 +29,7 @@
 #include "ui/stock/QimFxZstViewController.h"
 #include "ui/stock/QimFxtZhViewController.h"
 #include "ui/stock/QimGGViewController.h"
+#include "ui/widgets/EFxtSegment.h"
 
 using platform::CValue;
 
@@ -218,6 +219,44 @@ TEST_F(StockPagesTest, AnalysisPageSwitchesBetweenTheIntradayAndTheCandlestickCh
     EXPECT_FALSE(zst.TimerRunning());
     EXPECT_EQ(fxt.m_efxt->periodIndex, IQimFxtView::kPeriodWeek);
     Hide(*pPage);
+}
+
+// A period taken in the candlestick chart's own bar moves the page's mark
+// to that period's item; a period the page's bar lacks leaves none marked.
+TEST_F(StockPagesTest, AnalysisPageBarFollowsTheChartsOwnPeriod) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> titles;
+        std::vector<int32_t> periods;
+        int32_t nMarked;  // the page's item after the chart's "周K"
+    };
+    const Case cases[] = {
+        {"the whole bar", {}, {}, 8},
+        {"no week item", {"分时", "日K"}, {0, 7}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tk::TRef<QimFxZstViewController> pPage = Analysis(c.titles, c.periods);
+        QimFxtView& fxt = *FxtChart(pPage->m_efxt);
+        Show(*pPage, tk::CRect(0, 0, 800, 500));
+        pPage->InitWithGGInfos(Security(1, "600000", "浦发银行"));
+        pPage->m_fxzsSeg->OnClick(c.titles.empty() ? 7 : 1, 0);
+        ASSERT_EQ(fxt.m_efxt->periodIndex, IQimFxtView::kPeriodDay);
+        // The chart's own bar, its "周K" item.
+        EFxtSegment& own = *fxt.m_efxt->m_zqsegment;
+        int32_t nWeek = -1;
+        for (int32_t i = 0; i < own.GetSegNum(); ++i)
+            if (own.GetTitle(i) == "周K") nWeek = i;
+        ASSERT_GE(nWeek, 0);
+        fxt.m_efxt->OnClick(1, nWeek);
+        EXPECT_EQ(fxt.m_efxt->periodIndex, IQimFxtView::kPeriodWeek);
+        EXPECT_EQ(pPage->m_fxzsSeg->ncurindex, c.nMarked);
+        // Set by the page itself, the period is not told back.
+        pPage->m_fxzsSeg->SelSegment3(0);
+        pPage->OnClick(QimFxZstViewController::kSegTag, c.titles.empty() ? 7 : 1);
+        EXPECT_EQ(pPage->m_fxzsSeg->ncurindex, 0);
+        Hide(*pPage);
+    }
 }
 
 TEST_F(StockPagesTest, AnalysisPageMakesTheChartsItsPeriodsNeed) {

@@ -304,7 +304,7 @@ TEST_F(SegmentTest, ColoursByBarLookAndState) {
     const Case cases[] = {
         {true, kCheckPlain, 8, 6, 9, 7},      {true, kCheckUnderline, 8, 6, 9, 7},
         {false, kCheckPlain, 3, 1, 4, 2},     {false, kCheckPicture, 11, 10, 12, 10},
-        {false, kCheckUnderline, 3, 1, 2, 1},
+        {false, kCheckUnderline, 3, 1, 4, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bVertical) + "/" + std::to_string(c.nLook));
@@ -321,7 +321,7 @@ TEST_F(SegmentTest, ColoursByBarLookAndState) {
             ASSERT_NE(selected.sellineview(), nullptr);
             EXPECT_EQ(plain.sellineview()->BackgroundColor(), tk::CColor::Clear());
             if (!c.bVertical) {
-                EXPECT_EQ(selected.sellineview()->BackgroundColor(), Numbered(2));
+                EXPECT_EQ(selected.sellineview()->BackgroundColor(), Numbered(4));
             }
         }
         // The bar's own background: the vertical or horizontal entry.
