@@ -264,10 +264,12 @@ TEST(ZstRunGtk, StockTabChartAndOrderBookAsHeadlessInBothSchemes) {
 
     ScreenMatch match(x, *win, nMenu, page, answers);
     ASSERT_TRUE(match.ScreenShowsLastAnswers()) << match.Diff();
+    // The stock tab shows the panel arrows, and the last label gives way to
+    // the right one.
     for (const TimeLabel& t : kTimeLabels) {
         auto* pLabel = dynamic_cast<NSLabelEx*>(page.Container()->m_ezst->ViewWithTag(t.nTag));
         ASSERT_NE(pLabel, nullptr) << t.text;
-        EXPECT_EQ(pLabel->text(), t.text);
+        EXPECT_EQ(pLabel->text(), t.nTag == 104 ? std::string() : std::string(t.text));
     }
     // The colours before the scheme changes: the page's background by each
     // area.
