@@ -129,6 +129,6 @@ bool JySecretText::Matches(std::string_view typed) const {
     if (!held) return false;
     bool bEqual = held->size() == typed.size() &&
                   CRYPTO_memcmp(held->data(), typed.data(), typed.size()) == 0;
-    clibSecureZero(held->data(), held->size());
+    clibWipe(held);
     return bEqual;
 }
