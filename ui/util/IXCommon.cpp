@@ -179,7 +179,21 @@ int32_t IXCommon::SetValue(const std::string* pKey, int64_t nFieldID, const OptT
     OptText decoded;
     if (bAsGbk) {
         std::string gbk = UTF8ToGBK(*value);
-        ReplaceAll(gbk, kBar, kBarEscape);
+        // Escaped into one block with room for every escape, so that no
+        // copy of the value is let go unwiped as a text grows.
+        if (gbk.find(kBar) != std::string::npos) {
+            std::string escaped;
+            escaped.reserve(2 * gbk.size());
+            for (char ch : gbk) {
+                if (ch == kBar[0]) {
+                    escaped += kBarEscape;
+                } else {
+                    escaped += ch;
+                }
+            }
+            gbk.swap(escaped);
+            if (bSecret) clibWipe(escaped);
+        }
         decoded = DecodeBytes(gbk, TextEncoding::kGb18030);
         if (bSecret) clibWipe(gbk);
         if (decoded && !decoded->empty()) pszText = decoded->c_str();
