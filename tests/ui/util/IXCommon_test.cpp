@@ -171,7 +171,9 @@ TEST(IXCommonWrite, SetsWithACredentialReleaseNothingInTheClear) {
         ReleasedTextScan::Disarm();
         ASSERT_TRUE(mob);
         EXPECT_EQ(mob->find(c.pszValue) != std::string::npos, c.pszInText != nullptr && !c.bGbk);
-        if (c.pszInText != nullptr) EXPECT_NE(mob->find(c.pszInText), std::string::npos) << *mob;
+        if (c.pszInText != nullptr) {
+            EXPECT_NE(mob->find(c.pszInText), std::string::npos) << *mob;
+        }
         const size_t nFound = ReleasedTextScan::Found(0) + ReleasedTextScan::Found(1);
         EXPECT_EQ(nFound == 0, c.bSecret) << nFound;
     }
