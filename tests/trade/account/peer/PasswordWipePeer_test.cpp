@@ -1,9 +1,10 @@
 // A password change's passwords in memory: every heap block released while
 // the change goes to trading_peer's demo centre (106 with the current
 // password, as BRKF also sends it in 1227, and the new one) and its outcome
-// comes back is read as it is released, and none may still hold either
-// password in the clear. The new password is longer than a text keeps in
-// place, so that every copy of it is a heap block the scan reads.
+// comes back, up to the trading stack's end, is read as it is released, and
+// none may still hold either password in the clear. The new password is
+// longer than a text keeps in place, so that every copy of it is a heap
+// block the scan reads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,6 +35,8 @@ TEST_F(AccountPeerTest, PasswordChangeReleasesNoPasswordInTheClear) {
         form->doneButtonClick();
         bDone = RunUntil([&] { return form->Alerts().size() >= 2 && !form->IsBusy(); });
     }
+    // The trading stack goes too: its pooled jobs are released now.
+    SessionMgr::DestroyInstance();
     ReleasedTextScan::Disarm();
     ASSERT_TRUE(bDone);
     EXPECT_EQ(form->Alerts()[1], "交易密码已经更改,请记住新交易密码!");

@@ -1,6 +1,7 @@
 // An order's password in memory: every heap block released while an order
 // goes to trading_peer's book and its result comes back is read as it is
-// released, and none may still hold the session's password in the clear.
+// released, up to the trading stack's end, and none may still hold the
+// session's password in the clear.
 // The password is longer than a text keeps in place, so that every copy of
 // it is a heap block the scan reads.
 #include <gtest/gtest.h>
@@ -41,6 +42,8 @@ TEST_F(OrderFormPeerTest, OrderReleasesNoPasswordInTheClear) {
         bAnswered = RunUntil([&] { return form->Alerts().size() >= 2; });
     }
     const bool bSent = Calls() > nBefore;
+    // The trading stack goes too: its pooled jobs are released now.
+    SessionMgr::DestroyInstance();
     ReleasedTextScan::Disarm();
     ASSERT_TRUE(bSent);
     ASSERT_TRUE(bAnswered);
