@@ -31,6 +31,7 @@ bool SessionMgrBridge::Init(const std::string& strVersion) {
             return TClibStr(SessionMgrBridge::InternetAddressOf(nType).c_str());
         };
         InstallTerminalInfoHooks(&hooks);
+        MoveProxyPasswordToKeychain();
         qim::mobile::CoreSetBridgeHooks(hooks);
         if (platform::IMainThread* pMain = platform::GetMainThread()) {
             std::weak_ptr<SessionMgrBridge> wSelf = weak_from_this();

@@ -5,6 +5,7 @@
 
 #include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "base/clib/WipeText.h"
 #include "platform/TextConv.h"
 #include "platform/ThreadCheck.h"
 #include "ui/util/TextCodec.h"
@@ -173,6 +174,7 @@ long SessionMgrBridge::Call5xHCheck(uint64_t nFuncID, const std::string& strData
     if (strData.empty()) return 0;
     std::optional<std::string> gbk = ToGbk(strData);
     if (!gbk) return 0;
+    TWipeOnExit wipe(gbk);  // a trading call's text may hold a password
     const uint32_t nReqNo = NextJobIndex();
     if (!Mgr().Call5xHCheck(static_cast<uint16_t>(nFuncID), *gbk, nReqNo, nType, 2, nStage))
         return 0;
@@ -186,6 +188,7 @@ long SessionMgrBridge::Call5xHJob(uint64_t nFuncID, const std::string& strData, 
     if (strData.empty()) return 0;
     std::optional<std::string> gbk = ToGbk(strData);
     if (!gbk) return 0;
+    TWipeOnExit wipe(gbk);
     const uint32_t nReqNo = NextJobIndex();
     if (!Mgr().Call5xHJob(static_cast<uint16_t>(nFuncID), *gbk, nReqNo, nType, 5)) return 0;
     Store(nReqNo, std::move(cb));

@@ -1,18 +1,23 @@
 #include "SessionManager/bridge/SessionMgr.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/GlobalDirs.h"
+#include "base/clib/WipeText.h"
 #include "data/ix/WtCache.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/MainThread.h"
+#include "ui/util/IXCommon.h"
 #include "ui/util/QimQsCfg.h"
 #include "ui/util/TextCodec.h"
 
@@ -554,75 +559,82 @@ bool SessionMgr::UpLoadFile(const std::string& strLocal, const std::string& strR
 }
 
 bool SessionMgr::IsFlaggedField(uint16_t nField, uint16_t nFuncID) {
-    switch (nField) {
-        case 134:
-        case 135:
-        case 136:
-        case 137:
-        case 158:
-        case 229:
-        case 1104:
-        case 1211:  // the communication password of a login
-            return true;
-        case 1227:
-            return nFuncID == 106;
-        default:
-            return false;
-    }
+    // A current password (1227) is a credential only in a password change.
+    if (nField == 1227) return nFuncID == 106;
+    return IXCommon::IsCredentialField(nField);
 }
+
+namespace {
+
+// The field number of a piece's name ("F134" or "134"): its leading digits,
+// cut to 16 bits.
+uint16_t FieldOf(std::string_view name) {
+    if (!name.empty() && name[0] == 'F') name.remove_prefix(1);
+    unsigned long n = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + static_cast<unsigned long>(c - '0');
+        n &= 0xFFFFFFFFul;
+    }
+    return static_cast<uint16_t>(n & 0xFFFF);
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// The value with the escapes the mobile text form writes for "%", "&", "=",
+// CR and LF undone (one rule on both sides); any other "%" stays. Made in
+// one block of the value's size, never moved, so that a credential's text
+// leaves no copy behind.
+std::string DecodeValue(std::string_view value) {
+    static const char kEscaped[] = {'%', '&', '=', '\r', '\n'};
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 2 < value.size()) {
+            const int nHigh = HexValue(value[i + 1]);
+            const int nLow = HexValue(value[i + 2]);
+            const char c = static_cast<char>(nHigh * 16 + nLow);
+            if (nHigh >= 0 && nLow >= 0 &&
+                std::find(std::begin(kEscaped), std::end(kEscaped), c) != std::end(kEscaped)) {
+                out += c;
+                i += 2;
+                continue;
+            }
+        }
+        out += value[i];
+    }
+    return out;
+}
+
+}  // namespace
 
 std::vector<SessionMgr::TradeParam> SessionMgr::ParseTradeParams(const std::string& strGbk,
                                                                  uint16_t nFuncID) {
-    auto fieldOf = [](std::string name) {
-        if (!name.empty() && name[0] == 'F') name.erase(0, 1);
-        unsigned long n = 0;
-        for (char c : name) {
-            if (c < '0' || c > '9') break;
-            n = n * 10 + static_cast<unsigned long>(c - '0');
-            n &= 0xFFFFFFFFul;
-        }
-        return static_cast<uint16_t>(n & 0xFFFF);
-    };
-    // The escapes the mobile text form writes for "%", "&", "=", CR and LF,
-    // undone after the split (one rule on both sides); any other "%" stays.
-    auto decode = [](const std::string& value) {
-        if (value.find('%') == std::string::npos) return value;
-        std::string out;
-        out.reserve(value.size());
-        for (size_t i = 0; i < value.size(); ++i) {
-            if (value[i] == '%' && i + 2 < value.size()) {
-                std::string hex = value.substr(i + 1, 2);
-                for (char& c : hex)
-                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                const char* pszFrom[] = {"25", "26", "3D", "0D", "0A"};
-                const char kTo[] = {'%', '&', '=', '\r', '\n'};
-                bool bDone = false;
-                for (size_t k = 0; k < 5 && !bDone; ++k) {
-                    if (hex == pszFrom[k]) {
-                        out += kTo[k];
-                        i += 2;
-                        bDone = true;
-                    }
-                }
-                if (bDone) continue;
-            }
-            out += value[i];
-        }
-        return out;
-    };
+    // The pieces are read in place: the text holds credentials, and every
+    // copy of it would be one more block to wipe.
+    const std::string_view text(strGbk);
     std::vector<TradeParam> params;
-    for (const std::string& piece : SplitText(strGbk, "&")) {
+    params.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '&')) + 1);
+    for (size_t nAt = 0; nAt <= text.size();) {
+        size_t nEnd = text.find('&', nAt);
+        if (nEnd == std::string_view::npos) nEnd = text.size();
+        const std::string_view piece = text.substr(nAt, nEnd - nAt);
+        nAt = nEnd + 1;
         if (piece.empty()) continue;
-        std::vector<std::string> parts = SplitText(piece, "=");
-        const uint16_t nField = fieldOf(parts[0]);
+        const size_t nEq = piece.find('=');
+        const uint16_t nField = FieldOf(piece.substr(0, nEq));
         if (IsFlaggedField(nField, nFuncID)) {
             // A credential is always sent protected, whatever its value
             // holds; without any "=" it adds nothing.
-            const size_t nEq = piece.find('=');
-            if (nEq != std::string::npos)
-                params.push_back({nField, decode(piece.substr(nEq + 1)), 1});
-        } else if (parts.size() == 2) {
-            params.push_back({nField, decode(parts[1]), 0});
+            if (nEq != std::string_view::npos)
+                params.push_back({nField, DecodeValue(piece.substr(nEq + 1)), 1});
+        } else if (nEq != std::string_view::npos &&
+                   piece.find('=', nEq + 1) == std::string_view::npos) {
+            params.push_back({nField, DecodeValue(piece.substr(nEq + 1)), 0});
         }
     }
     return params;
@@ -636,9 +648,13 @@ bool SessionMgr::TradeCall(const char* pszClass, uint16_t nFuncID, const std::st
     pJob->Set("FuncID", static_cast<int>(nFuncID));
     if (IsFuncType1(std::to_string(nFuncID))) pJob->Set("FuncType", 1);
     bool bSensitive = false;
-    for (const TradeParam& p : ParseTradeParams(strGbk, nFuncID)) {
+    std::vector<TradeParam> params = ParseTradeParams(strGbk, nFuncID);
+    for (TradeParam& p : params) {
         pJob->Set("ParamString", static_cast<int>(p.nField), p.strValue.c_str(), p.nFlag);
-        if (IsFlaggedField(p.nField, nFuncID)) bSensitive = true;
+        if (IsFlaggedField(p.nField, nFuncID)) {
+            bSensitive = true;
+            clibWipe(p.strValue);
+        }
     }
     // A credential field: the engine logs the job by its lengths only.
     if (bSensitive) pJob->Set("Sensitive", 1);

@@ -375,9 +375,21 @@ public:
     void SetVeravXML2(const std::string& strText);
     // The "VeravSet" member of the host set file; null when missing.
     CValue GetVeravSetJson();
-    // The engine's proxy password when its configuration holds none (the
-    // program's start installs its keychain's; empty function: none).
+    // The engine's proxy password, taken before one its configuration still
+    // holds (the program's start installs its keychain's; empty function:
+    // none).
     static void SetProxyPasswordProvider(std::function<std::string()> fn);
+    // What became of a proxy password found in the engine's configuration.
+    enum class EProxyPasswordMove {
+        kNone,        // the configuration holds none
+        kMoved,       // now in the keychain only; the file's attribute is empty
+        kKeptInFile,  // the keychain did not take it, or the file could not be
+                      // rewritten: the file keeps it (logged as an error)
+    };
+    // Moves a proxy password left in clear text in syscfg/verav.xml into the
+    // keychain (replacing the item there) and empties the file's attribute,
+    // the rest of the configuration as it was. Called at Init; main thread.
+    EProxyPasswordMove MoveProxyPasswordToKeychain();
     void SetSessionPolicy(const std::string& strCluster, bool bBalance,
                           const std::string& strDefHost);
     std::optional<std::string> GetSystemCfg(const std::string& strSection,

@@ -69,6 +69,7 @@ void CIXCommon::ClearState() {
     m_dwMatrixCols = 0;
     m_aFieldInfos.Free();
     if (m_bOwnBuffer) clibFree(m_pBuffer, __FILE__, __LINE__);
+    m_bHoldsSecret = false;
     m_pBuffer = nullptr;
     m_dwLength = 0;
     m_dwCapacity = 0;

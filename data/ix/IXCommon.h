@@ -91,6 +91,11 @@ public:
     // buffer) and returns to the constructed state; the dictionary, the cache
     // instance, the cookie-field buffer and the option byte stay.
     void Reset();
+    // Marks the data set as holding a secret (a password) until the next
+    // Reset: the texts its MIX writer builds are wiped before they are
+    // freed. Costs nothing on sets that are not marked.
+    void SetHoldsSecret() { m_bHoldsSecret = true; }
+    bool HoldsSecret() const { return m_bHoldsSecret; }
 
     // --- Opening ----------------------------------------------------------
     // Each returns whether the structure could be opened. The named openers
@@ -622,6 +627,7 @@ private:
     bool m_bInitialized = false;
     bool m_bRowStarted = false;
     bool m_bOwnBuffer = false;
+    bool m_bHoldsSecret = false;
 
     // Fields: positions are the structure order, columns the order of the
     // values in every row. The reverse index and the column indexes are

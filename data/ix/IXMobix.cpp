@@ -288,8 +288,8 @@ bool CIXCommon::LoadFromMOBIX(bool bRequest, const char* pszName, const char* pT
 bool CIXCommon::SaveToMIX(bool bRequest, const char* /*pszName*/, char* pBuffer, DWORD* pdwSize) {
     const char* const kSaveOp = "SaveToMIX";
     DWORD dwRows = GetRowCount();
-    CIXText out;
-    CIXText value;
+    CIXText out(m_bHoldsSecret);
+    CIXText value(m_bHoldsSecret);
     bool bOk = true;
     // A message, next page or field name that would break its line fails
     // the writer rather than the reader.

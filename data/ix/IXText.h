@@ -2,7 +2,9 @@
 // output and read whole values, so that nothing is ever cut at a fixed
 // buffer size. The bytes are always followed by a NUL. A failed allocation
 // marks the text failed; later appends do nothing, and the caller reports
-// the failure once at the end. No lock: one thread at a time.
+// the failure once at the end. A text made to hold a secret wipes every
+// block it lets go, as it grows and when it is destroyed. No lock: one
+// thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +16,11 @@
 class CIXText {
 public:
     CIXText() = default;
-    ~CIXText() { clibFree(m_p, __FILE__, __LINE__); }
+    explicit CIXText(bool bSecret) : m_bSecret(bSecret) {}
+    ~CIXText() {
+        if (m_bSecret && m_p != nullptr) clibSecureZero(m_p, m_nCapacity);
+        clibFree(m_p, __FILE__, __LINE__);
+    }
     CIXText(const CIXText&) = delete;
     CIXText& operator=(const CIXText&) = delete;
 
@@ -79,9 +85,10 @@ private:
             }
             nCapacity *= 2;
         }
-        char* pNew = nLength < kMaxCapacity
-                         ? static_cast<char*>(clibRealloc(m_p, nCapacity, __FILE__, __LINE__))
-                         : nullptr;
+        char* pNew = nLength >= kMaxCapacity ? nullptr
+                     : m_bSecret
+                         ? MoveSecret(nCapacity)
+                         : static_cast<char*>(clibRealloc(m_p, nCapacity, __FILE__, __LINE__));
         if (pNew == nullptr) {
             m_bFailed = true;
             return false;
@@ -92,6 +99,17 @@ private:
         return true;
     }
 
+    // A new block with the bytes, the old one wiped and freed (a realloc
+    // would let it go as it was); NULL, the old block kept, on failure.
+    char* MoveSecret(size_t nCapacity) {
+        char* pNew = static_cast<char*>(clibMalloc(nCapacity, __FILE__, __LINE__));
+        if (pNew == nullptr || m_p == nullptr) return pNew;
+        std::memcpy(pNew, m_p, m_nLength + 1);
+        clibSecureZero(m_p, m_nCapacity);
+        clibFree(m_p, __FILE__, __LINE__);
+        return pNew;
+    }
+
     static constexpr size_t kMinCapacity = 256;
     static constexpr size_t kMaxCapacity = 0x7FFFFFF0;
 
@@ -99,4 +117,5 @@ private:
     size_t m_nLength = 0;
     size_t m_nCapacity = 0;
     bool m_bFailed = false;
+    bool m_bSecret = false;
 };

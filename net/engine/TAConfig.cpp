@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
 #include "base/clib/TextFunc.h"
 #include "base/clib/ValueText.h"
+#include "base/clib/WipeText.h"
 #include "base/sys/Lock.h"
 #include "data/xml/Xml.h"
 #include "net/engine/TAClientGroup.h"
@@ -36,7 +38,8 @@ constexpr DWORD kInetClientType = 40;
 constexpr char kDefaultClientVer[] = "1.1.009";
 constexpr char kDefaultOEMName[] = "qim";
 constexpr WORD kTcClientType = 14;
-constexpr BYTE kTcRequestCipher = 1;  // the session cipher
+constexpr BYTE kTcRequestCipher = 1;      // the session cipher
+constexpr size_t kProxyPasswordMax = 31;  // the engine's proxy credential field, less its zero
 
 std::mutex g_proxyPasswordLock;
 CTAEngine::ProxyPasswordProvider g_proxyPassword;  // guarded by g_proxyPasswordLock
@@ -242,18 +245,27 @@ void CTAEngine::SetProxyPasswordProvider(ProxyPasswordProvider fn) {
 void CTAEngine::ReadProxySettings(const char* pszText, int nLength) {
     CXML xml("TAEngine", kConfigCodePage);
     Settings s(xml, EngineElement(xml, pszText, nLength));
+    // Each text is made once at its cut length: the password's copies are
+    // wiped below.
     auto text = [&s](const char* pszAttr, size_t nMax) {
         const char* psz = s.Text("Proxy", pszAttr);
-        return std::string(psz != nullptr ? psz : "").substr(0, nMax);
+        return psz != nullptr ? std::string(psz, strnlen(psz, nMax)) : std::string();
     };
-    std::string password = text("Password", 31);
+    ProxyPasswordProvider fn;
+    {
+        std::lock_guard<std::mutex> lock(g_proxyPasswordLock);
+        fn = g_proxyPassword;
+    }
+    std::string password = fn ? fn() : std::string();
+    TWipeOnExit wipe(password);
+    if (password.size() > kProxyPasswordMax) {
+        clibSecureZero(password.data() + kProxyPasswordMax, password.size() - kProxyPasswordMax);
+        password.resize(kProxyPasswordMax);
+    }
     if (password.empty()) {
-        ProxyPasswordProvider fn;
-        {
-            std::lock_guard<std::mutex> lock(g_proxyPasswordLock);
-            fn = g_proxyPassword;
-        }
-        if (fn) password = fn().substr(0, 31);
+        std::string fromFile = text("Password", kProxyPasswordMax);
+        password.swap(fromFile);
+        clibWipe(fromFile);
     }
     int nType = s.Int("Proxy", "Type", 0);
     const int nPort = s.Int("Proxy", "Port", 80);

@@ -88,9 +88,11 @@ public:
     // passwords masked.
     static qim::verav::IEngine* CreateInstance(const char* pszConfig, int nLength,
                                                const char* pszHome, const char* pszLogPrefix);
-    // The proxy password when the configuration's "Password" is empty (the
-    // program keeps it in the user's keychain, above the engine); empty
-    // function: none. Asked on whatever thread reads the configuration.
+    // The proxy password the program keeps in the user's keychain, above
+    // the engine: it wins over a "Password" still in the configuration,
+    // which serves only while the keychain gives none (an older file the
+    // keychain could not take). Empty function: none. Asked on whatever
+    // thread reads the configuration.
     using ProxyPasswordProvider = std::function<std::string()>;
     static void SetProxyPasswordProvider(ProxyPasswordProvider fn);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/Verify.h"
 #include "data/ix/IXCommon.h"
 
@@ -82,6 +83,10 @@ DWORD LoadValue(const BYTE* pData, WORD wLength) {
 
 CTcParameterSet::CTcParameterSet()
     : m_bOverflow(0), m_abyArea(), m_dwUsedLength(kTcParamHeadSize) {}
+
+CTcParameterSet::~CTcParameterSet() {
+    if (m_bProtected != 0) clibSecureZero(m_abyArea, sizeof(m_abyArea));
+}
 
 CTcParameterSet::Item CTcParameterSet::ItemAt(DWORD dwOffset) const {
     const BYTE* p = m_abyArea + dwOffset;
@@ -184,6 +189,7 @@ BOOL CTcParameterSet::SetString(WORD wID, const char* pszText, BOOL bProtect) {
         m_bOverflow = 1;
         return FALSE;
     }
+    if (bProtect) m_bProtected = 1;
     return SetItem(TCPARAM_STRING, bProtect ? 1 : 0, 0, wID, pszText, static_cast<WORD>(nBytes));
 }
 
@@ -208,6 +214,7 @@ BOOL CTcParameterSet::SetFloat(WORD wID, int nDecimals, double value) {
 
 BOOL CTcParameterSet::SetBinary(WORD wID, const void* pData, WORD wLength, BOOL bEncipher,
                                 BYTE cExtra) {
+    if (bEncipher) m_bProtected = 1;
     return SetItem(TCPARAM_BINARY, bEncipher ? 1 : 0, cExtra, wID, pData, wLength);
 }
 
@@ -232,6 +239,7 @@ void CTcParameterSet::CopyFrom(const CTcParameterSet* pOther) {
         return;
     }
     m_bOverflow = pOther->m_bOverflow;
+    m_bProtected |= pOther->m_bProtected;
     std::memcpy(m_abyArea, pOther->m_abyArea, sizeof(m_abyArea));
     m_dwUsedLength = pOther->m_dwUsedLength;
 }

@@ -41,7 +41,9 @@ constexpr int kTcParamMaxDecimals = 15;
 class CTcParameterSet {
 public:
     CTcParameterSet();
-    virtual ~CTcParameterSet() {}
+    // A set that ever held a protected item (a password) is wiped: jobs
+    // come from pools, and their memory is reused as it was left.
+    virtual ~CTcParameterSet();
     CTcParameterSet(const CTcParameterSet&) = delete;
     CTcParameterSet& operator=(const CTcParameterSet&) = delete;
 
@@ -130,6 +132,7 @@ private:
     static const char* CopyDefault(const char* pszDefault, char* pszBuffer, int nCapacity);
 
     BYTE m_bOverflow;
+    BYTE m_bProtected = 0;  // a protected text or enciphered bytes were set
     BYTE m_abyArea[kTcParamAreaSize];
     DWORD m_dwUsedLength;  // never kTcParamAreaSize or more
 };

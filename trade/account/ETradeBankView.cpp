@@ -733,8 +733,8 @@ bool ETradeBankView::SendBankRequest(EBankRequest nIndex, int32_t nTransferType,
     } else {
         ix->SetItemValue2(1103, e->yhzh, 0);
     }
-    JyWipeText(fundPw);
-    JyWipeText(bankPw);
+    clibWipe(fundPw);
+    clibWipe(bankPw);
     if (nIndex == EBankRequest::kTransfer) {
         nFunction = 900;
         ix->SetItemValue2(1108, std::to_string(nTransferType), 0);
@@ -781,7 +781,7 @@ bool ETradeBankView::Send(uint64_t nFunction, EBankRequest nIndex, std::unique_p
                 static_cast<unsigned long long>(nFunction), static_cast<int>(nIndex),
                 m_pClient->sessionid);
     const long nSent = pBridge->TCJYCall5xHJob(nFunction, *text, m_pClient->sessionid, cb);
-    JyWipeText(*text);
+    clibWipe(*text);
     return nSent != 0;
 }
 

@@ -253,26 +253,31 @@ void ETradePasswordView::doXGMM() {
     static const char* const kMismatch[2] = {"两次输入的交易密码不一致，请重新输入!",
                                              "两次输入的资金密码不一致，请重新输入!"};
     static const char* const kQuestion[2] = {"你确定要修改交易密码吗?", "你确定要修改资金密码吗?"};
-    if (oldPasswordText->StringValue().empty()) {
+    // Each field is read once, and the reads are wiped on every way out.
+    std::string current = oldPasswordText->StringValue();
+    std::string typedNew = newPasswordText->StringValue();
+    std::string confirm = newPasswordConfirmText->StringValue();
+    TWipeOnExit wipe(current, typedNew, confirm);
+    if (current.empty()) {
         ShowAlert(KindText(kEmptyCurrent), EPassAlertTag::kFocusCurrent);
         return;
     }
     // The saved login password is compared in constant time, never copied.
     if (m_nKind == EPasswordKind::kTrade && m_pClient &&
-        !m_pClient->inputsave.passwordHolder().Matches(oldPasswordText->StringValue())) {
+        !m_pClient->inputsave.passwordHolder().Matches(current)) {
         ShowAlert("当前交易密码输入错误,请重新输入!", EPassAlertTag::kFocusCurrent);
         oldPasswordText->SetStringValue("");
         return;
     }
-    if (newPasswordText->StringValue().empty()) {
+    if (typedNew.empty()) {
         ShowAlert(KindText(kEmptyNew), EPassAlertTag::kFocusNew);
         return;
     }
-    if (newPasswordConfirmText->StringValue().empty()) {
+    if (confirm.empty()) {
         ShowAlert(KindText(kEmptyConfirm), EPassAlertTag::kFocusConfirm);
         return;
     }
-    if (newPasswordConfirmText->StringValue() != newPasswordText->StringValue()) {
+    if (confirm != typedNew) {
         ShowAlert(KindText(kMismatch), EPassAlertTag::kMismatch);
         return;
     }
@@ -293,14 +298,10 @@ void ETradePasswordView::doXGMM1() {
 bool ETradePasswordView::sendTradePasswordData(int16_t nIndex, int32_t /*nObjIndex*/,
                                                int32_t /*nSession*/, std::string& oldPassword,
                                                std::string& newPassword) {
-    struct Wiper {
-        std::string& a;
-        std::string& b;
-        ~Wiper() {
-            JyWipeText(a);
-            JyWipeText(b);
-        }
-    } wiper{oldPassword, newPassword};
+    // Held as the data set takes them, so that no call makes a copy.
+    OptText oldText(std::move(oldPassword));
+    OptText newText(std::move(newPassword));
+    TWipeOnExit wipe(oldPassword, newPassword, oldText, newText);
     QimJyCoreV2* pCore = QimJyCoreV2::Installed();
     if (!m_pClient || pCore == nullptr) return false;
     if (pCore->GetActiveClient(static_cast<uint64_t>(m_nHostType)) != m_pClient) return false;
@@ -321,11 +322,11 @@ bool ETradePasswordView::sendTradePasswordData(int16_t nIndex, int32_t /*nObjInd
     if (!ix) return false;
     ix->SetItemValue2(110, std::string(PassBrokerRule(Qsjc()).pszField110), 0);
     if (nFunction == 106) {
-        if (Qsjc() == "BRKF") ix->SetItemValue2(1227, oldPassword, 0);
-        ix->SetItemValue2(136, newPassword, 0);
+        if (Qsjc() == "BRKF") ix->SetItemValue2(1227, oldText, 0);
+        ix->SetItemValue2(136, newText, 0);
     } else {
-        ix->SetItemValue2(135, oldPassword, 0);
-        ix->SetItemValue2(137, newPassword, 0);
+        ix->SetItemValue2(135, oldText, 0);
+        ix->SetItemValue2(137, newText, 0);
     }
     if (!menuFeatureID.empty()) ix->SetItemValue2(362, menuFeatureID, 0);
     ix->AddEOL();
@@ -333,7 +334,7 @@ bool ETradePasswordView::sendTradePasswordData(int16_t nIndex, int32_t /*nObjInd
     OptText text = ix->GetMobIXStr();
     ix.reset();
     if (!text) return false;
-    if (nFunction == 106) m_sentNew.Set(newPassword);
+    if (nFunction == 106) m_sentNew.Set(newText);
 
     platform::CValue param = platform::CValue::Dictionary();
     param.AppendTextEntry("INDEX", std::to_string(nIndex));
@@ -348,7 +349,7 @@ bool ETradePasswordView::sendTradePasswordData(int16_t nIndex, int32_t /*nObjInd
     clibLogFile("password form: function %llu, session %d\n",
                 static_cast<unsigned long long>(nFunction), m_pClient->sessionid);
     const long nSent = pBridge->TCJYCall5xHJob(nFunction, *text, m_pClient->sessionid, cb);
-    JyWipeText(*text);
+    clibWipe(*text);
     if (nSent == 0) {
         m_sentNew.Set(std::nullopt);
         return false;
@@ -379,7 +380,7 @@ void ETradePasswordView::OnReceiveDataPass(const ParseRecv& parsed, int32_t nInd
         std::optional<std::string> sent = m_sentNew.Get();
         m_sentNew.Set(std::nullopt);
         if (m_pClient && sent) m_pClient->inputsave.setPassword(*sent);
-        if (sent) JyWipeText(*sent);
+        if (sent) clibWipe(*sent);
         cleanscreen();
         ShowAlert("交易密码已经更改,请记住新交易密码!", EPassAlertTag::kChanged);
         return;

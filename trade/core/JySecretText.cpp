@@ -96,6 +96,10 @@ void JySecretText::Set(std::optional<std::string_view> plain) {
     m_bSet = true;
 }
 
+bool JySecretText::HoldsText() const {
+    return m_bSet && m_sealed.size() > kNonceSize + kTagSize;
+}
+
 std::optional<std::string> JySecretText::Get() const {
     if (!m_bSet || m_sealed.size() < kNonceSize + kTagSize) return std::nullopt;
     const size_t nText = m_sealed.size() - kNonceSize - kTagSize;
@@ -125,11 +129,6 @@ bool JySecretText::Matches(std::string_view typed) const {
     if (!held) return false;
     bool bEqual = held->size() == typed.size() &&
                   CRYPTO_memcmp(held->data(), typed.data(), typed.size()) == 0;
-    clibSecureZero(held->data(), held->size());
+    clibWipe(held);
     return bEqual;
-}
-
-void JyWipeText(std::string& text) {
-    if (!text.empty()) clibSecureZero(text.data(), text.size());
-    text.clear();
 }

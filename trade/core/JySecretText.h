@@ -15,8 +15,7 @@
 #include <string_view>
 #include <vector>
 
-// Overwrites a plain text's bytes and empties it (a typed secret once used).
-void JyWipeText(std::string& text);
+#include "base/clib/WipeText.h"  // clibWipe, for the texts Get gives
 
 class JySecretText {
 public:
@@ -34,6 +33,8 @@ public:
     // damaged, which never happens in a running process).
     std::optional<std::string> Get() const;
     bool IsSet() const { return m_bSet; }
+    // Whether a text of at least one byte is held, told without opening it.
+    bool HoldsText() const;
     // Whether the typed text equals the held one: exact, in constant time
     // for texts of the same length; false when nothing is held.
     bool Matches(std::string_view typed) const;

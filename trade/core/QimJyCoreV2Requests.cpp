@@ -43,7 +43,7 @@ std::unique_ptr<IXCommon> QimJyCoreV2::BuildRequest(uint64_t nSession, int32_t n
     {
         std::optional<std::string> password = client.inputsave.password();
         Put(*ix, 134, password);
-        if (password) clibSecureZero(password->data(), password->size());
+        clibWipe(password);
     }
     if (eBlock == AccountBlock::kMain) {
         nHostType = client.CreditFlag();

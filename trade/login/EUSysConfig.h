@@ -51,6 +51,7 @@
 #include "platform/ui/controls/ViewController.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
+#include "ui/util/QimKeychain.h"
 #include "ui/widgets/customTextFieldFormatter.h"
 
 class CustomSetting;
@@ -76,7 +77,7 @@ class EUSysConfig : public tk::CViewController,
                     public tk::ITextFieldDelegate {
 public:
     // The keychain item of the proxy password.
-    static constexpr const char* kProxyPasswordKey = "QimProxyPassword";
+    static constexpr const char* kProxyPasswordKey = kQimProxyPasswordKey;
 
     // What the dialog talks to (none owned). closeSysConfig ends the sheet
     // over the login window; closeWindow closes the dialog's own window.

@@ -86,7 +86,7 @@ bool QimTradeLoginControllerV2::CheckInput() {
         return false;
     }
     if (selectSecureType != 0) {
-        if (m_authpass.Get().value_or("").empty()) {
+        if (!m_authpass.HoldsText()) {
             ShowCheckAlert(
                 "请输入" + GetSecurePromptFromType(static_cast<int32_t>(selectSecureType)),
                 EQimLoginControl::kAuthpass);

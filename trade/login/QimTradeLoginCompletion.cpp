@@ -27,8 +27,10 @@ std::string QimTradeLoginControllerV2::Build1122Text(const QimTC50ClientInfo& a)
     const JYInputSave& in = a.inputsave;
     IXCommon ix;
     ix.WriteInit("0", 2048);
+    std::optional<std::string> password = in.password();
+    TWipeOnExit wipe(password);
     ix.SetItemValue2(120, in.account, 0);
-    ix.SetItemValue2(134, in.password(), 0);
+    ix.SetItemValue2(134, password, 0);
     if (BrokerCode() == "BRKE" && a.mainzjzh()) ix.SetItemValue2(121, a.mainzjzh()->account, 0);
     ix.SetItemValue2(125, std::to_string(in.accoutType), 0);
     ix.SetItemValue2(123, in.account, 0);
@@ -55,7 +57,9 @@ bool QimTradeLoginControllerV2::FetchGDDM(const CValue& session) {
             if (alive.Get()) OnGDDM(pAnswer ? *pAnswer : CValue(), pSession ? *pSession : CValue());
         },
         CValue::Integer(nSession));
-    return m_pBridge->TCJYCall5xHJob(1122, Build1122Text(*a), static_cast<int>(nSession), cb) > 0;
+    std::string text = Build1122Text(*a);
+    TWipeOnExit wipe(text);
+    return m_pBridge->TCJYCall5xHJob(1122, text, static_cast<int>(nSession), cb) > 0;
 }
 
 void QimTradeLoginControllerV2::OnGDDM(const CValue& d, const CValue& session) {

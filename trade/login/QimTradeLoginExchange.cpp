@@ -96,7 +96,11 @@ void QimTradeLoginControllerV2::toDoLogin(const std::string& account, const std:
     in.setPassword(password);
     in.hostType = static_cast<int16_t>(selectHostType);
     in.secureType = static_cast<int16_t>(selectSecureType);
-    in.setTxpassword(m_authpass.Get().value_or(""));
+    {
+        std::optional<std::string> authpass = m_authpass.Get();
+        TWipeOnExit wipe(authpass);
+        in.setTxpassword(authpass ? std::string_view(*authpass) : std::string_view());
+    }
     in.virtualbranchId = std::to_string(m_qimvirtbranchid);
     m_pClient = client;
 
@@ -197,8 +201,13 @@ std::string QimTradeLoginControllerV2::Build100Text(const QimTC50ClientInfo& c, 
     const JYInputSave& in = c.inputsave;
     IXCommon ix;
     ix.WriteInit("0", 2048);
+    std::optional<std::string> password = in.password();
+    std::optional<std::string> txpassword =
+        selectSecureType != 0 ? std::optional<std::string>(in.txpassword().value_or(""))
+                              : std::nullopt;
+    TWipeOnExit wipe(password, txpassword);
     ix.SetItemValue2(120, in.account, 0);
-    ix.SetItemValue2(134, in.password(), 0);
+    ix.SetItemValue2(134, password, 0);
     ix.SetItemValue2(125, std::to_string(in.accoutType), 0);
     ix.SetItemValue2(123, in.account, 0);
     ix.SetItemValue2(1206, std::string(BrokerCode() == "BRW" ? "20" : "39"), 0);
@@ -209,7 +218,7 @@ std::string QimTradeLoginControllerV2::Build100Text(const QimTC50ClientInfo& c, 
     const std::string& version = shortVersion;
     if (!version.empty()) ix.SetItemValue2(1203, version, 0);
     ix.SetItemValue2(1210, std::to_string(in.secureType), 0);
-    if (selectSecureType != 0) ix.SetItemValue2(1211, in.txpassword().value_or(""), 0);
+    if (txpassword) ix.SetItemValue2(1211, txpassword, 0);
     ix.SetItemValue2(138, std::string(), 0);
     ix.SetItemValue2(1300, version, 0);
     ix.SetItemValue2(361, std::string(qimlogin::kCapabilities), 0);
@@ -244,6 +253,7 @@ bool QimTradeLoginControllerV2::Send100Login(const QimTC50ClientInfoPtr& client,
     // The terminal information is asked for as the login's; the request
     // carries only the tag.
     (void)m_pCore->GetJY1292(client->qsid, static_cast<uint64_t>(nSession));
-    const std::string text = Build100Text(*client, held != nullptr);
+    std::string text = Build100Text(*client, held != nullptr);
+    TWipeOnExit wipe(text);
     return m_pBridge->TCJYCall5xHCheck(100, text, nSession, cb) > 0;
 }

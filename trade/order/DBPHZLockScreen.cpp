@@ -227,7 +227,7 @@ void DBPHZLockScreen::sendTradeQueryData(int16_t nIndex) {
         if (!password) password.emplace();
         // Field 158 is a password field: the trading stack protects it.
         ix->SetItemValue2(158, password, 0);
-        JyWipeText(*password);
+        clibWipe(*password);
     } else {
         nFunction = 140;
         ix->SetItemValue2(113, std::string("5"), 0);
@@ -251,7 +251,7 @@ void DBPHZLockScreen::sendTradeQueryData(int16_t nIndex) {
                 static_cast<unsigned long long>(nFunction), nIndex, m_pclient->sessionid);
     m_SessionMgrPro->TCJYCall5xHJob(nFunction, *text, m_pclient->sessionid, std::move(cb));
     // The request text holds the password in the clear.
-    JyWipeText(*text);
+    clibWipe(*text);
 }
 
 void DBPHZLockScreen::OnReceiveData(platform::CValue* pAnswer, platform::CValue* pOption) {
@@ -309,7 +309,7 @@ void DBPHZLockScreen::OnReceiveData1(const tk::CNotification& n) {
     // A sealed copy for the order page; the holder's plain text goes at once.
     std::optional<std::string> plain = saveDate->DBPHZ_dfmm();
     const JySecretText password(plain);
-    if (plain) JyWipeText(*plain);
+    if (plain) clibWipe(*plain);
     m_pTradeDelegate->tradeDBPHZunlockscreen(records, saveDate->DBPHZ_dfkhh.value_or(""), password);
 }
 

@@ -106,7 +106,7 @@ void ETradeWTView::getDBPHZGDDMData2(const platform::CValue& gddms, const std::s
     std::optional<std::string> plain = ptmm.Get();
     if (plain) {
         saveDate->setDBPHZ_dfmm(*plain);
-        JyWipeText(*plain);
+        clibWipe(*plain);
     } else {
         saveDate->setDBPHZ_dfmm("");
     }

@@ -40,7 +40,7 @@ using wtanswer::ReadInt;
 
 void Wipe(std::vector<ETradeWTView::WtField>& fields) {
     for (ETradeWTView::WtField& f : fields) {
-        if (f.value) JyWipeText(*f.value);
+        if (f.value) clibWipe(*f.value);
     }
     fields.clear();
 }
@@ -122,7 +122,7 @@ bool ETradeWTView::SendRequest(const WtRequestRow& row, std::vector<WtField>& fi
     clibLogFile("order form: function %llu, tag %d, session %d\n",
                 static_cast<unsigned long long>(row.nFunction), row.nTag, m_pclient->sessionid);
     m_SessionMgrPro->TCJYCall5xHJob(row.nFunction, *text, m_pclient->sessionid, std::move(cb));
-    JyWipeText(*text);
+    clibWipe(*text);
     ++m_nRequestsSent;
     return true;
 }

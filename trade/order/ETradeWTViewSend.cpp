@@ -160,7 +160,7 @@ void ETradeWTView::sendTradeWTData(int16_t nType, const std::string& gpCode,
                 f.push_back({158, std::string()});
                 if (dfmm) {
                     f.back().value->assign(*dfmm);
-                    JyWipeText(*dfmm);
+                    clibWipe(*dfmm);
                 }
             }
             ruleB();

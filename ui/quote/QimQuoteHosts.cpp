@@ -18,11 +18,6 @@ std::atomic<QimQuoteHosts*> g_pShared{nullptr};
 QimQuoteHosts::SfLoginPrompt g_sfPrompt;  // main thread
 bool g_bSfPromptShowing = false;          // main thread
 
-void ReplaceAll(std::string* pText, const std::string& from, const std::string& to) {
-    for (size_t n = pText->find(from); n != std::string::npos; n = pText->find(from, n + to.size()))
-        pText->replace(n, from.size(), to);
-}
-
 // The host set's "Balance" formatted as a number.
 std::string NumberText(const platform::CValue& v) {
     if (v.Kind() == platform::ValueKind::kText) return v.AsText();
@@ -88,22 +83,6 @@ const platform::CValue* VeravHostSetOf(const platform::CValue& hostSets,
     if (pSets == nullptr || !pSets->IsDictionary()) return nullptr;
     const platform::CValue* pSet = pSets->Find(strCluster);
     return pSet != nullptr && pSet->IsDictionary() ? pSet : nullptr;
-}
-
-std::unique_ptr<platform::CXmlDocument> ParseVeravText(std::string text) {
-    // The text is UTF-8 already, whatever its declaration says.
-    ReplaceAll(&text, "gb2312", "UTF-8");
-    ReplaceAll(&text, "GB2312", "UTF-8");
-    return platform::CXmlDocument::Parse(text);
-}
-
-std::vector<platform::CXmlNode> VeravEngineNodes(const platform::CXmlDocument& doc,
-                                                 const std::string& strChild) {
-    platform::CXmlNode root = doc.RootElement();
-    std::vector<platform::CXmlNode> nodes = root.NodesForXPath("/Optional/TAEngine/" + strChild);
-    // The core hands its host file with the engine's element as the root.
-    if (nodes.empty()) nodes = root.NodesForXPath("/TAEngine/" + strChild);
-    return nodes;
 }
 
 std::map<std::string, QuoteCluster> ReadVeravClusters(const platform::CXmlDocument& doc,

@@ -32,6 +32,7 @@
 #include "platform/WeakPtr.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/getdataDelegate_new.h"
+#include "ui/util/XmlAttr.h"
 
 namespace platform {
 class CXmlDocument;
@@ -135,13 +136,7 @@ private:
 TradeSiteHqPtr MakeTradeSite(const QuoteHostEntry& host);
 
 // --- The engine configuration's reader, shared by every cluster table ---------
-// Parses the configuration text: its "gb2312"/"GB2312" declarations name
-// "UTF-8" (the text is decoded already). Null when it does not parse.
-std::unique_ptr<platform::CXmlDocument> ParseVeravText(std::string text);
-// The elements "/Optional/TAEngine/<strChild>" (or "/TAEngine/<strChild>"
-// when the engine's element is the root), in document order.
-std::vector<platform::CXmlNode> VeravEngineNodes(const platform::CXmlDocument& doc,
-                                                 const std::string& strChild);
+// ParseVeravText and VeravEngineNodes are in ui/util/XmlAttr.h.
 // The cluster table by cluster id: every cluster of every "ClusterGroup", a
 // later id replacing an earlier one, hosts in document order, with the host
 // settings' "HostSet" entry laid over "DefHost" and "Balance". Without

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/ValueText.h"
+#include "base/clib/WipeText.h"
 #include "data/ix/IXCommon.h"
 #include "ui/util/NumberText.h"
 #include "ui/util/TextCodec.h"
@@ -115,10 +117,35 @@ IXCommon::IXCommon(ITradeCacheSource* pBridge, const std::string& sessionName)
           nullptr, pBridge != nullptr ? pBridge->GetTPJYCData2(sessionName, 0) : nullptr, 0)) {}
 
 IXCommon::~IXCommon() {
+    WipeIfSecret();
     if (m_brefflag == 0) delete m_pIXCommon;
 }
 
+bool IXCommon::IsCredentialField(int64_t nFieldID) {
+    switch (nFieldID) {
+        case 134:  // trading password
+        case 135:  // fund password
+        case 136:  // new trading password
+        case 137:  // new fund password
+        case 158:
+        case 229:
+        case 1104:  // bank password
+        case 1211:  // communication password
+        case 1227:  // the current password of a change
+            return true;
+        default:
+            return false;
+    }
+}
+
+void IXCommon::WipeIfSecret() {
+    if (!m_bSecret) return;
+    if (m_pBuf) clibSecureZero(m_pBuf.get(), m_BufSize);
+    m_bSecret = false;
+}
+
 void IXCommon::Reset() {
+    WipeIfSecret();
     m_pBuf.reset();
     m_BufSize = 0;
     if (m_pIXCommon != nullptr && m_brefflag == 0) m_pIXCommon->Reset();
@@ -145,17 +172,37 @@ int32_t IXCommon::WriteInit(const std::string& structName, uint64_t nMaxBufSize)
 int32_t IXCommon::SetValue(const std::string* pKey, int64_t nFieldID, const OptText& value,
                            int32_t nSecure, bool bAsGbk) {
     if (m_pIXCommon == nullptr || !value) return 0;
-    std::string text = *value;
+    // A credential marks the whole set: its buffers are wiped when released.
+    const bool bSecret = nSecure != 0 || (pKey == nullptr && IsCredentialField(nFieldID));
+    if (bSecret) m_bSecret = true;
+    const char* pszText = value->c_str();
+    OptText decoded;
     if (bAsGbk) {
-        std::string gbk = UTF8ToGBK(text);
-        ReplaceAll(gbk, kBar, kBarEscape);
-        OptText decoded = DecodeBytes(gbk, TextEncoding::kGb18030);
-        if (decoded && !decoded->empty()) text = *decoded;
+        std::string gbk = UTF8ToGBK(*value);
+        // Escaped into one block with room for every escape, so that no
+        // copy of the value is let go unwiped as a text grows.
+        if (gbk.find(kBar) != std::string::npos) {
+            std::string escaped;
+            escaped.reserve(2 * gbk.size());
+            for (char ch : gbk) {
+                if (ch == kBar[0]) {
+                    escaped += kBarEscape;
+                } else {
+                    escaped += ch;
+                }
+            }
+            gbk.swap(escaped);
+            if (bSecret) clibWipe(escaped);
+        }
+        decoded = DecodeBytes(gbk, TextEncoding::kGb18030);
+        if (bSecret) clibWipe(gbk);
+        if (decoded && !decoded->empty()) pszText = decoded->c_str();
     }
     bool bProtect = nSecure != 0;
-    bool bSet = pKey != nullptr ? m_pIXCommon->SetItemValue(pKey->c_str(), text.c_str(), bProtect)
-                                : m_pIXCommon->SetItemValue(static_cast<WORD>(nFieldID),
-                                                            text.c_str(), bProtect);
+    bool bSet = pKey != nullptr
+                    ? m_pIXCommon->SetItemValue(pKey->c_str(), pszText, bProtect)
+                    : m_pIXCommon->SetItemValue(static_cast<WORD>(nFieldID), pszText, bProtect);
+    if (bSecret) clibWipe(decoded);
     return bSet ? 1 : 0;
 }
 
@@ -195,19 +242,25 @@ OptText IXCommon::GetIXStr(TextEncoding eEncoding) {
     return DecodeBytes(std::string_view(m_pBuf.get(), nSize), eEncoding);
 }
 
-OptText IXCommon::ConvertForm(const std::string& ixText, bool bJsonMix) {
+OptText IXCommon::ConvertForm(const std::string& ixText, bool bJsonMix, bool bSecret) {
     if (ixText.empty()) return std::nullopt;
     std::string gbk = UTF8ToGBK(ixText);
     // The converted form goes where the conversion had room left.
     uint64_t nCapacity = 4 * static_cast<uint64_t>(ixText.size()) - gbk.size();
-    std::vector<char> source(gbk.begin(), gbk.end());
+    std::vector<char> source;
+    source.reserve(gbk.size() + 1);
+    source.assign(gbk.begin(), gbk.end());
     source.push_back('\0');
+    std::vector<char> out;
+    // The copies of a request with a credential go wiped on every way out.
+    TWipeOnExitIf wipe(bSecret, gbk, source, out);
     CIXCommon temp(nullptr, nullptr, 0);
+    if (bSecret) temp.SetHoldsSecret();
     if (!temp.CreateStructToNodeRead(static_cast<WORD>(0), source.data(),
                                      static_cast<DWORD>(gbk.size()))) {
         return std::nullopt;
     }
-    std::vector<char> out(nCapacity + 1, '\0');
+    out.assign(nCapacity + 1, '\0');
     DWORD dwSize = static_cast<DWORD>(nCapacity);
     bool bSaved = bJsonMix ? temp.SaveToJSONMIX(true, nullptr, out.data(), &dwSize)
                            : temp.SaveToMIX(true, nullptr, out.data(), &dwSize);
@@ -218,7 +271,8 @@ OptText IXCommon::ConvertForm(const std::string& ixText, bool bJsonMix) {
 OptText IXCommon::GetMobIXStr() {
     OptText text = GetIXStr(TextEncoding::kUtf8);
     if (!text) return std::nullopt;
-    OptText result = ConvertForm(*text, false);
+    TWipeOnExitIf wipe(m_bSecret, text);
+    OptText result = ConvertForm(*text, false, m_bSecret);
     if (result && result->size() > 2 && result->compare(result->size() - 2, 2, "\r\n") == 0) {
         result->resize(result->size() - 2);
     }

@@ -93,7 +93,13 @@ public:
     IXCommon& operator=(const IXCommon&) = delete;
 
     // Frees the write buffer and the read copy; resets an owned data set.
+    // The buffers of a set that held a credential are wiped first.
     void Reset();
+    // Whether a field carries a password: writing one marks the set as
+    // holding a secret (as a non-zero protect flag does), so that its write
+    // buffer and the texts made from it are wiped when released.
+    static bool IsCredentialField(int64_t nFieldID);
+    bool HoldsSecret() const { return m_bSecret; }
 
     // --- Writing: 1 for success, 0 for failure -----------------------------
     // Starts a request of the structure in a new buffer of 1 to 65,535 bytes.
@@ -225,7 +231,10 @@ private:
     OptText SummaryText(Summary eWhich, TextEncoding eEncoding);
     // An IX text as MIX (or JSON-MIX) text: made GBK, opened as structure 0
     // and written out, the result decoded as GB18030.
-    static OptText ConvertForm(const std::string& ixText, bool bJsonMix);
+    // With bSecret, its copies are wiped before they are released.
+    static OptText ConvertForm(const std::string& ixText, bool bJsonMix, bool bSecret = false);
+    // Wipes the write buffer of a set marked as holding a secret.
+    void WipeIfSecret();
     int32_t SetValue(const std::string* pKey, int64_t nFieldID, const OptText& value,
                      int32_t nSecure, bool bAsGbk);
 
@@ -234,6 +243,7 @@ private:
     uint64_t m_BufSize = 0;            // its size; 0 when there is none
     int32_t m_brefflag = 0;            // 1: the data set is borrowed
     std::vector<char> m_readText;      // the copy a read data set works on
+    bool m_bSecret = false;            // a credential was written since WriteInit
 };
 
 // Finds the extra value of a field in field 50 of the current row ("N=v"

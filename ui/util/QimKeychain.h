@@ -34,6 +34,10 @@
 
 #include "platform/Value.h"
 
+// The item of the engine's proxy password (the settings dialog writes it,
+// the engine reads it, the bridge moves one left in the file into it).
+constexpr const char* kQimProxyPasswordKey = "QimProxyPassword";
+
 class QimKeychain {
 public:
     QimKeychain() = delete;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ui/util/NumberText.h"
+#include "ui/util/TextCodec.h"
 
 std::string GetAttributeStringValue(const platform::CXmlNode& element, const std::string& name) {
     std::string value;
@@ -42,4 +43,20 @@ std::unique_ptr<platform::CXmlDocument> ParseUtf8XmlFile(const std::string& path
     const bool bRead = std::ferror(fp) == 0;
     std::fclose(fp);
     return bRead ? platform::CXmlDocument::Parse(text) : nullptr;
+}
+
+std::unique_ptr<platform::CXmlDocument> ParseVeravText(std::string text) {
+    // The text is UTF-8 already, whatever its declaration says.
+    ReplaceAll(text, "gb2312", "UTF-8");
+    ReplaceAll(text, "GB2312", "UTF-8");
+    return platform::CXmlDocument::Parse(text);
+}
+
+std::vector<platform::CXmlNode> VeravEngineNodes(const platform::CXmlDocument& doc,
+                                                 const std::string& strChild) {
+    platform::CXmlNode root = doc.RootElement();
+    std::vector<platform::CXmlNode> nodes = root.NodesForXPath("/Optional/TAEngine/" + strChild);
+    // The core hands its host file with the engine's element as the root.
+    if (nodes.empty()) nodes = root.NodesForXPath("/TAEngine/" + strChild);
+    return nodes;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/XmlDocument.h"
 
@@ -30,3 +31,12 @@ uint8_t GetAttrbuteBoolValue(const platform::CXmlNode& element, const std::strin
 // The file's bytes parsed as UTF-8 XML (a declared encoding is ignored);
 // null when the file cannot be read or is no well-formed XML.
 std::unique_ptr<platform::CXmlDocument> ParseUtf8XmlFile(const std::string& path);
+
+// --- The engine configuration (syscfg/verav.xml) --------------------------------
+// Parses the configuration text: its "gb2312"/"GB2312" declarations name
+// "UTF-8" (the text is decoded already). Null when it does not parse.
+std::unique_ptr<platform::CXmlDocument> ParseVeravText(std::string text);
+// The elements "/Optional/TAEngine/<strChild>" (or "/TAEngine/<strChild>"
+// when the engine's element is the root), in document order.
+std::vector<platform::CXmlNode> VeravEngineNodes(const platform::CXmlDocument& doc,
+                                                 const std::string& strChild);

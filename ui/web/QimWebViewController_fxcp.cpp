@@ -13,6 +13,7 @@
 #include "base/clib/Alloc.h"
 #include "base/clib/AtomicFile.h"
 #include "base/clib/LogFile.h"
+#include "base/clib/WipeText.h"
 #include "platform/Clock.h"
 #include "platform/ThreadCheck.h"
 #include "trade/core/QimJyCoreV2.h"
@@ -227,7 +228,7 @@ std::unique_ptr<IXCommon> QimWebViewController_fxcp::Create5XForWebReq(const CVa
     {
         std::optional<std::string> password = client.inputsave.password();
         ix->SetItemValue2(134, password, 0);
-        if (password) clibSecureZero(password->data(), password->size());
+        clibWipe(password);
     }
     const ZHInfoPtr& main = client.mainzjzh();
     const GDInfoList holders = client.GetGdInfos(main ? main->xyjyflag : 0);

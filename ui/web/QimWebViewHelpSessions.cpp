@@ -7,6 +7,7 @@
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/Alloc.h"
+#include "base/clib/WipeText.h"
 #include "platform/TextConv.h"
 #include "platform/ThreadCheck.h"
 #include "trade/core/QimJyCoreV2.h"
@@ -406,7 +407,7 @@ void QimWebViewHelp::handleCall(const std::string& name, int32_t nCallbackId,
     }
     std::unique_ptr<IXCommon> ix =
         Create5XForWebReq(nSession, args, pageid, password ? &*password : nullptr);
-    if (password) clibSecureZero(password->data(), password->size());
+    clibWipe(password);
     if (!ix) {
         OnReceiveTradeData(NotSent(), info);
         return;

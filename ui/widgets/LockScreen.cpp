@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "base/clib/Alloc.h"
+#include "base/clib/WipeText.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
@@ -133,8 +133,7 @@ bool LockScreen::IsTradePassword(std::string* pTyped) {
     IQimJyCoreV2* pCore = GetQimJyCoreV2();
     const bool bMatch = pCore != nullptr && pCore->CheckTradePassword(*pTyped);
     // The typed text must not linger in freed memory.
-    clibSecureZero(pTyped->data(), pTyped->size());
-    pTyped->clear();
+    clibWipe(*pTyped);
     return bMatch;
 }
 

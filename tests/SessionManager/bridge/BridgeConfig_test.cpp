@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "SessionManager/AppCore.h"
+#include "base/clib/FolderTree.h"
+#include "base/clib/GlobalDirs.h"
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXDict.h"
+#include "platform/desktop/Keychain.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
 #include "tests/data/ix/IXCommonFixtures.h"
 #include "tests/data/ix/IXDictFixtures.h"
+#include "ui/util/QimKeychain.h"
 
 namespace {
 
@@ -129,6 +136,63 @@ TEST_F(BridgeConfigTest, VeravTextIsWrittenAndTheFirstParseIsKept) {
     // A text that does not parse changes nothing.
     m_bridge->SetVeravXML("<TAEngine><Cluster");
     EXPECT_NE(m_bridge->GetVeravXML().find("ID=\"4\""), std::string::npos);
+}
+
+// A proxy password left in clear text in verav.xml goes to the keychain when
+// the bridge starts, and the file keeps every other part: the text is the
+// one a file without the password gives. While the keychain cannot take it
+// (its folder is a file here) the file keeps the password, and the keychain
+// has none.
+TEST_F(BridgeConfigTest, ProxyPasswordInTheFileMovesToTheKeychain) {
+    if (platform::OpenKeychain()->Kind() != platform::KeychainStoreKind::kFileStore)
+        GTEST_SKIP() << "the desktop's keychain answers; its absence cannot be made here";
+    // The keychain's file store of this test's own home.
+    struct UsersDir {
+        std::string saved = clibGetUsersDir();
+        ~UsersDir() { clibSetUsersDir(saved.c_str()); }
+    } usersDir;
+    clibSetUsersDir((m_home.DataHome() + "users/").c_str());
+    const std::string keychain = std::string(clibGetUsersDir()) + "keychain";
+    auto file = [](const char* pszPassword) {
+        return "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><!-- <Proxy Password=\"x\"/> "
+               "-->"
+               "<Proxy Type=\"1\" Server=\"10.0.0.9\" Port=\"8080\" Authorization=\"YES\" "
+               "Username=\"joe\" Password=\"" +
+               std::string(pszPassword) +
+               "\" Domain=\"c>rp\"/><QimProxy Type=\"0\" Server=\"q\"/><ClusterGroup>"
+               "<Cluster ID=\"3\"><Host ID=\"1\" Addr=\"1.1.1.1\"/></Cluster></ClusterGroup>"
+               "</TAEngine>\n";
+    };
+    StartOn(file(""));
+    const std::string without = m_bridge->GetVeravXML();
+    ASSERT_NE(without.find("Domain=\"c&#62;rp\""), std::string::npos) << without;
+    EXPECT_EQ(m_bridge->MoveProxyPasswordToKeychain(), SessionMgrBridge::EProxyPasswordMove::kNone);
+
+    // No keychain: the password stays where it is.
+    clibCreatePrivateDirectories(clibGetUsersDir());
+    struct stat st;
+    ASSERT_NE(lstat(keychain.c_str(), &st), 0) << "no item was stored yet";
+    ASSERT_TRUE(ScratchDir::Write(keychain, "not a folder"));
+    StartOn(file("fi&amp;le pass"));
+    EXPECT_NE(m_bridge->GetVeravXML().find("Password=\"fi&#38;le pass\""), std::string::npos)
+        << m_bridge->GetVeravXML();
+    EXPECT_NE(ScratchDir::Read(Home() + "syscfg/verav.xml").find("fi&amp;le pass"),
+              std::string::npos);
+    EXPECT_EQ(m_bridge->MoveProxyPasswordToKeychain(),
+              SessionMgrBridge::EProxyPasswordMove::kKeptInFile);
+    ASSERT_EQ(unlink(keychain.c_str()), 0);
+    EXPECT_FALSE(QimKeychain::valueForKey(kQimProxyPasswordKey));
+
+    // With the keychain: moved, the item there replaced.
+    ASSERT_EQ(QimKeychain::setValue(CValue::Text("older"), kQimProxyPasswordKey), 1);
+    StartOn(file("fi&amp;le pass"));
+    EXPECT_EQ(m_bridge->GetVeravXML(), without);
+    EXPECT_EQ(ScratchDir::Read(Home() + "syscfg/verav.xml").find("le pass"), std::string::npos);
+    std::optional<CValue> kept = QimKeychain::valueForKey(kQimProxyPasswordKey);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->AsText(), "fi&le pass");
+    EXPECT_EQ(m_bridge->MoveProxyPasswordToKeychain(), SessionMgrBridge::EProxyPasswordMove::kNone);
+    QimKeychain::deleteValueForKey(kQimProxyPasswordKey);
 }
 
 TEST_F(BridgeConfigTest, SystemValuesHostSetsAndNetworkState) {

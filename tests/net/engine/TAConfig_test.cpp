@@ -137,24 +137,30 @@ void RunInChild(const std::function<bool()>& body) {
     EXPECT_EXIT(std::_Exit(body() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
-// An empty "Password" asks the program's provider (its keychain); a password
-// still in the text wins, and without a provider the password stays empty.
+// The program's provider (its keychain) wins over a password still in the
+// text, which serves while the provider gives none; the provider's is cut
+// to the engine's field like the text's.
 TEST(EngineConfigTest, ProxyPasswordFromTheProvider) {
     struct Case {
         const char* name;
         const char* attr;
-        bool bProvider;
+        const char* provided;  // null: no provider
         const char* expected;
     };
+    const std::string longText(40, 'k');
     const Case cases[] = {
-        {"empty, provider", "", true, "kept-pass"},
-        {"clear, provider", "clear", true, "clear"},
-        {"empty, none", "", false, ""},
+        {"empty, provider", "", "kept-pass", "kept-pass"},
+        {"clear, provider", "clear", "kept-pass", "kept-pass"},
+        {"clear, provider without one", "clear", "", "clear"},
+        {"clear, none", "clear", nullptr, "clear"},
+        {"empty, none", "", nullptr, ""},
+        {"long, provider", "", longText.c_str(), "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.bProvider) {
-            CTAEngine::SetProxyPasswordProvider([] { return std::string("kept-pass"); });
+        if (c.provided != nullptr) {
+            const std::string provided = c.provided;
+            CTAEngine::SetProxyPasswordProvider([provided] { return provided; });
         }
         Engine engine(std::string("<TAEngine><Proxy Type=\"1\" Server=\"p\" Port=\"3128\" "
                                   "Authorization=\"YES\" Username=\"u\" Password=\"") +

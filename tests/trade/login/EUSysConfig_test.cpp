@@ -373,12 +373,14 @@ TEST_F(SysConfigTest, ProxyPasswordGoesToTheKeychain) {
 
 // Server and port without a user: "Type" "1" and "Authorization" "NO";
 // the proxy turned on without a port stores the texts with the proxy off;
-// a clear password of an older configuration is shown and moved.
+// a clear password of an older configuration, moved to the keychain when
+// the bridge starts, is shown from there.
 TEST_F(SysConfigTest, ProxyTypeAndAuthorisation) {
+    QimKeychain::deleteValueForKey(EUSysConfig::kProxyPasswordKey);
     Open(Verav(kClusters,
                "<Proxy Type=\"0\" Server=\"\" Port=\"\" Authorization=\"YES\" Username=\"\" "
                "Password=\"old clear\"/>"));
-    QimKeychain::deleteValueForKey(EUSysConfig::kProxyPasswordKey);
+    EXPECT_EQ(ProxyNow()["Password"], "");
     dialog->showInfo();
     EXPECT_EQ(dialog->m_proxy_auth, "NO");
     EXPECT_EQ(dialog->agentPasswordText()->StringValue(), "old clear");

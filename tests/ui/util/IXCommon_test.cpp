@@ -7,6 +7,7 @@
 
 #include "data/ix/IXCommon.h"
 #include "data/ix/WtCache.h"
+#include "tests/support/ReleasedTexts.h"
 #include "tests/ui/util/IXFixtures.h"
 
 namespace {
@@ -120,6 +121,62 @@ TEST(IXCommonWrite, MobIXReopensToTheSameRows) {
     // Nothing was written: none.
     IXCommon empty;
     EXPECT_FALSE(empty.GetMobIXStr());
+}
+
+// A credential field (or a protected value) marks the set: every block the
+// write and its MIX text release is wiped, and the MIX text is the one an
+// unmarked set writes. An unmarked set releases its buffers as they were,
+// which the scan sees, so it does no extra work.
+TEST(IXCommonWrite, SetsWithACredentialReleaseNothingInTheClear) {
+    if (!ReleasedTextScan::Available()) GTEST_SKIP() << "needs a sanitizer's release hook";
+    const struct {
+        const char* name;
+        int64_t nField;
+        int32_t nSecure;
+        bool bGbk;
+        const char* pszValue;
+        const char* pszInText;  // as the MIX text carries it; null: enciphered
+        bool bSecret;
+    } cases[] = {
+        {"trading password", 134, 0, false, "a credential longer than a short text",
+         "a credential longer than a short text", true},
+        {"communication password", 1211, 0, false, "a credential longer than a short text",
+         "a credential longer than a short text", true},
+        {"new fund password, its bar escaped", 137, 0, true, "a credential|longer than a short",
+         "a credential\\slonger than a short", true},
+        {"protected value", 200, 1, false, "a credential longer than a short text", nullptr, true},
+        {"account", 120, 0, false, "an account longer than a short text",
+         "an account longer than a short text", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Held as the calls take it, so that the test makes no copy of its own.
+        const OptText value = std::string(c.pszValue);
+        OptText mob;
+        ReleasedTextScan::Arm({c.pszValue, c.pszInText != nullptr ? c.pszInText : ""});
+        {
+            IXCommon request;
+            ASSERT_EQ(request.WriteInit("0", 4096), 1);
+            request.SetItemValue2(121, std::string("acct"), 0);
+            if (c.bGbk) {
+                request.SetItemValue2_AsGBK(c.nField, value, c.nSecure);
+            } else {
+                request.SetItemValue2(c.nField, value, c.nSecure);
+            }
+            EXPECT_EQ(request.HoldsSecret(), c.bSecret);
+            request.AddEOL();
+            request.SetEOR();
+            mob = request.GetMobIXStr();
+        }
+        ReleasedTextScan::Disarm();
+        ASSERT_TRUE(mob);
+        EXPECT_EQ(mob->find(c.pszValue) != std::string::npos, c.pszInText != nullptr && !c.bGbk);
+        if (c.pszInText != nullptr) {
+            EXPECT_NE(mob->find(c.pszInText), std::string::npos) << *mob;
+        }
+        const size_t nFound = ReleasedTextScan::Found(0) + ReleasedTextScan::Found(1);
+        EXPECT_EQ(nFound == 0, c.bSecret) << nFound;
+    }
 }
 
 AnswerPlan ValuesAnswer() {
