@@ -341,16 +341,13 @@ function(qim_add_fuzzer name)
 endfunction()
 
 # qim_add_bench(name SOURCES ... DEPS ...) — linked with bench/support/RatioMain.cpp,
-# which prints our time against the reference for each pair of cases
-# "BM_<Case>_Ours..." / "BM_<Case>_Ref...". Binaries land in build/<preset>/bench/.
-# OWN_MAIN: the binary brings its own main (for a reporter of its own).
+# which prints our time against the reference for each case "BM_<Case>_Ours..."
+# and its anchors "BM_<Case>_Ref...". Binaries land in build/<preset>/bench/.
 function(qim_add_bench name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
-  if(NOT ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE qim_bench_main)
-  endif()
+  target_link_libraries(${name} PRIVATE qim_bench_main)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Release configuration and runs every benchmark binary (or builds and
-# runs those named).
+# runs those named); arguments starting with "--" go to every binary
+# (--benchmark_repetitions=5, --benchmark_filter=...).
+# Each binary prints the ratio of every case to its anchor (bench/support/
+# RatioMain.cpp has the naming rule); the tables of all binaries are printed
+# again together at the end, cases without an anchor listed as such.
 # Fails, naming the cases, when any case reported an error (a case that
 # could not run measures nothing, so the figures beside it cannot stand).
 set -euo pipefail
@@ -9,10 +13,16 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh libbenchmark-dev rapidjson-dev nlohmann-json3-dev minizip libglib2.0-dev \
   libcurl4-openssl-dev libblas-dev libconcurrentqueue-dev libspdlog-dev
 
+flags=()
+names=()
+for a in "$@"; do
+  if [[ $a == --* ]]; then flags+=("$a"); else names+=("$a"); fi
+done
+
 cmake --preset release
-if (($#)); then
+if ((${#names[@]})); then
   # Only the named binaries are built.
-  benches=("$@")
+  benches=("${names[@]}")
   targets=()
   for b in "${benches[@]}"; do targets+=("$(basename "$b")"); done
   cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
@@ -34,7 +44,8 @@ for b in "${benches[@]}"; do
   [[ "$b" == */* ]] || b=$(find build/release/bench -type f -name "$b" | head -1)
   echo "== $b"
   out="$results/$(basename "$b").json"
-  "${runner[@]}" "$b" --benchmark_out="$out" --benchmark_out_format=json
+  "${runner[@]}" "$b" --benchmark_out="$out" --benchmark_out_format=json "${flags[@]}" |
+    tee "$results/$(basename "$b").txt"
   # The cases that reported an error, one "  binary: case: message" line
   # each (a report that cannot be read fails the run here).
   report=$(python3 - "$out" "$(basename "$b")" <<'EOF'
@@ -50,6 +61,14 @@ for run in runs:
 EOF
   )
   [[ -z "$report" ]] || failed+=("$report")
+done
+echo
+echo "== Ratios of every binary"
+for b in "${benches[@]}"; do
+  name=$(basename "$b")
+  echo "-- $name"
+  # The table RatioMain prints after the runs, from its heading on.
+  sed -n '/^case (time per iteration/,$p' "$results/$name.txt"
 done
 if ((${#failed[@]})); then
   echo "Benchmark cases that reported an error:" >&2

@@ -178,7 +178,7 @@ void BM_JobRoad_Ref(benchmark::State& state) {
 BENCHMARK(BM_JobRoad_Ref)->UseRealTime()->MinTime(2.0);
 
 // A session of its own (not connected) whose table the events walk.
-void BM_PostEvent(benchmark::State& state) {
+void BM_PostEvent_Ours(benchmark::State& state) {
     Road& road = Road::Get();
     if (!road.Ready()) {
         state.SkipWithError("no core");
@@ -198,7 +198,7 @@ void BM_PostEvent(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 3);
     road.Manager()->DestroySession("BenchTable");
 }
-BENCHMARK(BM_PostEvent);
+BENCHMARK(BM_PostEvent_Ours);
 
 class CountingTimer : public IMBTimer {
 public:
@@ -206,7 +206,7 @@ public:
     long m_nCalls = 0;
 };
 
-void BM_MainTimerPass200(benchmark::State& state) {
+void BM_MainTimerPass200_Ours(benchmark::State& state) {
     platform::CFakeClock clock(1000.0, 1700000000000LL);
     platform::IClock* pOld = platform::SetCurrentClock(&clock);
     {
@@ -226,6 +226,6 @@ void BM_MainTimerPass200(benchmark::State& state) {
     }
     platform::SetCurrentClock(pOld);
 }
-BENCHMARK(BM_MainTimerPass200);
+BENCHMARK(BM_MainTimerPass200_Ours);
 
 }  // namespace

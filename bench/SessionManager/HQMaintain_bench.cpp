@@ -116,7 +116,7 @@ CMaintainData* KeptStock() {
     return pStock;
 }
 
-void BM_PushPath_Kept(benchmark::State& state) {
+void BM_PushPath_Ours(benchmark::State& state) {
     CMaintainData* pStock = KeptStock();
     int nVol = 1000;
     std::vector<std::vector<BYTE>> records;
@@ -131,14 +131,14 @@ void BM_PushPath_Kept(benchmark::State& state) {
     state.counters["ticks"] = static_cast<double>(nVol - 1000 + kTicks);
 }
 // A fixed count: the tick count (16 bits) stays below its limit.
-BENCHMARK(BM_PushPath_Kept)->Iterations(50000);
+BENCHMARK(BM_PushPath_Ours)->Iterations(50000);
 
 // The same byte copies on plain arrays: the record's fields and levels
 // written into the kept answer in place, the snapshot copied, a tick
 // appended, the last minute and three mask values updated. Its arrays, like
 // the kept security, last across repetitions and start each one from the
 // same answers.
-void BM_PushPath_Direct(benchmark::State& state) {
+void BM_PushPath_Ref(benchmark::State& state) {
     static std::vector<BYTE> kept, snap(120), ticks, minutes, mask;
     const auto reset = [](std::vector<BYTE>& v, const std::vector<BYTE>& from) {
         v.assign(from.begin(), from.end());  // keeps the capacity
@@ -192,7 +192,7 @@ void BM_PushPath_Direct(benchmark::State& state) {
         benchmark::DoNotOptimize(mask.data());
     }
 }
-BENCHMARK(BM_PushPath_Direct)->Iterations(50000);
+BENCHMARK(BM_PushPath_Ref)->Iterations(50000);
 
 // All the steps of a push to a kept security, written straight on plain
 // arrays and one struct for this one stock and the answers' known layout
@@ -285,7 +285,7 @@ void ResetPlain(PlainStock& p) {
     // kept answer's mask asks for snapshot values only.
 }
 
-void BM_PushPath_DirectKnownLayout(benchmark::State& state) {
+void BM_PushPath_RefKnownLayout(benchmark::State& state) {
     static PlainStock p;
     ResetPlain(p);
     static constexpr int8_t kSnapAt[64] = {12, 16, 20, 24, 28, 36, 86, 40, 44, 48};
@@ -349,7 +349,7 @@ void BM_PushPath_DirectKnownLayout(benchmark::State& state) {
         benchmark::DoNotOptimize(p.mask.data());
     }
 }
-BENCHMARK(BM_PushPath_DirectKnownLayout)->Iterations(50000);
+BENCHMARK(BM_PushPath_RefKnownLayout)->Iterations(50000);
 
 // The same steps as general as the kept security must be, still written
 // straight in one function: the answers come from the network, and the
@@ -629,7 +629,7 @@ bool LogOn(int nLevel) {
     }
 }
 
-void BM_PushPath_DirectSameWork(benchmark::State& state) {
+void BM_PushPath_RefSameWork(benchmark::State& state) {
     static PlainStock p;
     ResetPlain(p);
     int nVol = 1000;
@@ -644,7 +644,7 @@ void BM_PushPath_DirectSameWork(benchmark::State& state) {
         benchmark::DoNotOptimize(p.mask.data());
     }
 }
-BENCHMARK(BM_PushPath_DirectSameWork)->Iterations(50000);
+BENCHMARK(BM_PushPath_RefSameWork)->Iterations(50000);
 
 std::vector<BYTE> TailRequest() {
     std::vector<BYTE> r(46, 0);
@@ -674,7 +674,7 @@ void CopyTail(const std::vector<BYTE>& kept, const std::vector<BYTE>& attach,
     benchmark::DoNotOptimize(bRight);
 }
 
-void BM_KeptTicks_Service(benchmark::State& state) {
+void BM_KeptTicks_Ours(benchmark::State& state) {
     XLogSetLevel(-1);
     CHQDataMaintainSvr svc(nullptr, nullptr);
     svc.SubscribeStock("600000", 1, 2, "");
@@ -695,11 +695,11 @@ void BM_KeptTicks_Service(benchmark::State& state) {
         benchmark::DoNotOptimize(bRight);
     }
 }
-BENCHMARK(BM_KeptTicks_Service);
+BENCHMARK(BM_KeptTicks_Ours);
 
 // The same work on plain arrays: the ticks copied, the count and block
 // set, the length rule applied.
-void BM_KeptTicks_Direct(benchmark::State& state) {
+void BM_KeptTicks_Ref(benchmark::State& state) {
     const std::vector<BYTE> kept = Ticks();
     std::vector<BYTE> attach(120, 0);
     const std::vector<BYTE> req = TailRequest();
@@ -709,13 +709,13 @@ void BM_KeptTicks_Direct(benchmark::State& state) {
         benchmark::DoNotOptimize(ans.data());
     }
 }
-BENCHMARK(BM_KeptTicks_Direct);
+BENCHMARK(BM_KeptTicks_Ref);
 
 // The same with what a service any thread may ask cannot leave out: the
 // code and market read from the request, the stock found by its
 // "code,market" key in a map under the service's recursive mutex, and the
 // copy made under the stock's own recursive mutex.
-void BM_KeptTicks_DirectSameWork(benchmark::State& state) {
+void BM_KeptTicks_RefSameWork(benchmark::State& state) {
     const std::vector<BYTE> kept = Ticks();
     std::vector<BYTE> attach(120, 0);
     const std::vector<BYTE> req = TailRequest();
@@ -740,6 +740,6 @@ void BM_KeptTicks_DirectSameWork(benchmark::State& state) {
         benchmark::DoNotOptimize(ans.data());
     }
 }
-BENCHMARK(BM_KeptTicks_DirectSameWork);
+BENCHMARK(BM_KeptTicks_RefSameWork);
 
 }  // namespace

@@ -255,7 +255,7 @@ void BM_ZxgGetAll_RefSameWork(benchmark::State& state) {
 }
 BENCHMARK(BM_ZxgGetAll_RefSameWork)->Iterations(1000);
 
-void BM_ZxgExist(benchmark::State& state) {
+void BM_ZxgExist_Ours(benchmark::State& state) {
     Lists& lists = Lists::Get();
     if (!lists.Ready()) {
         state.SkipWithError("bridge not started");
@@ -269,7 +269,7 @@ void BM_ZxgExist(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_ZxgExist)->Iterations(10000);
+BENCHMARK(BM_ZxgExist_Ours)->Iterations(10000);
 
 constexpr int kPages = 100;
 

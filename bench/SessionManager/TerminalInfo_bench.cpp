@@ -29,7 +29,7 @@ namespace {
 
 using qim::bridge::TerminalInfo;
 
-void BM_TerminalInfoFirstBuild(benchmark::State& state) {
+void BM_TerminalInfoFirstBuild_Ours(benchmark::State& state) {
     qim::bridge::SessionMgr::CreateInstance();
     for (auto _ : state) {
         TerminalInfo::ForgetCollectedValues();
@@ -38,7 +38,7 @@ void BM_TerminalInfoFirstBuild(benchmark::State& state) {
     }
     qim::bridge::SessionMgr::DestroyInstance();
 }
-BENCHMARK(BM_TerminalInfoFirstBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalInfoFirstBuild_Ours)->Unit(benchmark::kMicrosecond);
 
 size_t ReadWhole(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -62,7 +62,7 @@ std::vector<std::string> List(const std::string& dir) {
     return out;
 }
 
-void BM_TerminalInfoAnchor(benchmark::State& state) {
+void BM_TerminalInfoFirstBuild_Ref(benchmark::State& state) {
     const char* kFiles[] = {"/sys/class/dmi/id/product_uuid",
                             "/etc/machine-id",
                             "/sys/class/dmi/id/product_serial",
@@ -85,7 +85,7 @@ void BM_TerminalInfoAnchor(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_TerminalInfoAnchor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalInfoFirstBuild_Ref)->Unit(benchmark::kMicrosecond);
 
 constexpr int kBodies = 100000;
 

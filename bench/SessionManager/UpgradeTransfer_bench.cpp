@@ -4,7 +4,7 @@
 // block written and the package's state written to "datacache.json" after
 // every block) against bare "CTAJob_RAW" jobs of the same engine client on
 // a queue of their own, writing the same blocks to a file, in the same
-// run. "BM_UpgradeStateWrites" is the state-file write alone, as often as
+// run. "BM_UpgradeStateWrites_Ours" is the state-file write alone, as often as
 // the package has blocks, to give the share of our time it takes.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -191,7 +191,7 @@ BENCHMARK(BM_Upgrade9911_20MB_Ref)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 // What the service writes to the cache after every block, for as many
 // blocks as the package has.
-void BM_UpgradeStateWrites(benchmark::State& state) {
+void BM_UpgradeStateWrites_Ours(benchmark::State& state) {
     ScratchDir dir;
     const std::string path = dir.Path() + "datacache.json";
     ScratchDir::Write(path, "{\"Upgrade\":{}}");
@@ -205,6 +205,6 @@ void BM_UpgradeStateWrites(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_UpgradeStateWrites)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UpgradeStateWrites_Ours)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -48,7 +48,7 @@ private:
     std::vector<std::string> m_files;
 };
 
-void BM_ProfileReads(benchmark::State& state) {
+void BM_ProfileReads_Ours(benchmark::State& state) {
     IniFiles files(static_cast<int>(state.range(0)));
     const auto& paths = files.Files();
     if (paths.empty()) {
@@ -70,4 +70,4 @@ void BM_ProfileReads(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ProfileReads)->Arg(5)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileReads_Ours)->Arg(5)->Arg(12)->Unit(benchmark::kMillisecond);

@@ -187,7 +187,7 @@ BENCHMARK(BM_FieldLookup_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldLookup_Ref)->Unit(benchmark::kMillisecond);
 
 // For scale: a scan of the table per look-up, 10,000 look-ups.
-void BM_FieldLookupTableScan(benchmark::State& state) {
+void BM_FieldLookupTableScan_Ours(benchmark::State& state) {
     const Source& source = TheSource();
     const IXFieldInfo* pFields = source.dict.GetFieldInfos();
     int nFields = source.dict.GetFieldCount();
@@ -207,10 +207,10 @@ void BM_FieldLookupTableScan(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kScans);
 }
-BENCHMARK(BM_FieldLookupTableScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldLookupTableScan_Ours)->Unit(benchmark::kMillisecond);
 
 // One million structure look-ups as a data set opens them.
-void BM_StructOpen(benchmark::State& state) {
+void BM_StructOpen_Ours(benchmark::State& state) {
     const Source& source = TheSource();
     IXFieldRef aRefs[kIXMaxStructFields];
     WORD awPositions[kIXMaxStructFields];
@@ -227,6 +227,6 @@ void BM_StructOpen(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
-BENCHMARK(BM_StructOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StructOpen_Ours)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -160,10 +160,10 @@ std::string NameOf(int n) {
     return strName;
 }
 
-// Registers "BM_Builtin/<name>" for every built-in formula, in group order.
+// Registers "BM_Builtin_Ours/<name>" for every built-in formula, in group order.
 int RegisterBuiltins() {
     for (int n = 0; n < kFmlBuiltinCount; ++n) {
-        std::string strName("BM_Builtin/");
+        std::string strName("BM_Builtin_Ours/");
         strName.append(NameOf(n));
         benchmark::RegisterBenchmark(strName.c_str(),
                                      [n](benchmark::State& state) { RunBuiltin(state, n); })

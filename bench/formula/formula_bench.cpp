@@ -135,7 +135,7 @@ BENCHMARK(BM_Compile500_Ref)->Unit(benchmark::kMillisecond);
 
 // The built-in formulas with a text, compiled in their engine's group 0
 // (one of them runs a native formula by reference).
-void BM_CompileBuiltins(benchmark::State& state) {
+void BM_CompileBuiltins_Ours(benchmark::State& state) {
     CMainCalcInterface engine;
     std::vector<tag_INDEXINFO*> records;
     size_t nBytes = 0;
@@ -156,6 +156,6 @@ void BM_CompileBuiltins(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * records.size()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * nBytes));
 }
-BENCHMARK(BM_CompileBuiltins)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileBuiltins_Ours)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,10 @@
-// Runs the benchmarks, then prints the ratio of our time to the reference's
-// for each pair of cases named "BM_<Case>_Ours..." and "BM_<Case>_Ref...".
-// A case may have further references, "BM_<Case>_Ref<Name>", each printed
-// against "BM_<Case>_Ours" with its name.
+// Runs the benchmarks, then prints the ratio of our time to the reference's.
+// The one naming rule of every benchmark: our code's case is
+// "BM_<Case>_Ours[/args]", its anchor "BM_<Case>_Ref[/args]"; a case may have
+// further anchors, "BM_<Case>_Ref<Name>[/args]", each printed against
+// "BM_<Case>_Ours" with its name. A case without an anchor, an anchor without
+// its case and a name outside the rule are listed as such, so that no run
+// goes unreported.
 // With --benchmark_repetitions, the fastest repetition of each case counts:
 // on a shared machine the others mostly measure the neighbours. The ratio of
 // the median repetitions is printed beside it.
@@ -39,7 +42,10 @@ public:
                 continue;
             }
             at = name.rfind("_Ref");
-            if (at == std::string::npos) continue;
+            if (at == std::string::npos) {
+                Note(m_unnamed, name, fTime);
+                continue;
+            }
             // "_Ref" then either the rest of the name ("/args") or a
             // reference's own name up to the arguments.
             std::string rest = name.substr(at + 4);
@@ -59,6 +65,7 @@ public:
     }
 
     void PrintRatios() const {
+        if (m_order.empty() && m_refs.empty() && m_unnamed.empty()) return;  // nothing ran
         std::printf("\n%-48s %12s %12s %8s %8s\n", "case (time per iteration, in its unit)", "ours",
                     "reference", "ratio", "median");
         // The plain reference first, then the named ones by name, whatever
@@ -68,14 +75,28 @@ public:
                          [](const RefRun& a, const RefRun& b) { return a.label < b.label; });
         for (const std::string& key : m_order) {
             const std::vector<double>& ours = m_ours.at(key);
+            bool bAnchored = false;
             for (const RefRun& ref : refs) {
                 if (ref.key != key) continue;
+                bAnchored = true;
                 std::string row = ref.label.empty() ? key : key + " vs " + ref.label;
                 std::printf("%-48s %12.1f %12.1f %8.2f %8.2f\n", row.c_str(), Min(ours),
                             Min(ref.times), Min(ours) / Min(ref.times),
                             Median(ours) / Median(ref.times));
             }
+            if (!bAnchored)
+                std::printf("%-48s %12.1f %12s %8s %8s  no anchor\n", key.c_str(), Min(ours), "-",
+                            "-", "-");
         }
+        for (const RefRun& ref : m_refs) {
+            if (m_ours.count(ref.key) != 0) continue;
+            std::string row = ref.label.empty() ? ref.key : ref.key + " vs " + ref.label;
+            std::printf("%-48s %12s %12.1f %8s %8s  anchor without its case\n", row.c_str(), "-",
+                        Min(ref.times), "-", "-");
+        }
+        for (const RefRun& run : m_unnamed)
+            std::printf("%-48s %12.1f %12s %8s %8s  not named BM_<Case>_Ours or _Ref\n",
+                        run.key.c_str(), Min(run.times), "-", "-", "-");
         std::printf(
             "ratio = our time / reference time, fastest repetitions (below 1: ours is faster);\n"
             "median = the same of the median repetitions\n");
@@ -87,6 +108,15 @@ private:
         std::string label;          // the reference's own name; empty for the plain one
         std::vector<double> times;  // one per repetition
     };
+    // Adds a repetition's time to the run of that name.
+    static void Note(std::vector<RefRun>& runs, const std::string& name, double fTime) {
+        for (RefRun& run : runs) {
+            if (run.key != name) continue;
+            run.times.push_back(fTime);
+            return;
+        }
+        runs.push_back({name, "", {fTime}});
+    }
     static double Min(const std::vector<double>& times) {
         return *std::min_element(times.begin(), times.end());
     }
@@ -98,6 +128,7 @@ private:
 
     std::map<std::string, std::vector<double>> m_ours;
     std::vector<RefRun> m_refs;
+    std::vector<RefRun> m_unnamed;  // runs outside the naming rule, by full name
     std::vector<std::string> m_order;
 };
 

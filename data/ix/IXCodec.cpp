@@ -275,13 +275,27 @@ int IXConvertChineseCodePage(const IXCodecOptions& opt, char* pszText, int nLeng
                      : IXConvert950To936(pszCopy, nLength, pszText, nCapacity);
 }
 
-bool IXTryEncodeValue(const IXCodecOptions& opt, const void* pValue, WORD wLength, bool bEncipher,
-                      bool bBase64, bool bConvert, char* pszOut, int nCapacity, int* pnWritten,
-                      int* pnNeeded, DWORD* pdwFatal) {
-    if (pnWritten != nullptr) *pnWritten = 0;
-    if (pnNeeded != nullptr) *pnNeeded = 0;
-    const BYTE* p = static_cast<const BYTE*>(pValue);
-    int n = p != nullptr ? wLength : 0;
+namespace {
+
+// The last step of every value: its bytes escaped into the output.
+bool EscapeInto(const BYTE* p, int n, char* pszOut, int nCapacity, int* pnWritten, int* pnNeeded,
+                DWORD* pdwFatal) {
+    int nWritten = IXEscape(p, n, pszOut, nCapacity);
+    if (nWritten < 0) {
+        if (pnNeeded != nullptr) *pnNeeded = 2 * n;
+        return FailEncode(IXFATAL_ESCAPE, kEscapeFailed, pdwFatal);
+    }
+    if (pnWritten != nullptr) *pnWritten = nWritten;
+    return true;
+}
+
+// A value that takes steps before the escape (hex form, code-page hook,
+// encipherment, base64), each into a work area of its own. Apart from the
+// plain path: most values of every request take none of them.
+[[gnu::noinline]] bool EncodeWithSteps(const IXCodecOptions& opt, const BYTE* p, int n,
+                                       bool bEncipher, bool bBase64, bool bConvert, char* pszOut,
+                                       int nCapacity, int* pnWritten, int* pnNeeded,
+                                       DWORD* pdwFatal) {
     WorkArea hex, hook, block, base64;
 
     if (opt.bHexValues && n > 0) {
@@ -291,7 +305,7 @@ bool IXTryEncodeValue(const IXCodecOptions& opt, const void* pValue, WORD wLengt
         p = pOut;
     }
 
-    int nHook = HookDirection(opt);
+    const int nHook = HookDirection(opt);
     if (bConvert && nHook != 0 && n > 0) {
         BYTE* pOut = hook.Reserve(n + 1);
         if (pOut != nullptr && RunHook(nHook, p, n, pOut) == n) p = pOut;
@@ -324,14 +338,23 @@ bool IXTryEncodeValue(const IXCodecOptions& opt, const void* pValue, WORD wLengt
         p = pOut;
         n = nText;
     }
+    return EscapeInto(p, n, pszOut, nCapacity, pnWritten, pnNeeded, pdwFatal);
+}
 
-    int nWritten = IXEscape(p, n, pszOut, nCapacity);
-    if (nWritten < 0) {
-        if (pnNeeded != nullptr) *pnNeeded = 2 * n;
-        return FailEncode(IXFATAL_ESCAPE, kEscapeFailed, pdwFatal);
-    }
-    if (pnWritten != nullptr) *pnWritten = nWritten;
-    return true;
+}  // namespace
+
+bool IXTryEncodeValue(const IXCodecOptions& opt, const void* pValue, WORD wLength, bool bEncipher,
+                      bool bBase64, bool bConvert, char* pszOut, int nCapacity, int* pnWritten,
+                      int* pnNeeded, DWORD* pdwFatal) {
+    if (pnWritten != nullptr) *pnWritten = 0;
+    if (pnNeeded != nullptr) *pnNeeded = 0;
+    const BYTE* p = static_cast<const BYTE*>(pValue);
+    int n = p != nullptr ? wLength : 0;
+    if (bEncipher ||
+        (n > 0 && (bBase64 || opt.bHexValues || (bConvert && HookDirection(opt) != 0))))
+        return EncodeWithSteps(opt, p, n, bEncipher, bBase64, bConvert, pszOut, nCapacity,
+                               pnWritten, pnNeeded, pdwFatal);
+    return EscapeInto(p, n, pszOut, nCapacity, pnWritten, pnNeeded, pdwFatal);
 }
 
 bool IXDecodesAsStored(const IXCodecOptions& opt, bool bConvert) {

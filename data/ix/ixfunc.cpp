@@ -91,6 +91,20 @@ extern "C" int IXEscape(const void* pData, int nLength, char* pszOut, int nCapac
     if (pData == nullptr || nLength < 0) nLength = 0;
     const BYTE* p = static_cast<const BYTE*>(pData);
     int nOut = 0;
+    if (2LL * nLength < nCapacity) {
+        // Room for every byte escaped and the NUL: no checks per byte.
+        for (int i = 0; i < nLength; ++i) {
+            const BYTE cLetter = kEscape.aEncode[p[i]];
+            if (cLetter == kNoEscape) {
+                pszOut[nOut++] = static_cast<char>(p[i]);
+            } else {
+                pszOut[nOut++] = '\\';
+                pszOut[nOut++] = static_cast<char>(cLetter);
+            }
+        }
+        pszOut[nOut] = '\0';
+        return nOut;
+    }
     for (int i = 0; i < nLength; ++i) {
         BYTE cLetter = kEscape.aEncode[p[i]];
         if (cLetter == kNoEscape) {

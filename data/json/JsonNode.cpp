@@ -706,12 +706,30 @@ void CJsonMemberIndex::Build(JsonMemberList* pList) {
     }
 }
 
+bool CJsonMemberIndex::AdoptSmall(JsonNode* pObject, JsonMemberList* pList, JsonNode* pChild) {
+    const int nCount = pList->GetCount();
+    if (m_nSmall != nCount) m_nSmall = -1;  // the object had members of its own
+    if (m_nSmall < 0) return JsonAdoptChild(pObject, pChild);
+    const UINT nHash = NameHash(pChild->strName);
+    bool bSeen = false;
+    for (int i = 0; i < m_nSmall && !bSeen; ++i)
+        bSeen = m_anSmall[i] == nHash;
+    if (bSeen) {
+        // The same name or another of the same hash: the member search decides.
+        if (!JsonAdoptChild(pObject, pChild)) return false;
+    } else if (pList->AddTail(pChild) == nullptr) {
+        return false;
+    }
+    if (pList->GetCount() > nCount) m_anSmall[m_nSmall++] = nHash;
+    return true;
+}
+
 bool CJsonMemberIndex::Adopt(JsonNode* pObject, JsonNode* pChild) {
     JsonMemberList* pList = JsonMembersOf(pObject);
     if (pList == nullptr || pChild == nullptr || pChild == pObject)
         return JsonAdoptChild(pObject, pChild);
     if (m_slots.empty()) {
-        if (pList->GetCount() < kIndexFrom) return JsonAdoptChild(pObject, pChild);
+        if (pList->GetCount() < kIndexFrom) return AdoptSmall(pObject, pList, pChild);
         Build(pList);
     }
     const UINT nHash = NameHash(pChild->strName);

@@ -14,11 +14,12 @@ JsonNode* JsonNewNode(json_pool::CTakeBatch& batch, int nType);
 // caller's, when it cannot.
 BOOL JsonAdoptChild(JsonNode* hContainer, JsonNode* hChild);
 
-// The member names of one object while it is read. Small objects are
-// searched member by member as JsonAdoptChild does; past kIndexFrom members
-// the names go into a hash table, so that reading an object of n members
-// takes O(n), not O(n^2). The object must change only through Adopt while
-// the index lives.
+// The member names of one object while it is read. In a small object the
+// names' hashes are kept in a row, and only a name whose hash is there
+// already is searched member by member as JsonAdoptChild does; past
+// kIndexFrom members the names go into a hash table, so that reading an
+// object of n members takes O(n), not O(n^2). The object must change only
+// through Adopt while the index lives.
 class CJsonMemberIndex {
 public:
     static constexpr int kIndexFrom = 16;
@@ -34,8 +35,11 @@ private:
     void Build(JsonMemberList* pList);
     void Grow(JsonMemberList* pList);
     Slot* Find(JsonMemberList* pList, const TClibStr& name, UINT nHash);
+    bool AdoptSmall(JsonNode* pObject, JsonMemberList* pList, JsonNode* pChild);
     std::vector<Slot> m_slots;  // a power of two, at most half full
     size_t m_nUsed = 0;
+    UINT m_anSmall[kIndexFrom];  // the hashes of the first members' names
+    int m_nSmall = 0;            // -1: members not seen by Adopt, searched one by one
 };
 
 // A container's children: the member list of an object, the element array

@@ -61,10 +61,11 @@ struct RawCtx {
 
 void BM_Type0PrivateBlock1024_Ours(benchmark::State& state) {
     Bytes in = Type0Block();
+    const RsaRefPrivateKey* pKey = Type0Private();
     BYTE out[128];
     UINT n = 0;
     for (auto _ : state) {
-        RsaRefPrivateBlock(out, &n, in.data(), 128, Type0Private());
+        RsaRefPrivateBlock(out, &n, in.data(), 128, pKey);
         benchmark::DoNotOptimize(out);
     }
 }
@@ -80,10 +81,11 @@ void BM_Type0PrivateBlock1024_Ref(benchmark::State& state) {
 }
 void BM_Type0PublicBlock1024_Ours(benchmark::State& state) {
     Bytes in = Type0Block();
+    const RsaRefPublicKey* pKey = Type0Public();
     BYTE out[128];
     UINT n = 0;
     for (auto _ : state) {
-        RsaRefPublicBlock(out, &n, in.data(), 128, Type0Public());
+        RsaRefPublicBlock(out, &n, in.data(), 128, pKey);
         benchmark::DoNotOptimize(out);
     }
 }
@@ -125,36 +127,40 @@ int RefRaw(EVP_PKEY* key, bool bPrivate, const BYTE* in, size_t n, BYTE* out, si
 
 void BM_Type1PublicEncrypt2048_Ours(benchmark::State& state) {
     Bytes plain = Letters(200);
+    const Pair& key = Type1();
     BYTE buf[256];
     for (auto _ : state) {
         std::memcpy(buf, plain.data(), plain.size());
-        benchmark::DoNotOptimize(PkiPublicEncrypt(kPkiTypeRsa2, buf, 200, 256, Type1().pub));
+        benchmark::DoNotOptimize(PkiPublicEncrypt(kPkiTypeRsa2, buf, 200, 256, key.pub));
     }
 }
 void BM_Type1PublicEncrypt2048_Ref(benchmark::State& state) {
     Bytes padded = Letters(200);
     padded.resize(256, 0);
+    EVP_PKEY* pKey = Type1Oracle().get();
     BYTE buf[256];
     for (auto _ : state)
-        benchmark::DoNotOptimize(RefRaw(Type1Oracle().get(), false, padded.data(), 256, buf, 256));
+        benchmark::DoNotOptimize(RefRaw(pKey, false, padded.data(), 256, buf, 256));
 }
 void BM_Type1PrivateDecrypt2048_Ours(benchmark::State& state) {
     Bytes cipher = Letters(200);
     cipher.resize(256);
-    PkiPublicEncrypt(kPkiTypeRsa2, cipher.data(), 200, 256, Type1().pub);
+    const Pair& key = Type1();
+    PkiPublicEncrypt(kPkiTypeRsa2, cipher.data(), 200, 256, key.pub);
     BYTE buf[256];
     for (auto _ : state) {
         std::memcpy(buf, cipher.data(), 256);
-        benchmark::DoNotOptimize(PkiPrivateDecrypt(kPkiTypeRsa2, buf, 256, 256, Type1().priv));
+        benchmark::DoNotOptimize(PkiPrivateDecrypt(kPkiTypeRsa2, buf, 256, 256, key.priv));
     }
 }
 void BM_Type1PrivateDecrypt2048_Ref(benchmark::State& state) {
     Bytes cipher = Letters(200);
     cipher.resize(256);
     PkiPublicEncrypt(kPkiTypeRsa2, cipher.data(), 200, 256, Type1().pub);
+    EVP_PKEY* pKey = Type1Oracle().get();
     BYTE buf[256];
     for (auto _ : state)
-        benchmark::DoNotOptimize(RefRaw(Type1Oracle().get(), true, cipher.data(), 256, buf, 256));
+        benchmark::DoNotOptimize(RefRaw(pKey, true, cipher.data(), 256, buf, 256));
 }
 BENCHMARK(BM_Type1PublicEncrypt2048_Ours);
 BENCHMARK(BM_Type1PublicEncrypt2048_Ref);
@@ -177,17 +183,19 @@ oracle::Pkey& Type2Oracle() {
 
 void BM_EcdsaSign256_Ours(benchmark::State& state) {
     Bytes digest = Letters(32);
+    const Pair& key = Type2();
     BYTE buf[512];
     for (auto _ : state) {
         std::memcpy(buf, digest.data(), 32);
-        benchmark::DoNotOptimize(PkiPrivateEncrypt(kPkiTypeEcc1, buf, 32, 512, Type2().priv));
+        benchmark::DoNotOptimize(PkiPrivateEncrypt(kPkiTypeEcc1, buf, 32, 512, key.priv));
     }
 }
 void BM_EcdsaSign256_Ref(benchmark::State& state) {
     Bytes digest = Letters(32);
+    EVP_PKEY* pKey = Type2Oracle().get();
     BYTE sig[128];
     for (auto _ : state) {
-        oracle::Pctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, Type2Oracle().get(), nullptr));
+        oracle::Pctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pKey, nullptr));
         size_t n = sizeof(sig);
         EVP_PKEY_sign_init(ctx.get());
         benchmark::DoNotOptimize(EVP_PKEY_sign(ctx.get(), sig, &n, digest.data(), 32));
@@ -195,13 +203,14 @@ void BM_EcdsaSign256_Ref(benchmark::State& state) {
 }
 void BM_EcdsaVerify256_Ours(benchmark::State& state) {
     Bytes digest = Letters(32);
+    const Pair& key = Type2();
     BYTE form[512];
     std::memcpy(form, digest.data(), 32);
-    int n = PkiPrivateEncrypt(kPkiTypeEcc1, form, 32, 512, Type2().priv);
+    int n = PkiPrivateEncrypt(kPkiTypeEcc1, form, 32, 512, key.priv);
     BYTE buf[512];
     for (auto _ : state) {
         std::memcpy(buf, form, static_cast<size_t>(n));
-        benchmark::DoNotOptimize(PkiPublicDecrypt(kPkiTypeEcc1, buf, n, 512, Type2().pub));
+        benchmark::DoNotOptimize(PkiPublicDecrypt(kPkiTypeEcc1, buf, n, 512, key.pub));
     }
 }
 void BM_EcdsaVerify256_Ref(benchmark::State& state) {
@@ -209,8 +218,9 @@ void BM_EcdsaVerify256_Ref(benchmark::State& state) {
     Bytes r, s;
     oracle::EcdsaSign(Type2Oracle().get(), digest, &r, &s);
     Bytes der = oracle::SigToDer(r, s);
+    EVP_PKEY* pKey = Type2Oracle().get();
     for (auto _ : state) {
-        oracle::Pctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, Type2Oracle().get(), nullptr));
+        oracle::Pctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pKey, nullptr));
         EVP_PKEY_verify_init(ctx.get());
         benchmark::DoNotOptimize(
             EVP_PKEY_verify(ctx.get(), der.data(), der.size(), digest.data(), 32));
@@ -245,25 +255,28 @@ Sm2Fixture& Sm2() {
 
 void BM_Sm2Encrypt32_Ours(benchmark::State& state) {
     Bytes plain = Letters(32);
+    const Pair& key = Type3();
     BYTE buf[256];
     for (auto _ : state) {
         std::memcpy(buf, plain.data(), 32);
-        benchmark::DoNotOptimize(PkiPublicEncrypt(kPkiTypeSm2, buf, 32, 256, Type3().pub));
+        benchmark::DoNotOptimize(PkiPublicEncrypt(kPkiTypeSm2, buf, 32, 256, key.pub));
     }
 }
 void BM_Sm2Encrypt32_Ref(benchmark::State& state) {
     Bytes plain = Letters(32);
+    EVP_PKEY* pKey = Sm2().key.get();
     for (auto _ : state)
-        benchmark::DoNotOptimize(oracle::Sm2Encrypt(Sm2().key.get(), plain));
+        benchmark::DoNotOptimize(oracle::Sm2Encrypt(pKey, plain));
 }
 void BM_Sm2Decrypt32_Ours(benchmark::State& state) {
     Bytes cipher = Letters(32);
     cipher.resize(256);
-    int n = PkiPublicEncrypt(kPkiTypeSm2, cipher.data(), 32, 256, Type3().pub);
+    const Pair& key = Type3();
+    int n = PkiPublicEncrypt(kPkiTypeSm2, cipher.data(), 32, 256, key.pub);
     BYTE buf[256];
     for (auto _ : state) {
         std::memcpy(buf, cipher.data(), static_cast<size_t>(n));
-        benchmark::DoNotOptimize(PkiPrivateDecrypt(kPkiTypeSm2, buf, n, 256, Type3().priv));
+        benchmark::DoNotOptimize(PkiPrivateDecrypt(kPkiTypeSm2, buf, n, 256, key.priv));
     }
 }
 void BM_Sm2Decrypt32_Ref(benchmark::State& state) {
@@ -274,17 +287,18 @@ void BM_Sm2Decrypt32_Ref(benchmark::State& state) {
 }
 void BM_Sm2Sign_Ours(benchmark::State& state) {
     Bytes digest = Letters(32);
+    const Sm2Fixture& sm2 = Sm2();
     for (auto _ : state) {
         Sm2Signature sig;
-        benchmark::DoNotOptimize(
-            Sm2Sign(Sm2().pCurve, Sm2().ours.d.get(), digest.data(), 32, &sig));
+        benchmark::DoNotOptimize(Sm2Sign(sm2.pCurve, sm2.ours.d.get(), digest.data(), 32, &sig));
     }
 }
 void BM_Sm2Sign_Ref(benchmark::State& state) {
     Bytes digest = Letters(32);
+    EVP_PKEY* pKey = Sm2().key.get();
     BYTE sig[128];
     for (auto _ : state) {
-        oracle::Pctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, Sm2().key.get(), nullptr));
+        oracle::Pctx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pKey, nullptr));
         size_t n = sizeof(sig);
         EVP_PKEY_sign_init(ctx.get());
         benchmark::DoNotOptimize(EVP_PKEY_sign(ctx.get(), sig, &n, digest.data(), 32));

@@ -1,13 +1,7 @@
 // Throughput of each own cipher and digest on 64 MB against OpenSSL's, where
-// OpenSSL has the algorithm. Pairs are named "Own/X" and "OpenSSL/X"; after
-// the runs the ratio own / OpenSSL of the best runs is printed for every pair.
+// OpenSSL has the algorithm (the table of cases at the end).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,8 +46,9 @@ void Finish(benchmark::State& state) {
 
 // Ciphers: the whole buffer enciphered in place per iteration.
 
+template <int nMode>
 void BM_OwnDes(benchmark::State& state) {
-    CDesCipher des("benchmark key text", static_cast<int>(state.range(0)));
+    CDesCipher des("benchmark key text", nMode);
     for (auto _ : state) {
         des.Encrypt(Buffer().data(), static_cast<int>(kBufferBytes));
         benchmark::ClobberMemory();
@@ -237,121 +232,53 @@ void BM_OpenSslSm3(benchmark::State& state) {
     RunOpenSslHash(state, "SM3");
 }
 
-// Own benchmark name -> the OpenSSL benchmark it is compared with.
-const std::pair<const char*, const char*> kPairs[] = {
-    {"Own/DES mode 0", "OpenSSL/DES-ECB"},
-    {"Own/DES mode 1", "OpenSSL/DES-EDE3-ECB"},
-    {"Own/DES mode 2", "OpenSSL/DES-EDE-ECB"},
-    {"Own/DES mode 3", "OpenSSL/DES-EDE3-ECB"},
-    {"Own/Blowfish", "OpenSSL/BF-ECB"},
-    {"Own/RC2", "OpenSSL/RC2-ECB"},
-    {"Own/SM4", "OpenSSL/SM4-ECB"},
-    {"Own/MD5 (TMD5)", "OpenSSL/MD5"},
-    {"Own/MD5 (clibMD5)", "OpenSSL/MD5"},
-    {"Own/SHA-1 (TSHA)", "OpenSSL/SHA1"},
-    {"Own/SHA-1 (TSHA1)", "OpenSSL/SHA1"},
-    {"Own/SHA-1 portable", "OpenSSL/SHA1"},
-    {"Own/SHA-224", "OpenSSL/SHA224"},
-    {"Own/SHA-256", "OpenSSL/SHA256"},
-    {"Own/SHA-256 portable", "OpenSSL/SHA256"},
-    {"Own/SHA-384", "OpenSSL/SHA384"},
-    {"Own/SHA-512", "OpenSSL/SHA512"},
-    {"Own/SM3", "OpenSSL/SM3"},
+// Each case as "BM_<Case>_Ours" and, where OpenSSL has the algorithm,
+// "BM_<Case>_Ref", for the ratio printer; a reference two cases share runs
+// under each name.
+struct CCase {
+    const char* pszName;
+    void (*pfnOurs)(benchmark::State&);
+    void (*pfnRef)(benchmark::State&);  // NULL: OpenSSL lacks the algorithm
+};
+const CCase kCases[] = {
+    {"DesMode0", BM_OwnDes<0>, BM_OpenSslDes},
+    {"DesMode1", BM_OwnDes<1>, BM_OpenSslDesEde3},
+    {"DesMode2", BM_OwnDes<2>, BM_OpenSslDesEde},
+    {"DesMode3", BM_OwnDes<3>, BM_OpenSslDesEde3},
+    {"Blowfish", BM_OwnBlowfish, BM_OpenSslBlowfish},
+    {"Rc2", BM_OwnRc2, BM_OpenSslRc2},
+    {"Sm4", BM_OwnSm4, BM_OpenSslSm4},
+    {"Rc5", BM_OwnRc5, nullptr},
+    {"Rc6", BM_OwnRc6, nullptr},
+    {"Idea", BM_OwnIdea, nullptr},
+    {"Md2", BM_OwnMd2, nullptr},
+    {"Md5", BM_OwnMd5, BM_OpenSslMd5},
+    {"Md5Clib", BM_OwnClibMd5, BM_OpenSslMd5},
+    {"Sha1Tsha", BM_OwnSha, BM_OpenSslSha1},
+    {"Sha1", BM_OwnSha1, BM_OpenSslSha1},
+    {"Sha1Portable", BM_OwnSha1Portable, BM_OpenSslSha1},
+    {"Sha224", BM_OwnSha224, BM_OpenSslSha224},
+    {"Sha256", BM_OwnSha256, BM_OpenSslSha256},
+    {"Sha256Portable", BM_OwnSha256Portable, BM_OpenSslSha256},
+    {"Sha384", BM_OwnSha384, BM_OpenSslSha384},
+    {"Sha512", BM_OwnSha512, BM_OpenSslSha512},
+    {"Sm3", BM_OwnSm3, BM_OpenSslSm3},
 };
 
-void Register() {
-    auto Add = [](const char* pszName, void (*pfn)(benchmark::State&)) {
-        // The machine is shared: the best of three runs is reported.
-        return benchmark::RegisterBenchmark(pszName, pfn)
+int Register() {
+    for (const CCase& c : kCases) {
+        const std::string strName = std::string("BM_") + c.pszName;
+        benchmark::RegisterBenchmark((strName + "_Ours").c_str(), c.pfnOurs)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Repetitions(3)
-            ->DisplayAggregatesOnly(true)
-            ->ComputeStatistics("max", [](const std::vector<double>& v) {
-                return *std::max_element(v.begin(), v.end());
-            });
-    };
-    const char* kDesNames[] = {"Own/DES mode 0", "Own/DES mode 1", "Own/DES mode 2",
-                               "Own/DES mode 3"};
-    for (int nMode = 0; nMode < 4; ++nMode)
-        Add(kDesNames[nMode], BM_OwnDes)->Arg(nMode);
-    Add("OpenSSL/DES-ECB", BM_OpenSslDes);
-    Add("OpenSSL/DES-EDE-ECB", BM_OpenSslDesEde);
-    Add("OpenSSL/DES-EDE3-ECB", BM_OpenSslDesEde3);
-    Add("Own/Blowfish", BM_OwnBlowfish);
-    Add("OpenSSL/BF-ECB", BM_OpenSslBlowfish);
-    Add("Own/RC2", BM_OwnRc2);
-    Add("OpenSSL/RC2-ECB", BM_OpenSslRc2);
-    Add("Own/SM4", BM_OwnSm4);
-    Add("OpenSSL/SM4-ECB", BM_OpenSslSm4);
-    Add("Own/RC5", BM_OwnRc5);
-    Add("Own/RC6", BM_OwnRc6);
-    Add("Own/IDEA", BM_OwnIdea);
-    Add("Own/MD2", BM_OwnMd2);
-    Add("Own/MD5 (TMD5)", BM_OwnMd5);
-    Add("Own/MD5 (clibMD5)", BM_OwnClibMd5);
-    Add("OpenSSL/MD5", BM_OpenSslMd5);
-    Add("Own/SHA-1 (TSHA)", BM_OwnSha);
-    Add("Own/SHA-1 (TSHA1)", BM_OwnSha1);
-    Add("Own/SHA-1 portable", BM_OwnSha1Portable);
-    Add("OpenSSL/SHA1", BM_OpenSslSha1);
-    Add("Own/SHA-224", BM_OwnSha224);
-    Add("OpenSSL/SHA224", BM_OpenSslSha224);
-    Add("Own/SHA-256", BM_OwnSha256);
-    Add("Own/SHA-256 portable", BM_OwnSha256Portable);
-    Add("OpenSSL/SHA256", BM_OpenSslSha256);
-    Add("Own/SHA-384", BM_OwnSha384);
-    Add("OpenSSL/SHA384", BM_OpenSslSha384);
-    Add("Own/SHA-512", BM_OwnSha512);
-    Add("OpenSSL/SHA512", BM_OpenSslSha512);
-    Add("Own/SM3", BM_OwnSm3);
-    Add("OpenSSL/SM3", BM_OpenSslSm3);
-}
-
-// Keeps the throughput of every run for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end() || run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "max") continue;
-            std::string sName = run.run_name.function_name;
-            m_Rates[sName] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
+            ->UseRealTime();
+        if (c.pfnRef == nullptr) continue;
+        benchmark::RegisterBenchmark((strName + "_Ref").c_str(), c.pfnRef)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
-
-    void PrintRatios() const {
-        std::printf("\n%-22s %12s %12s %8s\n", "own vs OpenSSL", "own MB/s", "OpenSSL MB/s",
-                    "ratio");
-        for (const auto& [pszOwn, pszOther] : kPairs) {
-            auto a = m_Rates.find(pszOwn), b = m_Rates.find(pszOther);
-            if (a == m_Rates.end() || b == m_Rates.end() || b->second <= 0) continue;
-            std::printf("%-22s %12.1f %12.1f %7.2fx\n", pszOwn + 4, a->second / 1e6,
-                        b->second / 1e6, a->second / b->second);
-        }
-        for (const char* pszOnly : {"Own/RC5", "Own/RC6", "Own/IDEA", "Own/MD2"}) {
-            auto a = m_Rates.find(pszOnly);
-            if (a != m_Rates.end()) {
-                std::printf("%-22s %12.1f %12s %8s\n", pszOnly + 4, a->second / 1e6, "-", "-");
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Rates;
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    oracle::LoadProviders();
-    Register();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
     return 0;
 }
+
+const int g_nRegistered = Register();
+
+}  // namespace

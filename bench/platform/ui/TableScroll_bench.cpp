@@ -254,7 +254,7 @@ void BM_TableScroll_Ref(benchmark::State& state) {
 
 // --- frames per second on a display (GTK; Xvfb in practice) ---
 
-void BM_TableScroll_GtkFrames(benchmark::State& state) {
+void BM_TableScrollGtkFrames_Ours(benchmark::State& state) {
     tk::CGtkBackend* pGtk = OpenGtkForBench(state);
     if (!pGtk) return;
     Cells();
@@ -277,4 +277,4 @@ void BM_TableScroll_GtkFrames(benchmark::State& state) {
 
 BENCHMARK(BM_TableScroll_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableScroll_Ref)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableScroll_GtkFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableScrollGtkFrames_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -39,7 +39,7 @@ EQimWebGsDetailController& Editor() {
     return *s_p;
 }
 
-void GetZbInfoThroughUrlCall(benchmark::State& state) {
+void BM_GetZbInfo_Ours(benchmark::State& state) {
     EQimWebGsDetailController& e = Editor();
     const std::string url = "qim-frame:WebCall;;gs;;qimBjzb;;" +
                             qimgs::PercentEncodePath(R"({"zbFunc":"getZbInfo"})") + ";;onZbInfo";
@@ -49,10 +49,10 @@ void GetZbInfoThroughUrlCall(benchmark::State& state) {
         e.m_scripts.clear();
     }
 }
-BENCHMARK(GetZbInfoThroughUrlCall);
+BENCHMARK(BM_GetZbInfo_Ours);
 
 // The same JSON written straight from the record's fields.
-void GetZbInfoDirect(benchmark::State& state) {
+void BM_GetZbInfo_Ref(benchmark::State& state) {
     const tag_INDEXINFO& r = *Editor().gsinfo();
     for (auto _ : state) {
         std::string text = qimgs::ToPageText(r.lpszDefTxt);
@@ -78,6 +78,6 @@ void GetZbInfoDirect(benchmark::State& state) {
         benchmark::DoNotOptimize(buf);
     }
 }
-BENCHMARK(GetZbInfoDirect);
+BENCHMARK(BM_GetZbInfo_Ref);
 
 }  // namespace

@@ -135,7 +135,7 @@ void BM_GenieSearch_Ours(benchmark::State& state) {
 BENCHMARK(BM_GenieSearch_Ours)->Unit(benchmark::kMillisecond);
 
 // The genie's search straight over the table's entries, without the index.
-void BM_GenieSearchEntries(benchmark::State& state) {
+void BM_GenieSearchEntries_Ours(benchmark::State& state) {
     const std::vector<Security> list = Table();
     const std::vector<std::string> keys = Keystrokes(list);
     const QimZXGAddView::CodeTable table = CodeTableOf(list);
@@ -149,17 +149,17 @@ void BM_GenieSearchEntries(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 }
-BENCHMARK(BM_GenieSearchEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenieSearchEntries_Ours)->Unit(benchmark::kMillisecond);
 
 // Making the index of the table, once per code table.
-void BM_GenieIndexMaking(benchmark::State& state) {
+void BM_GenieIndexMaking_Ours(benchmark::State& state) {
     const QimZXGAddView::CodeTable table = CodeTableOf(Table());
     for (auto _ : state) {
         QimZXGAddView::CodeIndex index(table);
         benchmark::DoNotOptimize(index);
     }
 }
-BENCHMARK(BM_GenieIndexMaking)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenieIndexMaking_Ours)->Unit(benchmark::kMicrosecond);
 
 // The reference: one vector of codes and initials in the table's order; a
 // key of digits tested against the codes, a key of letters against the

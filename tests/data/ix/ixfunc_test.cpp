@@ -64,6 +64,10 @@ TEST(IXEscape, Bounds) {
     EXPECT_EQ(IXEscape("abc", 3, sz, 3), -1);  // no room for the NUL
     EXPECT_EQ(IXEscape("a|", 2, sz, 4), 3);
     EXPECT_EQ(IXEscape("a|", 2, sz, 3), -1);
+    char szTwice[5];  // every byte escaped and the NUL, exactly
+    EXPECT_EQ(IXEscape("||", 2, szTwice, 5), 4);
+    EXPECT_STREQ(szTwice, "\\s\\s");
+    EXPECT_EQ(IXEscape("||", 2, szTwice, 4), -1);
     EXPECT_EQ(Unescape("\\x"), "<fail>");
     EXPECT_EQ(Unescape("ab\\"), "<fail>");
     EXPECT_EQ(Unescape("abc", 2), "<fail>");

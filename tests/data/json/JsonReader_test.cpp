@@ -142,6 +142,14 @@ TEST(JsonReader, RepeatedNamesKeepTheFirstPlaceAndTheLastValue) {
     escaped.push_back(M("", Scalar(-4)));
     escaped.push_back(M("", Scalar(-5)));
     cases.emplace_back("escapes", ObjectOf(escaped));
+    // Distinct names of one hash (FNV-1a), in a small object and a large one.
+    for (int n : {0, 20}) {
+        std::vector<Member> colliding = WithRepeats(n, 0);
+        for (const char* psz :
+             {"costarring", "liquid", "liquid", "costarring", "zinke", "altarage"})
+            colliding.push_back(M(psz, Scalar(static_cast<int>(colliding.size()))));
+        cases.emplace_back("one hash, n=" + std::to_string(n), ObjectOf(colliding));
+    }
     // Nested objects: each has names of its own, the same as its parent's.
     std::vector<Member> nested = WithRepeats(20, 0);
     nested[5].value = ObjectOf(WithRepeats(30, 100));

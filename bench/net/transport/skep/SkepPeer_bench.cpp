@@ -246,7 +246,7 @@ void BM_RoundTrip_Ref(benchmark::State& state) {
 }
 
 // Report only: sixteen peers with one request in flight each.
-void BM_SixteenPeers(benchmark::State& state) {
+void BM_SixteenPeers_Ours(benchmark::State& state) {
     size_t nBody = static_cast<size_t>(state.range(0));
     constexpr int kPeers = 16, kBatch = 200;
     Session session(kPeers, 2, nBody);
@@ -267,4 +267,4 @@ SKEP_BENCH_PAIR(64);
 SKEP_BENCH_PAIR(1024);
 SKEP_BENCH_PAIR(64 << 10);
 SKEP_BENCH_PAIR(4 << 20);
-BENCHMARK(BM_SixteenPeers)->Arg(64)->UseRealTime();
+BENCHMARK(BM_SixteenPeers_Ours)->Arg(64)->UseRealTime();
