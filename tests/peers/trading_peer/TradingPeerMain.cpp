@@ -149,6 +149,11 @@
 //                        PATH.broken, the reason on standard error), a
 //                        fresh account with orders and fills of its own
 //   --date=YYYYMMDD      the demo account's day (default: the local date)
+//   --market-start=SECONDS  the book's walk at the step of the whole seconds
+//                        since that time, as quote_peer's of the same start
+//                        (common/MarketPace.h): the centre's prices are the
+//                        quote list's; default: a step every second from the
+//                        peer's start
 //   --refuse=ID:TEXT     the book refuses every order of function ID with
 //                        TEXT as the reason (repeatable, one per function)
 //   --risk-text=TEXT     the product-risk check (198) asks to show TEXT first
@@ -177,6 +182,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -189,6 +195,7 @@
 #include "tests/peers/common/AddressQuery.h"
 #include "tests/peers/common/BodyCoder.h"
 #include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/MarketPace.h"
 #include "tests/peers/common/PeerKeys.h"
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
@@ -1358,14 +1365,22 @@ public:
     FillClock(const FillClock&) = delete;
     FillClock& operator=(const FillClock&) = delete;
 
-    // pBook is not owned and outlives the clock.
-    void Start(DemoBook* pBook) {
-        m_thread = std::thread([this, pBook] {
+    // pBook is not owned and outlives the clock. With a start (>= 0) the
+    // walk keeps the pace of quote_peer's of the same start (MarketPace.h).
+    void Start(DemoBook* pBook, int64_t nStart) {
+        m_thread = std::thread([this, pBook, nStart] {
+            std::optional<peer::MarketPace> pace;
+            if (nStart >= 0) pace.emplace(nStart);
             std::unique_lock<std::mutex> lock(m_lock);
-            while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_bStop; })) {
+            for (;;) {
+                const auto stop = [this] { return m_bStop; };
+                if (pace ? m_wake.wait_until(lock, pace->Next(), stop)
+                         : m_wake.wait_for(lock, std::chrono::seconds(1), stop))
+                    return;
+                const long nDue = pace ? pace->Take(peer::MarketPace::Clock::now()) : 1;
                 // The book locks itself; Stop waits for the step only.
                 lock.unlock();
-                pBook->Step(1);
+                if (nDue > 0) pBook->Step(nDue);
                 lock.lock();
             }
         });
@@ -1394,6 +1409,7 @@ int main(int argc, char** argv) {
                         "/trading_login_dict.xml," QIM_PEER_FIXTURES "/trading_aux_dict.xml";
     bool bDicts = false;
     std::string demoState, demoDay;
+    int64_t nMarketStart = -1;  // --market-start
     uint64_t nMarketSeed = kMarketDefaultSeed;
     peer::ServerOptions options;
     std::vector<std::string> sites;
@@ -1496,6 +1512,8 @@ int main(int argc, char** argv) {
         } else if (key == "--demo-state") {
             demoState = value;
             bOk = !value.empty();
+        } else if (key == "--market-start") {
+            bOk = peer::MarketPace::ParseStart(value, &nMarketStart);
         } else if (key == "--date") {
             demoDay = value;
             bOk = IsDemoDay(value);
@@ -1615,7 +1633,8 @@ int main(int argc, char** argv) {
         g_config.nQueryListenerPort = static_cast<unsigned short>(ports[g_config.nListeners]);
     };
     FillClock clock;
-    if (g_config.pBook != nullptr && g_config.pBook->Filling()) clock.Start(g_config.pBook.get());
+    if (g_config.pBook != nullptr && g_config.pBook->Filling())
+        clock.Start(g_config.pBook.get(), nMarketStart);
     int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
     clock.Stop();
     std::fflush(stdout);
