@@ -15,7 +15,11 @@ namespace tradingpeer {
 namespace {
 
 constexpr size_t kMaxWord = 32;
-constexpr size_t kMaxDigits = 15;  // below int64_t's range, products included
+constexpr size_t kMaxDigits = 15;
+// The bounds of a price (hundredths) and a quantity: their product, and
+// sums of a few of them, stay within int64_t.
+constexpr int64_t kMaxPrice = 100000000;
+constexpr int64_t kMaxQuantity = 10000000000;
 constexpr int kStateDaySeconds = 24 * 3600;
 
 std::string Word(const std::string& s) {
@@ -104,7 +108,7 @@ bool ReadRecord(Record& r, const DemoCentre& centre, DemoState* p) {
         if (!r.Count(2) || !r.Text(1, &p->day)) return false;
         return IsDemoDay(p->day) || r.Fail("a bad day");
     }
-    if (kind == "next") return r.Count(2) && r.Number(1, &p->nNextContract);
+    if (kind == "next") return r.Count(2) && r.Number(1, &p->nNextContract, kMaxQuantity);
     if (kind == "fund") {
         DemoFundAccount f;
         bool bCredit = false;
@@ -128,8 +132,9 @@ bool ReadRecord(Record& r, const DemoCentre& centre, DemoState* p) {
         bool bCredit = false;
         if (!r.Count(11) || !r.Int(1, &q.nMarket, 2) || !r.Text(2, &q.code) ||
             !r.Text(3, &q.holder) || !r.Text(4, &q.fund) || !r.Text(5, &q.seat) ||
-            !r.Bool(6, &bCredit) || !r.Number(7, &q.nQuantity) || !r.Number(8, &q.nCost) ||
-            !r.Number(9, &q.nSellable) || !r.Bool(10, &q.bFrozen))
+            !r.Bool(6, &bCredit) || !r.Number(7, &q.nQuantity, kMaxQuantity) ||
+            !r.Number(8, &q.nCost, kMaxPrice) || !r.Number(9, &q.nSellable, kMaxQuantity) ||
+            !r.Bool(10, &q.bFrozen))
             return false;
         q.nCredit = bCredit ? 1 : 0;
         const peer::MarketSecurity* s = centre.Find(q.code, q.nMarket);
@@ -148,8 +153,9 @@ bool ReadRecord(Record& r, const DemoCentre& centre, DemoState* p) {
         if (!r.Count(16) || !r.Text(1, &o.contract) || !r.Int(2, &nFunction, 0xFFFF) ||
             !r.Text(3, &o.code) || !r.Text(4, &o.holder) || !r.Text(5, &o.fund) ||
             !r.Bool(6, &bCredit) || !r.Int(7, &o.nFlag, 0xFFFF) || !r.Bool(8, &o.bSell) ||
-            !r.Number(9, &o.nPrice) || !r.Number(10, &o.nQuantity) || !r.Number(11, &o.nFilled) ||
-            !r.Bool(12, &o.bCancelled) || !r.Bool(13, &o.bMarket) || !r.Bool(14, &o.bAfterHours) ||
+            !r.Number(9, &o.nPrice, kMaxPrice) || !r.Number(10, &o.nQuantity, kMaxQuantity) ||
+            !r.Number(11, &o.nFilled, kMaxQuantity) || !r.Bool(12, &o.bCancelled) ||
+            !r.Bool(13, &o.bMarket) || !r.Bool(14, &o.bAfterHours) ||
             !r.Int(15, &o.nSecond, kStateDaySeconds - 1))
             return false;
         o.nFunction = static_cast<uint16_t>(nFunction);
@@ -170,8 +176,8 @@ bool ReadRecord(Record& r, const DemoCentre& centre, DemoState* p) {
     if (kind == "fill") {
         BookFill f;
         if (!r.Count(8) || !r.Text(1, &f.contract) || !r.Text(2, &f.code) ||
-            !r.Text(3, &f.holder) || !r.Bool(4, &f.bSell) || !r.Number(5, &f.nPrice) ||
-            !r.Number(6, &f.nQuantity) || !r.Int(7, &f.nSecond, kStateDaySeconds - 1))
+            !r.Text(3, &f.holder) || !r.Bool(4, &f.bSell) || !r.Number(5, &f.nPrice, kMaxPrice) ||
+            !r.Number(6, &f.nQuantity, kMaxQuantity) || !r.Int(7, &f.nSecond, kStateDaySeconds - 1))
             return false;
         if (centre.Find(f.code) == nullptr) return r.Fail("a code the market lacks");
         if (f.nQuantity == 0) return r.Fail("a bad quantity");
@@ -181,7 +187,8 @@ bool ReadRecord(Record& r, const DemoCentre& centre, DemoState* p) {
     if (kind == "bought") {
         std::string code, holder;
         int64_t n = 0;
-        if (!r.Count(4) || !r.Text(1, &code) || !r.Text(2, &holder) || !r.Number(3, &n))
+        if (!r.Count(4) || !r.Text(1, &code) || !r.Text(2, &holder) ||
+            !r.Number(3, &n, kMaxQuantity))
             return false;
         if (centre.Find(code) == nullptr) return r.Fail("a code the market lacks");
         p->boughtToday[{code, holder}] += n;

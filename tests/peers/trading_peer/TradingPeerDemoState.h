@@ -17,7 +17,8 @@
 //
 // The file is read as input from outside: a record that does not fit the
 // centre (a code its market lacks, a holder or fund account that is not the
-// customer's, a number out of range, a filled quantity above the order's,
+// customer's, a number out of range (a price above 1,000,000 yuan, a
+// quantity above 10^10), a filled quantity above the order's,
 // a contract at or above the next number) makes the whole file refused with
 // its line and reason, and the caller starts a fresh account.
 #pragma once
