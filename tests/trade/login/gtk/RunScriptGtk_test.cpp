@@ -211,6 +211,11 @@ void ExpectDemoCentre(const std::string& market, const std::string& output) {
     EXPECT_EQ(demo.size() - nSpace - 1, 6u) << "a six-digit password";
     for (char c : demo)
         EXPECT_TRUE(c == ' ' || (c >= '0' && c <= '9')) << demo;
+    // The demo account's state, the owner's alone, of the day the tests set.
+    ASSERT_EQ(stat((market + "/trading-state").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string state = ScratchDir::Read(market + "/trading-state");
+    EXPECT_NE(state.find("\nday 20260105\n"), std::string::npos) << state;
 }
 
 // The entries of the connection the session start ran on (that of the
@@ -1476,11 +1481,13 @@ TEST(RunScript, ATradingCentreThatDoesNotStartEndsTheRunBeforeQim) {
     EXPECT_FALSE(run.GroupAlive());
 }
 
-// The demo account is made once per folder: a second run prints the same.
+// The demo account is made once per folder: a second run prints the same,
+// and its centre finds the account's day as the first left it (the same
+// orders, numbered as they were, not a second fresh day).
 TEST(RunScript, TheDemoAccountIsKeptBetweenRuns) {
     UserFolders user;
     StubBuild build(true);
-    std::string first;
+    std::string first, state;
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         ScriptRun run;
@@ -1489,9 +1496,13 @@ TEST(RunScript, TheDemoAccountIsKeptBetweenRuns) {
         ExpectDemoCentre(user.Market(), run.Output());
         if (i == 0) first = PrintedDemo(run.Output());
         EXPECT_EQ(PrintedDemo(run.Output()), first);
+        if (i == 0) state = ScratchDir::Read(user.Market() + "/trading-state");
+        EXPECT_EQ(ScratchDir::Read(user.Market() + "/trading-state"), state);
         EXPECT_FALSE(run.GroupAlive());
     }
     EXPECT_FALSE(first.empty());
+    EXPECT_NE(state.find("\norder 4 "), std::string::npos) << state;
+    EXPECT_EQ(state.find("\norder 5 "), std::string::npos) << state;
 }
 
 // The local market with a qim that ends by itself with a status, or runs
