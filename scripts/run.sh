@@ -16,7 +16,13 @@
 # the system picks, keys in qim-local/peer-keys/), then trading_peer's demo
 # trading centre with the same keys and the demo account (made once per
 # folder from kernel random bytes, kept in qim-local/trading-demo, mode
-# 0600, which trading_peer reads: the password is on no command line); the
+# 0600, which trading_peer reads: the password is on no command line). The
+# demo account trades on the market's walk: orders fill as a centre fills
+# them, and its funds, positions, orders and fills of the day are kept in
+# qim-local/trading-state between runs (the same day goes on as it was
+# left, a new day starts from the last one's positions; removing the file
+# starts the account afresh, a broken one is put aside as
+# trading-state.broken). The
 # home's engine host file (syscfg/verav.xml) is written for their ports,
 # with the trading clusters "700" and "701" of the demo broker 999 and "702"
 # of the second demo broker 998 (all on the one centre) and the trading
@@ -38,7 +44,10 @@
 #   QIM_RUN_MARKET_CLOCK=HH:MM:SS
 #                        the market's day starts at that time instead of the
 #                        local clock, so that what it shows does not depend
-#                        on the hour the tests run at
+#                        on the hour the tests run at; the demo account's
+#                        orders fill on a clock starting there too
+#   QIM_RUN_MARKET_DATE=YYYYMMDD
+#                        the demo account's day instead of the local date
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -239,7 +248,11 @@ stop_if_asked() {
 # it is what ends the market) and writes its ports to another; the trading
 # centre the same.
 mkfifo "$scratch/in" "$scratch/out" "$scratch/trading-in" "$scratch/trading-out"
-peer_args=(--market "--client-version=$version" "--keydir=$keys" "--packet-key=$packet_key")
+# Both peers walk the market at the pace of one start, so that the demo
+# centre's prices are the quote list's.
+market_start=$(date +%s)
+peer_args=(--market "--client-version=$version" "--keydir=$keys" "--packet-key=$packet_key"
+  "--market-start=$market_start")
 if [[ -n ${QIM_RUN_JOURNAL:-} ]]; then
   peer_args+=("--journal=$QIM_RUN_JOURNAL/requests.txt" "--answers=$QIM_RUN_JOURNAL/answers.txt")
 fi
@@ -298,7 +311,14 @@ fi
 # reads the account from the owner's file: a command line is every local
 # user's to read.
 trading_args=(--market "--keydir=$keys" "--packet-key=$packet_key" "--site=*,mode=1,sw=100"
-  "--account-file=$demo" "--idle=2147483647")
+  "--account-file=$demo" "--idle=2147483647" "--demo-state=$market/trading-state"
+  "--market-start=$market_start")
+if [[ -n ${QIM_RUN_MARKET_CLOCK:-} ]]; then
+  trading_args+=("--fills=$QIM_RUN_MARKET_CLOCK")
+fi
+if [[ -n ${QIM_RUN_MARKET_DATE:-} ]]; then
+  trading_args+=("--date=$QIM_RUN_MARKET_DATE")
+fi
 if [[ -n ${QIM_RUN_JOURNAL:-} ]]; then
   trading_args+=("--journal=$QIM_RUN_JOURNAL/trading-requests.txt")
 fi

@@ -42,6 +42,11 @@
 //   --market-clock=HH:MM:SS  the market's time of day at the start (default:
 //                        the local time); it moves a second with every step
 //                        of the walk (QuotePeerMarketDay.h)
+//   --market-start=SECONDS  the walk at the step of the whole seconds since
+//                        that time (seconds since the epoch, within the last
+//                        day), as trading_peer's of the same start
+//                        (common/MarketPace.h); default: a step every second
+//                        from the peer's start
 //   --client-version=V   the version the base data reports ("1.0.3"; the
 //                        client's own, so that it sees no update); default 0
 //
@@ -174,12 +179,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/InetSession.h"
+#include "tests/peers/common/MarketPace.h"
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/X7Push.h"
 #include "tests/peers/quote_peer/QuotePeerCompanyPages.h"
@@ -673,6 +680,9 @@ public:
         : m_pWalk(std::move(pWalk)), m_pDay(std::move(pDay)) {}
     ~MarketClock() { Stop(); }
 
+    // The walk at the pace of a start shared with other peers
+    // (MarketPace.h); before Start.
+    void SetStart(int64_t nStart) { m_pace.emplace(nStart); }
     void Start() {
         m_thread = std::thread([this] { Run(); });
     }
@@ -728,6 +738,16 @@ private:
     void Run() {
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
+            if (m_pace) {
+                if (m_wake.wait_until(lock, m_pace->Next(), [this] { return m_bStop; })) return;
+                const long nDue = m_pace->Take(peer::MarketPace::Clock::now());
+                for (long i = 0; i < nDue; ++i) {
+                    m_pWalk->Step();
+                    m_pDay->Record(*m_pWalk);
+                }
+                if (nDue > 0) Publish();
+                continue;
+            }
             if (m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_bStop; })) return;
             m_pWalk->Step();
             m_pDay->Record(*m_pWalk);
@@ -745,8 +765,9 @@ private:
         g_scenario.Apply(BaseTimeLine(), true, &why);
     }
 
-    std::unique_ptr<MarketWalk> m_pWalk;  // guarded by m_lock once started
-    std::shared_ptr<MarketDay> m_pDay;    // locks itself
+    std::unique_ptr<MarketWalk> m_pWalk;     // guarded by m_lock once started
+    std::shared_ptr<MarketDay> m_pDay;       // locks itself
+    std::optional<peer::MarketPace> m_pace;  // guarded by m_lock once started
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_bStop = false;  // guarded by m_lock
@@ -803,7 +824,8 @@ int main(int argc, char** argv) {
     int nMarketCount = MarketWalk::kDefaultCount;
     size_t nHspyBytes = 0;
     std::string clientVersion = "0";
-    int nMarketClock = -1;  // -1: the local time
+    int nMarketClock = -1;      // -1: the local time
+    int64_t nMarketStart = -1;  // --market-start; -1: a step every second from now
     peer::InetSessionFiles files;
     peer::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -828,6 +850,11 @@ int main(int argc, char** argv) {
             clientVersion = value;
         else if (key == "--market-clock") {
             if (!MarketDay::ParseClock(value, &nMarketClock)) {
+                std::fprintf(stderr, "quote_peer: bad option %s\n", arg.c_str());
+                return 2;
+            }
+        } else if (key == "--market-start") {
+            if (!peer::MarketPace::ParseStart(value, &nMarketStart)) {
                 std::fprintf(stderr, "quote_peer: bad option %s\n", arg.c_str());
                 return 2;
             }
@@ -856,6 +883,7 @@ int main(int argc, char** argv) {
         g_scenario.Intraday().SetMarket(pDay);
         g_scenario.ExRights().SetMarket(pDay);
         pClock = std::make_unique<MarketClock>(std::move(pWalk), std::move(pDay));
+        if (nMarketStart >= 0) pClock->SetStart(nMarketStart);
     }
     g_scenario.Finish();
     if (!peer::OpenSession("quote_peer", files, &g_session)) return 2;

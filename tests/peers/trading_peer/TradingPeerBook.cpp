@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace tradingpeer {
 
@@ -49,16 +50,18 @@ std::string DemoBook::Check(uint16_t nFunction, RequestSet* pRequest, BookOrder*
     } else {
         nPrice = bSell ? DemoCentre::LimitDown(*s) : DemoCentre::LimitUp(*s);
     }
+    // The demo account has taken what open orders hold from the account.
     if (!bSell) {
         int64_t nHeld = 0;
         for (const BookOrder& o : m_orders)
-            if (o.Open() && !o.bSell && o.nCredit == nCredit) nHeld += o.nPrice * o.nQuantity;
+            if (!m_bDemo && o.Open() && !o.bSell && o.nCredit == nCredit)
+                nHeld += o.nPrice * o.nQuantity;
         const int64_t nFunds = m_centre.FundOf(pRequest->Get(121), nCredit).nAvailable;
         if (nPrice * nQuantity > nFunds - nHeld) return "可用资金不足";
     } else {
         int64_t nHeld = 0;
         for (const BookOrder& o : m_orders)
-            if (o.Open() && o.bSell && o.code == s->code && o.holder == holder)
+            if (!m_bDemo && o.Open() && o.bSell && o.code == s->code && o.holder == holder)
                 nHeld += o.nQuantity;
         const int64_t nSellable =
             DemoCentre::Sellable(m_centre.PositionsOf(nCredit), s->code, holder);
@@ -138,9 +141,23 @@ bool DemoBook::Answer(uint16_t nFunction, RequestSet* pRequest,
     const std::string reason = Check(nFunction, pRequest, &order);
     if (!reason.empty()) return refuse(reason);
     order.contract = std::to_string(m_nNextContract++);
+    if (m_bDemo) order.nSecond = std::max(m_nClock, 0);
     m_orders.push_back(order);
-    if (m_pWalk != nullptr && order.bMarket && nFunction != 204)
-        FillLocked(&m_orders.back(), LastLocked(order.code, false));
+    BookOrder& placed = m_orders.back();
+    if (m_bDemo) {
+        // The quote as it stands: the centre's limits, the walk's last.
+        peer::MarketSecurity s = *m_centre.Find(placed.code);
+        s.nLast = LastLocked(placed.code, false);
+        const int64_t nAsk = DemoCentre::Ask(s), nBid = DemoCentre::Bid(s);
+        const bool bCrosses = placed.bSell ? placed.nPrice <= nBid : placed.nPrice >= nAsk;
+        if (nFunction != 204 && (placed.bMarket || (!placed.bAfterHours && bCrosses)))
+            FillLocked(&placed, placed.bSell ? nBid : nAsk);
+        else
+            HoldLocked(placed, -1);
+        ChangedLocked();
+    } else if (m_pWalk != nullptr && order.bMarket && nFunction != 204) {
+        FillLocked(&placed, LastLocked(order.code, false));
+    }
     pRows->push_back({{146, order.contract}, {149, ""}});
     return true;
 }
@@ -211,7 +228,9 @@ bool DemoBook::Cancel(const std::string& contract) {
     std::lock_guard<std::mutex> lock(m_lock);
     for (BookOrder& o : m_orders) {
         if (o.contract != contract || !o.Open()) continue;
+        if (m_bDemo) HoldLocked(o, 1);
         o.bCancelled = true;
+        ChangedLocked();
         return true;
     }
     return false;
@@ -279,14 +298,19 @@ int64_t DemoBook::LastLocked(const std::string& code, bool bClose) const {
 
 void DemoBook::MatchLocked() {
     const bool bClosed = !m_close.empty();
+    bool bChanged = false;
     for (BookOrder& o : m_orders) {
         if (!o.Open() || o.nFunction == 204) continue;
-        if (o.bAfterHours != bClosed) continue;
+        // The demo account's walk trades at any hour.
+        if (o.bAfterHours ? !bClosed : bClosed && !m_bDemo) continue;
         const int64_t nLast = LastLocked(o.code, o.bAfterHours);
         if (nLast <= 0 || (o.bSell ? nLast < o.nPrice : nLast > o.nPrice)) continue;
+        if (m_bDemo) HoldLocked(o, 1);
         // A limit order trades at its own price, the after-hours one at the close.
         FillLocked(&o, o.bAfterHours ? nLast : o.nPrice);
+        bChanged = true;
     }
+    if (bChanged && m_bDemo) ChangedLocked();
 }
 
 void DemoBook::FillLocked(BookOrder* pOrder, int64_t nAt) {
@@ -348,7 +372,7 @@ void DemoBook::FillRowsLocked(std::vector<std::map<WORD, std::string>>* pRows) c
         char szTime[16];
         std::snprintf(szTime, sizeof(szTime), "%02d:%02d:%02d", f.nSecond / 3600,
                       f.nSecond / 60 % 60, f.nSecond % 60);
-        pRows->push_back({{150, kFillDate},
+        pRows->push_back({{150, m_bDemo ? m_day : kFillDate},
                           {151, szTime},
                           {140, f.code},
                           {141, s != nullptr ? s->nameGb : ""},
@@ -359,6 +383,171 @@ void DemoBook::FillRowsLocked(std::vector<std::map<WORD, std::string>>* pRows) c
                           {146, f.contract},
                           {123, f.holder}});
     }
+}
+
+// --- The demo account ----------------------------------------------------------------
+
+namespace {
+
+// What OpenDay gives a fresh account: a sell 2% above the market, a buy 3%
+// below it.
+constexpr int64_t kDaySellPercent = 102, kDayBuyPercent = 97;
+constexpr int kDayStart = 9 * 3600 + 31 * 60;  // the first order's time
+constexpr int kDayEvery = 17 * 60;             // between the orders
+
+}  // namespace
+
+void DemoBook::StartDemo(const std::string& day, std::function<void(const DemoState&)> onChange) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_bDemo = true;
+    m_day = day;
+    m_onChange = std::move(onChange);
+}
+
+bool DemoBook::Demo() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bDemo;
+}
+
+std::string DemoBook::Day() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_bDemo ? m_day : kFillDate;
+}
+
+std::string DemoBook::NameOf(const std::string& code) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const peer::MarketSecurity* s = m_centre.Find(code);
+    return s != nullptr ? s->nameGb : "";
+}
+
+DemoState DemoBook::State() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return StateLocked();
+}
+
+DemoState DemoBook::StateLocked() const {
+    DemoState state;
+    state.day = m_day;
+    state.nNextContract = m_nNextContract;
+    state.funds = m_centre.Customer().funds;
+    state.positions = m_centre.Customer().positions;
+    state.orders = m_orders;
+    state.fills = m_fills;
+    state.boughtToday = m_boughtToday;
+    return state;
+}
+
+void DemoBook::Restore(const DemoState& state) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    DemoCustomer& customer = *m_centre.MutableCustomer();
+    for (DemoFundAccount& f : customer.funds) {
+        for (const DemoFundAccount& kept : state.funds) {
+            if (kept.account != f.account || kept.nCredit != f.nCredit) continue;
+            f.nBalance = kept.nBalance;
+            f.nAvailable = kept.nAvailable;
+        }
+    }
+    customer.positions = state.positions;
+    m_orders = state.orders;
+    m_fills = state.fills;
+    m_boughtToday = state.boughtToday;
+    m_nNextContract = state.nNextContract;
+    ChangedLocked();
+}
+
+void DemoBook::OpenDay() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_pWalk == nullptr) return;
+    DemoCustomer& customer = *m_centre.MutableCustomer();
+    // Ordinary stocks of the walk with 200 shares to sell.
+    std::vector<size_t> picks;
+    for (size_t i = 0; i < customer.positions.size() && picks.size() < 4; ++i) {
+        const DemoPosition& p = customer.positions[i];
+        if (p.nCredit != 0 || p.bFrozen || p.nSellable < 200) continue;
+        const auto& walk = m_pWalk->Securities();
+        if (std::none_of(walk.begin(), walk.end(), [&p](const peer::MarketSecurity& s) {
+                return !s.bIndex && s.code == p.code && s.nMarket == p.nMarket;
+            }))
+            continue;
+        picks.push_back(i);
+    }
+    int nSecond = kDayStart;
+    auto add = [&](const DemoPosition& p, bool bSell, int64_t nPrice,
+                   int64_t nQuantity) -> BookOrder& {
+        const peer::MarketSecurity& s = *m_centre.Find(p.code, p.nMarket);
+        BookOrder o;
+        o.contract = std::to_string(m_nNextContract++);
+        o.nFunction = 202;
+        o.code = p.code;
+        o.holder = p.holder;
+        o.nFlag = bSell ? 1 : 0;
+        o.bSell = bSell;
+        o.nPrice = std::clamp(nPrice, DemoCentre::LimitDown(s), DemoCentre::LimitUp(s));
+        o.nQuantity = nQuantity;
+        o.fund = p.fund;
+        // Before the clock when the day has begun.
+        o.nSecond = std::min(nSecond, std::max(m_nClock, 0));
+        nSecond += kDayEvery;
+        m_orders.push_back(std::move(o));
+        return m_orders.back();
+    };
+    auto filled = [&](BookOrder& o, int64_t nQuantity) {
+        o.nFilled = nQuantity;
+        m_fills.push_back(
+            BookFill{o.contract, o.code, o.holder, o.bSell, o.nPrice, nQuantity, o.nSecond});
+    };
+    for (size_t k = 0; k < picks.size(); ++k) {
+        DemoPosition& p = customer.positions[picks[k]];
+        const int64_t nLast = LastLocked(p.code, false);
+        switch (k) {
+            case 0: {  // bought this morning: in the holdings, sellable tomorrow
+                filled(add(p, false, nLast, 100), 100);
+                p.nSellable -= 100;
+                m_boughtToday[{p.code, p.holder}] += 100;
+                break;
+            }
+            case 1: {  // half sold, the rest open above the market
+                BookOrder& o = add(p, true, nLast * kDaySellPercent / 100, 200);
+                filled(o, 100);
+                p.nQuantity -= 100;
+                p.nSellable -= 100;
+                HoldLocked(o, -1);
+                break;
+            }
+            case 2:  // open below the market
+                HoldLocked(add(p, false, nLast * kDayBuyPercent / 100, 100), -1);
+                break;
+            default:  // cancelled
+                add(p, true, nLast, 100).bCancelled = true;
+                break;
+        }
+    }
+    ChangedLocked();
+}
+
+DemoFundAccount* DemoBook::FundLocked(const BookOrder& order) {
+    const DemoFundAccount& chosen = m_centre.FundOf(order.fund, order.nCredit);
+    for (DemoFundAccount& f : m_centre.MutableCustomer()->funds)
+        if (f.account == chosen.account && f.nCredit == chosen.nCredit) return &f;
+    return nullptr;
+}
+
+void DemoBook::HoldLocked(const BookOrder& order, int nSign) {
+    const int64_t nRest = order.nQuantity - order.nFilled;
+    if (!order.bSell) {
+        if (DemoFundAccount* f = FundLocked(order)) f->nAvailable += nSign * order.nPrice * nRest;
+        return;
+    }
+    for (DemoPosition& p : m_centre.MutableCustomer()->positions) {
+        if (p.code != order.code || p.holder != order.holder || p.nCredit != order.nCredit)
+            continue;
+        p.nSellable = std::max<int64_t>(p.nSellable + nSign * nRest, 0);
+        return;
+    }
+}
+
+void DemoBook::ChangedLocked() const {
+    if (m_onChange) m_onChange(StateLocked());
 }
 
 }  // namespace tradingpeer

@@ -60,6 +60,26 @@
 // Checks 8 and 9 then read the funds and positions after the fills, less
 // what the open orders hold.
 //
+// The demo account (StartDemo, the run command's centre) trades as a centre
+// does on the same walk, with fills on:
+//   - at entry a limit buy at or above the ask (DemoCentre::Ask) fills at
+//     once at the ask, a limit sell at or below the bid at the bid, and a
+//     market order at the ask or the bid;
+//   - an order that rests freezes what it may need: a buy lowers the
+//     available funds of its fund account by price × quantity, a sell the
+//     sellable quantity of its position; its fill or its cancel gives the
+//     rest back (checks 8 and 9 then read the account as it stands);
+//   - resting orders fill at every step whatever the hour (the local walk
+//     never closes), at their own price; after-hours orders as above;
+//   - each order keeps the clock at its entry; the day's lists carry the
+//     account's day (YYYYMMDD) instead of the fixed date;
+//   - after every change (an order, a fill, a cancel) the book hands its
+//     state (DemoState) to the function StartDemo was given, which keeps it.
+// OpenDay fills a fresh account's day with orders and fills of its own
+// positions at the walk's prices: a buy filled in the morning, a sell
+// partly filled whose rest is open, an open buy below the market and a
+// cancelled sell, numbered from 1; later orders count on from them.
+//
 // The side requests of the order form (--refuse applies to them too):
 //   140 with field 113 "1" (the maintenance ratio of the credit account;
 //     140 without 113 stays the login's suitability check): 113 "1" and
@@ -91,6 +111,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -127,6 +148,7 @@ struct BookOrder {
     bool bAfterHours = false;  // 1384: fills at the close
     int64_t nFilled = 0;
     bool bCancelled = false;
+    int nSecond = -1;  // of the book's day at entry (the demo account's; -1 none)
 
     // Open orders hold funds or holdings, and may fill or be cancelled.
     bool Open() const { return !bCancelled && nFilled < nQuantity; }
@@ -144,6 +166,21 @@ struct BookFill {
 
 // The end of continuous trading and the close, seconds of the day.
 constexpr int kCloseSecond = 15 * 3600;
+
+// What the demo account keeps between runs: its day, the funds and
+// positions as they stand (what open orders hold already taken from the
+// available funds and sellable quantities), the day's orders and fills, and
+// the next contract number.
+struct DemoState {
+    std::string day;  // YYYYMMDD
+    int64_t nNextContract = 1;
+    std::vector<DemoFundAccount> funds;
+    std::vector<DemoPosition> positions;
+    std::vector<BookOrder> orders;
+    std::vector<BookFill> fills;
+    // Bought today by code and holder: sellable from the next trading day.
+    std::map<std::pair<std::string, std::string>, int64_t> boughtToday;
+};
 
 class DemoBook {
 public:
@@ -174,6 +211,24 @@ public:
     // The clock, seconds of the day (-1 without fills).
     int Clock() const;
     std::vector<BookFill> Fills() const;
+
+    // Turns the demo account on (after StartFills): the rules above, the
+    // day's lists dated day. onChange (may be empty) is called under the
+    // book's lock after every change, with the state as it stands: it must
+    // not call the book.
+    void StartDemo(const std::string& day, std::function<void(const DemoState&)> onChange);
+    bool Demo() const;
+    // The account's day (the fixed date without the demo account).
+    std::string Day() const;
+    DemoState State() const;
+    // The account as state has it: funds by account, positions, orders,
+    // fills and numbering, handed on as a change; nothing is checked here
+    // (the reader did).
+    void Restore(const DemoState& state);
+    // The day's orders and fills of a fresh account, as above.
+    void OpenDay();
+    // The name of a security of the centre (GB18030); "" for none.
+    std::string NameOf(const std::string& code) const;
     // The centre as the fills left it: the customer's funds and positions
     // after them and, with fills, the walk's last prices.
     DemoCentre Centre() const;
@@ -195,6 +250,14 @@ private:
     int64_t LastLocked(const std::string& code, bool bClose) const;
     // Under m_lock: the 1110 rows of the fills.
     void FillRowsLocked(std::vector<std::map<WORD, std::string>>* pRows) const;
+    // Under m_lock, the demo account's: what an open order holds (funds in
+    // fen of a buy, shares of a sell) taken from the account (nSign -1) or
+    // given back (+1); the state handed on.
+    void HoldLocked(const BookOrder& order, int nSign);
+    void ChangedLocked() const;
+    DemoState StateLocked() const;
+    // The fund account of the customer's an order moves (null for none).
+    DemoFundAccount* FundLocked(const BookOrder& order);
 
     mutable std::mutex m_lock;
     DemoCentre m_centre;  // guarded by m_lock: its customer moves with the fills
@@ -209,6 +272,10 @@ private:
     std::vector<BookFill> m_fills;
     // Bought today by code and holder: sellable from the next trading day.
     std::map<std::pair<std::string, std::string>, int64_t> m_boughtToday;
+    // The demo account (guarded by m_lock): off while m_bDemo is false.
+    bool m_bDemo = false;
+    std::string m_day;
+    std::function<void(const DemoState&)> m_onChange;
 };
 
 }  // namespace tradingpeer

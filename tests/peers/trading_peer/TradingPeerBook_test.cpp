@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <tuple>
@@ -316,6 +317,196 @@ TEST_F(FillsTest, WithoutFillsNothingFills) {
     BookRows rows;
     Summary summary;
     EXPECT_FALSE(book.Answer(1110, &request, &rows, &summary, {}));
+}
+
+// --- The demo account ----------------------------------------------------------------
+
+constexpr const char* kDemoDay = "20260105";
+
+// A book with the demo account on at 10:00 (its changes counted), and the
+// walk's quote of the fixture's stock as the book sees it.
+class DemoAccountTest : public FillsTest {
+protected:
+    void SetUp() override {
+        FillsTest::SetUp();
+        m_book.StartFills(kMarketDefaultSeed, kMorning);
+        m_book.StartDemo(kDemoDay, [this](const DemoState& state) {
+            ++m_nChanges;
+            m_last = state;
+        });
+    }
+    int64_t Last() const { return m_book.Centre().Find(m_p->code, m_p->nMarket)->nLast; }
+    int64_t Available() const { return m_book.Centre().FundOf("", 0).nAvailable; }
+    const DemoPosition& Position() const {
+        m_after = m_book.Centre();
+        return *PositionOf(m_after.Customer(), m_p->code, m_p->holder);
+    }
+    Answer AskBook(uint16_t nFunction, const Fields& fields = {}) {
+        return Ask(
+            [this](uint16_t n, RequestSet* pRequest, BookRows* pRows, Summary* pSummary) {
+                return m_book.Answer(n, pRequest, pRows, pSummary, {});
+            },
+            nFunction, fields);
+    }
+
+    DemoBook m_book{m_centre};
+    int m_nChanges = 0;
+    DemoState m_last;
+    mutable DemoCentre m_after{kMarketDefaultSeed};
+};
+
+// At entry a buy at or above the ask fills at once at the ask, a sell at or
+// below the bid at the bid, a market order at the ask or bid; every other
+// limit order rests. The day's fill carries the account's day.
+TEST_F(DemoAccountTest, OrdersThatMeetTheQuoteFillAtOnceAtTheQuote) {
+    const int64_t nLast = Last();
+    const int64_t nAsk = DemoCentre::Ask(*m_s), nBid = DemoCentre::Bid(*m_s);
+    ASSERT_EQ(nAsk, nLast + 1);
+    ASSERT_EQ(nBid, nLast - 1);
+    struct Case {
+        const char* name;
+        const char* pszFlag;
+        int64_t nPrice;
+        const char* pszMethod;
+        int64_t nAt;  // the fill's price; 0: it rests
+    };
+    const Case cases[] = {
+        {"buy at the ask", "0", nAsk, "0", nAsk},
+        {"buy above the ask", "0", nAsk + 5, "0", nAsk},
+        {"buy at the last", "0", nLast, "0", 0},
+        {"sell at the bid", "1", nBid, "0", nBid},
+        {"sell below the bid", "1", nBid - 5, "0", nBid},
+        {"sell at the last", "1", nLast, "0", 0},
+        {"market buy", "0", nLast, "4", nAsk},
+        {"market sell", "1", nLast, "4", nBid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoBook book(m_centre);
+        book.StartFills(kMarketDefaultSeed, kMorning);
+        book.StartDemo(kDemoDay, {});
+        const std::string contract =
+            Place(&book, 202, Order(c.pszFlag, Price(c.nPrice), "100", c.pszMethod));
+        ASSERT_FALSE(contract.empty());
+        EXPECT_EQ(OrderOf(book.Orders(), contract)->Open(), c.nAt == 0);
+        if (c.nAt == 0) {
+            EXPECT_TRUE(book.Fills().empty());
+            continue;
+        }
+        ASSERT_EQ(book.Fills().size(), 1u);
+        EXPECT_EQ(book.Fills()[0].nPrice, c.nAt);
+        const Answer fills = Ask(
+            [&book](uint16_t n, RequestSet* pRequest, BookRows* pRows, Summary* pSummary) {
+                return book.Answer(n, pRequest, pRows, pSummary, {});
+            },
+            1110, {});
+        ASSERT_EQ(fills.rows.size(), 1u);
+        EXPECT_EQ(fills.rows[0].at(150), kDemoDay);
+        EXPECT_EQ(fills.rows[0].at(151), "10:00:00");
+    }
+}
+
+// A resting buy takes its cost from the available funds (the balance
+// stays) and a cancel gives it back; a resting sell takes its shares from
+// the sellable quantity until it fills on the walk at its price, which
+// moves the funds by the sale alone. Each change is handed on.
+TEST_F(DemoAccountTest, RestingOrdersHoldTheirFundsAndSharesUntilFilledOrCancelled) {
+    const int64_t nFunds = Available();
+    const int64_t nBalance = m_centre.FundOf("", 0).nBalance;
+    const int64_t nBelow = DemoCentre::LimitDown(*m_s);
+    const std::string buy = Place(&m_book, 202, Order("0", Price(nBelow), "200"));
+    ASSERT_FALSE(buy.empty());
+    EXPECT_EQ(Available(), nFunds - nBelow * 200);
+    EXPECT_EQ(m_book.Centre().FundOf("", 0).nBalance, nBalance);
+    EXPECT_EQ(m_nChanges, 1);
+    // What is held counts once: the next buy sees the lowered funds only.
+    const int64_t nMost = DemoCentre::BuyMaximum(*m_s, Available(), nBelow);
+    const std::string most = Place(&m_book, 202, Order("0", Price(nBelow), std::to_string(nMost)));
+    ASSERT_FALSE(most.empty());
+    const Answer refused = AskBook(202, Order("0", Price(nBelow), "100"));
+    EXPECT_EQ(refused.summary.message, peer::ToGb18030("可用资金不足"));
+    ASSERT_TRUE(m_book.Cancel(buy));
+    EXPECT_EQ(Available(), nFunds - nBelow * nMost);
+    EXPECT_FALSE(m_book.Cancel(buy));
+    ASSERT_TRUE(m_book.Cancel(most));
+    EXPECT_EQ(Available(), nFunds);
+
+    // A sell above the market: it rests until the walk rises to its price.
+    constexpr int kSteps = 600;
+    const std::vector<int64_t> lasts = WalkOf(m_p->code, kSteps);
+    const auto high = std::max_element(lasts.begin(), lasts.end());
+    ASSERT_GT(*high, DemoCentre::Ask(*m_s));
+    const int64_t nSellable = m_p->nSellable;
+    const std::string sell = Place(&m_book, 202, Order("1", Price(*high), "100"));
+    ASSERT_FALSE(sell.empty());
+    EXPECT_EQ(Position().nSellable, nSellable - 100);
+    const int64_t nBefore = Available();
+    m_book.Step(high - lasts.begin());
+    EXPECT_TRUE(OrderOf(m_book.Orders(), sell)->Open());
+    m_book.Step(1);
+    EXPECT_FALSE(OrderOf(m_book.Orders(), sell)->Open());
+    EXPECT_EQ(Available(), nBefore + *high * 100);
+    EXPECT_EQ(Position().nSellable, nSellable - 100);
+    EXPECT_EQ(Position().nQuantity, m_p->nQuantity - 100);
+    // The state handed on is the book's.
+    EXPECT_EQ(m_last.orders.size(), m_book.Orders().size());
+    EXPECT_EQ(m_last.fills.size(), 1u);
+    EXPECT_EQ(m_last.day, kDemoDay);
+}
+
+// A resting order fills whatever the hour: the local walk never closes.
+TEST_F(DemoAccountTest, RestingOrdersFillAfterTheClose) {
+    DemoBook book(m_centre);
+    book.StartFills(kMarketDefaultSeed, kCloseSecond + 3600);
+    book.StartDemo(kDemoDay, {});
+    const std::vector<int64_t> lasts = WalkOf(m_p->code, 600);
+    const auto low = std::min_element(lasts.begin(), lasts.end());
+    ASSERT_LT(*low, DemoCentre::Bid(*m_s));
+    const std::string contract = Place(&book, 202, Order("0", Price(*low), "100"));
+    book.Step(low - lasts.begin() + 1);
+    EXPECT_FALSE(OrderOf(book.Orders(), contract)->Open());
+}
+
+// A fresh account's day: orders of its own positions at the walk's prices
+// numbered from 1 with their fills, what the open ones hold taken from the
+// account, the day's lists dated the account's day and in order of time;
+// the next order counts on from the day's last.
+TEST_F(DemoAccountTest, AFreshDayHasOrdersAndFillsOfItsOwnAndNumbersOnFromThem) {
+    m_book.OpenDay();
+    const std::vector<BookOrder> orders = m_book.Orders();
+    ASSERT_EQ(orders.size(), 4u);
+    int64_t nHeld = 0;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        SCOPED_TRACE(i);
+        const BookOrder& o = orders[i];
+        EXPECT_EQ(o.contract, std::to_string(i + 1));
+        const peer::MarketSecurity* s = m_centre.Find(o.code);
+        ASSERT_NE(s, nullptr);
+        // Near the market: within 3% (and the cent rounded off) of the walk's price.
+        EXPECT_LE(std::abs(o.nPrice - s->nLast) * 100, s->nLast * 3 + 100);
+        EXPECT_LE(o.nSecond, kMorning);
+        if (o.Open() && !o.bSell) nHeld += o.nPrice * (o.nQuantity - o.nFilled);
+    }
+    EXPECT_TRUE(orders[1].Open() && orders[1].nFilled > 0);
+    EXPECT_TRUE(orders[2].Open());
+    EXPECT_TRUE(orders[3].bCancelled);
+    EXPECT_EQ(m_book.Fills().size(), 2u);
+    const DemoFundAccount& before = m_centre.FundOf("", 0);
+    EXPECT_EQ(Available(), before.nAvailable - nHeld);
+    const std::string next = Place(&m_book, 202, Order("0", Price(m_s->nLast), "100"));
+    EXPECT_EQ(next, "5");
+
+    DemoDayOrders day(m_centre.Customer(), m_book, CancelScenario{});
+    const Answer all =
+        Ask([&day](uint16_t n, RequestSet* pRequest, BookRows* pRows,
+                   Summary* pSummary) { return day.Answer(n, pRequest, pRows, pSummary); },
+            1102, {});
+    ASSERT_EQ(all.rows.size(), 5u);
+    for (const auto& row : all.rows) {
+        EXPECT_EQ(row.at(150), kDemoDay);
+        EXPECT_FALSE(row.at(141).empty()) << row.at(140);
+    }
+    EXPECT_EQ(all.rows.back().at(151), "10:00:00");
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 namespace tradingpeer {
 namespace {
 
-constexpr const char* kDayDate = "20240315";
 constexpr size_t kPageRows = 200;
 
 std::string TimeText(int nSecond) {
@@ -48,6 +47,8 @@ bool ParseCancelOption(const std::string& key, const std::string& value,
 
 DemoDayOrders::DemoDayOrders(const DemoCustomer& customer, DemoBook& book, CancelScenario scenario)
     : m_customer(customer), m_book(book), m_scenario(std::move(scenario)) {
+    // The demo account's day is the book's own (DemoBook::OpenDay).
+    if (m_book.Demo()) return;
     int nContract = 7001;
     int nSecond = 9 * 3600 + 30 * 60;
     auto add = [&](DayOrder o) {
@@ -150,6 +151,7 @@ std::vector<DayOrder> DemoDayOrders::OrdersLocked() const {
         o.holder = b.holder;
         for (const DemoPosition& p : m_customer.positions)
             if (p.code == b.code) o.nameGb = p.nameGb;
+        if (o.nameGb.empty()) o.nameGb = m_book.NameOf(b.code);
         for (const DemoHolder& h : m_customer.holders)
             if (h.code == b.holder) o.nKind = h.nKind;
         o.bSell = b.bSell;
@@ -158,7 +160,7 @@ std::vector<DayOrder> DemoDayOrders::OrdersLocked() const {
         o.eBoard = b.nFunction == 1384 ? DayBoard::kKcbAfterHours : DayBoard::kNormal;
         o.nFilled = b.nFilled;
         o.bCancelled = b.bCancelled;
-        o.nSecond = nSecond++;
+        o.nSecond = b.nSecond >= 0 ? b.nSecond : nSecond++;
         out.push_back(std::move(o));
     }
     return out;
@@ -198,7 +200,7 @@ std::map<WORD, std::string> DemoDayOrders::Row(const DayOrder& o, bool bDate) co
         {234, "0"},
         {5503, peer::ToGb18030(o.bSell ? "证券卖出" : "证券买入")},
     };
-    if (bDate) row[150] = kDayDate;
+    if (bDate) row[150] = m_book.Day();
     return row;
 }
 

@@ -1,7 +1,9 @@
 // The demo account's orders of the day in trading_peer's market mode, and
 // their cancellation.
 //
-// The day's orders are made at start from the customer's ordinary
+// With the book's demo account (DemoBook::StartDemo, before this is made)
+// the day's orders are the book's alone, at the times they came. Otherwise
+// the day's orders are made at start from the customer's ordinary
 // positions (each cycling through open, partly filled, filled and cancelled;
 // one new-share subscription "新股配售"), two after-hours orders of the
 // science board (Shanghai holder; one open, one filled: 144 equal to 152)

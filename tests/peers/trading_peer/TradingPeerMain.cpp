@@ -139,6 +139,24 @@
 //                        orders stay as they start. The command
 //                        "marketstep N" on standard input takes N steps at
 //                        once: "ok"
+//   --demo-state=PATH    (market mode) the demo account of the run
+//                        command: fills as --fills (its clock from
+//                        --fills, else the local time) with the demo
+//                        account's rules (TradingPeerBook.h: fills at the
+//                        ask and the bid, what resting orders hold frozen),
+//                        the state kept in PATH after every change and read
+//                        back at start (TradingPeerDemoState.h): the same
+//                        day goes on as it was left, another day starts
+//                        from the positions of the last; without PATH, or
+//                        with a file that cannot be read (then kept as
+//                        PATH.broken, the reason on standard error), a
+//                        fresh account with orders and fills of its own
+//   --date=YYYYMMDD      the demo account's day (default: the local date)
+//   --market-start=SECONDS  the book's walk at the step of the whole seconds
+//                        since that time, as quote_peer's of the same start
+//                        (common/MarketPace.h): the centre's prices are the
+//                        quote list's; default: a step every second from the
+//                        peer's start
 //   --refuse=ID:TEXT     the book refuses every order of function ID with
 //                        TEXT as the reason (repeatable, one per function)
 //   --risk-text=TEXT     the product-risk check (198) asks to show TEXT first
@@ -167,6 +185,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -179,6 +198,7 @@
 #include "tests/peers/common/AddressQuery.h"
 #include "tests/peers/common/BodyCoder.h"
 #include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/MarketPace.h"
 #include "tests/peers/common/PeerKeys.h"
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
@@ -192,6 +212,7 @@
 #include "tests/peers/trading_peer/TradingPeerCancel.h"
 #include "tests/peers/trading_peer/TradingPeerCredit.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
+#include "tests/peers/trading_peer/TradingPeerDemoState.h"
 #include "tests/peers/trading_peer/TradingPeerLookup.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
 #include "tests/peers/trading_peer/TradingPeerMix.h"
@@ -1275,6 +1296,46 @@ int LocalClock() {
     return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
+// The local date, YYYYMMDD.
+std::string LocalDay() {
+    const time_t now = std::time(nullptr);
+    tm local = {};
+    localtime_r(&now, &local);
+    char sz[16];
+    std::snprintf(sz, sizeof(sz), "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+    return sz;
+}
+
+// The demo account of --demo-state: its rules on, its state read back (or a
+// fresh day) and kept after every change.
+void StartDemoAccount(DemoBook* pBook, const DemoCentre& centre, const std::string& path,
+                      const std::string& day) {
+    pBook->StartDemo(day, [path](const DemoState& state) {
+        std::string why;
+        if (!SaveDemoState(path, state, &why))
+            std::fprintf(stderr, "trading_peer: the demo state is not kept: %s\n", why.c_str());
+    });
+    DemoState kept;
+    std::string why;
+    switch (LoadDemoState(path, centre, &kept, &why)) {
+        case DemoStateLoad::kLoaded:
+            pBook->Restore(kept.day == day ? kept : NextDemoDay(kept, day));
+            return;
+        case DemoStateLoad::kBroken: {
+            // Kept for the user to look at; the account starts afresh.
+            const std::string aside = path + ".broken";
+            const bool bAside = std::rename(path.c_str(), aside.c_str()) == 0;
+            std::fprintf(stderr, "trading_peer: %s; the demo account starts afresh%s\n",
+                         why.c_str(), bAside ? (" (the file kept as " + aside + ")").c_str() : "");
+            break;
+        }
+        case DemoStateLoad::kNone:
+            break;
+    }
+    pBook->OpenDay();
+}
+
 // "drop": every trading connection served now is cut, as a centre losing
 // its links does (the address queries are left alone); "ok N" with their
 // number. Connections made after it are served as ever.
@@ -1309,14 +1370,22 @@ public:
     FillClock(const FillClock&) = delete;
     FillClock& operator=(const FillClock&) = delete;
 
-    // pBook is not owned and outlives the clock.
-    void Start(DemoBook* pBook) {
-        m_thread = std::thread([this, pBook] {
+    // pBook is not owned and outlives the clock. With a start (>= 0) the
+    // walk keeps the pace of quote_peer's of the same start (MarketPace.h).
+    void Start(DemoBook* pBook, int64_t nStart) {
+        m_thread = std::thread([this, pBook, nStart] {
+            std::optional<peer::MarketPace> pace;
+            if (nStart >= 0) pace.emplace(nStart);
             std::unique_lock<std::mutex> lock(m_lock);
-            while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_bStop; })) {
+            for (;;) {
+                const auto stop = [this] { return m_bStop; };
+                if (pace ? m_wake.wait_until(lock, pace->Next(), stop)
+                         : m_wake.wait_for(lock, std::chrono::seconds(1), stop))
+                    return;
+                const long nDue = pace ? pace->Take(peer::MarketPace::Clock::now()) : 1;
                 // The book locks itself; Stop waits for the step only.
                 lock.unlock();
-                pBook->Step(1);
+                if (nDue > 0) pBook->Step(nDue);
                 lock.lock();
             }
         });
@@ -1344,6 +1413,8 @@ int main(int argc, char** argv) {
     std::string dicts = std::string(QIM_PEER_FIXTURES "/trading_dict.xml,") + QIM_PEER_FIXTURES
                         "/trading_login_dict.xml," QIM_PEER_FIXTURES "/trading_aux_dict.xml";
     bool bDicts = false;
+    std::string demoState, demoDay;
+    int64_t nMarketStart = -1;  // --market-start
     uint64_t nMarketSeed = kMarketDefaultSeed;
     peer::ServerOptions options;
     std::vector<std::string> sites;
@@ -1443,6 +1514,14 @@ int main(int argc, char** argv) {
         } else if (key == "--fills") {
             g_config.nFillClock = -1;
             bOk = value.empty() || quotepeer::MarketDay::ParseClock(value, &g_config.nFillClock);
+        } else if (key == "--demo-state") {
+            demoState = value;
+            bOk = !value.empty();
+        } else if (key == "--market-start") {
+            bOk = peer::MarketPace::ParseStart(value, &nMarketStart);
+        } else if (key == "--date") {
+            demoDay = value;
+            bOk = IsDemoDay(value);
         } else if (key == "--risk-text") {
             g_config.riskText = value;
         } else if (key == "--timeout") {
@@ -1496,10 +1575,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (g_config.nFillClock != -2 && !g_config.bMarket) {
-        std::fprintf(stderr, "trading_peer: --fills needs --market\n");
+    if ((g_config.nFillClock != -2 || !demoState.empty()) && !g_config.bMarket) {
+        std::fprintf(stderr, "trading_peer: --fills and --demo-state need --market\n");
         return 2;
     }
+    // The demo account trades on the walk.
+    if (!demoState.empty() && g_config.nFillClock == -2) g_config.nFillClock = -1;
     g_config.sites.resize(static_cast<size_t>(g_config.nListeners));
     for (const std::string& site : sites) {
         if (!ParseSite(site)) {
@@ -1524,12 +1605,17 @@ int main(int argc, char** argv) {
         g_config.pBook = std::make_unique<DemoBook>(*g_config.pCentre);
         g_config.pCredit = std::make_unique<DemoCredit>(g_config.credit);
         g_config.customer = g_config.pCentre->Customer();
-        g_config.pDayOrders =
-            std::make_unique<DemoDayOrders>(g_config.customer, *g_config.pBook, g_config.cancels);
         if (g_config.nFillClock != -2) {
             g_config.pBook->StartFills(
                 nMarketSeed, g_config.nFillClock >= 0 ? g_config.nFillClock : LocalClock());
         }
+        // Before the day's orders, which are then the book's.
+        if (!demoState.empty()) {
+            StartDemoAccount(g_config.pBook.get(), *g_config.pCentre, demoState,
+                             demoDay.empty() ? LocalDay() : demoDay);
+        }
+        g_config.pDayOrders =
+            std::make_unique<DemoDayOrders>(g_config.customer, *g_config.pBook, g_config.cancels);
         if (!bDicts) {
             dicts = std::string(QIM_PEER_FIXTURES "/trading_market_dict.xml,") + QIM_PEER_FIXTURES
                     "/trading_market_login_dict.xml," QIM_PEER_FIXTURES "/trading_aux_dict.xml";
@@ -1555,7 +1641,8 @@ int main(int argc, char** argv) {
         g_config.nQueryListenerPort = static_cast<unsigned short>(ports[g_config.nListeners]);
     };
     FillClock clock;
-    if (g_config.pBook != nullptr && g_config.pBook->Filling()) clock.Start(g_config.pBook.get());
+    if (g_config.pBook != nullptr && g_config.pBook->Filling())
+        clock.Start(g_config.pBook.get(), nMarketStart);
     int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
     clock.Stop();
     std::fflush(stdout);

@@ -48,8 +48,8 @@ void AnswerQuote(const DemoCentre& centre, RequestSet* pRequest, Rows* pRows) {
                       {125, std::to_string(pRule != nullptr ? pRule->nKind : s->nMarket)},
                       {226, price(nUp)},
                       {227, price(nDown)},
-                      {910, price(std::clamp<int64_t>(s->nLast - 1, nDown, nUp))},
-                      {930, price(std::clamp<int64_t>(s->nLast + 1, nDown, nUp))},
+                      {910, price(DemoCentre::Bid(*s))},
+                      {930, price(DemoCentre::Ask(*s))},
                       {949, price(s->nLast)},
                       {946, price(s->nClose)}});
 }
@@ -197,6 +197,14 @@ int DemoCentre::Decimals(const peer::MarketSecurity& s) {
 int64_t DemoCentre::Lot(const peer::MarketSecurity& s) {
     const DemoRule* pRule = FindDemoRule(s.code, s.nMarket);
     return pRule != nullptr && pRule->nBond >= 0 ? 10 : 100;
+}
+
+int64_t DemoCentre::Ask(const peer::MarketSecurity& s) {
+    return std::clamp<int64_t>(s.nLast + 1, LimitDown(s), LimitUp(s));
+}
+
+int64_t DemoCentre::Bid(const peer::MarketSecurity& s) {
+    return std::clamp<int64_t>(s.nLast - 1, LimitDown(s), LimitUp(s));
 }
 
 std::string DemoCentre::PriceText(const peer::MarketSecurity& s, int64_t nHundredths) {

@@ -100,6 +100,10 @@ public:
     // Prices in hundredths.
     static int64_t LimitUp(const peer::MarketSecurity& s);
     static int64_t LimitDown(const peer::MarketSecurity& s);
+    // The best ask (last + 0.01) and bid (last − 0.01) of the quote (102),
+    // each kept within the limits.
+    static int64_t Ask(const peer::MarketSecurity& s);
+    static int64_t Bid(const peer::MarketSecurity& s);
     // The decimals of the security's rule (2 without one).
     static int Decimals(const peer::MarketSecurity& s);
     // 100, or 10 for a bond.

@@ -545,6 +545,69 @@ TEST_F(TradingPeerOrdersLoopback, FillsOptionFillsAndMovesTheAccount) {
     }
 }
 
+// --demo-state: a fresh account's day of its own; the account as the last
+// run left it on the same day (the position bought, the day's orders, the
+// numbers counting on); the next day from the last one's positions, every
+// share sellable; a broken file put aside for a fresh account.
+TEST_F(TradingPeerOrdersLoopback, DemoStateKeepsTheAccountBetweenRuns) {
+    const DemoCentre centre(kMarketDefaultSeed);
+    const DemoPosition* p = nullptr;
+    for (const DemoPosition& q : centre.Customer().positions) {
+        if (p == nullptr && q.nCredit == 0 && !q.bFrozen && q.nMarket == 1 && q.nSellable >= 100 &&
+            !q.code.starts_with("688"))
+            p = &q;
+    }
+    ASSERT_NE(p, nullptr);
+    ScratchDir dir;
+    const std::string path = dir / "trading-state";
+    auto start = [&](const char* pszDay) {
+        return Start({"--demo-state=" + path, std::string("--date=") + pszDay, "--fills=10:00:00"});
+    };
+    auto orders = [&] {
+        Send(1102, {});
+        return Receive(1102).rows;
+    };
+    auto holding = [&]() -> Row {
+        Send(1114, {{1207, "P"}});
+        for (const Row& row : Receive(1114).rows)
+            if (row.at(140) == p->code && row.at(123) == p->holder) return row;
+        return {};
+    };
+    ASSERT_TRUE(start("20260105"));
+    const std::vector<Row> fresh = orders();
+    ASSERT_EQ(fresh.size(), 4u);
+    Send(202, {{123, p->holder}, {130, "0"}, {140, p->code}, {166, "4"}, {144, "100"}});
+    Got a = Receive(202);
+    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_EQ(a.rows[0].at(146), "5");
+    const Row bought = holding();
+    ASSERT_FALSE(bought.empty());
+
+    ASSERT_TRUE(start("20260105"));
+    const std::vector<Row> again = orders();
+    ASSERT_EQ(again.size(), 5u);
+    for (const Row& row : again)
+        EXPECT_EQ(row.at(150), "20260105");
+    EXPECT_EQ(again.back().at(146), "5");
+    EXPECT_EQ(holding(), bought);
+    Send(202, {{123, p->holder}, {130, "0"}, {140, p->code}, {166, "4"}, {144, "100"}});
+    a = Receive(202);
+    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_EQ(a.rows[0].at(146), "6");
+
+    ASSERT_TRUE(start("20260106"));
+    EXPECT_TRUE(orders().empty());
+    const Row tomorrow = holding();
+    ASSERT_FALSE(tomorrow.empty());
+    EXPECT_EQ(tomorrow.at(200), std::to_string(std::stoll(bought.at(200)) + 100));
+    EXPECT_EQ(tomorrow.at(201), tomorrow.at(200));
+
+    ASSERT_TRUE(ScratchDir::Write(path, "qim-demo-state 1\nday 2026\n"));
+    ASSERT_TRUE(start("20260106"));
+    EXPECT_EQ(orders().size(), 4u);
+    EXPECT_EQ(ScratchDir::Read(path + ".broken"), "qim-demo-state 1\nday 2026\n");
+}
+
 // --logout-after=N: the connection closes once its N-th call is answered,
 // refusals and late answers counted alike; another connection starts its
 // own count.
@@ -611,7 +674,8 @@ TEST_F(TradingPeerOrdersLoopback, DropCutsTheServedConnections) {
 TEST_F(TradingPeerOrdersLoopback, BadScenarioOptionsAreRefused) {
     for (const char* pszOption :
          {"--late=102", "--late=102:0", "--empty=110", "--echo-code=110", "--fills=25:00:00",
-          "--fills=noon", "--logout-after=0", "--logout-after=x"}) {
+          "--fills=noon", "--logout-after=0", "--logout-after=x",
+          "--demo-state=", "--date=2026-01-05", "--date=20261305"}) {
         TradingPeer peer;
         EXPECT_FALSE(peer.Start({"--market", pszOption}) && peer.Port() != 0) << pszOption;
     }

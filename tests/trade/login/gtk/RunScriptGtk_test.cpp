@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -39,6 +40,7 @@
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/PeerKeys.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
+#include "tests/peers/trading_peer/TradingPeerOrders.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/trade/login/gtk/LoginScreenPoints.h"
 #include "tests/ui/shell/support/WindowImage.h"
@@ -214,6 +216,11 @@ void ExpectDemoCentre(const std::string& market, const std::string& output) {
     EXPECT_EQ(demo.size() - nSpace - 1, 6u) << "a six-digit password";
     for (char c : demo)
         EXPECT_TRUE(c == ' ' || (c >= '0' && c <= '9')) << demo;
+    // The demo account's state, the owner's alone, of the day the tests set.
+    ASSERT_EQ(stat((market + "/trading-state").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string state = ScratchDir::Read(market + "/trading-state");
+    EXPECT_NE(state.find("\nday 20260105\n"), std::string::npos) << state;
 }
 
 // The entries of the connection the session start ran on (that of the
@@ -323,11 +330,11 @@ std::string ReadCode(XScreen& x, const LoginScreen& at, HeadlessLogin& login) {
     return code;
 }
 
-// Types a text of digits where the keyboard focus is.
+// Types a text of digits (and points) where the keyboard focus is.
 void TypeDigits(XScreen& x, const std::string& text) {
     for (char c : text) {
         const char sz[2] = {c, 0};
-        x.Key(XStringToKeysym(sz));
+        x.Key(c == '.' ? XK_period : XStringToKeysym(sz));
     }
     XSync(x.XDisplay(), False);
 }
@@ -673,6 +680,38 @@ std::string SixDigitValue(const std::string& set) {
     return {};
 }
 
+// The demo account's newest order as the centre keeps it (run.sh's
+// qim-local/trading-state, TradingPeerDemoState.h): its code, quantity and
+// filled quantity, and whether it was cancelled.
+struct KeptOrder {
+    std::string code;
+    long long nQuantity = 0, nFilled = 0;
+    bool bCancelled = false;
+};
+std::optional<KeptOrder> LastKeptOrder(const std::string& market) {
+    std::istringstream in(ScratchDir::Read(market + "/trading-state"));
+    std::optional<KeptOrder> last;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.size() != 16 || w[0] != "order") continue;
+        last = KeptOrder{w[3], std::atoll(w[10].c_str()), std::atoll(w[11].c_str()), w[12] == "1"};
+    }
+    return last;
+}
+
+// The demo centre's limit-up (bUp) or limit-down price of a code as
+// the order form takes it; "" for a code the market lacks.
+std::string LimitPrice(const std::string& code, bool bUp) {
+    static const tradingpeer::DemoCentre s_centre(tradingpeer::kMarketDefaultSeed);
+    const peer::MarketSecurity* s = s_centre.Find(code);
+    if (s == nullptr) return "";
+    using tradingpeer::DemoCentre;
+    return DemoCentre::PriceText(*s, bUp ? DemoCentre::LimitUp(*s) : DemoCentre::LimitDown(*s));
+}
+
 // A point of the trading page from its top left (right of the tab column,
 // under the title bar): the order forms and the query tabs are pinned
 // there whatever the window's size.
@@ -686,7 +725,7 @@ struct PagePoint {
 // form, the further forms "更多下单", then "撤单", "当日委托", the further
 // lists "更多撤单", "修改密码", "银证转账" and the query pages.
 constexpr int kTradingItems = 18;
-constexpr int kSellItem = 1, kCancelItem = 6, kPasswordItem = 9, kBankItem = 10;
+constexpr int kBuyItem = 0, kSellItem = 1, kCancelItem = 6, kPasswordItem = 9, kBankItem = 10;
 PagePoint TradingItem(int nPageWidth, int nItem) {
     const double fItem =
         std::min<double>(QimTabViewController::kMaxTabWidth,
@@ -710,6 +749,20 @@ constexpr PagePoint kFundsRows{490, 80};
 constexpr int kRowsWidth = 500, kHoldingsRowsHeight = 150, kFundsRowsHeight = 45;
 // A security the demo account holds and can sell.
 constexpr char kOrderCode[] = "600206";
+// A security whose walk stays far above its limit-down price while the test
+// runs (a step is a few hundredths of its 59 yuan).
+constexpr char kRestingCode[] = "600139";
+// The order forms' price, the holdings page's quantity columns (they move
+// with the fills, not with the prices), its renminbi funds line up to the
+// available funds, and its "刷新".
+constexpr PagePoint kOrderPrice{170, 118};
+constexpr PagePoint kQuantityColumns{895, 170};
+constexpr int kQuantityWidth = 110;
+constexpr PagePoint kFundsLine{492, 51};
+constexpr int kFundsLineWidth = 215, kFundsLineHeight = 16;
+constexpr PagePoint kRefreshButton{515, 130};
+// Reads of the same pixels in a row that make a region settled.
+constexpr int kSteadyReads = 5;
 
 // The pixels of a region, and how many of them differ from its most common
 // colour (its background): the text drawn there.
@@ -968,17 +1021,18 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
     }
 
     // One order: the code typed and looked up (the form asks for the
-    // security's information once the centre knows the code), the quantity
-    // typed, the form's button, Return on the confirmation and on the
-    // result.
-    // Without a code the form takes the position double-clicked in the
-    // holdings beside it (the hand-over): the code it looks up is ordered.
-    auto order = [&](PagePoint quantity, PagePoint button, const char* pszFeature,
-                     std::string code) {
+    // security's information once the centre knows the code), the price
+    // (a limit of the centre's for the code, when one is given) and the
+    // quantity typed, the form's button, Return on the confirmation and on
+    // the result. Without a code the form takes the position double-clicked
+    // in the holdings beside it (the hand-over): the code it looks up is
+    // ordered. The code ordered comes back.
+    auto order = [&](PagePoint quantity, PagePoint button, const char* pszFeature, std::string code,
+                     int nLimit) -> std::string {
         const size_t nLookups = CallsWith(trading, 1124, pszFeature).size();
         const size_t nOrders = TradingCalls(trading, 202).size();
         if (code.empty()) {
-            ASSERT_TRUE(WaitFor(
+            EXPECT_TRUE(WaitFor(
                 [&] { return region(kHoldingsRows, kRowsWidth, kHoldingsRowsHeight).nInk > 1000; },
                 30))
                 << "no holdings beside the form";
@@ -990,13 +1044,24 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
             click(kCodeField);
             TypeDigits(x, code);
         }
-        ASSERT_TRUE(
-            WaitFor([&] { return CallsWith(trading, 1124, pszFeature).size() > nLookups; }, 60))
-            << "the code was not looked up: " << Numbers(TradingRequests(trading));
+        if (!WaitFor([&] { return CallsWith(trading, 1124, pszFeature).size() > nLookups; }, 60)) {
+            ADD_FAILURE() << "the code was not looked up: " << Numbers(TradingRequests(trading));
+            return "";
+        }
         if (code.empty()) code = SixDigitValue(CallsWith(trading, 1124, pszFeature).back());
-        ASSERT_FALSE(code.empty()) << CallsWith(trading, 1124, pszFeature).back();
-        // The form's price comes with the quote a moment later.
+        EXPECT_FALSE(code.empty()) << CallsWith(trading, 1124, pszFeature).back();
+        // The form's price comes with the quote a moment later; a price
+        // typed replaces it.
         WaitFor([] { return false; }, 2);
+        const std::string price = nLimit == 0 ? "" : LimitPrice(code, nLimit > 0);
+        if (nLimit != 0) {
+            EXPECT_FALSE(price.empty()) << code;
+            click(kOrderPrice);
+            x.Key(XK_End);
+            for (int i = 0; i < 12; ++i)
+                x.Key(XK_BackSpace);
+            TypeDigits(x, price);
+        }
         click(quantity);
         TypeDigits(x, "100");
         click(button);
@@ -1006,20 +1071,114 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
             WaitFor([&] { return TradingCalls(trading, 202).size() > nOrders; }, 10);
         }
         const std::vector<std::string> orders = TradingCalls(trading, 202);
-        ASSERT_EQ(orders.size(), nOrders + 1) << Numbers(TradingRequests(trading));
+        EXPECT_EQ(orders.size(), nOrders + 1) << Numbers(TradingRequests(trading));
+        if (orders.size() != nOrders + 1) return "";
         EXPECT_TRUE(HasValue(orders.back(), code)) << orders.back();
         EXPECT_TRUE(HasValue(orders.back(), "100")) << orders.back();
         EXPECT_TRUE(HasValue(orders.back(), pszFeature)) << orders.back();
+        if (!price.empty()) EXPECT_TRUE(HasValue(orders.back(), price)) << orders.back();
         // The result's message, closed.
         WaitFor([] { return false; }, 2);
         x.Key(XK_Return);
         WaitFor([] { return false; }, 2);
         EXPECT_EQ(TradingCalls(trading, 202).size(), nOrders + 1) << "an order sent twice";
+        return code;
     };
-    ASSERT_NO_FATAL_FAILURE(order(kBuyQuantity, kBuyButton, "MAC.Stock.Buy", kOrderCode));
+    // The demo account's newest order as the centre keeps it, once it is
+    // of the code and in the state asked for.
+    auto kept = [&](const std::string& code, bool bFilled) {
+        std::optional<KeptOrder> o;
+        const bool bKept = WaitFor(
+            [&] {
+                o = LastKeptOrder(r.user.Market());
+                return o && o->code == code && !o->bCancelled &&
+                       (bFilled ? o->nFilled == o->nQuantity : o->nFilled == 0);
+            },
+            30);
+        EXPECT_TRUE(bKept) << code << (bFilled ? " not filled: " : " not open: ")
+                           << ScratchDir::Read(r.user.Market() + "/trading-state");
+        return bKept;
+    };
+    // What the holdings page shows of the account: the quantities and
+    // the renminbi funds line (neither moves with the prices), asked again
+    // ("刷新") until they differ from before.
+    auto account = [&] {
+        return std::make_pair(region(kQuantityColumns, kQuantityWidth, kHoldingsRowsHeight),
+                              region(kFundsLine, kFundsLineWidth, kFundsLineHeight));
+    };
+    auto steadyAccount = [&] {
+        std::pair<Region, Region> last, now;
+        int nSame = 0;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                now = account();
+                nSame =
+                    now.first.pixels == last.first.pixels && now.second.pixels == last.second.pixels
+                        ? nSame + 1
+                        : 0;
+                last = now;
+                return nSame >= kSteadyReads && now.first.nInk > 300;
+            },
+            30))
+            << "the holdings page did not settle";
+        return now;
+    };
+    auto accountMoved = [&](const std::pair<Region, Region>& before, bool bQuantities,
+                            const char* pszWhat) {
+        int nRead = 0;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                if (++nRead % 20 == 0) click(kRefreshButton);
+                const std::pair<Region, Region> now = account();
+                return now.second.pixels != before.second.pixels &&
+                       (!bQuantities || now.first.pixels != before.first.pixels);
+            },
+            60))
+            << pszWhat;
+    };
+
+    // A buy at the limit-up price: it meets the ask and fills at once; the
+    // position grows and the funds fall on the holdings page beside the form.
+    const std::pair<Region, Region> beforeBuy = steadyAccount();
+    ASSERT_EQ(order(kBuyQuantity, kBuyButton, "MAC.Stock.Buy", kOrderCode, 1), kOrderCode);
+    ASSERT_TRUE(kept(kOrderCode, true));
+    accountMoved(beforeBuy, true, "the bought position or the lower funds not on the screen");
     const int nPageWidth = win->w - int(QimMacTabBar::kItemSize);
 
-    // The bought order is open at the demo centre, the last of the cancel
+    // The sell page asks for its own holdings; the double click waits for
+    // them to be shown (a reload would take the row away under it).
+    auto sellPage = [&] {
+        const size_t nHoldingsAsked = CallsWith(trading, 1114, "MAC.Query.Zjgf").size();
+        click(TradingItem(nPageWidth, kSellItem));
+        EXPECT_TRUE(WaitFor(
+            [&] { return CallsWith(trading, 1114, "MAC.Query.Zjgf").size() > nHoldingsAsked; }, 60))
+            << "the sell page asked for no holdings: " << Numbers(TradingRequests(trading));
+        WaitFor([] { return false; }, 2);
+    };
+    // A position handed over and sold at the limit-down price: it meets the
+    // bid and fills at once (the first position is the one bought), and
+    // the funds rise.
+    sellPage();
+    const std::pair<Region, Region> beforeSale = steadyAccount();
+    const std::string sold = order(kSellQuantity, kSellButton, "MAC.Stock.Sell", "", -1);
+    ASSERT_FALSE(sold.empty());
+    EXPECT_EQ(sold, kOrderCode) << "another position first on the sell page";
+    ASSERT_TRUE(kept(sold, true));
+    accountMoved(beforeSale, false, "the sale's funds not on the screen");
+
+    // Back on the buy page, a buy at the limit-down price of a security far
+    // above it: it rests, and its cost is taken from the available funds.
+    click(TradingItem(nPageWidth, kBuyItem));
+    ASSERT_TRUE(WaitFor(
+        [&] { return region(kHoldingsRows, kRowsWidth, kHoldingsRowsHeight).nInk > 1000; }, 60))
+        << "no holdings beside the buy form";
+    const std::pair<Region, Region> beforeRest = steadyAccount();
+    const std::string resting = order(kBuyQuantity, kBuyButton, "MAC.Stock.Buy", kRestingCode, -1);
+    ASSERT_EQ(resting, kRestingCode);
+    ASSERT_TRUE(kept(resting, false));
+    accountMoved(beforeRest, false, "the held funds not on the screen");
+
+    // The resting order is open at the demo centre, the last of the cancel
     // list: its tick, the bar's "撤单" and Return on the confirmation send
     // its cancel with its code, Return on the summary, and the list asked
     // again holds the other orders as they were. (Not a double click: under
@@ -1073,8 +1232,15 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
             << Numbers(TradingRequests(trading));
         const std::vector<std::string> cancels = TradingCalls(trading, 200);
         ASSERT_EQ(cancels.size(), 1u);
-        EXPECT_TRUE(HasValue(cancels.back(), kOrderCode)) << cancels.back();
+        EXPECT_TRUE(HasValue(cancels.back(), resting)) << cancels.back();
         EXPECT_TRUE(AnswerAlert(x, *win)) << "no summary of the cancel";
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const std::optional<KeptOrder> o = LastKeptOrder(r.user.Market());
+                return o && o->code == resting && o->bCancelled;
+            },
+            30))
+            << "the cancel did not reach the centre";
         ASSERT_TRUE(WaitFor([&] { return TradingCalls(trading, 1100).size() > nAfter; }, 60))
             << "the cancel list was not asked again: " << Numbers(TradingRequests(trading));
         EXPECT_TRUE(WaitFor(
@@ -1086,15 +1252,6 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
             30))
             << nRows << " rows before, " << cancelRows() << " after";
     }
-    // The sell page asks for its own holdings; the double click waits for
-    // them to be shown (a reload would take the row away under it).
-    const size_t nHoldingsAsked = CallsWith(trading, 1114, "MAC.Query.Zjgf").size();
-    click(TradingItem(win->w - int(QimMacTabBar::kItemSize), kSellItem));
-    ASSERT_TRUE(WaitFor(
-        [&] { return CallsWith(trading, 1114, "MAC.Query.Zjgf").size() > nHoldingsAsked; }, 60))
-        << "the sell page asked for no holdings: " << Numbers(TradingRequests(trading));
-    WaitFor([] { return false; }, 2);
-    ASSERT_NO_FATAL_FAILURE(order(kSellQuantity, kSellButton, "MAC.Stock.Sell", ""));
 
     // 1000 moved from the demo bank to the fund account: the bank form
     // asks for its bank list, the amount typed shows its capital numerals
@@ -1106,15 +1263,31 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
         click(TradingItem(nPageWidth, kBankItem));
         ASSERT_TRUE(WaitFor([&] { return TradingCalls(trading, 908).size() > nBankLists; }, 60))
             << "the bank form asked for no bank list: " << Numbers(TradingRequests(trading));
+        // Each look of the row is taken once it has settled: a busy machine
+        // can catch a frame drawn in part, which the row never shows again.
+        auto settled = [&](PagePoint p, int w, int h, auto&& wanted, Region* pOut) {
+            Region last;
+            int nSame = 0;
+            return WaitFor(
+                [&] {
+                    Region now = region(p, w, h);
+                    nSame = now.pixels == last.pixels ? nSame + 1 : 0;
+                    last = std::move(now);
+                    if (nSame < kSteadyReads || !wanted(last)) return false;
+                    *pOut = last;
+                    return true;
+                },
+                60);
+        };
         Region empty;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                empty = region(kAmountRow, kAmountRowWidth, kFormRowHeight);
-                return empty.pixels != before.pixels;
-            },
-            30))
+        ASSERT_TRUE(settled(
+            kAmountRow, kAmountRowWidth, kFormRowHeight,
+            [&](const Region& now) { return now.pixels != before.pixels; }, &empty))
             << "no bank form on the screen";
-        const Region noWords = region(kAmountWords, kAmountWordsWidth, kFormRowHeight);
+        Region noWords;
+        ASSERT_TRUE(settled(
+            kAmountWords, kAmountWordsWidth, kFormRowHeight, [](const Region&) { return true; },
+            &noWords));
         click(kAmountField);
         TypeDigits(x, "1000");
         EXPECT_TRUE(WaitFor(
@@ -1124,6 +1297,10 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
             },
             30))
             << "no capital numerals beside the amount";
+        Region typed;
+        ASSERT_TRUE(settled(
+            kAmountRow, kAmountRowWidth, kFormRowHeight,
+            [&](const Region& now) { return now.nInk > empty.nInk; }, &typed));
         x.Key(XK_Return);
         ASSERT_TRUE(AnswerAlert(x, *win)) << "no confirmation of the transfer";
         ASSERT_TRUE(WaitFor([&] { return !TradingCalls(trading, 900).empty(); }, 60))
@@ -1133,11 +1310,16 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
         EXPECT_TRUE(HasValue(transfers.back(), "1000")) << transfers.back();
         EXPECT_TRUE(HasValue(transfers.back(), "0101")) << transfers.back();
         EXPECT_TRUE(AnswerAlert(x, *win)) << "no result of the transfer";
+        // Emptied: the row as it was before the typing, or with the caret of
+        // the field still editing (whether the focus comes back to it after
+        // the result's alert depends on the order its events come in): far
+        // nearer the empty row's ink than the typed one's.
         EXPECT_TRUE(WaitFor(
             [&] {
-                return region(kAmountRow, kAmountRowWidth, kFormRowHeight).pixels == empty.pixels;
+                const Region now = region(kAmountRow, kAmountRowWidth, kFormRowHeight);
+                return now.pixels == empty.pixels || now.nInk * 2 < empty.nInk + typed.nInk;
             },
-            30))
+            60))
             << "the amount stayed after the transfer";
     }
 
@@ -1305,11 +1487,13 @@ TEST(RunScript, ATradingCentreThatDoesNotStartEndsTheRunBeforeQim) {
     EXPECT_FALSE(run.GroupAlive());
 }
 
-// The demo account is made once per folder: a second run prints the same.
+// The demo account is made once per folder: a second run prints the same,
+// and its centre finds the account's day as the first left it (the same
+// orders, numbered as they were, not a second fresh day).
 TEST(RunScript, TheDemoAccountIsKeptBetweenRuns) {
     UserFolders user;
     StubBuild build(true);
-    std::string first;
+    std::string first, state;
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         ScriptRun run;
@@ -1318,9 +1502,13 @@ TEST(RunScript, TheDemoAccountIsKeptBetweenRuns) {
         ExpectDemoCentre(user.Market(), run.Output());
         if (i == 0) first = PrintedDemo(run.Output());
         EXPECT_EQ(PrintedDemo(run.Output()), first);
+        if (i == 0) state = ScratchDir::Read(user.Market() + "/trading-state");
+        EXPECT_EQ(ScratchDir::Read(user.Market() + "/trading-state"), state);
         EXPECT_FALSE(run.GroupAlive());
     }
     EXPECT_FALSE(first.empty());
+    EXPECT_NE(state.find("\norder 4 "), std::string::npos) << state;
+    EXPECT_EQ(state.find("\norder 5 "), std::string::npos) << state;
 }
 
 // The local market with a qim that ends by itself with a status, or runs

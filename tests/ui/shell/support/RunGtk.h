@@ -524,8 +524,9 @@ struct UserFolders {
         return {"HOME=" + Home(), "XDG_DATA_HOME=" + DataHome(),
                 "XDG_CONFIG_HOME=" + (dir / "config"), "XDG_CACHE_HOME=" + (dir / "cache"),
                 "QIM_RUN_BUILD=" + build,
-                // The market's day in the afternoon session at any hour.
-                "QIM_RUN_MARKET_CLOCK=14:00:00"};
+                // The market's day in the afternoon session at any hour, and
+                // the demo account's day whatever the date.
+                "QIM_RUN_MARKET_CLOCK=14:00:00", "QIM_RUN_MARKET_DATE=20260105"};
     }
     UserFolders() {
         fs::create_directories(Home());
