@@ -1,6 +1,7 @@
 #include "platform/ui/gtk/GtkWindowHost.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/RunLoop.h"
@@ -635,14 +636,15 @@ bool CGtkWindowHost::PaintBacking(int w, int h) {
         m_bAllDirty = true;
     }
     CSize size = m_pWindow->ContentSize();
-    CRect rDirty = m_bAllDirty ? CRect(CPoint(), size) : m_pWindow->DirtyRect();
+    std::vector<CRect> dirty =
+        m_bAllDirty ? std::vector<CRect>{CRect(CPoint(), size)} : m_pWindow->DirtyRects();
     m_bAllDirty = false;
-    if (!rDirty.IsEmpty()) {
+    if (!dirty.empty()) {
         cairo_t* crBack = cairo_create(m_pBacking);
         cairo_scale(crBack, nScale, nScale);
         {
             CCairoContext ctx(crBack);
-            m_pWindow->Draw(ctx, rDirty);
+            m_pWindow->Draw(ctx, dirty);
         }
         cairo_destroy(crBack);
         cairo_surface_flush(m_pBacking);
