@@ -471,7 +471,8 @@ bool CView::PaintKeptImage(IDrawContext& ctx) {
     toImage.tx -= x0;
     toImage.ty -= y0;
     TRef<CImage> pImage = m_pKeptImage;
-    if (pImage == nullptr || !(m_keptCTM == toImage)) {
+    if (pImage == nullptr || !(m_keptCTM == toImage) || pImage->PixelWidth() != int(w) ||
+        pImage->PixelHeight() != int(h)) {
         pImage = MakeRef<CImage>(int(w), int(h));
         std::unique_ptr<IDrawContext> pImageCtx = ctx.MakeImageContext(*pImage);
         if (pImageCtx == nullptr) return false;
