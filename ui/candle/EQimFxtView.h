@@ -459,6 +459,9 @@ public:
     // "chip_show".
     void OnCmfbImage();
     void ReinitWithBackColor();
+    // The drawing view's picture of the bars goes (a scheme, data or layout
+    // change it would not see otherwise); the next pass draws them afresh.
+    void DropChartImage();
     void OnExitFullScreen();
 
     // ------------------------------------------------------------------
