@@ -5,7 +5,8 @@
 // over 150 of 1,000 day bars with six panes, each crossing one slot border
 // (the window change, calIt, display11 with its repaint, the drag message;
 // the direction alternates so the window swings between two places),
-// against the chart's repaint alone.
+// against the chart's repaint alone, and against the bars in view painted
+// with cairo directly.
 //
 // Cursor move: one pointer move through the cross-hair's tracking area to
 // MouseMoved, alternating between two bars (slot, cross-hair position,
@@ -30,6 +31,7 @@
 
 #include "bench/support/CursorAnchor.h"
 #include "bench/ui/candle/FxtBenchWorld.h"
+#include "bench/ui/candle/FxtRefCandles.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
@@ -138,6 +140,29 @@ void BM_FxtPanStep_Ref(benchmark::State& state) {
     w.Repaints(state);
 }
 BENCHMARK(BM_FxtPanStep_Ref)->Unit(benchmark::kMicrosecond);
+
+// The pan step against cairo directly: the 150 bars in view painted over
+// the background (candles, volume columns, MA, VOL and MACD: the first
+// three of the six panes) into a surface of the window's size.
+void BM_FxtPanStep_RefDirect(benchmark::State& state) {
+    CPointerWorld& w = PanWorld();
+    const EQimFxtView& v = *w.chart.view;
+    if (w.host == nullptr || v.m_DrawNum != 150) {
+        state.SkipWithError("not 150 bars in a headless window");
+        return;
+    }
+    const fxtbench::CRefCandles candles(w.chart);
+    const tk::CColor back = w.chart.Colour(v.eGetData->Colorcfg().HQ_BACKCOLOR);
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state)
+        fxtbench::PaintInto(pSurface, [&](cairo_t* cr) {
+            fxtbench::SetColour(cr, back);
+            cairo_paint(cr);
+            candles(cr);
+        });
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_FxtPanStep_RefDirect)->Unit(benchmark::kMicrosecond);
 
 // --- Cursor move -------------------------------------------------------------
 
