@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,18 @@ public:
     // Everything between the two calls is composited as one group at fAlpha.
     virtual void BeginTransparencyLayer(double fAlpha) = 0;
     virtual void EndTransparencyLayer() = 0;
+
+    // Whether the context paints pixels, so that a picture painted before
+    // may stand for drawing calls; the recorder (the base) keeps the calls.
+    virtual bool PaintsPixels() const { return false; }
+    // A context of the same kind that paints into image (one unit a pixel,
+    // from its top left, y down), referencing it until the context goes;
+    // the pixels are complete only then. Null (the base) when this kind
+    // cannot paint into an image.
+    virtual std::unique_ptr<IDrawContext> MakeImageContext(CImage& image) {
+        (void)image;
+        return nullptr;
+    }
 };
 
 // True when y grows upwards on the device for this transform (an unflipped

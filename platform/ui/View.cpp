@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <memory>
 
 #include "platform/ui/MainThread.h"
 #include "platform/ui/Window.h"
@@ -375,13 +377,24 @@ void CView::InvalidateInWindow(const CRect& rLocal) {
 void CView::SetNeedsDisplay(bool bNeeds) {
     TK_CHECK_MAIN_THREAD();
     m_bNeedsDisplay = bNeeds;
-    if (bNeeds) InvalidateInWindow(Bounds());
+    if (!bNeeds) return;
+    ++m_nMarks;
+    m_pKeptImage = nullptr;
+    InvalidateInWindow(Bounds());
 }
 
 void CView::SetNeedsDisplayInRect(const CRect& r) {
     TK_CHECK_MAIN_THREAD();
     m_bNeedsDisplay = true;
+    ++m_nMarks;
+    m_pKeptImage = nullptr;
     InvalidateInWindow(r.Intersection(Bounds()));
+}
+
+void CView::SetKeepsImage(bool bKeeps) {
+    TK_CHECK_MAIN_THREAD();
+    m_bKeepsImage = bKeeps;
+    if (!bKeeps) m_pKeptImage = nullptr;
 }
 
 void CView::Display() {
@@ -399,31 +412,86 @@ CRect CView::VisibleRect() const {
 }
 
 void CView::DrawHierarchy(IDrawContext& ctx, const CRect& rDirty) {
+    DrawHierarchyIn(ctx, std::vector<CRect>{rDirty});
+}
+
+void CView::DrawHierarchyIn(IDrawContext& ctx, const std::vector<CRect>& areas) {
     m_bNeedsDisplay = false;
     if (m_bHidden || m_fAlphaValue <= 0) return;
     CAffine toWindow = TransformToWindow();
-    CRect rWindow = toWindow.ApplyToRect(Bounds()).Intersection(rDirty);
+    const CRect rBounds = toWindow.ApplyToRect(Bounds());
+    CRect rWindow;
+    for (const CRect& a : areas) {
+        CRect r = rBounds.Intersection(a);
+        if (!r.IsEmpty()) rWindow = rWindow.IsEmpty() ? r : rWindow.Union(r);
+    }
     if (rWindow.IsEmpty()) return;  // clipped to the bounds, nothing would show
     ctx.SaveGState();
     ctx.ConcatCTM(TransformToSuperview());
-    ctx.ClipToRect(Bounds());
     bool bLayer = m_fAlphaValue < 1;
-    if (bLayer) ctx.BeginTransparencyLayer(m_fAlphaValue);
-    {
-        // What DrawRect leaves set (alpha, colours, shadow, dash ...) stays
-        // with this view: the subviews start from the state before it.
-        CSaveGState save(ctx);
-        CRect rLocal = toWindow.Inverted().ApplyToRect(rWindow);
-        if (!m_background.IsClear()) {
-            ctx.SetFillColor(m_background);
-            ctx.FillRect(Bounds().Intersection(rLocal));
-        }
-        DrawRect(ctx, rLocal);
+    // The kept image holds the bounds' clip already: clipping again would
+    // fade the edge pixels of a view at a fractional place twice.
+    if (m_bKeepsImage) {
+        if (bLayer) ctx.BeginTransparencyLayer(m_fAlphaValue);
+        const bool bKept = PaintKeptImage(ctx);
+        ctx.ClipToRect(Bounds());
+        if (!bKept) DrawOwnContent(ctx, toWindow.Inverted().ApplyToRect(rWindow));
+    } else {
+        ctx.ClipToRect(Bounds());
+        if (bLayer) ctx.BeginTransparencyLayer(m_fAlphaValue);
+        DrawOwnContent(ctx, toWindow.Inverted().ApplyToRect(rWindow));
     }
     for (auto& pSub : std::vector<TRef<CView>>(m_subviews))
-        pSub->DrawHierarchy(ctx, rDirty);
+        pSub->DrawHierarchyIn(ctx, areas);
     if (bLayer) ctx.EndTransparencyLayer();
     ctx.RestoreGState();
+}
+
+void CView::DrawOwnContent(IDrawContext& ctx, const CRect& rLocal) {
+    // What DrawRect leaves set (alpha, colours, shadow, dash ...) stays
+    // with this view: the subviews start from the state before it.
+    CSaveGState save(ctx);
+    if (!m_background.IsClear()) {
+        ctx.SetFillColor(m_background);
+        ctx.FillRect(Bounds().Intersection(rLocal));
+    }
+    DrawRect(ctx, rLocal);
+}
+
+bool CView::PaintKeptImage(IDrawContext& ctx) {
+    if (!ctx.PaintsPixels()) return false;
+    const CAffine ctm = ctx.GetCTM();
+    // Only a scale and a move keep pixels square to the image's.
+    if (ctm.b != 0 || ctm.c != 0 || !ctm.IsInvertible()) return false;
+    const CRect rDevice = ctm.ApplyToRect(Bounds());
+    const double x0 = std::floor(rDevice.MinX()), y0 = std::floor(rDevice.MinY());
+    const double w = std::ceil(rDevice.MaxX()) - x0, h = std::ceil(rDevice.MaxY()) - y0;
+    if (!(w >= 1 && h >= 1 && w <= CImage::kMaxSide && h <= CImage::kMaxSide)) return false;
+    CAffine toImage = ctm;
+    toImage.tx -= x0;
+    toImage.ty -= y0;
+    TRef<CImage> pImage = m_pKeptImage;
+    if (pImage == nullptr || !(m_keptCTM == toImage) || pImage->PixelWidth() != int(w) ||
+        pImage->PixelHeight() != int(h)) {
+        pImage = MakeRef<CImage>(int(w), int(h));
+        std::unique_ptr<IDrawContext> pImageCtx = ctx.MakeImageContext(*pImage);
+        if (pImageCtx == nullptr) return false;
+        const uint64_t nMarks = m_nMarks;
+        pImageCtx->ConcatCTM(toImage);
+        pImageCtx->ClipToRect(Bounds());
+        if (!m_background.IsClear()) {
+            pImageCtx->SetFillColor(m_background);
+            pImageCtx->FillRect(Bounds());
+        }
+        DrawRect(*pImageCtx, Bounds());
+        pImageCtx.reset();  // the pixels are complete once it goes
+        // Marked while it drew: this pass shows it, the next draws afresh.
+        m_pKeptImage = nMarks == m_nMarks ? pImage : nullptr;
+        m_keptCTM = toImage;
+    }
+    CSaveGState save(ctx);
+    ctx.DrawImage(*pImage, ctm.Inverted().ApplyToRect(CRect(x0, y0, w, h)));
+    return true;
 }
 
 // --- events ---

@@ -251,6 +251,26 @@ public:
     // superview's coordinates; rDirty is in window coordinates. Windows call
     // it on their content view.
     void DrawHierarchy(IDrawContext& ctx, const CRect& rDirty);
+    // The same over several areas (window coordinates) that ctx is clipped
+    // to already: each view draws once, given the part of its bounds the
+    // areas meet; a view that meets none is left out.
+    void DrawHierarchyIn(IDrawContext& ctx, const std::vector<CRect>& areas);
+
+    // --- kept image ---
+    // A view that keeps an image paints its own content (its background
+    // and DrawRect over the whole bounds, never the subviews) once into an
+    // image at the device's resolution, and later passes copy the part they
+    // need from it, until the view is marked again: SetNeedsDisplay or
+    // SetNeedsDisplayInRect on the view itself (SetFrame and
+    // SetBoundsOrigin mark it), DropKeptImage, or a pass under another
+    // transform. A subview's change does not drop it. For a costly view
+    // whose drawing changes only when it marks itself: one whose DrawRect
+    // reads state it does not mark itself for would show the old picture.
+    // Contexts that cannot paint into an image (the recorder) get DrawRect.
+    bool KeepsImage() const { return m_bKeepsImage; }
+    void SetKeepsImage(bool bKeeps);
+    void DropKeptImage() { m_pKeptImage = nullptr; }
+    bool HasKeptImage() const { return m_pKeptImage != nullptr; }
 
     // --- events ---
     // The deepest visible view under pt (in the superview's coordinates):
@@ -356,6 +376,12 @@ private:
     void ForgetRulesAbout(const CView* pView);
     // Tells this view and its shown descendants that they hid or showed.
     void TellHidden(bool bHidden);
+    // The background and DrawRect over rLocal (view coordinates), from the
+    // kept image when the view keeps one.
+    void DrawOwnContent(IDrawContext& ctx, const CRect& rLocal);
+    // Paints the kept image, made first when missing or made under another
+    // transform; false when ctx cannot make one.
+    bool PaintKeptImage(IDrawContext& ctx);
 
     CRect m_frame;
     CPoint m_ptBoundsOrigin;
@@ -381,6 +407,10 @@ private:
     std::vector<CRule> m_rules;
     bool m_bNeedsDisplay = false;
     bool m_bNeedsLayout = false;
+    bool m_bKeepsImage = false;
+    TRef<CImage> m_pKeptImage;  // null: none kept
+    CAffine m_keptCTM;          // the device transform m_pKeptImage was drawn under
+    uint64_t m_nMarks = 0;      // counts SetNeedsDisplay on this view
 };
 
 // Brackets a run of sub-view reorders (BeginSubviewOrder/EndSubviewOrder).

@@ -509,6 +509,19 @@ bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView
 
 // --- display ---
 
+namespace {
+
+double Area(const CRect& r) {
+    return r.IsEmpty() ? 0 : r.Width() * r.Height();
+}
+
+// What merging a and b costs over keeping them apart.
+double MergeCost(const CRect& a, const CRect& b) {
+    return Area(a.Union(b)) - Area(a) - Area(b);
+}
+
+}  // namespace
+
 void CWindow::Invalidate(const CRect& rDirty) {
     TK_CHECK_MAIN_THREAD();
     // Whole pixels: a paint clipped to a fractional edge would blend the
@@ -517,8 +530,40 @@ void CWindow::Invalidate(const CRect& rDirty) {
                   .Integral()
                   .Intersection(CRect(CPoint(), m_rContent.size));
     if (r.IsEmpty()) return;
-    m_rDirty = m_rDirty.Union(r);
     if (m_pHost) m_pHost->Invalidate(r);
+    // A merge can make the rectangle worth merging with another one.
+    for (size_t i = 0; i < m_dirty.size();) {
+        if (MergeCost(m_dirty[i], r) <= 0) {
+            r = r.Union(m_dirty[i]);
+            m_dirty.erase(m_dirty.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    m_dirty.push_back(r);
+    if (m_dirty.size() <= kMaxDirtyRects) return;
+    size_t a = 0, b = 1;
+    double fBest = MergeCost(m_dirty[0], m_dirty[1]);
+    for (size_t i = 0; i < m_dirty.size(); ++i) {
+        for (size_t j = i + 1; j < m_dirty.size(); ++j) {
+            double f = MergeCost(m_dirty[i], m_dirty[j]);
+            if (f < fBest) {
+                fBest = f;
+                a = i;
+                b = j;
+            }
+        }
+    }
+    m_dirty[a] = m_dirty[a].Union(m_dirty[b]);
+    m_dirty.erase(m_dirty.begin() + static_cast<std::ptrdiff_t>(b));
+}
+
+CRect CWindow::DirtyRect() const {
+    CRect r;
+    for (const CRect& d : m_dirty)
+        r = r.IsEmpty() ? d : r.Union(d);
+    return r;
 }
 
 void CWindow::Display() {
@@ -527,19 +572,38 @@ void CWindow::Display() {
 }
 
 void CWindow::Draw(IDrawContext& ctx, const CRect& rDirty) {
+    Draw(ctx, std::vector<CRect>{rDirty});
+}
+
+void CWindow::Draw(IDrawContext& ctx, const std::vector<CRect>& areas) {
     TK_CHECK_MAIN_THREAD();
     TRef<CWindow> keep(this);
     if (m_pContentView) m_pContentView->LayoutIfNeeded();
-    CRect rArea = rDirty.Intersection(CRect(CPoint(), m_rContent.size));
-    m_rDirty = CRect();
-    if (rArea.IsEmpty()) return;
+    const CRect rContent(CPoint(), m_rContent.size);
+    std::vector<CRect> parts;
+    CRect rUnion;
+    for (const CRect& a : areas) {
+        CRect r = a.Intersection(rContent);
+        if (r.IsEmpty()) continue;
+        parts.push_back(r);
+        rUnion = rUnion.IsEmpty() ? r : rUnion.Union(r);
+    }
+    m_dirty.clear();
+    if (parts.empty()) return;
     ctx.SaveGState();
     // Window coordinates grow upwards from the bottom of the content area.
     ctx.ConcatCTM(CAffine{1, 0, 0, -1, 0, m_rContent.size.height});
-    ctx.ClipToRect(rArea);
+    if (parts.size() == 1) {
+        ctx.ClipToRect(rUnion);
+    } else {
+        ctx.BeginPath();
+        for (const CRect& r : parts)
+            ctx.AddRect(r);
+        ctx.Clip(kFillWinding);
+    }
     ctx.SetFillColor(m_background);
-    ctx.FillRect(rArea);
-    if (m_pContentView) m_pContentView->DrawHierarchy(ctx, rArea);
+    ctx.FillRect(rUnion);
+    if (m_pContentView) m_pContentView->DrawHierarchyIn(ctx, parts);
     ctx.RestoreGState();
 }
 

@@ -211,10 +211,18 @@ public:
     CResponder* NextResponder() const override;
 
     // --- display ---
-    // Adds rDirty (window coordinates) to the area to paint.
+    // Adds rDirty (window coordinates, widened to whole pixels) to the area
+    // to paint. The area is a short list of rectangles, so that a few small
+    // changes far apart (a cross-hair's two lines) do not repaint all
+    // between them: a rectangle merges with one whose union costs no more
+    // area than the two apart, and past kMaxDirtyRects the pair whose union
+    // adds least merges. The rectangles may overlap.
     void Invalidate(const CRect& rDirty);
-    bool NeedsDisplay() const { return !m_rDirty.IsEmpty(); }
-    const CRect& DirtyRect() const { return m_rDirty; }
+    static constexpr size_t kMaxDirtyRects = 8;
+    bool NeedsDisplay() const { return !m_dirty.empty(); }
+    const std::vector<CRect>& DirtyRects() const { return m_dirty; }
+    // The union of DirtyRects (empty when nothing is dirty).
+    CRect DirtyRect() const;
     // Paints the dirty area now (through the host).
     void Display();
     // Paints the window into ctx, whose user space has its origin at the
@@ -222,6 +230,9 @@ public:
     // layout, fills the background, draws the view tree clipped to rDirty
     // (window coordinates) and clears the dirty area.
     void Draw(IDrawContext& ctx, const CRect& rDirty);
+    // The same clipped to the union of the areas; each view draws once,
+    // and only those that meet one of them.
+    void Draw(IDrawContext& ctx, const std::vector<CRect>& areas);
 
 private:
     friend class CView;
@@ -246,7 +257,7 @@ private:
     TRef<CView> m_pMouseDownView;             // the view that got the last press
     TRef<CView> m_pRightDownView;
     CPoint m_ptMouse;
-    CRect m_rDirty;
+    std::vector<CRect> m_dirty;    // see Invalidate
     CWindow* m_pParent = nullptr;  // not owned
     TRef<CWindow> m_pSheet;        // the attached sheet
     std::function<void(int)> m_fnSheetDone;

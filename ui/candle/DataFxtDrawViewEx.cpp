@@ -48,6 +48,10 @@ DataFxtDrawViewEx::DataFxtDrawViewEx(const tk::CRect& frame, std::shared_ptr<EQi
     m_nrightviewtag = m_rightview->Tag();
     // The layer's opacity is the toolkit's business: a view paints what
     // its DrawRect fills.
+    // A cursor move repaints strips of the chart: they come from the
+    // picture of the bars, drawn again only when the view is marked (new
+    // bars, a pan or zoom through drawTheView, a resize, a scheme).
+    SetKeepsImage(true);
 }
 
 DataFxtDrawViewEx::~DataFxtDrawViewEx() {

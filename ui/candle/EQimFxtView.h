@@ -469,6 +469,9 @@ public:
     void ReinitWithBackColor();
     // The function labels' colours and pictures as layoutButton gives them.
     void RecolourFunctionLabels();
+    // The drawing view's picture of the bars goes (a scheme, data or layout
+    // change it would not see otherwise); the next pass draws them afresh.
+    void DropChartImage();
     void OnExitFullScreen();
 
     // ------------------------------------------------------------------

@@ -302,7 +302,6 @@ void EQimFxtView::drawCaption() {
         if (NSLabelEx* t18 = TitleLabel(18)) {
             t18->setTextColor(num);
             t18->setText("");
-            BringSubviewToFront(t18);
         }
         if (NSLabelEx* t6 = TitleLabel(6)) {
             t6->setText("");
@@ -315,7 +314,6 @@ void EQimFxtView::drawCaption() {
         }
         if (NSLabelEx* t5 = TitleLabel(5)) {
             t5->setText("");
-            BringSubviewToFront(t5);
             t5->setAlignment(zst::kAlignRight);
             t5->setTextColor(num);
         }

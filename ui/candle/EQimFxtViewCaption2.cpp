@@ -244,7 +244,6 @@ void EQimFxtView::DrawCaption2Header(const Analyse_Unit& bar, const CaptionPrice
         t18->setTextColor(num);
         t18->setText(AmountText(currInfo.amount, currInfo.zsflag,
                                 nType == 100 || nType == 101 || m_nsetcode == 71));
-        BringSubviewToFront(t18);
     }
     if (NSLabelEx* t6 = TitleLabel(6)) {
         t6->setText(zst::FOrKey("成交额"));
@@ -271,7 +270,6 @@ void EQimFxtView::DrawCaption2Header(const Analyse_Unit& bar, const CaptionPrice
     }
     if (NSLabelEx* t5 = TitleLabel(5)) {
         t5->setText(volume);
-        BringSubviewToFront(t5);
         t5->setAlignment(zst::kAlignRight);
         t5->setTextColor(num);
     }

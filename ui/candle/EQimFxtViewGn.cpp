@@ -96,8 +96,14 @@ void EQimFxtView::OnCmfbImage() {
     pImage->SetImage(img.get());
 }
 
+void EQimFxtView::DropChartImage() {
+    TK_CHECK_MAIN_THREAD();
+    if (drawView) drawView->SetNeedsDisplay();
+}
+
 void EQimFxtView::ReinitWithBackColor() {
     TK_CHECK_MAIN_THREAD();
+    DropChartImage();
     SetBackgroundColor(tk::CColor::Clear());
     RelayoutLabel();
     // The period bar and the function labels were coloured once, when

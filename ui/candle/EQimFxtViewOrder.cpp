@@ -33,6 +33,12 @@ void EQimFxtView::BringSubViews() {
     const bool bLayGn = pSet != nullptr && pSet->blayzs_gnflag() != 0;
     const bool bAutoLay = pSet != nullptr && pSet->m_nautolayType_fxt() != 0;
 
+    // 0. The title row's amount and volume values, under all that follows.
+    // The caption pass that fills them leaves the order alone: had it
+    // brought them to the front, every pass would put the cross-hair back
+    // above them and repaint the whole chart for a move of the cursor.
+    for (size_t n : {size_t{18}, size_t{5}})
+        if (NSLabelEx* p = TitleLabel(n)) front(p);
     // 1. The middle period bar and what rides on it.
     if (m_bvert_midzq) {
         front(m_zqsegment.get());

@@ -309,6 +309,10 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
 
     // 23. Observers.
     AddObservers();
+    // A cursor move repaints strips of the chart: they come from the
+    // picture of the day, drawn again only when the view is marked (new
+    // minutes, a resize, a scheme, a layout through Display).
+    SetKeepsImage(true);
 }
 
 EQimZstView::~EQimZstView() {

@@ -226,7 +226,7 @@ void EQimCrossView::refreshShow() {
         else
             pSuper->SendSubviewToBack(this);
     }
-    SetNeedsDisplay();
+    MarkLines();
 }
 
 int32_t EQimCrossView::Period() {
@@ -514,20 +514,14 @@ void EQimCrossView::RightMouseDown(const tk::CEvent& e) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-void EQimCrossView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
-    (void)rDirty;
-    if (!showFlag) return;
+std::vector<EQimCrossView::CSegment> EQimCrossView::Segments() {
+    std::vector<CSegment> out;
+    if (!showFlag) return out;
     if ((typeFlag == kTypeFxt || typeFlag == kTypeFxtDyna) &&
         xPos >= topRect.origin.x + topRect.size.width)
-        return;
-    ctx.SaveGState();
-    if (m_ColourInfo && m_ColourInfo->GGK_CrossColor())
-        ctx.SetStrokeColor(*m_ColourInfo->GGK_CrossColor());
-    ctx.SetLineJoin(tk::kLineJoinRound);
-    ctx.SetLineWidth(Brkf() ? 0.5 : 1.0);
-    ctx.BeginPath();
+        return out;
     auto segment = [&](double x1, double y1, double x2, double y2) {
-        if (ContextMoveToPointIfValid(ctx, x1, y1)) ContextAddLineToPointIfValid(ctx, x2, y2);
+        out.push_back({x1, y1, x2, y2});
     };
     const float x0 = xPos + fjhjj_offset;
     const float T = titleHeight;
@@ -578,6 +572,46 @@ void EQimCrossView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
         default:
             break;
     }
+    return out;
+}
+
+void EQimCrossView::MarkSegments(const std::vector<CSegment>& segments) {
+    for (const CSegment& s : segments) {
+        if (!std::isfinite(s.x1) || !std::isfinite(s.y1) || !std::isfinite(s.x2) ||
+            !std::isfinite(s.y2))
+            continue;
+        // The stroke's half width and its anti-aliased edge pixel.
+        const tk::CRect r(
+            std::min(s.x1, s.x2) - kStrokeMargin, std::min(s.y1, s.y2) - kStrokeMargin,
+            std::fabs(s.x2 - s.x1) + 2 * kStrokeMargin, std::fabs(s.y2 - s.y1) + 2 * kStrokeMargin);
+        SetNeedsDisplayInRect(r);
+    }
+}
+
+void EQimCrossView::MarkLines() {
+    std::vector<CSegment> now = Segments();
+    MarkSegments(m_painted);
+    MarkSegments(now);
+    m_painted = std::move(now);
+}
+
+void EQimCrossView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
+    (void)rDirty;
+    const std::vector<CSegment> segments = Segments();
+    // What a pass painted must go with the next move, whatever it was.
+    for (const CSegment& s : segments)
+        if (std::find(m_painted.begin(), m_painted.end(), s) == m_painted.end())
+            m_painted.push_back(s);
+    if (segments.empty()) return;
+    ctx.SaveGState();
+    if (m_ColourInfo && m_ColourInfo->GGK_CrossColor())
+        ctx.SetStrokeColor(*m_ColourInfo->GGK_CrossColor());
+    ctx.SetLineJoin(tk::kLineJoinRound);
+    ctx.SetLineWidth(Brkf() ? 0.5 : 1.0);
+    ctx.BeginPath();
+    for (const CSegment& s : segments)
+        if (ContextMoveToPointIfValid(ctx, s.x1, s.y1))
+            ContextAddLineToPointIfValid(ctx, s.x2, s.y2);
     if (!ctx.IsPathEmpty()) ctx.StrokePath();
     ctx.RestoreGState();
 }

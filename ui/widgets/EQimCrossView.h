@@ -37,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/DrawContext.h"
@@ -171,6 +172,21 @@ public:
     double viewHeight = 0;
 
 private:
+    // One stroke of the cross-hair, in the view's coordinates.
+    struct CSegment {
+        double x1, y1, x2, y2;
+        bool operator==(const CSegment&) const = default;
+    };
+    static constexpr double kStrokeMargin = 2;
+    // The strokes the fields give now (none while hidden).
+    std::vector<CSegment> Segments();
+    // Marks what the strokes cover, with their width and edge pixels.
+    void MarkSegments(const std::vector<CSegment>& segments);
+    // A move repaints the strokes it takes away and those it draws, not the
+    // whole window over the chart.
+    void MarkLines();
+    std::vector<CSegment> m_painted;  // strokes on screen since the last MarkLines
+
     // The layout steps shared by refreshShow (bRefresh) and SetFrame.
     void LayoutHisLink(bool bRefresh);
     // The delegate's period code (0 without a delegate).

@@ -16,7 +16,8 @@
 //
 // Zoom step: OnSubView2 on 1,000 bars in a headless window (count,
 // geometry, calIt, display11 with its repaint), against the repaint alone
-// plus a direct loop computing the same window and slot widths.
+// plus a direct loop computing the same window and slot widths, and
+// against that loop followed by the zoomed bars painted with cairo.
 //
 // Gap marks: drawQuekou over 150 day bars climbing in steps (12 open up
 // gaps, at most 10 marked) into the surface, against a direct loop finding
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "bench/ui/candle/FxtBenchWorld.h"
+#include "bench/ui/candle/FxtRefCandles.h"
 #include "platform/ui/DrawRecorder.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/CairoContext.h"
@@ -40,47 +42,13 @@
 namespace {
 
 using fxtbench::CChart;
+using fxtbench::CRefCandles;
 using fxtbench::kHeight;
 using fxtbench::kWidth;
+using fxtbench::MinMax;
 using fxtbench::PaintInto;
+using fxtbench::Polyline;
 using fxtbench::SetColour;
-
-// A polyline over the slot centres within the rectangle, values mapped
-// from [fMin, fMax]; invalid values break it.
-void Polyline(cairo_t* cr, const std::vector<float>& line, float x0, float dPer, float fTop,
-              float fHeight, float fMin, float fMax) {
-    const float fRange = fMax - fMin;
-    if (!(fRange > 0)) return;
-    bool bOpen = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const float f = line[i];
-        if (!FxtIsValid(f)) {
-            bOpen = false;
-            continue;
-        }
-        const double x = x0 + dPer * static_cast<float>(i);
-        const double y = fTop + fHeight - (f - fMin) / fRange * fHeight;
-        if (bOpen)
-            cairo_line_to(cr, x, y);
-        else
-            cairo_move_to(cr, x, y);
-        bOpen = true;
-    }
-    cairo_stroke(cr);
-}
-
-void MinMax(const std::vector<std::vector<float>>& lines, float* pMin, float* pMax) {
-    *pMin = 0;
-    *pMax = 0;
-    bool bAny = false;
-    for (const auto& line : lines)
-        for (float f : line) {
-            if (!FxtIsValid(f)) continue;
-            *pMin = bAny ? std::min(*pMin, f) : f;
-            *pMax = bAny ? std::max(*pMax, f) : f;
-            bAny = true;
-        }
-}
 
 // --- Chart repaint ----------------------------------------------------------
 
@@ -104,77 +72,6 @@ void BM_FxtRepaint_Ours(benchmark::State& state) {
     cairo_surface_destroy(pSurface);
 }
 BENCHMARK(BM_FxtRepaint_Ours)->Unit(benchmark::kMicrosecond);
-
-// The reference's candles, columns, lines and sticks of a chart, with the
-// values and scales taken once.
-struct CRefCandles {
-    explicit CRefCandles(const CChart& chart) : c(chart), v(*chart.view) {
-        const tagEQIMCLRCFG& cfg = v.eGetData->Colorcfg();
-        up = c.Colour(cfg.HQ_KPCOLOR);
-        down = c.Colour(cfg.HQ_KNCOLOR2);
-        pCfg = &cfg;
-        panes = {c.Lines(0), c.Lines(1), c.Lines(2)};
-        for (size_t k = 0; k < 3; ++k)
-            MinMax(panes[k], &mins[k], &maxs[k]);
-        x0 = static_cast<float>(v.kLineRect.origin.x) + 2;
-        w = v.m_dWidth;
-        fBottom = static_cast<float>(v.kLineRect.origin.y + v.kLineRect.size.height);
-        fVolTop = static_cast<float>(v.volRect.origin.y);
-        fVolH = static_cast<float>(v.volRect.size.height);
-        fZbTop = static_cast<float>(v.zbRect.origin.y);
-        fZbH = static_cast<float>(v.zbRect.size.height);
-    }
-    void operator()(cairo_t* cr) const {
-        cairo_set_line_width(cr, 1);
-        auto Y = [&](float p) { return fBottom - (p - v.m_MinPrice) * v.m_PricePerUnit; };
-        for (int32_t s = 0; s < v.m_DrawNum; ++s) {
-            const fxtbench::WireBar& b = c.bars[static_cast<size_t>(v.m_LeftNum + s)];
-            const bool bUp = b.fClose >= b.fOpen;
-            SetColour(cr, bUp ? up : down);
-            const double x = x0 + v.dPer * static_cast<float>(s);
-            cairo_move_to(cr, x + w / 2, Y(b.fHigh));
-            cairo_line_to(cr, x + w / 2, Y(b.fLow));
-            cairo_stroke(cr);
-            const double yTop = Y(std::max(b.fOpen, b.fClose));
-            cairo_rectangle(cr, x, yTop, w, std::max(1.0, Y(std::min(b.fOpen, b.fClose)) - yTop));
-            cairo_fill(cr);
-            const double h = maxs[1] > 0 ? b.fVolume / maxs[1] * (fVolH - 8) : 0;
-            cairo_rectangle(cr, x, fVolTop + fVolH - h, w, h);
-            cairo_fill(cr);
-        }
-        for (size_t k = 0; k < 3; ++k) {
-            const float fTop =
-                k == 0 ? static_cast<float>(v.kLineRect.origin.y) : (k == 1 ? fVolTop : fZbTop);
-            const float fH =
-                k == 0 ? static_cast<float>(v.kLineRect.size.height) : (k == 1 ? fVolH : fZbH);
-            for (size_t L = k == 1 ? 1 : 0; L < panes[k].size(); ++L) {
-                SetColour(cr, c.Colour(pCfg->HQ_ZBCOLOR[L % 6]));
-                if (k == 2 && L == 2) {  // MACD's sticks about the zero line
-                    const float fRange = maxs[2] - mins[2];
-                    const double y0 = fZbTop + fZbH - (0 - mins[2]) / fRange * fZbH;
-                    for (size_t i = 0; i < panes[k][L].size(); ++i) {
-                        const float f = panes[k][L][i];
-                        SetColour(cr, f >= 0 ? up : down);
-                        const double x = x0 + v.dPer * static_cast<float>(i) + w / 2;
-                        cairo_move_to(cr, x, y0);
-                        cairo_line_to(cr, x, fZbTop + fZbH - (f - mins[2]) / fRange * fZbH);
-                        cairo_stroke(cr);
-                    }
-                    continue;
-                }
-                Polyline(cr, panes[k][L], x0 + w / 2, v.dPer, fTop, fH, mins[k], maxs[k]);
-            }
-        }
-    }
-
-    const CChart& c;
-    const EQimFxtView& v;
-    tk::CColor up, down;
-    const tagEQIMCLRCFG* pCfg = nullptr;
-    std::array<std::vector<std::vector<float>>, 3> panes;
-    std::array<float, 3> mins{}, maxs{};
-    float x0 = 0, w = 0, fBottom = 0, fVolTop = 0, fVolH = 0, fZbTop = 0, fZbH = 0;
-};
 
 void BM_FxtRepaint_Ref(benchmark::State& state) {
     CChart& c = RepaintChart();
@@ -422,6 +319,42 @@ void BM_FxtZoomStep_Ref(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FxtZoomStep_Ref)->Unit(benchmark::kMicrosecond);
+
+// The zoom step against cairo directly: the same window and slot widths,
+// then the zoomed window's 157 candles, volume columns, MA lines and MACD
+// painted over the background into a surface of the window's size.
+void BM_FxtZoomStep_RefDirect(benchmark::State& state) {
+    CZoomWorld& w = ZoomWorld();
+    EQimFxtView& v = *w.chart.view;
+    w.Reset();
+    v.OnSubView2();  // the zoomed geometry and scales the loop paints
+    if (v.m_DrawNum != 157) {
+        state.SkipWithError("the zoom did not take 80 to 157 bars");
+        w.Reset();
+        return;
+    }
+    const CRefCandles candles(w.chart);
+    const tk::CColor back = w.chart.Colour(v.eGetData->Colorcfg().HQ_BACKCOLOR);
+    const float fLeft = static_cast<float>(v.kLineRect.origin.x);
+    const float fRight = fLeft + static_cast<float>(v.kLineRect.size.width) - 2;
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state) {
+        const int32_t nNew = std::min(static_cast<int32_t>(80 * 1.97), fxtbench::kBars);
+        const int32_t nLeft = std::max(0, w.nLeft + 80 - nNew);
+        const float dPer = (fRight - 3 - fLeft) / static_cast<float>(nNew);
+        benchmark::DoNotOptimize(nLeft);
+        benchmark::DoNotOptimize(dPer);
+        PaintInto(pSurface, [&](cairo_t* cr) {
+            SetColour(cr, back);
+            cairo_paint(cr);
+            candles(cr);
+        });
+    }
+    cairo_surface_destroy(pSurface);
+    w.Reset();
+    if (v.m_custom) v.m_custom->setM_nklinenum(w.nKept);
+}
+BENCHMARK(BM_FxtZoomStep_RefDirect)->Unit(benchmark::kMicrosecond);
 
 // --- Gap marks -------------------------------------------------------------------
 

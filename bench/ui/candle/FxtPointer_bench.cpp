@@ -5,14 +5,17 @@
 // over 150 of 1,000 day bars with six panes, each crossing one slot border
 // (the window change, calIt, display11 with its repaint, the drag message;
 // the direction alternates so the window swings between two places),
-// against the chart's repaint alone.
+// against the chart's repaint alone, and against the bars in view painted
+// with cairo directly.
 //
 // Cursor move: one pointer move through the cross-hair's tracking area to
 // MouseMoved, alternating between two bars (slot, cross-hair position,
 // refreshShow, drawCaption with the detail box, the chip hand-over), and
-// the window's repaint of what it dirtied, against the chart's full
-// repaint alone; and over the caption rows of MA, VOL, MACD, KDJ and RSI,
-// against their texts made, measured and drawn with Pango directly.
+// the window's repaint of what it dirtied, against cairo and Pango
+// restoring a kept picture of the chart and drawing the cross-hair, the
+// box and the texts directly; and over the caption rows of MA, VOL, MACD,
+// KDJ and RSI, against their texts made, measured and drawn with Pango
+// directly.
 //
 // Caption pass: drawCaption for one cursor position with those five rows,
 // against a direct loop formatting the same values with snprintf and
@@ -26,7 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/CursorAnchor.h"
 #include "bench/ui/candle/FxtBenchWorld.h"
+#include "bench/ui/candle/FxtRefCandles.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
@@ -136,6 +141,29 @@ void BM_FxtPanStep_Ref(benchmark::State& state) {
 }
 BENCHMARK(BM_FxtPanStep_Ref)->Unit(benchmark::kMicrosecond);
 
+// The pan step against cairo directly: the 150 bars in view painted over
+// the background (candles, volume columns, MA, VOL and MACD: the first
+// three of the six panes) into a surface of the window's size.
+void BM_FxtPanStep_RefDirect(benchmark::State& state) {
+    CPointerWorld& w = PanWorld();
+    const EQimFxtView& v = *w.chart.view;
+    if (w.host == nullptr || v.m_DrawNum != 150) {
+        state.SkipWithError("not 150 bars in a headless window");
+        return;
+    }
+    const fxtbench::CRefCandles candles(w.chart);
+    const tk::CColor back = w.chart.Colour(v.eGetData->Colorcfg().HQ_BACKCOLOR);
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state)
+        fxtbench::PaintInto(pSurface, [&](cairo_t* cr) {
+            fxtbench::SetColour(cr, back);
+            cairo_paint(cr);
+            candles(cr);
+        });
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_FxtPanStep_RefDirect)->Unit(benchmark::kMicrosecond);
+
 // --- Cursor move -------------------------------------------------------------
 
 // The pointer world with the cross-hair, its detail box and the chip view,
@@ -183,7 +211,14 @@ void CursorMoves(CCursorWorld& w, benchmark::State& state) {
         state.SkipWithError("the move did not take the cross-hair to slot 100");
         return;
     }
-    bool bNext = true;
+    // The share of the window one move repaints.
+    w.host->MouseMoved(b);
+    double fDirty = 0;
+    for (const tk::CRect& r : w.window->DirtyRects())
+        fDirty += r.size.width * r.size.height;
+    state.counters["dirty share"] = fDirty / (kWidth * kHeight);
+    w.window->Display();
+    bool bNext = false;
     for (auto _ : state) {
         w.host->MouseMoved(bNext ? b : a);
         w.window->Display();
@@ -191,6 +226,9 @@ void CursorMoves(CCursorWorld& w, benchmark::State& state) {
     }
     if (v.cursor != v.m_LeftNum + (bNext ? 100 : 101))
         state.SkipWithError("a move did not take the cross-hair to its bar");
+    const tk::CView* pDraw = v.drawView.get();
+    if (pDraw == nullptr || !pDraw->HasKeptImage())
+        state.SkipWithError("a move drew the bars again instead of copying their picture");
 }
 
 void BM_FxtCursorMove_Ours(benchmark::State& state) {
@@ -198,13 +236,16 @@ void BM_FxtCursorMove_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_FxtCursorMove_Ours)->Unit(benchmark::kMicrosecond);
 
+// The anchor: cairo and Pango directly restoring the chart's picture and
+// drawing the two lines, the 12-row box and 21 caption and axis texts.
 void BM_FxtCursorMove_Ref(benchmark::State& state) {
-    CCursorWorld& w = CursorWorld();
-    if (w.host == nullptr || !w.Shown()) {
-        state.SkipWithError("the cross-hair is not shown");
-        return;
+    benchsupport::CCursorAnchor anchor(kWidth, kHeight, 12, 21);
+    bool bNext = true;
+    for (auto _ : state) {
+        anchor.Move(bNext ? 400 : 408, 300);
+        bNext = !bNext;
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(anchor.Target()));
     }
-    w.Repaints(state);
 }
 BENCHMARK(BM_FxtCursorMove_Ref)->Unit(benchmark::kMicrosecond);
 

@@ -6,14 +6,15 @@
 // dirty area with the cairo backend. The pointer alternates between two
 // minutes, so that every event moves the cross-hair.
 //
-// The reference is the chart view's own full redraw (its DrawRect over its
-// bounds, without the subviews) into the same surface: a move should cost
-// little more than one plain paint of the chart.
+// The reference is cairo and Pango directly restoring a kept picture of
+// the chart and drawing the cross-hair, a box and the legend texts: a move
+// should cost little more than that.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cmath>
 
+#include "bench/support/CursorAnchor.h"
 #include "bench/ui/intraday/ZstBenchWorld.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/CairoContext.h"
@@ -109,8 +110,10 @@ void BM_ZstCursorMove_Ours(benchmark::State& state) {
     const float fFirst = chart.View().zstCross->xPos;
     // The share of the window one move repaints.
     host.MouseMoved(points[0]);
-    const tk::CRect rDirty = chart.Window().DirtyRect();
-    state.counters["dirty share"] = rDirty.size.width * rDirty.size.height / (kWidth * kHeight);
+    double fDirty = 0;
+    for (const tk::CRect& r : chart.Window().DirtyRects())
+        fDirty += r.size.width * r.size.height;
+    state.counters["dirty share"] = fDirty / (kWidth * kHeight);
     host.Render();
     size_t n = 0;
     for (auto _ : state) {
@@ -119,26 +122,21 @@ void BM_ZstCursorMove_Ours(benchmark::State& state) {
         benchmark::DoNotOptimize(cairo_image_surface_get_data(host.Surface()));
     }
     if (chart.View().zstCross->xPos == fFirst) state.SkipWithError("the cross-hair did not move");
+    if (!chart.View().HasKeptImage())
+        state.SkipWithError("a move drew the day again instead of copying its picture");
 }
 BENCHMARK(BM_ZstCursorMove_Ours)->Unit(benchmark::kMicrosecond);
 
+// The anchor: cairo and Pango directly restoring the chart's picture and
+// drawing the two lines, a 12-row box and 18 legend and axis texts (six
+// legends of up to three values).
 void BM_ZstCursorMove_Ref(benchmark::State& state) {
-    CCursorChart chart;
-    if (!chart.Ready()) {
-        state.SkipWithError("the panes or the cross-hair are missing");
-        return;
-    }
-    EQimZstView& view = chart.View();
-    cairo_surface_t* pSurface = chart.Host().Surface();
+    benchsupport::CCursorAnchor anchor(kWidth, kHeight, 12, 18);
+    bool bNext = true;
     for (auto _ : state) {
-        cairo_t* cr = cairo_create(pSurface);
-        {
-            tk::CCairoContext ctx(cr);
-            view.DrawRect(ctx, view.Bounds());
-        }
-        cairo_destroy(cr);
-        cairo_surface_flush(pSurface);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(pSurface));
+        anchor.Move(bNext ? 400 : 600, 300);
+        bNext = !bNext;
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(anchor.Target()));
     }
 }
 BENCHMARK(BM_ZstCursorMove_Ref)->Unit(benchmark::kMicrosecond);

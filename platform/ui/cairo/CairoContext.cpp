@@ -660,4 +660,20 @@ void CCairoContext::EndTransparencyLayer() {
     RestoreGState();
 }
 
+std::unique_ptr<IDrawContext> CCairoContext::MakeImageContext(CImage& image) {
+    if (image.IsEmpty()) return nullptr;
+    cairo_surface_t* pSurface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(image.Pixels()), CAIRO_FORMAT_ARGB32, image.PixelWidth(),
+        image.PixelHeight(), image.Stride());
+    cairo_t* cr = cairo_create(pSurface);
+    cairo_surface_destroy(pSurface);  // cr holds it
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        return nullptr;
+    }
+    auto p = std::make_unique<CCairoContext>(cr);
+    cairo_destroy(cr);  // the context holds it
+    return p;
+}
+
 }  // namespace tk

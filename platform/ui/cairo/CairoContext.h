@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/ui/DrawContext.h"
@@ -67,6 +68,9 @@ public:
                         ELineBreak nLineBreak) override;
     void BeginTransparencyLayer(double fAlpha) override;
     void EndTransparencyLayer() override;
+    bool PaintsPixels() const override { return true; }
+    // A cairo context over an image surface on the image's pixels.
+    std::unique_ptr<IDrawContext> MakeImageContext(CImage& image) override;
 
 private:
     struct CState {

@@ -1,6 +1,8 @@
 #include "platform/ui/gtk/GtkWindowHost.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/RunLoop.h"
@@ -47,10 +49,32 @@ ITextInputClient* TextClientOf(CWindow* pWindow) {
 
 }  // namespace
 
+// The drawing area with its own snapshot: the host hands GTK its tiles.
+struct QimBackingArea {
+    GtkDrawingArea parent;
+    void (*fnSnapshot)(void* pHost, GtkSnapshot* pSnapshot, int w, int h);
+    void* pHost;  // not owned; null once the host goes
+};
+struct QimBackingAreaClass {
+    GtkDrawingAreaClass parent_class;
+};
+G_DEFINE_TYPE(QimBackingArea, qim_backing_area, GTK_TYPE_DRAWING_AREA)
+
+static void qim_backing_area_snapshot(GtkWidget* pWidget, GtkSnapshot* pSnapshot) {
+    auto* p = reinterpret_cast<QimBackingArea*>(pWidget);
+    if (p->pHost != nullptr)
+        p->fnSnapshot(p->pHost, pSnapshot, gtk_widget_get_width(pWidget),
+                      gtk_widget_get_height(pWidget));
+}
+static void qim_backing_area_class_init(QimBackingAreaClass* pClass) {
+    GTK_WIDGET_CLASS(pClass)->snapshot = qim_backing_area_snapshot;
+}
+static void qim_backing_area_init(QimBackingArea*) {}
+
 // The GTK signal handlers, with the host as user data.
 struct CGtkWindowHost::CSignals {
-    static void Draw(GtkDrawingArea*, cairo_t* cr, int w, int h, gpointer p) {
-        static_cast<CGtkWindowHost*>(p)->Draw(cr, w, h);
+    static void Snapshot(void* p, GtkSnapshot* pSnapshot, int w, int h) {
+        static_cast<CGtkWindowHost*>(p)->Snapshot(pSnapshot, w, h);
     }
     static void Resize(GtkDrawingArea*, int w, int h, gpointer p) {
         static_cast<CGtkWindowHost*>(p)->Resized(w, h);
@@ -210,6 +234,7 @@ CGtkWindowHost::~CGtkWindowHost() {
         gtk_im_context_set_client_widget(m_pIm, nullptr);
         g_object_unref(m_pIm);
     }
+    if (m_pArea) reinterpret_cast<QimBackingArea*>(m_pArea)->pHost = nullptr;
     if (m_pTop) {
         if (m_bPopUp) {
             gtk_widget_unparent(m_pTop);
@@ -218,6 +243,7 @@ CGtkWindowHost::~CGtkWindowHost() {
             gtk_window_destroy(GTK_WINDOW(m_pTop));
         }
     }
+    DropTiles();
     if (m_pBacking) cairo_surface_destroy(m_pBacking);
 }
 
@@ -239,9 +265,11 @@ void CGtkWindowHost::Build() {
     m_bPopUp = m_pWindow->StyleMask().Has(kStylePopUp) && pParentHost;
     CSize size = m_pWindow->ContentSize();
     m_pFixed = gtk_overlay_new();
-    m_pArea = gtk_drawing_area_new();
+    m_pArea = GTK_WIDGET(g_object_new(qim_backing_area_get_type(), nullptr));
+    auto* pArea = reinterpret_cast<QimBackingArea*>(m_pArea);
+    pArea->fnSnapshot = CSignals::Snapshot;
+    pArea->pHost = this;
     gtk_widget_set_size_request(m_pArea, int(std::ceil(size.width)), int(std::ceil(size.height)));
-    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(m_pArea), CSignals::Draw, this, nullptr);
     gtk_overlay_set_child(GTK_OVERLAY(m_pFixed), m_pArea);
     gtk_widget_set_focusable(m_pArea, TRUE);
 
@@ -635,14 +663,18 @@ bool CGtkWindowHost::PaintBacking(int w, int h) {
         m_bAllDirty = true;
     }
     CSize size = m_pWindow->ContentSize();
-    CRect rDirty = m_bAllDirty ? CRect(CPoint(), size) : m_pWindow->DirtyRect();
+    std::vector<CRect> dirty =
+        m_bAllDirty ? std::vector<CRect>{CRect(CPoint(), size)} : m_pWindow->DirtyRects();
+    if (m_bAllDirty) DropTiles();
     m_bAllDirty = false;
-    if (!rDirty.IsEmpty()) {
+    for (const CRect& r : dirty)
+        DropTilesIn(r, nScale);
+    if (!dirty.empty()) {
         cairo_t* crBack = cairo_create(m_pBacking);
         cairo_scale(crBack, nScale, nScale);
         {
             CCairoContext ctx(crBack);
-            m_pWindow->Draw(ctx, rDirty);
+            m_pWindow->Draw(ctx, dirty);
         }
         cairo_destroy(crBack);
         cairo_surface_flush(m_pBacking);
@@ -650,16 +682,29 @@ bool CGtkWindowHost::PaintBacking(int w, int h) {
     return true;
 }
 
-void CGtkWindowHost::Draw(cairo_t* cr, int w, int h) {
+void CGtkWindowHost::Snapshot(GtkSnapshot* pSnapshot, int w, int h) {
     TRef<CWindow> keep(m_pWindow);
     if (!PaintBacking(w, h)) return;
     int nScale = std::max(1, gtk_widget_get_scale_factor(m_pArea));
-    cairo_save(cr);
-    cairo_scale(cr, 1.0 / nScale, 1.0 / nScale);
-    cairo_set_source_surface(cr, m_pBacking, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    const int pw = cairo_image_surface_get_width(m_pBacking);
+    const int ph = cairo_image_surface_get_height(m_pBacking);
+    const int nCols = (pw + kTile - 1) / kTile, nRows = (ph + kTile - 1) / kTile;
+    if (nCols != m_nTileCols || nRows != m_nTileRows) {
+        DropTiles();
+        m_nTileCols = nCols;
+        m_nTileRows = nRows;
+        m_tiles.assign(size_t(nCols) * size_t(nRows), nullptr);
+    }
+    cairo_surface_flush(m_pBacking);
+    for (int r = 0; r < nRows; ++r) {
+        for (int c = 0; c < nCols; ++c) {
+            GskRenderNode*& pTile = m_tiles[size_t(r) * size_t(nCols) + size_t(c)];
+            const int x = c * kTile, y = r * kTile;
+            if (pTile == nullptr)
+                pTile = MakeTile(x, y, std::min(kTile, pw - x), std::min(kTile, ph - y), nScale);
+            gtk_snapshot_append_node(pSnapshot, pTile);
+        }
+    }
     ++m_nDraws;
     // The engine views follow the layout from the loop, never inside a
     // paint: a child GTK shows while the window paints is not yet allocated,
@@ -678,6 +723,56 @@ void CGtkWindowHost::Draw(cairo_t* cr, int w, int h) {
         CRunLoop::Main().PerformAfterDelay(0, this, [this] {
             if (m_pArea && m_pWindow->NeedsDisplay()) gtk_widget_queue_draw(m_pArea);
         });
+    }
+}
+
+GskRenderNode* CGtkWindowHost::MakeTile(int x, int y, int tw, int th, int nScale) const {
+    const graphene_rect_t bounds =
+        GRAPHENE_RECT_INIT(float(x) / float(nScale), float(y) / float(nScale),
+                           float(tw) / float(nScale), float(th) / float(nScale));
+    GskRenderNode* pNode = gsk_cairo_node_new(&bounds);
+    // The node keeps its own pixels: the backing surface changes under it.
+    cairo_surface_t* pPixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24, tw, th);
+    const unsigned char* pFrom = cairo_image_surface_get_data(m_pBacking);
+    const int nFromStride = cairo_image_surface_get_stride(m_pBacking);
+    unsigned char* pTo = cairo_image_surface_get_data(pPixels);
+    const int nToStride = cairo_image_surface_get_stride(pPixels);
+    for (int row = 0; row < th; ++row)
+        std::memcpy(pTo + size_t(row) * size_t(nToStride),
+                    pFrom + size_t(y + row) * size_t(nFromStride) + size_t(x) * 4, size_t(tw) * 4);
+    cairo_surface_mark_dirty(pPixels);
+    cairo_t* cr = gsk_cairo_node_get_draw_context(pNode);
+    cairo_scale(cr, 1.0 / nScale, 1.0 / nScale);
+    cairo_set_source_surface(cr, pPixels, x, y);
+    cairo_rectangle(cr, x, y, tw, th);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(pPixels);
+    return pNode;
+}
+
+void CGtkWindowHost::DropTiles() {
+    for (GskRenderNode*& p : m_tiles) {
+        if (p != nullptr) gsk_render_node_unref(p);
+        p = nullptr;
+    }
+}
+
+void CGtkWindowHost::DropTilesIn(const CRect& r, int nScale) {
+    if (m_tiles.empty() || r.IsEmpty()) return;
+    // Window coordinates grow upwards; the backing surface's rows go down.
+    const double fHeight = m_pWindow->ContentSize().height;
+    const int x0 = std::max(0, int(std::floor(r.MinX() * nScale)) / kTile);
+    const int x1 = std::min(m_nTileCols - 1, int(std::ceil(r.MaxX() * nScale) - 1) / kTile);
+    const int y0 = std::max(0, int(std::floor((fHeight - r.MaxY()) * nScale)) / kTile);
+    const int y1 =
+        std::min(m_nTileRows - 1, int(std::ceil((fHeight - r.MinY()) * nScale) - 1) / kTile);
+    for (int row = y0; row <= y1; ++row) {
+        for (int c = x0; c <= x1; ++c) {
+            GskRenderNode*& p = m_tiles[size_t(row) * size_t(m_nTileCols) + size_t(c)];
+            if (p != nullptr) gsk_render_node_unref(p);
+            p = nullptr;
+        }
     }
 }
 

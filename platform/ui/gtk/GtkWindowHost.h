@@ -3,7 +3,10 @@
 // and, above it, the web views placed at their views' places. Painting goes
 // through a backing image surface that keeps what was drawn, so only the
 // toolkit's dirty area is painted again; Display paints it at once and
-// leaves GTK only the copy to the screen.
+// leaves GTK only the copy to the screen. GTK gets the backing surface as
+// tiles, one render node each, and a frame makes new nodes only for the
+// tiles painted since the last one: GTK compares the nodes and repaints,
+// and copies to the screen, only what they changed.
 //
 // Places under X11: the toolkit's content rectangle is where the drawing
 // area lies on the screen. Setting it moves the top-level X window (by the
@@ -32,6 +35,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
@@ -83,10 +87,19 @@ public:
 private:
     struct CSignals;
     void Build();
-    void Draw(cairo_t* cr, int w, int h);
+    // The drawing area's frame: the backing surface brought up to date and
+    // handed over as its tiles' nodes.
+    void Snapshot(GtkSnapshot* pSnapshot, int w, int h);
     // Paints the dirty area into the backing surface (made or remade for an
-    // area of w × h points); false when the area has no size.
+    // area of w × h points); false when the area has no size. The tiles it
+    // paints over lose their nodes.
     bool PaintBacking(int w, int h);
+    // The node of the tile at (x, y) of the backing surface, tw × th pixels,
+    // holding a copy of those pixels.
+    GskRenderNode* MakeTile(int x, int y, int tw, int th, int nScale) const;
+    void DropTiles();
+    // Drops the nodes of the tiles that r (window coordinates) meets.
+    void DropTilesIn(const CRect& r, int nScale);
     void Resized(int w, int h);
     // Where the drawing area's top left lies in the top level's X window
     // (display pixels); false before it has a place.
@@ -121,6 +134,12 @@ private:
     std::unique_ptr<CGtkMenuBar> m_pMenuBar;  // main-kind windows only
     cairo_surface_t* m_pBacking = nullptr;    // owned
     bool m_bAllDirty = true;
+    // Tiles of kTile × kTile backing pixels, row by row; each node owned
+    // (one reference), null for a tile whose node is to be made.
+    static constexpr int kTile = 64;
+    std::vector<GskRenderNode*> m_tiles;
+    int m_nTileCols = 0;
+    int m_nTileRows = 0;
     bool m_bPopUp = false;
     int m_nDraws = 0;
     bool m_bPlacing = false;  // the engine views' placement is posted

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/cairo/CairoContext.h"
@@ -77,13 +78,14 @@ bool CHeadlessWindowHost::BeginInteractiveMove() {
 
 void CHeadlessWindowHost::Render() {
     CSize size = m_pWindow->ContentSize();
-    CRect rDirty = m_bAllDirty ? CRect(CPoint(), size) : m_pWindow->DirtyRect();
+    std::vector<CRect> dirty =
+        m_bAllDirty ? std::vector<CRect>{CRect(CPoint(), size)} : m_pWindow->DirtyRects();
     m_bAllDirty = false;
     cairo_t* cr = cairo_create(m_pSurface);
     cairo_scale(cr, m_fScale, m_fScale);
     {
         CCairoContext ctx(cr);
-        m_pWindow->Draw(ctx, rDirty);
+        m_pWindow->Draw(ctx, dirty);
     }
     cairo_destroy(cr);
     cairo_surface_flush(m_pSurface);

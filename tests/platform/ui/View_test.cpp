@@ -1,7 +1,9 @@
 #include "platform/ui/View.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -428,6 +430,144 @@ TEST(ViewDrawing, WhatAViewLeavesSetStaysOutOfItsSubviews) {
         EXPECT_NEAR(a.b, b.b, 0.01);
     }
     EXPECT_NEAR(messy->PixelAt(20, 20).r, 0, 0.01);  // black, not a faded red
+}
+
+// --- kept image ------------------------------------------------------------
+
+// Paints anti-aliased shapes and counts its passes.
+class ShapesView : public FlippedView {
+public:
+    using FlippedView::FlippedView;
+    void DrawRect(tk::IDrawContext& ctx, const CRect&) override {
+        ++nDraws;
+        ctx.SetFillColor(tk::CColor::Rgb(0.2, 0.6, 0.3, 0.8));
+        ctx.BeginPath();
+        ctx.AddEllipseInRect(CRect(5, 5, 60 + nShift, 30));
+        ctx.DrawPath(tk::kPathFill);
+        ctx.SetStrokeColor(tk::CColor::Rgb(0.9, 0.1, 0.1));
+        ctx.SetLineWidth(1.3);
+        ctx.BeginPath();
+        ctx.MoveTo(0, 0);
+        ctx.LineTo(Bounds().size.width, Bounds().size.height);
+        ctx.StrokePath();
+    }
+    int nDraws = 0;
+    double nShift = 0;
+};
+
+// Two windows with the same tree, the first one's chart view keeping its
+// image: an opaque chart view over the content, a small label on top.
+class KeptImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int k = 0; k < 2; ++k) {
+            chart[k] = AddNewSubview<ShapesView>(window[k]->ContentView(), CRect(10, 10, 150, 80));
+            chart[k]->SetBackgroundColor(tk::CColor::Rgb(0.1, 0.1, 0.15));
+            label[k] = AddNewSubview<CView>(chart[k], CRect(20, 20, 30, 10));
+            label[k]->SetBackgroundColor(tk::CColor::Rgb(1, 1, 0));
+        }
+        chart[0]->SetKeepsImage(true);
+        RenderBoth();
+    }
+    void RenderBoth() {
+        window[0].Host().Render();
+        window[1].Host().Render();
+    }
+    // The first window's pixels are those of a full repaint of the second
+    // (a partial repaint may set anti-aliased edges a little apart).
+    bool SamePixels() {
+        window[1]->Invalidate(CRect(0, 0, 200, 120));
+        window[1].Host().Render();
+        cairo_surface_t* a = window[0].Host().Surface();
+        cairo_surface_t* b = window[1].Host().Surface();
+        const int nBytes = cairo_image_surface_get_stride(a) * cairo_image_surface_get_height(a);
+        return cairo_image_surface_get_stride(b) == cairo_image_surface_get_stride(a) &&
+               std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                           size_t(nBytes)) == 0;
+    }
+
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    HeadlessWindow window[2] = {HeadlessWindow(CRect(0, 0, 200, 120)),
+                                HeadlessWindow(CRect(0, 0, 200, 120))};
+    ShapesView* chart[2] = {};
+    CView* label[2] = {};
+};
+
+TEST_F(KeptImageTest, PaintsFromThePictureUntilTheViewIsMarked) {
+    ASSERT_TRUE(chart[0]->HasKeptImage());
+    ASSERT_EQ(chart[0]->nDraws, 1);
+    EXPECT_TRUE(SamePixels());
+    // A subview's change and a move of it repaint from the picture.
+    for (int k = 0; k < 2; ++k) {
+        label[k]->SetBackgroundColor(tk::CColor::Rgb(0, 1, 1));
+        label[k]->SetFrameOrigin(CPoint(60, 40));
+    }
+    RenderBoth();
+    EXPECT_EQ(chart[0]->nDraws, 1);
+    EXPECT_TRUE(SamePixels());
+
+    // Each mark of the view itself draws it afresh, with what changed.
+    struct Step {
+        const char* pszName;
+        void (*fnMark)(ShapesView&);
+    };
+    const Step steps[] = {
+        {"SetNeedsDisplay", [](ShapesView& v) { v.SetNeedsDisplay(); }},
+        {"SetNeedsDisplayInRect",
+         [](ShapesView& v) { v.SetNeedsDisplayInRect(CRect(0, 0, 5, 5)); }},
+        {"a new size",
+         [](ShapesView& v) {
+             v.SetFrameSize(tk::CSize{170, 90});
+         }},
+        {"a new place", [](ShapesView& v) { v.SetFrameOrigin(CPoint(3, 7)); }},
+        {"DropKeptImage", [](ShapesView& v) { v.DropKeptImage(); }},
+    };
+    for (const Step& step : steps) {
+        const int nBefore = chart[0]->nDraws;
+        for (int k = 0; k < 2; ++k) {
+            chart[k]->nShift += 7;  // what the mark tells of
+            step.fnMark(*chart[k]);
+            window[k]->Invalidate(CRect(0, 0, 200, 120));  // the whole picture shows
+        }
+        RenderBoth();
+        EXPECT_EQ(chart[0]->nDraws, nBefore + 1) << step.pszName;
+        EXPECT_TRUE(chart[0]->HasKeptImage()) << step.pszName;
+        EXPECT_TRUE(SamePixels()) << step.pszName;
+    }
+    chart[0]->SetKeepsImage(false);
+    EXPECT_FALSE(chart[0]->HasKeptImage());
+}
+
+TEST_F(KeptImageTest, ARecorderGetsTheDrawingEveryPass) {
+    tk::CDrawRecorder recorder;
+    window[0]->Draw(recorder, CRect(0, 0, 200, 120));
+    window[0]->Draw(recorder, CRect(0, 0, 200, 120));
+    EXPECT_EQ(chart[0]->nDraws, 3);
+    EXPECT_EQ(recorder.StringsOf("DrawImage").size(), 0u);
+}
+
+// Marks itself while it draws, as a view that sets a label's text in its
+// pass would.
+class RestlessView : public ShapesView {
+public:
+    using ShapesView::ShapesView;
+    void DrawRect(tk::IDrawContext& ctx, const CRect& r) override {
+        ShapesView::DrawRect(ctx, r);
+        SetNeedsDisplayInRect(CRect(0, 0, 1, 1));
+    }
+};
+
+TEST(ViewKeptImage, AViewMarkedWhileItDrawsKeepsNoPicture) {
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    HeadlessWindow window(CRect(0, 0, 100, 100));
+    auto* v = AddNewSubview<RestlessView>(window->ContentView(), CRect(0, 0, 50, 50));
+    v->SetKeepsImage(true);
+    window.Host().Render();
+    EXPECT_FALSE(v->HasKeptImage());
+    window.Host().Render();
+    EXPECT_EQ(v->nDraws, 2);
 }
 
 }  // namespace

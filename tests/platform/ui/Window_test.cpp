@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -212,6 +213,118 @@ TEST_F(WindowEvents, KeyChangesAndClosingAreAnnounced) {
                          tk::kWindowWillCloseNotification, tk::kWindowDidResignKeyNotification}));
     EXPECT_FALSE(window->IsVisible());
     EXPECT_EQ(window->ContentView()->Frame(), CRect(0, 0, 300, 100));
+}
+
+// --- the dirty area ----------------------------------------------------------
+
+TEST(WindowDirtyArea, KeepsApartWhatLiesApartAndMergesWhatCostsNothing) {
+    struct Case {
+        const char* pszName;
+        std::vector<CRect> marks;
+        std::vector<CRect> want;
+    };
+    const Case cases[] = {
+        {"far apart",
+         {CRect(10, 10, 5, 5), CRect(100, 50, 5, 5)},
+         {CRect(10, 10, 5, 5), CRect(100, 50, 5, 5)}},
+        {"mostly overlapping",
+         {CRect(10, 10, 50, 50), CRect(20, 20, 50, 50)},
+         {CRect(10, 10, 60, 60)}},
+        {"contained", {CRect(10, 10, 50, 50), CRect(20, 20, 5, 5)}, {CRect(10, 10, 50, 50)}},
+        // A cross-hair's two lines cross but share little.
+        {"crossing lines",
+         {CRect(100, 0, 2, 300), CRect(0, 150, 400, 2)},
+         {CRect(100, 0, 2, 300), CRect(0, 150, 400, 2)}},
+        // The third closes the gap: the merge merges again.
+        {"a chain",
+         {CRect(0, 0, 10, 10), CRect(20, 0, 10, 10), CRect(10, 0, 10, 10)},
+         {CRect(0, 0, 30, 10)}},
+        {"fractional", {CRect(10.5, 10.25, 5, 5)}, {CRect(10, 10, 6, 6)}},
+        {"outside", {CRect(500, 500, 5, 5), CRect(-20, -20, 10, 10)}, {}},
+    };
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    for (const Case& c : cases) {
+        HeadlessWindow window(CRect(0, 0, 400, 300));
+        window.Host().Render();
+        for (const CRect& r : c.marks)
+            window->Invalidate(r);
+        EXPECT_EQ(window->DirtyRects(), c.want) << c.pszName;
+        EXPECT_EQ(window->NeedsDisplay(), !c.want.empty()) << c.pszName;
+    }
+}
+
+TEST(WindowDirtyArea, MergesTheCheapestPairPastTheLimitAndCoversEveryMark) {
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    HeadlessWindow window(CRect(0, 0, 400, 300));
+    window.Host().Render();
+    std::vector<CRect> marks;
+    for (int i = 0; i < 12; ++i)
+        marks.push_back(CRect(30.0 * i, 20.0 * (i % 3), 4, 4));
+    for (const CRect& r : marks)
+        window->Invalidate(r);
+    ASSERT_EQ(window->DirtyRects().size(), tk::CWindow::kMaxDirtyRects);
+    for (const CRect& m : marks) {
+        bool bCovered = false;
+        for (const CRect& d : window->DirtyRects())
+            bCovered = bCovered || d.Intersection(m) == m;
+        EXPECT_TRUE(bCovered) << m.origin.x << "," << m.origin.y;
+    }
+    EXPECT_EQ(window->DirtyRect(), CRect(0, 0, 334, 44));
+    window.Host().Render();
+    EXPECT_TRUE(window->DirtyRects().empty());
+    EXPECT_TRUE(window->DirtyRect().IsEmpty());
+}
+
+// Counts the passes that reach it.
+class CountingView : public CView {
+public:
+    using CView::CView;
+    void DrawRect(tk::IDrawContext&, const CRect& rDirty) override {
+        ++nDraws;
+        rLast = rDirty;
+    }
+    int nDraws = 0;
+    CRect rLast;
+};
+
+TEST(WindowDirtyArea, PaintsOnlyTheViewsAndPixelsTheAreasMeet) {
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    HeadlessWindow window(CRect(0, 0, 400, 300));
+    CView* pContent = window->ContentView();
+    auto* pLeft = AddNewSubview<CountingView>(pContent, CRect(0, 0, 100, 300));
+    auto* pMiddle = AddNewSubview<CountingView>(pContent, CRect(150, 0, 50, 50));
+    auto* pRight = AddNewSubview<CountingView>(pContent, CRect(300, 0, 100, 300));
+    window.Host().Render();
+    ASSERT_EQ(pMiddle->nDraws, 1);
+    // The window's background shows where the views draw nothing: paint
+    // the surface over, then repaint two strips only.
+    window->SetBackgroundColor(tk::CColor::Rgb(1, 0, 0));  // marks all of it
+    window.Host().Render();
+    window->SetBackgroundColor(tk::CColor::Rgb(0, 0, 1));
+    window.Host().Render();
+    cairo_surface_t* pSurface = window.Host().Surface();
+    cairo_t* cr = cairo_create(pSurface);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(pSurface);
+    pLeft->SetNeedsDisplayInRect(CRect(10, 10, 20, 20));
+    pRight->SetNeedsDisplayInRect(CRect(10, 10, 20, 20));
+    ASSERT_EQ(window->DirtyRects().size(), 2u);
+    window.Host().Render();
+    EXPECT_EQ(pLeft->nDraws, 4);
+    EXPECT_EQ(pRight->nDraws, 4);
+    EXPECT_EQ(pMiddle->nDraws, 3) << "inside the areas' bounds, outside both";
+    EXPECT_EQ(pLeft->rLast, CRect(10, 10, 20, 20));
+    // Window coordinates: y up from the bottom.
+    EXPECT_EQ(window.Host().PixelAt(15, 300 - 15), tk::CColor::Rgb(0, 0, 1));
+    EXPECT_EQ(window.Host().PixelAt(315, 300 - 15), tk::CColor::Rgb(0, 0, 1));
+    EXPECT_EQ(window.Host().PixelAt(175, 300 - 15), tk::CColor::Rgb(0, 1, 0))
+        << "between the areas";
+    EXPECT_EQ(window.Host().PixelAt(50, 300 - 50), tk::CColor::Rgb(0, 1, 0));
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 // dash; bad input that must never put a number that is not finite into the
 // context; and the same day painted by the headless backend, read back as
 // pixels.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/ui/DrawRecorder.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/ui/intraday/ZstDrawList.h"
 #include "tests/ui/intraday/ZstFixtures.h"
 #include "tests/ui/intraday/ZstViewFixture.h"
@@ -570,6 +573,81 @@ TEST_F(ZstPaintTest, HeadlessPixelsAtTheCloseLinePriceAndVolume) {
     const tk::CColor atBar = host.PixelAt(xBar, std::floor((fBase + fTop) / 2) + 0.5);
     const tk::CColor bar = PaintColour(c.HQ_JUNXIANCOLOR);
     EXPECT_LT(distance(atBar, bar), distance(atBar, back));
+    pWindow->Close();
+}
+
+std::vector<unsigned char> SurfacePixels(const tk::CHeadlessWindowHost& host) {
+    cairo_surface_t* p = host.Surface();
+    const unsigned char* pData = cairo_image_surface_get_data(p);
+    return {pData, pData + static_cast<size_t>(cairo_image_surface_get_stride(p)) *
+                               static_cast<size_t>(cairo_image_surface_get_height(p))};
+}
+
+// The chart keeps its picture of the day over cursor moves, which repaint
+// strips from it, and draws it again on new minutes, a resize and a
+// scheme: after each step the window's pixels are those of a full repaint
+// with no picture kept.
+TEST_F(ZstPaintTest, KeptPictureServesCursorMovesAndFollowsEveryChange) {
+    tk::TRef<EQimZstView> pView = ShanghaiView(false, 638, 500);
+    EQimZstView& v = *pView;
+    v.m_bdynaMode = true;  // the cross-hair follows the pointer
+    auto pWindow = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 638, 500));
+    pWindow->SetContentView(pView.get());
+    pWindow->MakeKeyAndOrderFront();
+    tk::CHeadlessWindowHost& host = *tk::CHeadlessWindowHost::Of(pWindow.get());
+    v.GenZstCross();
+    host.Render();
+    ASSERT_TRUE(v.HasKeptImage());
+    ASSERT_TRUE(v.zstCross);
+    auto fullRepaint = [&] {
+        v.DropKeptImage();
+        pWindow->Invalidate(tk::CRect(0, 0, 638, 500));
+        host.Render();
+        return SurfacePixels(host);
+    };
+    const tk::CRect r0 = v.GetZbRect(0);
+    auto at = [&](double fShare) {
+        return host.FromTop(tk::CPoint{std::floor(r0.origin.x + r0.size.width * fShare) + 0.25,
+                                       r0.origin.y + r0.size.height / 2});
+    };
+    host.MouseDown(at(0.3));
+    host.MouseUp(at(0.3));
+    host.Render();
+    ASSERT_TRUE(v.IsZstCrossflag());
+
+    std::vector<Minute_Unit> later = day.Minutes();
+    for (Minute_Unit& m : later)
+        m.now *= 1.01F;
+    struct Step {
+        const char* pszName;
+        std::function<void()> fnChange;
+        bool bKeeps;  // a cursor move: the picture stays
+    };
+    const Step steps[] = {
+        {"a cursor move", [&] { host.MouseMoved(at(0.6)); }, true},
+        {"another", [&] { host.MouseMoved(at(0.45)); }, true},
+        {"new minutes", [&] { v.showMinute2(later, &day.quote); }, false},
+        {"a resize",
+         [&] {
+             v.SetFrameSize(tk::CSize{600, 480});
+             v.OnReSize();
+         },
+         false},
+        {"a scheme", [&] { v.ReinitWithBackColor(); }, false},
+    };
+    for (const Step& step : steps) {
+        host.Render();
+        const std::vector<unsigned char> before = SurfacePixels(host);
+        step.fnChange();
+        // A move leaves the chart unmarked (a change may repaint at once).
+        if (step.bKeeps) EXPECT_TRUE(v.HasKeptImage() && !v.NeedsDisplay()) << step.pszName;
+        host.Render();
+        const std::vector<unsigned char> after = SurfacePixels(host);
+        if (step.bKeeps || std::string(step.pszName) != "a scheme")
+            EXPECT_TRUE(after != before) << step.pszName << ": the step shows nothing new";
+        EXPECT_TRUE(v.HasKeptImage()) << step.pszName;
+        EXPECT_TRUE(after == fullRepaint()) << step.pszName;
+    }
     pWindow->Close();
 }
 

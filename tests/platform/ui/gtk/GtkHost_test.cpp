@@ -1,6 +1,7 @@
 // What the GTK window host does beyond painting and input, under Xvfb: tool
 // tips shown by GTK from the views' tips, pointer shapes, Display painting
-// inside the call, a web page's background colour, and the direction of a
+// inside the call, frames that repaint only the tiles painted, a web
+// page's background colour, and the direction of a
 // touchpad swipe (Xvfb has no touchpad: only the direction rule is tested).
 #include <gtest/gtest.h>
 
@@ -139,6 +140,48 @@ TEST(GtkHost, DisplayPaintsBeforeItReturnsAndTheNextFrameShowsIt) {
     }));
     // The frame only copied what Display painted.
     EXPECT_EQ(view->nDraws, nDraws + 1);
+    window->Close();
+}
+
+// GTK gets the window as tiles and a frame replaces only those painted
+// since the last: a mark drawn on the screen by another client far from
+// the change stays, as it would not if the frame copied the whole window.
+TEST(GtkHost, AFrameRepaintsOnlyTheTilesTheWindowPainted) {
+    XServer x;
+    ASSERT_TRUE(x.IsOpen());
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(100, 100, 256, 128), tk::kStyleTitled);
+    AddNewSubview<Filled>(window->ContentView(), CRect(0, 0, 256, 128), tk::CColor{1, 1, 1, 1});
+    // At the content's bottom left, in the first tile.
+    auto* corner =
+        AddNewSubview<Filled>(window->ContentView(), CRect(0, 0, 20, 20), tk::CColor{1, 1, 1, 1});
+    window->MakeKeyAndOrderFront();
+    ASSERT_TRUE(WaitPainted(window));
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(x.AreaOrigin(window, &ox, &oy));
+    auto pixel = [&](int px, int py) -> unsigned long {
+        XServer::Shot shot;
+        XSync(x.XDisplay(), False);
+        return x.Grab(ox + px, oy + py, 1, 1, &shot) ? shot.Pixel(0, 0) : 0xFFFFFFFFu;
+    };
+    ASSERT_TRUE(RunUntil([&] { return pixel(230, 10) == 0xFFFFFF; }));
+    // Red over the window at its top right, drawn past GTK.
+    Display* d = x.XDisplay();
+    GC gc = XCreateGC(d, DefaultRootWindow(d), 0, nullptr);
+    XSetSubwindowMode(d, gc, IncludeInferiors);
+    XSetForeground(d, gc, 0xFF0000);
+    XFillRectangle(d, DefaultRootWindow(d), gc, ox + 228, oy + 8, 4, 4);
+    XFreeGC(d, gc);
+    ASSERT_TRUE(RunUntil([&] { return pixel(230, 10) == 0xFF0000; }));
+
+    corner->SetColor(tk::CColor{0, 0, 1, 1});
+    window->Display();
+    EXPECT_TRUE(RunUntil([&] { return pixel(10, 128 - 10) == 0x0000FF; }));
+    EXPECT_EQ(pixel(230, 10), 0xFF0000u) << "the frame repainted a tile nothing changed";
+    // A repaint of the whole window takes the mark away.
+    window->Invalidate(CRect(0, 0, 256, 128));
+    window->Display();
+    EXPECT_TRUE(RunUntil([&] { return pixel(230, 10) == 0xFFFFFF; }));
     window->Close();
 }
 
