@@ -825,6 +825,29 @@ bool AnswerAlert(XScreen& x, const XScreen::Frame& main, double fSeconds = 60) {
 // ("资讯", the third) shows our page in the black scheme with its index
 // links, and the first of them opens the stock page of 999999, which asks
 // for that index's day of minutes.
+// With QIM_DOCS_IMAGES naming a folder, the main window as it stands is kept
+// there as NAME.png: scripts/docs_images.sh makes the README's pictures so,
+// and they show what the program shows. Nothing is written otherwise.
+void KeepDocsImage(XScreen& x, const XScreen::Frame& win, const char* pszName) {
+    const char* pszFolder = std::getenv("QIM_DOCS_IMAGES");
+    if (pszFolder == nullptr || *pszFolder == 0) return;
+    std::unique_ptr<XScreen::Shot> shot = x.Grab(win.x, win.y, win.w, win.h);
+    ASSERT_TRUE(shot->IsValid());
+    cairo_surface_t* pImage =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, shot->Width(), shot->Height());
+    unsigned char* pData = cairo_image_surface_get_data(pImage);
+    const int nStride = cairo_image_surface_get_stride(pImage);
+    for (int py = 0; py < shot->Height(); ++py)
+        for (int px = 0; px < shot->Width(); ++px) {
+            const uint32_t n = static_cast<uint32_t>(shot->Pixel(px, py));
+            std::memcpy(pData + py * nStride + px * 4, &n, 4);
+        }
+    cairo_surface_mark_dirty(pImage);
+    const std::string path = std::string(pszFolder) + "/" + pszName + ".png";
+    EXPECT_EQ(cairo_surface_write_to_png(pImage, path.c_str()), CAIRO_STATUS_SUCCESS) << path;
+    cairo_surface_destroy(pImage);
+}
+
 TEST(RunScript, QuotesOnlyReachesTheMainWindowWithoutATradingRequest) {
     LoginRun r;
     r.Start();
@@ -843,6 +866,22 @@ TEST(RunScript, QuotesOnlyReachesTheMainWindowWithoutATradingRequest) {
     const int nTitle = int(frame.Window()->titleBarHeight());
     const int nMenu = runtest::WaitMenuBarHeight(r.x, *win, frame.Window(), nTitle);
     ASSERT_GE(nMenu, 0) << "no title bar on the screen";
+    if (std::getenv("QIM_DOCS_IMAGES") != nullptr) {
+        // The picture once the list's rows are drawn: many pixels of the
+        // rows' area differ from its background.
+        const int nRowsX = win->x + 2 * int(QimMacTabBar::kItemSize), nRowsY = win->y + 150;
+        auto rowsInk = [&] {
+            std::unique_ptr<XScreen::Shot> shot = r.x.Grab(nRowsX, nRowsY, 600, 300);
+            if (!shot->IsValid()) return 0;
+            const unsigned long nBack = shot->Pixel(0, 0);
+            int n = 0;
+            for (int py = 0; py < shot->Height(); py += 2)
+                for (int px = 0; px < shot->Width(); px += 2) n += shot->Pixel(px, py) != nBack;
+            return n;
+        };
+        EXPECT_TRUE(WaitFor([&] { return rowsInk() > 2000; }, 60)) << "no list rows to show";
+        KeepDocsImage(r.x, *win, "quote-list");
+    }
     constexpr size_t kNewsTab = 2;
     std::vector<int> tabs;
     ASSERT_TRUE(WaitFor(
@@ -975,6 +1014,7 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
     EXPECT_TRUE(WaitFor(
         [&] { return region(kHoldingsRows, kRowsWidth, kHoldingsRowsHeight).nInk > 1000; }, 30))
         << "no holdings on the screen";
+    KeepDocsImage(x, *win, "trading-tab");
 
     // The funds page: its own query, then one row per currency where the
     // holdings page had its summary.
