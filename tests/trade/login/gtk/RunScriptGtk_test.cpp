@@ -876,7 +876,8 @@ TEST(RunScript, QuotesOnlyReachesTheMainWindowWithoutATradingRequest) {
             const unsigned long nBack = shot->Pixel(0, 0);
             int n = 0;
             for (int py = 0; py < shot->Height(); py += 2)
-                for (int px = 0; px < shot->Width(); px += 2) n += shot->Pixel(px, py) != nBack;
+                for (int px = 0; px < shot->Width(); px += 2)
+                    n += shot->Pixel(px, py) != nBack;
             return n;
         };
         EXPECT_TRUE(WaitFor([&] { return rowsInk() > 2000; }, 60)) << "no list rows to show";
