@@ -406,6 +406,18 @@ TEST_F(DemoAccountTest, OrdersThatMeetTheQuoteFillAtOnceAtTheQuote) {
     }
 }
 
+// The account's market value is its positions at the walk's prices: a buy
+// that fills adds its shares at the last price.
+TEST_F(DemoAccountTest, MarketValueFollowsThePositions) {
+    const int64_t nBefore = m_book.Centre().StockValue(0);
+    EXPECT_GT(nBefore, 0);
+    const int64_t nHeld = Position().nQuantity;
+    ASSERT_FALSE(Place(&m_book, 202, Order("0", Price(DemoCentre::Ask(*m_s)), "100")).empty());
+    ASSERT_EQ(Position().nQuantity, nHeld + 100);
+    EXPECT_EQ(m_book.Centre().StockValue(0), nBefore + 100 * Last());
+    EXPECT_EQ(m_book.Centre().StockValue(1), m_centre.StockValue(1));
+}
+
 // A resting buy takes its cost from the available funds (the balance
 // stays) and a cancel gives it back; a resting sell takes its shares from
 // the sellable quantity until it fills on the walk at its price, which

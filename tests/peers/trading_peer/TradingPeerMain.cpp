@@ -950,11 +950,17 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
     if (g_config.bMarket && AnswerPanelFunction(g_config.customer, nFunction, pRows)) return;
     // With fills the funds, positions and quotes are the book's as they stand.
     const bool bFilling = g_config.pBook != nullptr && g_config.pBook->Filling();
-    if (g_config.bMarket && nFunction == 104 &&
-        AnswerQueryFunction(
-            AfterTransfers(bFilling ? g_config.pBook->Centre().Customer() : g_config.customer),
-            nFunction, pRequest, pRows, pSummary)) {
-        return;
+    if (g_config.bMarket && nFunction == 104) {
+        // With fills the market value follows the positions at the walk's
+        // prices.
+        std::optional<int64_t> nStockValue;
+        if (bFilling)
+            nStockValue = g_config.pBook->Centre().StockValue(pRequest->Get(1228) == "2" ? 1 : 0);
+        if (AnswerQueryFunction(
+                AfterTransfers(bFilling ? g_config.pBook->Centre().Customer() : g_config.customer),
+                nFunction, pRequest, pRows, pSummary, nStockValue)) {
+            return;
+        }
     }
     if (g_config.bMarket &&
         AnswerQueryFunction(g_config.customer, nFunction, pRequest, pRows, pSummary)) {

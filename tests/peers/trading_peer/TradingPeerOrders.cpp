@@ -246,6 +246,15 @@ std::vector<const DemoPosition*> DemoCentre::PositionsOf(int nCredit) const {
     return out;
 }
 
+int64_t DemoCentre::StockValue(int nCredit) const {
+    int64_t nValue = 0;
+    for (const DemoPosition* p : PositionsOf(nCredit)) {
+        const peer::MarketSecurity* s = Find(p->code, p->nMarket);
+        nValue += (s != nullptr ? s->nLast : p->nCost) * p->nQuantity;
+    }
+    return nValue;
+}
+
 int64_t DemoCentre::Sellable(const std::vector<const DemoPosition*>& positions,
                              const std::string& code, const std::string& holder) {
     for (const DemoPosition* p : positions) {

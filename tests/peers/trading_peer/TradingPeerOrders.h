@@ -119,6 +119,9 @@ public:
     const DemoFundAccount& FundOf(const std::string& account, int nCredit) const;
     // The positions of the account (credit flag), in order.
     std::vector<const DemoPosition*> PositionsOf(int nCredit) const;
+    // The account's positions at the walk's last prices (their cost where
+    // the market lacks the code), hundredths of a yuan.
+    int64_t StockValue(int nCredit) const;
     // The sellable quantity of the code under the holder (the first
     // position of the code when holder is empty) among positions.
     static int64_t Sellable(const std::vector<const DemoPosition*>& positions,

@@ -113,7 +113,8 @@ std::string QueryCell(const DemoCustomer& c, WORD wField, int i, uint16_t nFunct
 }
 
 void AnswerQueryFunds(const DemoCustomer& c, RequestSet* pRequest,
-                      std::vector<std::map<WORD, std::string>>* pRows) {
+                      std::vector<std::map<WORD, std::string>>* pRows,
+                      std::optional<int64_t> nStockValue) {
     const bool bCredit = pRequest->Get(1228) == "2";
     for (int nCurrency = 0; nCurrency <= 2; ++nCurrency) {
         int64_t nBalance = 0, nAvailable = 0;
@@ -131,7 +132,9 @@ void AnswerQueryFunds(const DemoCustomer& c, RequestSet* pRequest,
         }
         const int64_t nFrozen = nBalance - nAvailable;
         const int64_t nTransit = nAvailable / 20;
-        const int64_t nValue = 500000 * (nCurrency + 1) + (bCredit ? 300000 : 0);
+        const int64_t nValue = nCurrency == 0 && nStockValue
+                                   ? *nStockValue
+                                   : 500000 * (nCurrency + 1) + (bCredit ? 300000 : 0);
         pRows->push_back({{132, std::to_string(nCurrency)},
                           {300, YuanText(nBalance)},
                           {301, YuanText(nAvailable)},
@@ -179,7 +182,8 @@ int QueryRowCount(uint16_t nFunction) {
 }
 
 bool AnswerQueryFunction(const DemoCustomer& customer, uint16_t nFunction, RequestSet* pRequest,
-                         std::vector<std::map<WORD, std::string>>* pRows, Summary* /*pSummary*/) {
+                         std::vector<std::map<WORD, std::string>>* pRows, Summary* /*pSummary*/,
+                         std::optional<int64_t> nStockValue) {
     if (nFunction == 140) {
         // The contract-extension list shares the suitability check's answer
         // items: the contract in 149, its kind in 113.
@@ -196,7 +200,7 @@ bool AnswerQueryFunction(const DemoCustomer& customer, uint16_t nFunction, Reque
     const auto it = columns.find(nFunction);
     if (it == columns.end()) return false;
     if (nFunction == 104) {
-        AnswerQueryFunds(customer, pRequest, pRows);
+        AnswerQueryFunds(customer, pRequest, pRows, nStockValue);
         return true;
     }
     int nStart = QueryDateOr(pRequest->Get(126)), nEnd = QueryDateOr(pRequest->Get(127));

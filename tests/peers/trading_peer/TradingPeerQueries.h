@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,12 @@ void ApplyQueryScenario(const QueryScenario& scenario, const DemoCustomer& custo
 const std::map<uint16_t, std::vector<WORD>>& QueryFunctionColumns();
 
 // The rows of a query function of the table (its column count equals the
-// dictionary's); false for a function it does not answer.
+// dictionary's); false for a function it does not answer. With
+// nStockValue (hundredths), the funds' renminbi row (104) carries it as
+// the market value of the positions instead of the catalogue's figure.
 bool AnswerQueryFunction(const DemoCustomer& customer, uint16_t nFunction, RequestSet* pRequest,
-                         std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary);
+                         std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary,
+                         std::optional<int64_t> nStockValue = std::nullopt);
 
 // The number of rows of a table function's answer (3 to 20).
 int QueryRowCount(uint16_t nFunction);

@@ -229,6 +229,22 @@ TEST(TradingPeerQueries, FundsPerCurrency) {
             EXPECT_EQ(cents(302), cents(301) - cents(280));
         }
     }
+    // A market value handed over (the demo account's positions at the walk's
+    // prices) is the renminbi row's, and its assets follow; the other
+    // currencies keep theirs.
+    const auto plain = AskQuery(104, {});
+    RequestSet request(QueryDict().pDict.get(), 104,
+                       tradingpeer_test::RequestText(*QueryDict().pDict, 104, {}));
+    std::vector<std::map<WORD, std::string>> rows;
+    Summary summary;
+    ASSERT_TRUE(AnswerQueryFunction(c, 104, &request, &rows, &summary, int64_t{1234567}));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].at(205), "12345.67");
+    auto cents = [](const std::string& s) {
+        return std::llround(std::strtod(s.c_str(), nullptr) * 100);
+    };
+    EXPECT_EQ(cents(rows[0].at(310)) - cents(plain[0].at(310)), 1234567 - cents(plain[0].at(205)));
+    EXPECT_EQ(rows[1].at(205), plain[1].at(205));
 }
 
 // The holdings' query columns: one row of registration flag 10 (the
