@@ -5,8 +5,9 @@
 //
 // The file is UTF-8 text, one line each (a trailing '\r' is dropped):
 //   # text          a comment; blank lines are skipped too
-//   code=N          the login answer's return code (default 0); a negative
-//                   one makes the trading stack refuse the login with it
+//   code=N          the login answer's return code (default 0: that of
+//                   --login); a negative one makes the trading stack
+//                   refuse the login with it
 //   return=N        the data set's return number (default 0); a negative
 //                   one is the centre refusing the login, with message
 //   message=TEXT    the data set's message (default: the demo login's
@@ -21,7 +22,8 @@
 // in their order, the stated total their count (so "return=0" without
 // rows is an empty table). The rows' fields must be in the login answer's
 // structure of the login dictionary (CheckLoginRowFields). They answer
-// the accepted account only: a wrong password is refused as ever.
+// login 100 of the accepted account only: a wrong password is refused as
+// ever, and login 98 keeps the demo rows.
 #pragma once
 
 #include <cstdint>

@@ -851,7 +851,7 @@ bool Connection::OnLogin(const F14Request& h, const std::string& option, const s
             rows = DemoLoginRows(g_config.customer, uid);
             summary.message = "7," + uid + "," + g_config.customer.nameGb;
             summary.cookies = summary.message;
-            if (g_config.loginRows) {
+            if (g_config.loginRows && !b98) {
                 rows = g_config.loginRows->rows;
                 summary.nReturnNo = g_config.loginRows->nReturnNo;
                 if (g_config.loginRows->message) summary.message = *g_config.loginRows->message;
@@ -881,7 +881,7 @@ bool Connection::OnLogin(const F14Request& h, const std::string& option, const s
     std::string answer =
         U32(g_config.nLoginStatus) + U32(static_cast<uint32_t>(std::time(nullptr)));
     int32_t nReturnCode = g_config.loginMode == "retcode" ? kLoginReturnCode : 0;
-    if (g_config.loginRows && g_config.loginRows->nReturnCode != 0)
+    if (g_config.loginRows && !b98 && g_config.loginRows->nReturnCode != 0)
         nReturnCode = g_config.loginRows->nReturnCode;
     answer += U32(static_cast<uint32_t>(nReturnCode));
     answer += U32(static_cast<uint32_t>(answerSet.size() + 1)) + answerSet + '\0';
