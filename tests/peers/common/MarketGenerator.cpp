@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <set>
+#include <utility>
 
 namespace peer {
 namespace {
@@ -89,19 +90,25 @@ std::vector<MarketSecurity> GenerateMarket(MarketDraws& draws, int nCount) {
     return securities;
 }
 
-std::string ToGb18030(const std::string& utf8) {
+bool TryToGb18030(const std::string& utf8, std::string* pOut) {
     iconv_t cd = iconv_open("GB18030", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string out(utf8.size() * 4 + 4, '\0');
     char* pIn = const_cast<char*>(utf8.data());
     size_t nIn = utf8.size();
-    char* pOut = out.data();
+    char* pTo = out.data();
     size_t nOut = out.size();
-    const size_t nRc = iconv(cd, &pIn, &nIn, &pOut, &nOut);
+    const size_t nRc = iconv(cd, &pIn, &nIn, &pTo, &nOut);
     iconv_close(cd);
-    if (nRc == static_cast<size_t>(-1)) return utf8;
+    if (nRc == static_cast<size_t>(-1)) return false;
     out.resize(out.size() - nOut);
-    return out;
+    *pOut = std::move(out);
+    return true;
+}
+
+std::string ToGb18030(const std::string& utf8) {
+    std::string out;
+    return TryToGb18030(utf8, &out) ? out : utf8;
 }
 
 }  // namespace peer

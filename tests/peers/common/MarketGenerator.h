@@ -91,5 +91,7 @@ std::string MarketCode6(long n);
 
 // UTF-8 to GB18030 (the text itself when it cannot be converted).
 std::string ToGb18030(const std::string& utf8);
+// The same; false, *pOut left as it was, when utf8 is not UTF-8 text.
+bool TryToGb18030(const std::string& utf8, std::string* pOut);
 
 }  // namespace peer

@@ -234,10 +234,12 @@ struct PeerEnd {
     int nStatus = -1;
     std::string output;
 };
-PeerEnd RunPeer(const std::string& option) {
+PeerEnd RunPeer(const std::vector<std::string>& options) {
     PeerEnd end;
-    const std::string command =
-        std::string("'") + QIM_TRADING_PEER + "' '" + option + "' </dev/null 2>&1";
+    std::string command = std::string("'") + QIM_TRADING_PEER + "'";
+    for (const std::string& option : options)
+        command += " '" + option + "'";
+    command += " </dev/null 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return end;
     char buf[512];
@@ -280,7 +282,7 @@ TEST(TradingPeerAccountFile, RefusesFilesOthersCanReachAndLinesWithoutAnAccount)
         SCOPED_TRACE(c.pszName);
         ASSERT_TRUE(ScratchDir::Write(path, c.text));
         ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
-        const PeerEnd end = RunPeer("--account-file=" + path);
+        const PeerEnd end = RunPeer({"--account-file=" + path});
         EXPECT_EQ(end.nStatus, 2) << end.output;
         EXPECT_NE(end.output.find("trading_peer: the account file " + path + " " + c.why),
                   std::string::npos)
@@ -288,18 +290,56 @@ TEST(TradingPeerAccountFile, RefusesFilesOthersCanReachAndLinesWithoutAnAccount)
         EXPECT_EQ(end.output.find(kSecret), std::string::npos) << end.output;
     }
     // Neither a missing file nor a folder is read.
-    PeerEnd end = RunPeer("--account-file=" + dir / "none");
+    PeerEnd end = RunPeer({"--account-file=" + dir / "none"});
     EXPECT_EQ(end.nStatus, 2);
     EXPECT_NE(end.output.find("cannot open the account file " + dir / "none"), std::string::npos)
         << end.output;
-    end = RunPeer("--account-file=" + dir.Path());
+    end = RunPeer({"--account-file=" + dir.Path()});
     EXPECT_EQ(end.nStatus, 2);
     EXPECT_NE(end.output.find("is not a regular file"), std::string::npos) << end.output;
     // Nor does the old option's refusal show its password.
-    end = RunPeer(std::string("--account=") + kSecret);
+    end = RunPeer({std::string("--account=") + kSecret});
     EXPECT_EQ(end.nStatus, 2);
     EXPECT_NE(end.output.find("bad option --account"), std::string::npos) << end.output;
     EXPECT_EQ(end.output.find(kSecret), std::string::npos) << end.output;
+}
+
+// A login rows file the peer cannot use ends it at start with the reason:
+// a malformed line, a field outside the login answer, no market mode.
+TEST(TradingPeerLoginRowsOption, RefusesFilesItCannotAnswerWith) {
+    ScratchDir dir;
+    const std::string keydir = "--keydir=" + KeyedPeer::KeyFolder();
+    struct Case {
+        const char* pszName;
+        const char* pszText;
+        std::vector<std::string> options;
+        std::string why;
+    } const cases[] = {
+        {"malformed line",
+         "120=C1\n125\n",
+         {"--market"},
+         "trading_peer: the login rows file " + dir / "rows" +
+             ", line 2: \"125\" is no FIELD=VALUE pair"},
+        {"field outside the answer",
+         "120=C1|1223=1\n",
+         {"--market", keydir},
+         "trading_peer: --login-rows: row 1 names field 1223, which the login answer 101 "
+         "does not hold"},
+        {"no market mode", "120=C1\n", {keydir}, "--login-rows need --market"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(ScratchDir::Write(dir / "rows", c.pszText));
+        std::vector<std::string> options = c.options;
+        options.push_back("--login-rows=" + dir / "rows");
+        const PeerEnd end = RunPeer(options);
+        EXPECT_EQ(end.nStatus, 2) << end.output;
+        EXPECT_NE(end.output.find(c.why), std::string::npos) << end.output;
+    }
+    const PeerEnd end = RunPeer({"--market", "--login-rows=" + dir / "none"});
+    EXPECT_EQ(end.nStatus, 2);
+    EXPECT_NE(end.output.find("cannot open the login rows file " + dir / "none"), std::string::npos)
+        << end.output;
 }
 
 TEST_F(TradingPeerCallsTest, FunctionsAnswerTheirStructures) {

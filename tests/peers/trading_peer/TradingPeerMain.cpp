@@ -113,6 +113,9 @@
 //                        (default 58), over quote_peer's market of that seed;
 //                        the market dictionaries unless --dicts is given
 //   --market-risk=0|1|3|T   the suitability check's answer (default 1)
+//   --login-rows=FILE    (market mode) the accepted login's 100 answer from
+//                        FILE: its rows as field tables, its return code,
+//                        return number and message (TradingPeerLoginRows.h)
 //   --holding-rows=N     the holdings list (1114) of N rows, the positions
 //                        repeated (TradingPeerOrders.h)
 //   --bank-async=K       bank balances (904) come on the K-th poll (0: never)
@@ -213,6 +216,7 @@
 #include "tests/peers/trading_peer/TradingPeerCredit.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/peers/trading_peer/TradingPeerDemoState.h"
+#include "tests/peers/trading_peer/TradingPeerLoginRows.h"
 #include "tests/peers/trading_peer/TradingPeerLookup.h"
 #include "tests/peers/trading_peer/TradingPeerMarket.h"
 #include "tests/peers/trading_peer/TradingPeerMix.h"
@@ -282,11 +286,12 @@ struct Config {
     std::unique_ptr<DemoCentre> pCentre;  // the same, with its market
     int nHoldingRows = 0;                 // --holding-rows
     MarketOptions market;
-    std::set<uint16_t> timeouts;  // --timeout
-    int nLogoutAfter = 0;         // --logout-after; 0: sessions last
-    RowScenario rowScenario;      // --norows, --empty, --echo-code
-    LookupScenario lookup;        // --dual, --risk
-    QueryScenario queries;        // --query-refuse, --query-total, --query-rows, --holders-extra
+    std::optional<LoginRows> loginRows;  // --login-rows
+    std::set<uint16_t> timeouts;         // --timeout
+    int nLogoutAfter = 0;                // --logout-after; 0: sessions last
+    RowScenario rowScenario;             // --norows, --empty, --echo-code
+    LookupScenario lookup;               // --dual, --risk
+    QueryScenario queries;  // --query-refuse, --query-total, --query-rows, --holders-extra
 
     // The orders taken on the market mode's centre, and --refuse.
     std::unique_ptr<DemoBook> pBook;
@@ -846,6 +851,11 @@ bool Connection::OnLogin(const F14Request& h, const std::string& option, const s
             rows = DemoLoginRows(g_config.customer, uid);
             summary.message = "7," + uid + "," + g_config.customer.nameGb;
             summary.cookies = summary.message;
+            if (g_config.loginRows && !b98) {
+                rows = g_config.loginRows->rows;
+                summary.nReturnNo = g_config.loginRows->nReturnNo;
+                if (g_config.loginRows->message) summary.message = *g_config.loginRows->message;
+            }
         } else if (g_config.loginMode != "norows") {
             rows.push_back({{120, uid},
                             {122, kCustomerName},
@@ -870,7 +880,10 @@ bool Connection::OnLogin(const F14Request& h, const std::string& option, const s
     if (answerSet.empty()) return SendError(h, -1, "login answer");
     std::string answer =
         U32(g_config.nLoginStatus) + U32(static_cast<uint32_t>(std::time(nullptr)));
-    answer += U32(static_cast<uint32_t>(g_config.loginMode == "retcode" ? kLoginReturnCode : 0));
+    int32_t nReturnCode = g_config.loginMode == "retcode" ? kLoginReturnCode : 0;
+    if (g_config.loginRows && !b98 && g_config.loginRows->nReturnCode != 0)
+        nReturnCode = g_config.loginRows->nReturnCode;
+    answer += U32(static_cast<uint32_t>(nReturnCode));
     answer += U32(static_cast<uint32_t>(answerSet.size() + 1)) + answerSet + '\0';
     return Reply(h, kLoginCommand, answer);
 }
@@ -1566,6 +1579,14 @@ int main(int argc, char** argv) {
         } else if (key == "--holding-rows") {
             g_config.nHoldingRows = std::atoi(value.c_str());
             bOk = g_config.nHoldingRows > 0;
+        } else if (key == "--login-rows") {
+            std::string error;
+            LoginRows rows;
+            if (!ReadLoginRowsFile(value, &rows, &error)) {
+                std::fprintf(stderr, "trading_peer: %s\n", error.c_str());
+                return 2;
+            }
+            g_config.loginRows = std::move(rows);
         } else if (key == "--market-risk") {
             bOk = value == "0" || value == "1" || value == "3" || value == "T";
             g_config.market.risk = value;
@@ -1581,8 +1602,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if ((g_config.nFillClock != -2 || !demoState.empty()) && !g_config.bMarket) {
-        std::fprintf(stderr, "trading_peer: --fills and --demo-state need --market\n");
+    if ((g_config.nFillClock != -2 || !demoState.empty() || g_config.loginRows) &&
+        !g_config.bMarket) {
+        std::fprintf(stderr,
+                     "trading_peer: --fills, --demo-state and --login-rows need --market\n");
         return 2;
     }
     // The demo account trades on the walk.
@@ -1633,6 +1656,12 @@ int main(int argc, char** argv) {
         !LoadPeerDict(dicts.substr(nFirst + 1, nSecond - nFirst - 1), &g_config.login) ||
         !LoadPeerDict(dicts.substr(nSecond + 1), &g_config.aux)) {
         std::fprintf(stderr, "trading_peer: no dictionaries (--dicts)\n");
+        return 2;
+    }
+    if (std::string error;
+        g_config.loginRows && !CheckLoginRowFields(*g_config.login.pDict, kLoginAnswerStruct,
+                                                   *g_config.loginRows, &error)) {
+        std::fprintf(stderr, "trading_peer: --login-rows: %s\n", error.c_str());
         return 2;
     }
     if (!g_journal.Open(journal)) {

@@ -27,11 +27,12 @@
 // The market rules (DemoRules, MarketRulesText) cover every board the
 // market, the bonds and the order form's code rules need, and the exact
 // pledge code kPledgeCode of Shanghai.
-// Answers: login 100 (rows of the customer number, kind 9, and of each fund
-// account), holder accounts 1122 (page "P"), the suitability check 140
-// (fields 1223 and 149 by --market-risk) and the token 5010 (field 1227, a
-// JSON answer table with "Token"); the order-entry functions are
-// TradingPeerOrders.h's.
+// Answers: login 100 (rows of the customer number, kind 9, and of each
+// fund account; with --login-rows those of its file,
+// TradingPeerLoginRows.h), holder accounts 1122 (page "P"), the
+// suitability check 140 (fields 1223 and 149 by --market-risk) and the
+// token 5010 (field 1227, a JSON answer table with "Token"); the
+// order-entry functions are TradingPeerOrders.h's.
 #pragma once
 
 #include <cstdint>

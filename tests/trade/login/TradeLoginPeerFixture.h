@@ -39,6 +39,15 @@ protected:
         custom.reset();
         BridgeTradingTest::TearDown();
     }
+    // Ends this case's centre and page and starts a fresh bridge for the
+    // next case of a table.
+    void NextCase() {
+        TearDown();
+        loginOk.clear();
+        popups.clear();
+        m_tokens.clear();
+        BridgeTradingTest::SetUp();
+    }
     // The demo centre on clusters "700" and "701", the broker file naming
     // them, the trade core and the page; tcApi: more attributes of the
     // engine's TCAPI element.
