@@ -1,6 +1,8 @@
 // The accounts used before: "tradehisacc.plist" in the documents folder, a
 // dictionary of host type to its entries, most recent first. Every change
 // is written whole and atomically, readable by the user alone.
+#include <cstdlib>
+
 #include "platform/ThreadCheck.h"
 #include "platform/desktop/PropertyList.h"
 #include "trade/core/JyFiles.h"
@@ -15,11 +17,13 @@ platform::CValue T(const std::string& text) {
     return platform::CValue::Text(text);
 }
 
-// Numbers in the entries are texts; they compare by value.
-int64_t Number(const platform::CValue& entry, const char* pszKey) {
+// Numbers in the entries are texts of unsigned values (as they are
+// written); they compare by value.
+uint64_t Number(const platform::CValue& entry, const char* pszKey) {
     const platform::CValue& v = entry.Get(pszKey);
-    if (v.Kind() == platform::ValueKind::kText) return std::atoll(v.AsText().c_str());
-    return v.AsInteger();
+    if (v.Kind() == platform::ValueKind::kText)
+        return std::strtoull(v.AsText().c_str(), nullptr, 10);
+    return static_cast<uint64_t>(v.AsInteger());
 }
 
 void AddEntry(platform::CValue* pDict, const std::string& hostKey, platform::CValue entry) {
@@ -115,9 +119,8 @@ bool QimJyCoreV2::DelHistAccountInfo(uint64_t nQsid, const std::string& account,
     bool bRemoved = false;
     for (size_t i = 0; i < pList->Count(); ++i) {
         const platform::CValue& old = pList->At(i);
-        if (!bRemoved && Number(old, "qsid") == static_cast<int64_t>(nQsid) &&
-            old.Get("account").AsText() == account &&
-            Number(old, "accouttype") == static_cast<int64_t>(nAccountType) &&
+        if (!bRemoved && Number(old, "qsid") == nQsid && old.Get("account").AsText() == account &&
+            Number(old, "accouttype") == nAccountType &&
             old.Get("virtualbranchid").AsText() == branchId) {
             bRemoved = true;
             continue;

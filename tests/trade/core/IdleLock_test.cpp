@@ -236,6 +236,23 @@ TEST_F(HistAccountsTest, AddsRemovesAndWritesWhole) {
     EXPECT_EQ(third->histAccountInfo().Count(), 0u);
 }
 
+// Ids and account types are unsigned: one above the signed range is found
+// again to be re-added in front and deleted, from memory and from the file.
+TEST_F(HistAccountsTest, IdsAboveTheSignedRangeMatch) {
+    constexpr uint64_t kBig = (uint64_t{1} << 63) + 5;
+    auto core = MakeCore();
+    core->AddHistAccountInfo(kBig, "G", 0, kBig, "7", "KG");
+    core->AddHistAccountInfo(999, "H", 0, 8, "7", "KH");
+    core->AddHistAccountInfo(kBig, "G", 0, kBig, "7", "KG");  // re-add: to the front
+    ASSERT_EQ(core->histAccountInfo().Get("0").Count(), 2u);
+    EXPECT_EQ(core->histAccountInfo().Get("0").At(0).Get("account").AsText(), "G");
+    auto second = MakeCore();
+    second->LoadHistAccountInfo();
+    EXPECT_TRUE(second->DelHistAccountInfo(kBig, "G", 0, kBig, "7"));
+    ASSERT_EQ(second->histAccountInfo().Get("0").Count(), 1u);
+    EXPECT_EQ(second->histAccountInfo().Get("0").At(0).Get("account").AsText(), "H");
+}
+
 TEST_F(HistAccountsTest, FailedWriteKeepsTheChangeInMemory) {
     // A folder where the file belongs: every write fails, even for root.
     std::filesystem::create_directories(Docs() + "tradehisacc.plist/x");
