@@ -481,8 +481,7 @@ int CCfgJson::AddArrayItem(const char* pszSection, const char* pszKey, BOOL bFlu
     } else {
         CJsonRef rows(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
         CJsonRef row(JsonCreateChild(rows.Get(), nullptr, JT_ARRAY));
-        JsonAddRef(rows.Get());
-        StoreValue(pszSection, pszKey, -1, rows.Get());
+        StoreValue(pszSection, pszKey, -1, rows.NewRef());
     }
     FlushResult(bFlush);
     return nResult;

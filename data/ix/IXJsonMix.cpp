@@ -323,8 +323,7 @@ JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* 
         Trace(pszOp, bZero ? kEncodeFailed : kReadFieldFailed);
         return nullptr;
     }
-    JsonAddRef(root);
-    return root;
+    return root.Detach();
 }
 
 bool CIXCommon::SaveToJSONMIX(bool bRequest, const char* pszName, char* pBuffer, DWORD* pdwSize) {
