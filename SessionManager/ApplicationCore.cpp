@@ -18,6 +18,7 @@
 #include "base/sys/Profile.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TAInterfaces.h"
 
 namespace qim::mobile {
@@ -42,23 +43,15 @@ const char* const kLaterServices[] = {"DataCache", "PageReqPartitionSvc", "MoreL
 // Whether the member exists and is not the JSON null.
 bool HasMember(JsonNode* hParent, const char* pszName) {
     if (hParent == nullptr || JsonGetType(hParent) != JT_OBJECT) return false;
-    JsonNode* hChild = JsonGetChild(hParent, pszName, FALSE);
-    bool bPresent = hChild != nullptr && JsonGetType(hChild) != JT_NULL;
-    JsonRelease(hChild);
-    return bPresent;
+    return CJsonRef(JsonGetChild(hParent, pszName, FALSE)).HasValue();
 }
 
 // The integer of Public/<key> when present.
 bool ReadPublicInt(JsonNode* hRoot, const char* pszKey, int* pnValue) {
     if (!HasMember(hRoot, "Public")) return false;
-    JsonNode* hPublic = JsonGetChild(hRoot, "Public", FALSE);
+    CJsonRef hPublic(JsonGetChild(hRoot, "Public", FALSE));
     bool bPresent = HasMember(hPublic, pszKey);
-    if (bPresent) {
-        JsonNode* hValue = JsonGetChild(hPublic, pszKey, FALSE);
-        *pnValue = JsonAsInteger(hValue);
-        JsonRelease(hValue);
-    }
-    JsonRelease(hPublic);
+    if (bPresent) *pnValue = JsonAsInteger(CJsonRef(JsonGetChild(hPublic, pszKey, FALSE)));
     return bPresent;
 }
 
@@ -664,13 +657,10 @@ int CAppCore::CallService(IMBClient* pClient, const char* pszName, const char* p
         }
         IDataService* pService = CreateService(pClient, "SelfStockDS");
         if (pService == nullptr) return 0;
-        JsonNode* hGroup = JsonGetChild(json.GetRoot(), "GroupName", FALSE);
-        JsonNode* hLocal = JsonGetChild(json.GetRoot(), "LocalChange", FALSE);
         TClibStr strGroup;
-        JsonGetTextInto(hGroup, strGroup);
-        int nLocal = JsonAsBool(hLocal) ? 1 : 0;
-        JsonRelease(hGroup);
-        JsonRelease(hLocal);
+        JsonGetTextInto(CJsonRef(JsonGetChild(json.GetRoot(), "GroupName", FALSE)), strGroup);
+        int nLocal =
+            JsonAsBool(CJsonRef(JsonGetChild(json.GetRoot(), "LocalChange", FALSE))) ? 1 : 0;
         int nResult = pService->SetOpt("GroupName", strGroup.Str(), nLocal);
         if (nResult == 0) nResult = pService->SendRequest(0, "", 0);
         return nResult;

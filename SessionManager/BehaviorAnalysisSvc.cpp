@@ -254,16 +254,15 @@ std::string BehaviorMemberText(JsonNode* h, const char* pszName) {
     return Safe(JsonGetText(child.Get(), TRUE));
 }
 
-// The element of an array at the index with a reference (null when none).
-JsonNode* ElementAt(JsonNode* h, int nIndex) {
-    if (h == nullptr || JsonGetType(h) != JT_ARRAY) return nullptr;
+// The element of an array at the index (null when none).
+CJsonRef ElementAt(JsonNode* h, int nIndex) {
+    if (h == nullptr || JsonGetType(h) != JT_ARRAY) return {};
     TClibPosition pos = JsonGetFirstPos(h);
     for (int i = 0; pos != nullptr; ++i) {
-        JsonNode* e = JsonGetNext(h, pos);
+        CJsonRef e(JsonGetNext(h, pos));
         if (i == nIndex) return e;
-        JsonRelease(e);
     }
-    return nullptr;
+    return {};
 }
 
 std::string ElementText(JsonNode* h, int nIndex) {

@@ -223,8 +223,7 @@ int CCloudSyncTask::PrepareIndicator(const char* pszInfo) {
         CloudSetMember(content.Get(), "StorageType", JsonCreateInt(kStoreZipped));
         SetInfoInt("StorageType", kStoreZipped);
     }
-    JsonRelease(m_jsonUpFiles);
-    m_jsonUpFiles = JsonDuplicate(CJsonRef(JsonGetChild(m_jsonDataInfo, "Files", FALSE)).Get());
+    m_jsonUpFiles.Reset(JsonDuplicate(CJsonRef(JsonGetChild(m_jsonDataInfo, "Files", FALSE))));
     CloudSetMember(content.Get(), "FileName", JsonCreateString(fileName.c_str()));
     CloudSetMember(m_jsonDataInfo, "Content", JsonDuplicate(content.Get()));
     SetInfoText("FileName", fileName);

@@ -121,8 +121,7 @@ CCloudSvc::~CCloudSvc() {
         CAutoLock lock(&m_csLock);
         m_lstTaskReqNo.clear();
         m_mapTask.clear();
-        JsonRelease(m_jsonSetDataInfo);
-        m_jsonSetDataInfo = nullptr;
+        m_jsonSetDataInfo.Reset();
     }
     DeleteCriticalSection(&m_csLock);
 }
@@ -395,24 +394,20 @@ int CCloudSvc::SetDataInfo(const char* pszText, bool bMB) {
         if (TakeClient() == nullptr) return 1;
         if (m_bAnonyClient.load()) return 1;
     }
-    JsonNode* hParsed = pszText != nullptr && *pszText != '\0'
-                            ? JsonParseText(pszText, kCloudCodePage, kCloudCodePage)
-                            : nullptr;
-    JsonNode* hDoc = hParsed;
+    CJsonRef hDoc(pszText != nullptr && *pszText != '\0'
+                      ? JsonParseText(pszText, kCloudCodePage, kCloudCodePage)
+                      : nullptr);
     if (bMB) {
-        hDoc = JsonParseText("{}", kCloudCodePage, kCloudCodePage);
-        CloudSetMember(hDoc, "Content", hParsed);
+        CJsonRef hParsed = std::move(hDoc);
+        hDoc.Reset(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
+        CloudSetMember(hDoc, "Content", hParsed.Detach());
     }
-    if (hDoc == nullptr || JsonGetType(hDoc) != JT_OBJECT) {
-        JsonRelease(hDoc);
-        return 0;
-    }
+    if (hDoc == nullptr || JsonGetType(hDoc) != JT_OBJECT) return 0;
     CloudSetMember(hDoc, "DataType", JsonCreateInt(kCloudIndicator));
     std::string text = CloudCompact(hDoc);
     {
         CAutoLock lock(&m_csLock);
-        JsonRelease(m_jsonSetDataInfo);
-        m_jsonSetDataInfo = hDoc;
+        m_jsonSetDataInfo = std::move(hDoc);
     }
     AddSyncTask(text.c_str(), kCloudUpload);
     SendRequest(0, "", 0);

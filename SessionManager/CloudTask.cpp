@@ -144,9 +144,6 @@ CCloudSyncTask::CCloudSyncTask(CCloudSvc* pDataSvc, IMBClient* pClient, IAppCore
 
 CCloudSyncTask::~CCloudSyncTask() {
     m_pIMBClient.Reset();
-    JsonRelease(m_jsonDataInfo);
-    JsonRelease(m_jsonUpFiles);
-    JsonRelease(m_jsonCloudFiles);
 }
 
 std::string CCloudSyncTask::InfoText(const char* pszKey) {
@@ -225,8 +222,7 @@ void CCloudSyncTask::Tip(const std::string& text) {
 }
 
 void CCloudSyncTask::ResetRun() {
-    JsonRelease(m_jsonCloudFiles);
-    m_jsonCloudFiles = JsonParseText("[]", kCloudCodePage, kCloudCodePage);
+    m_jsonCloudFiles.Reset(JsonParseText("[]", kCloudCodePage, kCloudCodePage));
     m_nFileIndex = 0;
     m_bFinished = false;
     m_strResult.clear();
@@ -243,10 +239,9 @@ std::string CCloudSyncTask::GetDoneText(int nType) {
 int CCloudSyncTask::SetTaskInfo(const char* pszInfo, int nTaskType, bool bIncremental) {
     m_nTaskType = nTaskType;
     m_bIncremental = bIncremental;
-    JsonRelease(m_jsonDataInfo);
-    m_jsonDataInfo = pszInfo != nullptr && *pszInfo != '\0'
-                         ? JsonParseText(pszInfo, kCloudCodePage, kCloudCodePage)
-                         : nullptr;
+    m_jsonDataInfo.Reset(pszInfo != nullptr && *pszInfo != '\0'
+                             ? JsonParseText(pszInfo, kCloudCodePage, kCloudCodePage)
+                             : nullptr);
     // Every step reads and writes members: only an object is a description.
     if (m_jsonDataInfo == nullptr || JsonGetType(m_jsonDataInfo) != JT_OBJECT) return 1;
     {
@@ -258,8 +253,7 @@ int CCloudSyncTask::SetTaskInfo(const char* pszInfo, int nTaskType, bool bIncrem
     m_nDataType = InfoInt("DataType");
     SetKeys(m_strTitle, m_nDataType);
     const int64_t tDown = m_pDataSvc->DownTime(m_strKey);
-    JsonRelease(m_jsonCloudFiles);
-    m_jsonCloudFiles = JsonParseText("[]", kCloudCodePage, kCloudCodePage);
+    m_jsonCloudFiles.Reset(JsonParseText("[]", kCloudCodePage, kCloudCodePage));
     if (nTaskType == kCloudUpload && tDown != 0 && CCloudSvc::LocalNow() - tDown <= kEchoSeconds) {
         XLOG(XLOG_WARN, 0, kLogJustDownTask, m_strKey.c_str());
         return 1;

@@ -13,6 +13,7 @@
 #include "base/sys/Lock.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "data/xml/Xml.h"
 #include "platform/Clock.h"
 #include "platform/MonotonicClock.h"
@@ -216,27 +217,23 @@ bool ReadHostSets(const char* pszText, int nLength, std::vector<SHostSetEntry>* 
     if (!json.LoadFromBuffer(pszText, nLength, CP_GBK, CP_GBK)) return false;
     JsonNode* hRoot = json.GetRoot();
     if (JsonGetType(hRoot) != JT_OBJECT) return false;
-    JsonNode* hVerav = JsonGetChild(hRoot, "VeravSet", FALSE);
-    JsonNode* hSets =
-        JsonGetType(hVerav) == JT_OBJECT ? JsonGetChild(hVerav, "HostSet", FALSE) : nullptr;
+    CJsonRef hVerav(JsonGetChild(hRoot, "VeravSet", FALSE));
+    CJsonRef hSets(JsonGetType(hVerav) == JT_OBJECT ? JsonGetChild(hVerav, "HostSet", FALSE)
+                                                    : nullptr);
     if (JsonGetType(hSets) == JT_OBJECT) {
         TClibPosition pos = JsonGetFirstPos(hSets);
         while (pos != nullptr) {
-            JsonNode* hMember = JsonGetNext(hSets, pos);
+            CJsonRef hMember(JsonGetNext(hSets, pos));
             const char* pszCluster = JsonGetKey(hMember);
             if (pszCluster != nullptr && JsonGetType(hMember) == JT_OBJECT) {
-                JsonNode* hBalance = JsonGetChild(hMember, "Balance", FALSE);
+                CJsonRef hBalance(JsonGetChild(hMember, "Balance", FALSE));
                 pEntries->push_back({pszCluster, MemberText(hMember, "DefHost"),
                                      JsonGetType(hBalance) != JT_OBJECT &&
                                          JsonGetType(hBalance) != JT_ARRAY &&
                                          JsonAsInteger(hBalance) != 0});
-                JsonRelease(hBalance);
             }
-            JsonRelease(hMember);
         }
     }
-    JsonRelease(hSets);
-    JsonRelease(hVerav);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "base/clib/Md5.h"
 #include "base/clib/SafeFormat.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/Clock.h"
@@ -839,20 +840,17 @@ IJob* CDataCache::CreateRefreshJob(ISession* pSession, const std::string& strFun
 void CDataCache::SetCacheFlag(IJob* pJob) {
     const char* pszData = nullptr;
     pJob->Get("JobDataString", &pszData);
-    JsonNode* hData = (pszData != nullptr && pszData[0] != '\0')
-                          ? JsonParseText(pszData, CP_GBK, CP_GBK)
-                          : nullptr;
+    CJsonRef hData((pszData != nullptr && pszData[0] != '\0')
+                       ? JsonParseText(pszData, CP_GBK, CP_GBK)
+                       : nullptr);
     if (hData != nullptr && JsonGetType(hData) == JT_OBJECT) {
-        JsonNode* hFlag = JsonCreateInt(1);
-        JsonSetChild(hData, "CacheFlag", hFlag);
-        JsonRelease(hFlag);
+        JsonSetChild(hData, "CacheFlag", CJsonRef(JsonCreateInt(1)));
         TClibStr strText;
         JsonToText(hData, TRUE, strText);
         pJob->Set("JobDataString", strText.Str());
     } else {
         pJob->Set("JobDataString", "{\"CacheFlag\":1}");
     }
-    JsonRelease(hData);
 }
 
 void CDataCache::PostAnswer(ISession* pSession, IJob* pJob) {

@@ -34,6 +34,7 @@
 #include "SessionManager/DataServiceBase.h"
 #include "SessionManager/LocalCfg.h"
 #include "base/sys/SysApi.h"
+#include "data/json/JsonRef.h"
 
 struct JsonNode;
 
@@ -239,10 +240,10 @@ private:
     void SetInfoBool(const char* pszKey, bool bValue);
     JsonNode* Content();  // the description's "Content" object (created), no reference
 
-    JsonNode* m_jsonDataInfo = nullptr;    // owned
-    JsonNode* m_jsonUpFiles = nullptr;     // owned
-    JsonNode* m_jsonCloudFiles = nullptr;  // owned
-    CCloudSvc* m_pDataSvc;                 // the owner
+    CJsonRef m_jsonDataInfo;
+    CJsonRef m_jsonUpFiles;
+    CJsonRef m_jsonCloudFiles;
+    CCloudSvc* m_pDataSvc;  // the owner
     IMBClientPtr m_pIMBClient;
     IAppCore* m_pIAppCore;  // not owned
     uint64_t m_dwReqNo;
@@ -414,8 +415,8 @@ private:
     std::atomic<uint32_t> m_nTimerID{0};
     std::atomic<uint32_t> m_nChangeDelay{2};
 
-    JsonNode* m_jsonSetDataInfo GUARDED_BY(m_csLock) = nullptr;  // owned
-    std::deque<uint64_t> m_lstTaskReqNo GUARDED_BY(m_csLock);    // new at the front
+    CJsonRef m_jsonSetDataInfo GUARDED_BY(m_csLock);
+    std::deque<uint64_t> m_lstTaskReqNo GUARDED_BY(m_csLock);  // new at the front
     std::map<uint64_t, std::unique_ptr<CCloudSyncTask>> m_mapTask GUARDED_BY(m_csLock);
     std::map<std::string, int64_t> m_mapDownTime GUARDED_BY(m_csLock);
     std::map<std::string, int64_t> m_mapSyncDataKey GUARDED_BY(m_csLock);

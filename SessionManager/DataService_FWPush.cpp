@@ -6,6 +6,7 @@
 #include "SessionManager/XLog.h"
 #include "base/clib/JsonEscape.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TAInterfaces.h"
 
 namespace qim::mobile {
@@ -34,16 +35,16 @@ CPushMsgBackSvc::~CPushMsgBackSvc() {
 
 std::string CPushMsgBackSvc::ReceiptBody(const char* pData, int nLength) {
     if (pData == nullptr || nLength <= 0) return {};
-    JsonNode* hPush = JsonParseBuffer(pData, nLength, CP_GBK, CP_GBK);
+    CJsonRef hPush(JsonParseBuffer(pData, nLength, CP_GBK, CP_GBK));
     if (hPush == nullptr) return {};
     std::string out;
-    JsonNode* hType =
-        JsonGetType(hPush) == JT_OBJECT ? JsonGetChild(hPush, "recv_type", FALSE) : nullptr;
+    CJsonRef hType(JsonGetType(hPush) == JT_OBJECT ? JsonGetChild(hPush, "recv_type", FALSE)
+                                                   : nullptr);
     // Only the number 1 asks for a receipt.
     const char* pszType =
         hType != nullptr && JsonGetType(hType) == JT_NUMBER ? JsonGetText(hType, TRUE) : nullptr;
     if (pszType != nullptr && std::strcmp(pszType, "1") == 0) {
-        JsonNode* hContent = JsonGetChild(hPush, "content", FALSE);
+        CJsonRef hContent(JsonGetChild(hPush, "content", FALSE));
         TClibStr strObject;
         const char* pszId = "";
         const int nType = hContent != nullptr ? JsonGetType(hContent) : JT_NULL;
@@ -69,10 +70,7 @@ std::string CPushMsgBackSvc::ReceiptBody(const char* pData, int nLength) {
         } else {
             out.clear();
         }
-        JsonRelease(hContent);
     }
-    JsonRelease(hType);
-    JsonRelease(hPush);
     return out;
 }
 

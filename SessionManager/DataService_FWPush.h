@@ -18,6 +18,7 @@
 
 #include "SessionManager/DataServiceBase.h"
 #include "SessionManager/SessionManager.h"
+#include "data/json/JsonRef.h"
 
 struct JsonNode;
 
@@ -143,7 +144,7 @@ private:
     ILocalCfg* m_pCacheCfg = nullptr;  // owned by the data model
     IMBClientPtr m_pMBClientTPM GUARDED_BY(m_csLock);
     IMBClientPtr m_pQueueClient GUARDED_BY(m_csLock);
-    JsonNode* m_hRunParam GUARDED_BY(m_csLock) = nullptr;  // one reference
+    CJsonRef m_hRunParam GUARDED_BY(m_csLock);
     CBackstageTP m_backstage;
     std::string m_strSSOToken GUARDED_BY(m_csLock);
     std::string m_strMACHINEID;  // set at construction

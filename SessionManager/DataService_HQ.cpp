@@ -8,6 +8,7 @@
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TAInterfaces.h"
 
 using qim::verav::IJob;
@@ -169,22 +170,20 @@ int CHQDataService::SetOptV(const char* pszKey, va_list args) {
     if (pszKey != nullptr && std::strcmp(pszKey, "RedirectData") == 0) {
         m_nReqNo = va_arg(args, int);
         const char* pszText = va_arg(args, const char*);
-        JsonNode* hReq = pszText != nullptr ? JsonParseText(pszText, CP_GBK, CP_GBK) : nullptr;
-        if (hReq == nullptr || JsonGetType(hReq) == JT_NULL) {
+        CJsonRef hReq(pszText != nullptr ? JsonParseText(pszText, CP_GBK, CP_GBK) : nullptr);
+        if (!hReq.HasValue()) {
             // Json数据解析失败(%s)
             XLOG(XLOG_WARN, 0, "Json\xca\xfd\xbe\xdd\xbd\xe2\xce\xf6\xca\xa7\xb0\xdc(%s)",
                  pszText != nullptr ? pszText : "");
-            JsonRelease(hReq);
             return -1;
         }
         if (m_nReqNo == 0) {
-            JsonNode* hFunc = JsonGetChild(hReq, "req", FALSE);
-            m_nReqNo = static_cast<uint16_t>(JsonAsInteger(hFunc));
-            JsonRelease(hFunc);
+            m_nReqNo =
+                static_cast<uint16_t>(JsonAsInteger(CJsonRef(JsonGetChild(hReq, "req", FALSE))));
         }
         m_nBodyLen =
             m_trans.JsonToReq(hReq, static_cast<uint16_t>(m_nReqNo), m_szReq, sizeof(m_szReq));
-        JsonRelease(hReq);
+        hReq.Reset();
         if (m_nBodyLen < 0) {
             XLOG(XLOG_WARN, 0, "\xca\xfd\xbe\xdd\xd7\xaa\xbb\xbb\xca\xa7\xb0\xdc");  // 数据转换失败
             return -1;
@@ -249,10 +248,10 @@ void CHQDataService::OnJobData(IJob* pJob, const char* pszClassName, const char*
                                int nLength, uint64_t nValue) {
     if (pszClassName == nullptr || std::strcmp(pszClassName, "CTAJob_Redirect") != 0) return;
     const uint16_t nFuncID = static_cast<uint16_t>(nValue);
-    JsonNode* hAns = JsonCreateChild(nullptr, "", JT_OBJECT);
+    CJsonRef hAns(JsonCreateChild(nullptr, "", JT_OBJECT));
     int nResult = m_trans.AnsToJson(nFuncID, pBody, nLength, hAns);
     if (nResult != 0) {
-        JsonRelease(hAns);
+        hAns.Reset();
         char szText[128];
         if (nResult == -1 &&
             (nFuncID == kMPFuncF10Cfg || nFuncID == kMPFuncF10Txt || nFuncID == kMPFuncInfoTitle ||
@@ -289,7 +288,6 @@ void CHQDataService::OnJobData(IJob* pJob, const char* pszClassName, const char*
             pSession->PostMsg(msg, 0);
         }
     }
-    JsonRelease(hAns);
 }
 
 }  // namespace qim::mobile

@@ -18,6 +18,7 @@
 #include "base/sys/Lock.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "data/xml/Xml.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/Clock.h"
@@ -51,17 +52,12 @@ void CopyCut(char* pszOut, int nSize, const char* pszIn, int nMax) {
 
 // Whether the member is there and not null.
 bool HasValue(JsonNode* hObject, const char* pszName) {
-    JsonNode* hValue = JsonGetChild(hObject, pszName, FALSE);
-    const bool bHas = hValue != nullptr && JsonGetType(hValue) != JT_NULL;
-    JsonRelease(hValue);
-    return bHas;
+    return CJsonRef(JsonGetChild(hObject, pszName, FALSE)).HasValue();
 }
 
 int MemberInt(JsonNode* hObject, const char* pszName) {
-    JsonNode* hValue = JsonGetChild(hObject, pszName, FALSE);
-    const int n = hValue != nullptr ? JsonAsInteger(hValue) : 0;
-    JsonRelease(hValue);
-    return n;
+    CJsonRef hValue(JsonGetChild(hObject, pszName, FALSE));
+    return hValue != nullptr ? JsonAsInteger(hValue) : 0;
 }
 
 }  // namespace
@@ -400,37 +396,31 @@ bool CHQRightCtrl::LoadRules(const char* pszText, int nLength) {
     if (pszText == nullptr || nLength <= 0 ||
         !json.LoadFromBuffer(pszText, nLength, CP_GBK, CP_GBK))
         return false;
-    JsonNode* hSection = JsonGetChild(json.GetRoot(), "HQRightCtrl", FALSE);
-    if (hSection == nullptr || JsonGetType(hSection) == JT_NULL) {
-        JsonRelease(hSection);
-        return false;
-    }
+    CJsonRef hSection(JsonGetChild(json.GetRoot(), "HQRightCtrl", FALSE));
+    if (!hSection.HasValue()) return false;
     CAutoLock lock(&m_csLock);
-    JsonNode* hTargets = JsonGetChild(hSection, "TargetRight", FALSE);
+    CJsonRef hTargets(JsonGetChild(hSection, "TargetRight", FALSE));
     static const char* const kTargetNames[] = {"0", "1"};
     for (int i = 0; i < 2; ++i) {
-        JsonNode* hTarget = JsonGetChild(hTargets, kTargetNames[i], FALSE);
-        if (hTarget != nullptr && JsonGetType(hTarget) != JT_NULL) {
+        CJsonRef hTarget(JsonGetChild(hTargets, kTargetNames[i], FALSE));
+        if (hTarget.HasValue()) {
             TargetRight& target = m_aTargets[i];
             target.bConfigured = true;
             CopyCut(target.szRight, sizeof(target.szRight), MemberText(hTarget, "Right").c_str(),
                     7);
             target.nRelation = HasValue(hTarget, "Relation") ? MemberInt(hTarget, "Relation") : 1;
         }
-        JsonRelease(hTarget);
     }
-    JsonRelease(hTargets);
-    JsonNode* hRules = JsonGetChild(hSection, "RightToSetCode", FALSE);
+    hTargets.Reset();
+    CJsonRef hRules(JsonGetChild(hSection, "RightToSetCode", FALSE));
     const int nRules = JsonGetType(hRules) == JT_ARRAY ? JsonGetCount(hRules) : 0;
     for (int i = 0; i < nRules; ++i) {
-        JsonNode* hRule = JsonGetChildAt(hRules, i, FALSE);
-        if (hRule == nullptr || JsonGetType(hRule) != JT_OBJECT) {
-            JsonRelease(hRule);
-            continue;
-        }
         HQRightInfo rule;
-        ReadRule(hRule, &rule);
-        JsonRelease(hRule);
+        {
+            CJsonRef hRule(JsonGetChildAt(hRules, i, FALSE));
+            if (hRule == nullptr || JsonGetType(hRule) != JT_OBJECT) continue;
+            ReadRule(hRule, &rule);
+        }
         char szKey[32];
         clibSafeSprintf(szKey, sizeof(szKey), "%s_%d", rule.szRight, rule.nTarget);
         if (m_mapRules.count(szKey) != 0) continue;  // the first rule wins
@@ -452,8 +442,6 @@ bool CHQRightCtrl::LoadRules(const char* pszText, int nLength) {
             m_mapDomains[strDomain] = pRule;
         }
     }
-    JsonRelease(hRules);
-    JsonRelease(hSection);
     return true;
 }
 

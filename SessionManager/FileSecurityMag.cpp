@@ -13,6 +13,7 @@
 #include "crypto/symmetric/Blowfish.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 
 namespace qim::mobile {
 
@@ -82,12 +83,12 @@ bool ParseRule(const char* pText, size_t nLength, DecryptRule& rule) {
         !json.LoadFromBuffer(pText, static_cast<int>(nLength), CP_GBK, CP_GBK) ||
         json.GetRoot() == nullptr)
         return false;
-    JsonNode* hPublic = JsonGetChild(json.GetRoot(), "Public", FALSE);
-    JsonNode* hRule = hPublic != nullptr ? JsonGetChild(hPublic, "DecryptRule", FALSE) : nullptr;
     TClibStr strRule;
-    if (hRule != nullptr && JsonGetType(hRule) != JT_NULL) JsonGetTextInto(hRule, strRule);
-    JsonRelease(hRule);
-    JsonRelease(hPublic);
+    {
+        CJsonRef hPublic(JsonGetChild(json.GetRoot(), "Public", FALSE));
+        CJsonRef hRule(hPublic != nullptr ? JsonGetChild(hPublic, "DecryptRule", FALSE) : nullptr);
+        if (hRule.HasValue()) JsonGetTextInto(hRule, strRule);
+    }
     std::string str = strRule.Str();
     if (str.empty()) return false;
     if (str.size() > kRuleTextSize) str.resize(kRuleTextSize);
@@ -235,10 +236,8 @@ bool CFileSecurityMag::FindZipPackage(const std::string& strResolved, std::strin
             TClibStr strName;
             if (json.LoadFromFile(strSetting.c_str(), CP_GBK, CP_GBK) &&
                 json.GetRoot() != nullptr) {
-                JsonNode* hName = JsonGetChild(json.GetRoot(), "CurUseName", FALSE);
-                if (hName != nullptr && JsonGetType(hName) != JT_NULL)
-                    JsonGetTextInto(hName, strName);
-                JsonRelease(hName);
+                CJsonRef hName(JsonGetChild(json.GetRoot(), "CurUseName", FALSE));
+                if (hName.HasValue()) JsonGetTextInto(hName, strName);
             }
             // The named package lies in that folder: a name that leaves it
             // names no package.

@@ -20,6 +20,7 @@
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/Clock.h"
 
@@ -96,14 +97,13 @@ bool IsQuoteFunc(int nFuncID) {
 // it is there.
 bool JsonMemberText(JsonNode* hObject, const char* pszName, std::string* pText) {
     if (hObject == nullptr || JsonGetType(hObject) != JT_OBJECT) return false;
-    JsonNode* hChild = JsonGetChild(hObject, pszName, FALSE);
+    CJsonRef hChild(JsonGetChild(hObject, pszName, FALSE));
     if (hChild == nullptr) return false;
     const bool bPresent = JsonGetType(hChild) != JT_NULL;
     if (bPresent && pText != nullptr) {
         const char* psz = JsonGetText(hChild, TRUE);
         *pText = psz != nullptr ? psz : "";
     }
-    JsonRelease(hChild);
     return bPresent;
 }
 
@@ -247,14 +247,16 @@ bool CHQDataMaintainSvr::SendSubscribeJob(const std::string& body, const char* p
 
 void CHQDataMaintainSvr::PostHQNotify(const char* pszName, const char* pszErrInfo,
                                       const char* pszOperType, const char* pszCode, int nSetcode) {
-    JsonNode* hBody = JsonParseText("{}", kJsonCodePage, kJsonCodePage);
-    if (hBody == nullptr) return;
-    JsonSetChild(hBody, "OperType", JsonCreateString(pszOperType));
-    JsonSetChild(hBody, "Code", JsonCreateString(pszCode != nullptr ? pszCode : ""));
-    JsonSetChild(hBody, "SetCode", JsonCreateInt(nSetcode));
     TClibStr strBody;
-    JsonToText(hBody, TRUE, strBody);
-    JsonRelease(hBody);
+    {
+        CJsonRef hBody(JsonParseText("{}", kJsonCodePage, kJsonCodePage));
+        if (hBody == nullptr) return;
+        // The set copies the value: the new node's reference is ours to drop.
+        JsonSetChild(hBody, "OperType", CJsonRef(JsonCreateString(pszOperType)));
+        JsonSetChild(hBody, "Code", CJsonRef(JsonCreateString(pszCode != nullptr ? pszCode : "")));
+        JsonSetChild(hBody, "SetCode", CJsonRef(JsonCreateInt(nSetcode)));
+        JsonToText(hBody, TRUE, strBody);
+    }
     PostLocalNotify(strBody.Str(), pszName, "0", 0, pszErrInfo, false);
 }
 
@@ -623,7 +625,7 @@ int CHQDataMaintainSvr::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     bool bSelfSend = false;
     if (pszData != nullptr && pszData[0] != '\0') {
         XLOG(XLOG_INFO, 0, "HQJobDataString=%s", pszData);
-        JsonNode* hData = JsonParseText(pszData, kJsonCodePage, kJsonCodePage);
+        CJsonRef hData(JsonParseText(pszData, kJsonCodePage, kJsonCodePage));
         const bool bPass = JsonMemberIsOne(hData, "CacheReq") || JsonMemberIsOne(hData, "NoUpdate");
         std::string oper;
         if (JsonMemberText(hData, "OperType", &oper)) {
@@ -632,7 +634,7 @@ int CHQDataMaintainSvr::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
                 bOperType = bOperType || oper == psz;
         }
         bSelfSend = JsonMemberIsOne(hData, "SelfSend");
-        if (hData != nullptr) JsonRelease(hData);
+        hData.Reset();
         if (bPass) return 0;
     }
     if (!IsQuoteFunc(nFuncID)) return 0;
@@ -802,9 +804,8 @@ int CHQDataMaintainSvr::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     }
     if (nErrType != 0 || !IsQuoteFunc(nFuncID)) return 0;
     if (pszData != nullptr && pszData[0] != '\0') {
-        JsonNode* hData = JsonParseText(pszData, kJsonCodePage, kJsonCodePage);
-        const bool bCache = JsonMemberIsOne(hData, "CacheFlag");
-        if (hData != nullptr) JsonRelease(hData);
+        const bool bCache = JsonMemberIsOne(
+            CJsonRef(JsonParseText(pszData, kJsonCodePage, kJsonCodePage)), "CacheFlag");
         if (bCache) return 0;
     }
     TClibStr strCur;
@@ -967,11 +968,12 @@ bool CHQDataMaintainSvr::OnPush(ISession* pSession, IJob* pJob) {
         if (pCopy == nullptr) break;
         pCopy->Set("Body", pPush, static_cast<int>(nPush));
         pCopy->Set("PushType", nType);
-        JsonNode* hData = JsonParseText("{}", kJsonCodePage, kJsonCodePage);
-        JsonSetChild(hData, "ViewID", JsonCreateString(view.c_str()));
         TClibStr strData;
-        JsonToText(hData, TRUE, strData);
-        JsonRelease(hData);
+        {
+            CJsonRef hData(JsonParseText("{}", kJsonCodePage, kJsonCodePage));
+            JsonSetChild(hData, "ViewID", CJsonRef(JsonCreateString(view.c_str())));
+            JsonToText(hData, TRUE, strData);
+        }
         pCopy->Set("JobDataString", strData.Str());
         XLOG(XLOG_INFO, 0, kMsgMoreForward, strData.Str(), key.c_str());
         SessionMsg msg;
@@ -1002,12 +1004,11 @@ int CHQDataMaintainSvr::MoreSubscribeStock(const char* pszViewID, const char* ps
     XLOG(XLOG_INFO, 0, "CHQDataMaintainSvr MoreSubscribeStock ViewID=%s,SubData=%s", view.c_str(),
          pszData != nullptr ? pszData : "");
     std::vector<HQSubscribeItem> items;
-    JsonNode* hData =
-        JsonParseText(pszData != nullptr ? pszData : "", kJsonCodePage, kJsonCodePage);
+    CJsonRef hData(JsonParseText(pszData != nullptr ? pszData : "", kJsonCodePage, kJsonCodePage));
     if (hData != nullptr && JsonGetType(hData) == JT_ARRAY) {
         const int nCount = JsonGetCount(hData);
         for (int i = 0; i < nCount; ++i) {
-            JsonNode* hItem = JsonGetChildAt(hData, i, FALSE);
+            CJsonRef hItem(JsonGetChildAt(hData, i, FALSE));
             HQSubscribeItem item;
             std::string text;
             JsonMemberText(hItem, "CODE", &item.strCode);
@@ -1016,11 +1017,11 @@ int CHQDataMaintainSvr::MoreSubscribeStock(const char* pszViewID, const char* ps
             if (JsonMemberText(hItem, "PushFlag", &text))
                 item.bPushFlagZero = std::atoi(text.c_str()) == 0;
             item.strViewID = view;
-            if (hItem != nullptr) JsonRelease(hItem);
+            hItem.Reset();
             items.push_back(item);
         }
     }
-    if (hData != nullptr) JsonRelease(hData);
+    hData.Reset();
     CAutoLock lock(&m_lock);
     if (view.rfind("GGVIEW", 0) == 0 || view.rfind("MaintainData", 0) == 0) {
         for (const HQSubscribeItem& item : items)

@@ -169,7 +169,7 @@ CLocalCfgBase::~CLocalCfgBase() {
     delete m_pJson;
     delete m_pCXMLPro;
     m_arHook.RemoveAll();
-    JsonReleaseAndClear(&m_hRoot);
+    m_hRoot.Reset();
     DeleteCriticalSection(&m_lock);
 }
 
@@ -342,9 +342,7 @@ bool CCfgJson::ParseText(const char* pszText, int nLength) {
 void CCfgJson::TakeDocumentRoot() {
     JsonNode* hRoot = m_pJson != nullptr ? m_pJson->GetRoot() : nullptr;
     if (hRoot == nullptr) return;
-    JsonAddRef(hRoot);
-    JsonReleaseAndClear(&m_hRoot);
-    m_hRoot = hRoot;
+    m_hRoot = CJsonRef::Share(hRoot);
 }
 
 namespace {
@@ -399,17 +397,15 @@ JsonNode* CCfgJson::WalkSection(const char* pszSection, bool bCreate, bool& rbVa
     int nNames = SplitSection(pszSection, szSection, apszNames);
     rbValid = nNames >= 0;
     if (!rbValid || m_hRoot == nullptr) return nullptr;
-    JsonAddRef(m_hRoot);
-    JsonNode* hNode = m_hRoot;
+    CJsonRef hNode = CJsonRef::Share(m_hRoot);
     for (int i = 0; i < nNames && hNode != nullptr; ++i) {
         // Reads never change the document: they stop where an object is missing.
         JsonNode* hNext = nullptr;
         if (bCreate || JsonGetType(hNode) == JT_OBJECT)
             hNext = JsonGetChild(hNode, apszNames[i], bCreate ? TRUE : FALSE);
-        JsonRelease(hNode);
-        hNode = hNext;
+        hNode.Reset(hNext);
     }
-    return hNode;
+    return hNode.Detach();
 }
 
 JsonNode* CCfgJson::FindValue(const char* pszSection, const char* pszKey, int nIndex) {
@@ -485,8 +481,7 @@ int CCfgJson::AddArrayItem(const char* pszSection, const char* pszKey, BOOL bFlu
     } else {
         CJsonRef rows(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
         CJsonRef row(JsonCreateChild(rows.Get(), nullptr, JT_ARRAY));
-        JsonAddRef(rows.Get());
-        StoreValue(pszSection, pszKey, -1, rows.Get());
+        StoreValue(pszSection, pszKey, -1, rows.NewRef());
     }
     FlushResult(bFlush);
     return nResult;
@@ -648,8 +643,7 @@ int CCfgJson::FlushCfg(BOOL bLock) {
 void CCfgJson::Close() {
     CAutoLock lock(&m_lock);
     if (m_pJson != nullptr) {
-        JsonNode* hRoot = m_pJson->DetachRoot();
-        JsonRelease(hRoot);
+        CJsonRef hRoot(m_pJson->DetachRoot());
     }
 }
 

@@ -42,6 +42,7 @@
 #include "base/coll/ClibArray.h"
 #include "base/str/ClibStr.h"
 #include "base/sys/SysApi.h"
+#include "data/json/JsonRef.h"
 #include "data/xml/XmlCore.h"
 
 class CJson;
@@ -213,7 +214,7 @@ protected:
 
     int m_CFGType;
     CJson* m_pJson;              // JSON kinds only; owned
-    JsonNode* m_hRoot;           // JSON kinds: one reference to the root in use
+    CJsonRef m_hRoot;            // JSON kinds: the root in use
     CXMLPro* m_pCXMLPro;         // XML kind only; owned
     TClibArray<void*> m_arHook;  // ICfgHook*, not owned, in registration order
     bool m_bEncrypted;

@@ -13,6 +13,7 @@
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/Clock.h"
@@ -38,10 +39,7 @@ const char kBadAnswerText[] = "\xd0\xd0\xc7\xe9\xd6\xf7\xd5\xbe\xd3\xa6\xb4\xf0\
 const char kRefreshText[] = "\xc4\xa3\xbf\xe9\xca\xfd\xbe\xdd\xb8\xfc\xd0\xc2";
 
 int ParamInt(JsonNode* hParam, const char* pszName) {
-    JsonNode* h = JsonGetChild(hParam, pszName, FALSE);
-    int n = JsonAsInteger(h);
-    JsonRelease(h);
-    return n;
+    return JsonAsInteger(CJsonRef(JsonGetChild(hParam, pszName, FALSE)));
 }
 
 std::string StockKey(const std::string& strCode, int nSetcode) {
@@ -84,11 +82,8 @@ const ServiceClassRecord kPartitionRecord = {"CPageReqPartitionSvc", "PageReqPar
 
 bool BuildPageAllRequest(const char* pszCode, int nSetcode, int nServerType, const char* pszParam,
                          BYTE* p, uint16_t* pnLineType, int* pnPageType) {
-    JsonNode* hParam = JsonParseText(pszParam != nullptr ? pszParam : "", CP_GBK, CP_GBK);
-    if (hParam == nullptr || JsonGetType(hParam) == JT_NULL) {
-        JsonRelease(hParam);
-        return false;
-    }
+    CJsonRef hParam(JsonParseText(pszParam != nullptr ? pszParam : "", CP_GBK, CP_GBK));
+    if (!hParam.HasValue()) return false;
     const int nPageType = ParamInt(hParam, "PageType");
     const bool bDefaultPage = nPageType != 1 && nPageType != 2;
     std::memset(p, 0, kPageAllReqSize);
@@ -129,7 +124,7 @@ bool BuildPageAllRequest(const char* pszCode, int nSetcode, int nServerType, con
     }
     if (nPageType == 1)
         tabytes::Put16(p + 104, static_cast<uint32_t>(ParamInt(hParam, "zst5_recentnum")));
-    JsonRelease(hParam);
+    hParam.Reset();
     if (pnLineType != nullptr) *pnLineType = nLineType;
     if (pnPageType != nullptr) *pnPageType = nPageType;
     return true;

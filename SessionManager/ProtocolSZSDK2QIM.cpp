@@ -18,6 +18,7 @@
 #include "base/sys/Lock.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "data/json/JsonTree.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/Clock.h"
@@ -83,17 +84,11 @@ const char* ScalarText(JsonNode* hValue) {
 }
 
 double MemberDouble(JsonNode* h, const char* pszName) {
-    JsonNode* hValue = Child(h, pszName);
-    const double f = ScalarDouble(hValue);
-    JsonRelease(hValue);
-    return f;
+    return ScalarDouble(CJsonRef(Child(h, pszName)));
 }
 
 std::string ScalarMemberText(JsonNode* h, const char* pszName) {
-    JsonNode* hValue = Child(h, pszName);
-    std::string text = ScalarText(hValue);
-    JsonRelease(hValue);
-    return text;
+    return ScalarText(CJsonRef(Child(h, pszName)));
 }
 
 // A double as a 32-bit integer, fraction dropped, saturated.
@@ -132,11 +127,10 @@ double ArrayDouble(JsonNode* hArray, int nIndex) {
     if (hArray == nullptr || JsonGetType(hArray) != JT_ARRAY || nIndex < 0 ||
         nIndex >= JsonGetCount(hArray))
         return 0;
-    JsonNode* h = JsonGetChildAt(hArray, nIndex, FALSE);
+    CJsonRef h(JsonGetChildAt(hArray, nIndex, FALSE));
     double f = 0;
     const int nType = JsonGetType(h);
     if (h != nullptr && (nType == JT_NUMBER || nType == JT_STRING)) f = JsonAsDouble(h);
-    JsonRelease(h);
     return std::isfinite(f) ? f : 0;
 }
 
@@ -239,7 +233,7 @@ L2Bytes L2MinuteAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
     out[28] = req[30];
     Put<uint16_t>(out, 33, static_cast<uint16_t>(n));
     for (int i = 0; i < n; ++i) {
-        JsonNode* hPoint = JsonGetChildAt(hData, i, FALSE);
+        CJsonRef hPoint(JsonGetChildAt(hData, i, FALSE));
         if (i == 0) Put<float>(out, 29, ToFloat(MemberDouble(hPoint, "reference_price") / 1000));
         const int nHHMM = LastDigits(ScalarMemberText(hPoint, "datetime"), 4);
         const size_t nAt = 35 + 18 * static_cast<size_t>(i);
@@ -247,7 +241,6 @@ L2Bytes L2MinuteAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
         Put<float>(out, nAt + 2, ToFloat(MemberDouble(hPoint, "closePrice") / 1000));
         Put<float>(out, nAt + 6, ToFloat(MemberDouble(hPoint, "averagePrice") / 1000));
         Put<int32_t>(out, nAt + 10, Trunc32(MemberDouble(hPoint, "tradeVolume")));
-        JsonRelease(hPoint);
     }
     if (bAttach) {
         const std::string code = BodyCodeAt(req.data(), static_cast<int>(req.size()), 4);
@@ -299,14 +292,14 @@ L2Bytes L2QueueRecord(JsonNode* hData, int nMarket, const char* pszCode, JsonNod
     Put<int16_t>(out, 0, static_cast<int16_t>(nMarket));
     if (pszCode != nullptr)
         std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize - 1);
-    JsonNode* hBuyList = Child(hData, "buyList");
-    JsonNode* hSellList = Child(hData, "sellList");
-    JsonNode* hBuy = ArrayCount(hBuyList) > 0 ? JsonGetChildAt(hBuyList, 0, FALSE) : nullptr;
-    JsonNode* hSell = ArrayCount(hSellList) > 0
-                          ? JsonGetChildAt(hSellList, ArrayCount(hSellList) - 1, FALSE)
-                          : nullptr;
-    JsonNode* hBuySizes = Child(hBuy, "QUANTITY_");
-    JsonNode* hSellSizes = Child(hSell, "QUANTITY_");
+    CJsonRef hBuyList(Child(hData, "buyList"));
+    CJsonRef hSellList(Child(hData, "sellList"));
+    CJsonRef hBuy(ArrayCount(hBuyList) > 0 ? JsonGetChildAt(hBuyList, 0, FALSE) : nullptr);
+    CJsonRef hSell(ArrayCount(hSellList) > 0
+                       ? JsonGetChildAt(hSellList, ArrayCount(hSellList) - 1, FALSE)
+                       : nullptr);
+    CJsonRef hBuySizes(Child(hBuy, "QUANTITY_"));
+    CJsonRef hSellSizes(Child(hSell, "QUANTITY_"));
     const int nBuy = std::min(ArrayCount(hBuySizes), kL2MaxQueueSizes);
     const int nSell = std::min(ArrayCount(hSellSizes), kL2MaxQueueSizes);
     int nAt = 40;
@@ -326,12 +319,6 @@ L2Bytes L2QueueRecord(JsonNode* hData, int nMarket, const char* pszCode, JsonNod
         Put<int16_t>(out, 36, static_cast<int16_t>(std::clamp(nBuyNum, 0, kL2MaxQueueSizes)));
         Put<int16_t>(out, 38, static_cast<int16_t>(std::clamp(nSellNum, 0, kL2MaxQueueSizes)));
     }
-    JsonRelease(hBuySizes);
-    JsonRelease(hSellSizes);
-    JsonRelease(hBuy);
-    JsonRelease(hSell);
-    JsonRelease(hBuyList);
-    JsonRelease(hSellList);
     return out;
 }
 
@@ -356,12 +343,11 @@ L2SnapValues L2SnapValuesOf(JsonNode* hSnap) {
                                                              {"sellPrices", &v.sellPrices},
                                                              {"sellVolumes", &v.sellVolumes}};
     for (auto& [pszName, pValues] : arrays) {
-        JsonNode* hArray = Child(hSnap, pszName);
+        CJsonRef hArray(Child(hSnap, pszName));
         const int n = ArrayCount(hArray);
         pValues->resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             (*pValues)[static_cast<size_t>(i)] = ArrayDouble(hArray, i);
-        JsonRelease(hArray);
     }
     return v;
 }
@@ -554,10 +540,7 @@ bool L2ReadFlatSnapText(const char* pszText, L2SnapValues* pOut) {
 L2SnapValues L2SnapValuesOfText(const char* pszText) {
     L2SnapValues v;
     if (pszText == nullptr || L2ReadFlatSnapText(pszText, &v)) return v;
-    JsonNode* hSnap = JsonParseText(pszText, CP_GBK, CP_GBK);
-    v = L2SnapValuesOf(hSnap);
-    JsonRelease(hSnap);
-    return v;
+    return L2SnapValuesOf(CJsonRef(JsonParseText(pszText, CP_GBK, CP_GBK)));
 }
 
 L2Bytes L2SnapshotRecord(JsonNode* hSnap, int nMarket, const char* pszCode, int nLevels,
@@ -865,7 +848,7 @@ int CProtocolSZSDK2QIMSrc::SendToVendor(ISession* pSession, IJob* pJob, int nFun
     CJson json(JT_OBJECT);
     JsonNode* hRoot = json.GetRoot();
     SetMember(hRoot, "FuncID", JsonCreateInt(nFunc));
-    JsonNode* hData = JsonCreateChild(hRoot, "Data", JT_OBJECT);
+    CJsonRef hData(JsonCreateChild(hRoot, "Data", JT_OBJECT));
     SetMember(hData, "setcode", JsonCreateInt(nMarket));
     SetMember(hData, "code", JsonCreateString(code.c_str()));
     if (nFunc == 4655) {
@@ -876,7 +859,7 @@ int CProtocolSZSDK2QIMSrc::SendToVendor(ISession* pSession, IJob* pJob, int nFun
     } else if (nFunc == 4680) {
         SetMember(hData, "has_bspnum", JsonCreateInt(req[26]));
     }
-    JsonRelease(hData);
+    hData.Reset();
     SetMember(hRoot, "JobID", JsonCreateUInt64(nJobID));
     TClibStr strText;
     JsonToText(hRoot, TRUE, strText);
@@ -1040,11 +1023,8 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
 
 void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
     if (pszText == nullptr) return;
-    JsonNode* hRoot = JsonParseText(pszText, CP_GBK, CP_GBK);
-    if (hRoot == nullptr || JsonGetType(hRoot) != JT_OBJECT) {
-        JsonRelease(hRoot);
-        return;
-    }
+    CJsonRef hRoot(JsonParseText(pszText, CP_GBK, CP_GBK));
+    if (hRoot == nullptr || JsonGetType(hRoot) != JT_OBJECT) return;
     const uint64_t nJobID = ReadJobID(hRoot);
     const int nFunc = Trunc32(MemberDouble(hRoot, "FuncID"));
     VendorJob vendor;
@@ -1064,15 +1044,12 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
          "\xbb\xf1\xc8\xa1\xc9\xcf\xd6\xa4\xd4\xc6 MP_ZST_NREQ(nFuncID=%d;pIJob=%p)",  // 获取上证云
                                                                                        // ...
          nFunc, static_cast<void*>(vendor.pJob.Get()));
-    if (!vendor.pJob || !vendor.pSession || vendor.req.empty()) {
-        JsonRelease(hRoot);
-        return;
-    }
+    if (!vendor.pJob || !vendor.pSession || vendor.req.empty()) return;
     const BYTE* pReq = vendor.req.data();
     const int nReqLen = static_cast<int>(vendor.req.size());
     const int nMarket = Read<int16_t>(pReq, nReqLen, 2);
     const std::string code = BodyCodeAt(pReq, nReqLen, 4);
-    JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
+    CJsonRef hData(JsonGetChild(hRoot, "Data", FALSE));
     L2SnapValues snapValues;
     L2Bytes record;
     switch (nFunc) {
@@ -1129,28 +1106,23 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
             }
         }
     }
-    JsonRelease(hData);
-    JsonRelease(hRoot);
 }
 
 int CProtocolSZSDK2QIMSrc::SetPushData(const char* pszText, const char* pszCode, int nMarket) {
     if (pszCode == nullptr || pszCode[0] == '\0') return 1;
     if (pszText == nullptr) return 0;
-    JsonNode* hRoot = JsonParseText(pszText, CP_GBK, CP_GBK);
-    if (hRoot == nullptr || JsonGetType(hRoot) != JT_OBJECT) {
-        JsonRelease(hRoot);
-        return 0;
-    }
+    CJsonRef hRoot(JsonParseText(pszText, CP_GBK, CP_GBK));
+    if (hRoot == nullptr || JsonGetType(hRoot) != JT_OBJECT) return 0;
     const int nFunc = Trunc32(MemberDouble(hRoot, "FuncID"));
-    JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
+    CJsonRef hData(JsonGetChild(hRoot, "Data", FALSE));
     IAppCore* pAppCore = GetAppCore();
     IDataService* pMaintain =
         pAppCore != nullptr ? pAppCore->CreateService(nullptr, "HQDataMaintainSvr") : nullptr;
     if (nFunc == 4671) {
-        JsonNode* hHQInfo = JsonGetChild(hRoot, "HQInfo", FALSE);
-        const L2Bytes record =
-            L2QueueRecord(hData, nMarket, pszCode, hHQInfo != nullptr ? hHQInfo : hRoot);
-        JsonRelease(hHQInfo);
+        const L2Bytes record = [&] {
+            CJsonRef hHQInfo(JsonGetChild(hRoot, "HQInfo", FALSE));
+            return L2QueueRecord(hData, nMarket, pszCode, hHQInfo != nullptr ? hHQInfo : hRoot);
+        }();
         if (pMaintain != nullptr)
             pMaintain->SetOpt("SetQueue", record.data(), static_cast<int>(record.size()),
                               kQueuePushType);
@@ -1163,8 +1135,6 @@ int CProtocolSZSDK2QIMSrc::SetPushData(const char* pszText, const char* pszCode,
             pMaintain->SetOpt("SetPushHQ", record.data(), static_cast<int>(record.size()),
                               kQuotePushType);
     }
-    JsonRelease(hData);
-    JsonRelease(hRoot);
     return 0;
 }
 

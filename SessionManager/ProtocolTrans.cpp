@@ -4,6 +4,7 @@
 
 #include "SessionManager/JsonMembers.h"
 #include "SessionManager/XLog.h"
+#include "data/json/JsonRef.h"
 
 namespace qim::mobile {
 
@@ -162,9 +163,8 @@ void AddList(const CAnsReader& reader, int nStart, int nCount, int nItemSize,
     int nFit = nLength > nStart ? (nLength - nStart) / nItemSize : 0;
     if (nCount > nFit) nCount = nFit;
     for (int i = 0; i < nCount; ++i) {
-        JsonNode* hItem = JsonCreateChild(hList, "", JT_OBJECT);
-        AddFields(reader, nStart + i * nItemSize, fields, static_cast<int>(N), hItem);
-        JsonRelease(hItem);
+        AddFields(reader, nStart + i * nItemSize, fields, static_cast<int>(N),
+                  CJsonRef(JsonCreateChild(hList, "", JT_OBJECT)));
     }
     SetMember(hAns, "list", hList);
 }
@@ -185,7 +185,7 @@ int CProtocolTrans::JsonToReq(JsonNode* hReq, uint16_t nFuncID, BYTE* pBuffer, i
     PutLE(pBuffer, nFuncID, 2);
     for (int i = 0; i < pLayout->nFields; ++i) {
         const ReqField& field = pLayout->pFields[i];
-        JsonNode* hValue = JsonGetChild(hReq, field.pszMember, FALSE);
+        CJsonRef hValue(JsonGetChild(hReq, field.pszMember, FALSE));
         if (field.eKind == FieldKind::kInt) {
             PutLE(pBuffer + field.nOffset, static_cast<uint32_t>(JsonAsInteger(hValue)),
                   field.nWidth);
@@ -197,7 +197,6 @@ int CProtocolTrans::JsonToReq(JsonNode* hReq, uint16_t nFuncID, BYTE* pBuffer, i
             std::memcpy(pBuffer + field.nOffset, pszText, nCopy);
             pBuffer[field.nOffset + nCopy] = 0;
         }
-        JsonRelease(hValue);
     }
     return pLayout->nSize;
 }

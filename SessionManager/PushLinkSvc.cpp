@@ -16,6 +16,7 @@
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TAInterfaces.h"
 
 using qim::verav::IJob;
@@ -90,13 +91,12 @@ void SendCall(ISession* pSession, int nJobType, const char* pszName, const std::
 
 // The text of a member: a scalar's value, a container's compact text.
 std::string PushMemberText(JsonNode* hObject, const char* pszName) {
-    JsonNode* hValue = hObject != nullptr ? JsonGetChild(hObject, pszName, FALSE) : nullptr;
+    CJsonRef hValue(hObject != nullptr ? JsonGetChild(hObject, pszName, FALSE) : nullptr);
     std::string text;
     if (hValue != nullptr) {
         const char* psz = JsonGetText(hValue, TRUE);
         text = psz != nullptr ? psz : "";
     }
-    JsonRelease(hValue);
     return text;
 }
 
@@ -315,7 +315,7 @@ CTPMSvc::~CTPMSvc() {
         CAutoLock lock(&m_csLock);
         pLink = std::move(m_pMBClientTPM);
         pQueue = std::move(m_pQueueClient);
-        JsonReleaseAndClear(&m_hRunParam);
+        m_hRunParam.Reset();
     }
     const std::pair<IMBClientPtr*, const char*> clients[] = {{&pLink, kLinkName},
                                                              {&pQueue, kQueueName}};
@@ -331,10 +331,9 @@ CTPMSvc::~CTPMSvc() {
 int CTPMSvc::SetOptV(const char* pszKey, va_list args) {
     if (std::strcmp(pszKey, "RunParam") == 0) {
         const char* pszText = va_arg(args, const char*);
-        JsonNode* hNew = pszText != nullptr ? JsonParseText(pszText, CP_GBK, CP_GBK) : nullptr;
+        CJsonRef hNew(pszText != nullptr ? JsonParseText(pszText, CP_GBK, CP_GBK) : nullptr);
         CAutoLock lock(&m_csLock);
-        JsonRelease(m_hRunParam);
-        m_hRunParam = hNew;
+        m_hRunParam = std::move(hNew);
         return 0;
     }
     if (std::strcmp(pszKey, "OID") == 0) {
@@ -568,22 +567,20 @@ void CTPMSvc::OnPushLoginAnswer(ISession* pSession, const BYTE* pBody, int nLeng
 void CTPMSvc::RegisterDevice(uint64_t nDeviceToken) {
     char szToken[kDeviceTokenText];
     std::snprintf(szToken, sizeof(szToken), "%" PRIu64, nDeviceToken);
-    JsonNode* hArray = JsonCreateChild(nullptr, nullptr, JT_ARRAY);
-    JsonNode* hItem = JsonCreateChild(hArray, nullptr, JT_OBJECT);
-    const std::pair<const char*, JsonNode*> members[] = {
-        {"QIMID", JsonCreateString(m_backstage.UserID().c_str())},
-        {"OID", JsonCreateString(RunParamText("OID").c_str())},
-        {"PTYPE", JsonCreateInt(kPushTypeDevice)},
-        {"PTOKEN", JsonCreateString(szToken)},
+    CJsonRef hArray(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
+    CJsonRef hItem(JsonCreateChild(hArray, nullptr, JT_OBJECT));
+    const std::pair<const char*, CJsonRef> members[] = {
+        {"QIMID", CJsonRef(JsonCreateString(m_backstage.UserID().c_str()))},
+        {"OID", CJsonRef(JsonCreateString(RunParamText("OID").c_str()))},
+        {"PTYPE", CJsonRef(JsonCreateInt(kPushTypeDevice))},
+        {"PTOKEN", CJsonRef(JsonCreateString(szToken))},
     };
-    for (const auto& [pszName, hValue] : members) {
+    for (const auto& [pszName, hValue] : members)
         JsonSetChild(hItem, pszName, hValue);
-        JsonRelease(hValue);
-    }
     TClibStr strBody;
     JsonToText(hArray, TRUE, strBody);
-    JsonRelease(hItem);
-    JsonRelease(hArray);
+    hItem.Reset();
+    hArray.Reset();
     const ISessionPtr pSession = m_backstage.TakeSession();
     if (pSession == nullptr) return;
     SendCall(pSession.Get(), kOwnJobType, "PUL:update_device_info",

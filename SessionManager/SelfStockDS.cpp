@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "SessionManager/AppInfo.h"
@@ -22,6 +23,7 @@
 #include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "data/json/JsonTree.h"
 
 namespace qim::mobile {
@@ -85,40 +87,21 @@ constexpr int kNameCut = 49;
 constexpr int kUnusableCode = -2;
 constexpr int kDuplicateCode = -1;
 
-// One reference to a JSON node, released at the end of the scope.
-class CJsonHold {
-public:
-    explicit CJsonHold(JsonNode* h = nullptr) : m_h(h) {}
-    ~CJsonHold() { JsonRelease(m_h); }
-    CJsonHold(const CJsonHold&) = delete;
-    CJsonHold& operator=(const CJsonHold&) = delete;
-    JsonNode* Get() const { return m_h; }
-
-private:
-    JsonNode* m_h;
-};
-
 JsonNode* ParseGbk(const char* pszJson) {
     if (pszJson == nullptr || *pszJson == '\0') return nullptr;
     return JsonParseText(pszJson, CP_GBK, CP_GBK);
 }
 
 // The elements of a JSON array or object in order (each with a reference).
-std::vector<JsonNode*> ElementsOf(JsonNode* h) {
-    std::vector<JsonNode*> out;
+std::vector<CJsonRef> ElementsOf(JsonNode* h) {
+    std::vector<CJsonRef> out;
     if (h == nullptr || (JsonGetType(h) != JT_ARRAY && JsonGetType(h) != JT_OBJECT)) return out;
     TClibPosition pos = JsonGetFirstPos(h);
     while (pos != nullptr) {
-        JsonNode* e = JsonGetNext(h, pos);
-        if (e != nullptr) out.push_back(e);
+        CJsonRef e(JsonGetNext(h, pos));
+        if (e != nullptr) out.push_back(std::move(e));
     }
     return out;
-}
-
-void ReleaseAll(std::vector<JsonNode*>& nodes) {
-    for (JsonNode* h : nodes)
-        JsonRelease(h);
-    nodes.clear();
 }
 
 std::string TextOf(JsonNode* h) {
@@ -128,7 +111,7 @@ std::string TextOf(JsonNode* h) {
 }
 
 std::string ChildText(JsonNode* h, const char* pszName) {
-    CJsonHold child(JsonGetChild(h, pszName, FALSE));
+    CJsonRef child(JsonGetChild(h, pszName, FALSE));
     return TextOf(child.Get());
 }
 
@@ -388,9 +371,9 @@ void CSelfStockDS::OnGroupRemoved(const char* pszCode) {
     if (IDataService* pCloud = CloudSvc()) {
         int nAuto = 0;
         if (pCloud->GetOpt("AutoSyncPriData", &nAuto) == 0 && nAuto == 1) {
-            CJsonHold task(JsonParseText("{}", CP_GBK, CP_GBK));
-            JsonSetChild(task.Get(), "Title", CJsonHold(JsonCreateString(pszCode)).Get());
-            JsonSetChild(task.Get(), "DataType", CJsonHold(JsonCreateInt(3)).Get());
+            CJsonRef task(JsonParseText("{}", CP_GBK, CP_GBK));
+            JsonSetChild(task.Get(), "Title", CJsonRef(JsonCreateString(pszCode)).Get());
+            JsonSetChild(task.Get(), "DataType", CJsonRef(JsonCreateInt(3)).Get());
             pCloud->SetOpt("AddSyncTask", CompactText(task.Get()).c_str(), 3);
         }
     }
@@ -753,9 +736,9 @@ int CSelfStockDS::OptGetAllGroup(char* pszOut, int nOutSize) {
             PutField(pRecord + kGroupNameSize, kGroupCodeSize, code);
             bRewrite = true;
         }
-        CJsonHold item(JsonCreateChild(doc.GetRoot(), nullptr, JT_OBJECT));
-        JsonSetChild(item.Get(), "Name", CJsonHold(JsonCreateString(name.c_str())).Get());
-        JsonSetChild(item.Get(), "GroupName", CJsonHold(JsonCreateString(code.c_str())).Get());
+        CJsonRef item(JsonCreateChild(doc.GetRoot(), nullptr, JT_OBJECT));
+        JsonSetChild(item.Get(), "Name", CJsonRef(JsonCreateString(name.c_str())).Get());
+        JsonSetChild(item.Get(), "GroupName", CJsonRef(JsonCreateString(code.c_str())).Get());
     }
     const std::string text = CompactText(doc.GetRoot());
     CopyOut(text, pszOut, nOutSize);
@@ -766,13 +749,12 @@ int CSelfStockDS::OptGetAllGroup(char* pszOut, int nOutSize) {
 
 int CSelfStockDS::OptSetAllGroup(const char* pszJson) {
     std::string index = ReadFileData(IndexPath());
-    CJsonHold root(ParseGbk(pszJson));
-    std::vector<JsonNode*> items = ElementsOf(root.Get());
+    CJsonRef root(ParseGbk(pszJson));
+    std::vector<CJsonRef> items = ElementsOf(root.Get());
     int nResult = 0;
     if (!items.empty()) {
         const int n = static_cast<int>(items.size());
         if (CheckCountLimit("SetAllGroup", kOwnGroupsName, n) == 1) {
-            ReleaseAll(items);
             return 1;
         }
         // The reserved bytes (the group's cloud id) go with the record of the
@@ -806,7 +788,7 @@ int CSelfStockDS::OptSetAllGroup(const char* pszJson) {
             nResult = 1;
         }
     }
-    ReleaseAll(items);
+    items.clear();
     XLOG(XLOG_NOTICE, 0, kLogSetAllGroup, pszJson);
     return nResult;
 }
@@ -897,24 +879,23 @@ int CSelfStockDS::OptAddZxgArr(const char* pszGroup, const char* pszJson) {
     const std::string path = ListPath(pszGroup);
     if (path.empty()) return kUnusableCode;
     const std::string list = ReadFileData(path);
-    CJsonHold root(ParseGbk(pszJson));
-    std::vector<JsonNode*> items = ElementsOf(root.Get());
+    CJsonRef root(ParseGbk(pszJson));
+    std::vector<CJsonRef> items = ElementsOf(root.Get());
     int nCount = 0;
     OptGetGroupItemNum(pszGroup, "[]", &nCount);
     if (CheckCountLimit("AddZxgArr", pszGroup, nCount + static_cast<int>(items.size())) == 1) {
-        ReleaseAll(items);
         return 1;
     }
     std::string added;
     for (JsonNode* h : items) {
-        std::vector<JsonNode*> pair = ElementsOf(h);
+        std::vector<CJsonRef> pair = ElementsOf(h);
         if (pair.size() >= 2) {
             const std::string line = MakeListLine(JsonAsInteger(pair[0]), TextOf(pair[1]).c_str());
             if (line.size() > 1 && !HasLine(list, line)) added += line;
         }
-        ReleaseAll(pair);
+        pair.clear();
     }
-    ReleaseAll(items);
+    items.clear();
     std::string out = added + list;
     if (!WriteFileData(path, out)) return 1;
     ReportPriChange(pszGroup, 1, 0, (std::string(pszGroup) + ".blk").c_str());
@@ -980,11 +961,11 @@ int CSelfStockDS::OptGetGroupItemNum(const char* pszGroup, const char* pszMarket
     int nCount = 0;
     std::set<int> markets;
     {
-        CJsonHold root(ParseGbk(pszMarkets));
-        std::vector<JsonNode*> items = ElementsOf(root.Get());
+        CJsonRef root(ParseGbk(pszMarkets));
+        std::vector<CJsonRef> items = ElementsOf(root.Get());
         for (JsonNode* h : items)
             markets.insert(JsonAsInteger(h));
-        ReleaseAll(items);
+        items.clear();
     }
     const std::string path = ListPath(pszGroup);
     const std::string list = path.empty() ? std::string() : ReadFileData(path);
@@ -1012,21 +993,21 @@ int CSelfStockDS::OptSetAllZXG(const char* pszGroup, const char* pszJson) {
     XLOG(XLOG_NOTICE, 0, kLogSetAll, pszGroup, pszJson);
     const std::string path = ListPath(pszGroup);
     if (path.empty()) return kUnusableCode;
-    CJsonHold root(ParseGbk(pszJson));
-    std::vector<JsonNode*> items = ElementsOf(root.Get());
+    CJsonRef root(ParseGbk(pszJson));
+    std::vector<CJsonRef> items = ElementsOf(root.Get());
     if (items.empty()) return 1;
     std::string list;
     for (JsonNode* h : items) {
-        std::vector<JsonNode*> pair = ElementsOf(h);
+        std::vector<CJsonRef> pair = ElementsOf(h);
         if (pair.size() >= 2) {
             list += TextOf(pair[0]);
             if (JsonAsInteger(pair[0]) > 1) list += "#";
             list += TextOf(pair[1]);
             list += "\r\n";
         }
-        ReleaseAll(pair);
+        pair.clear();
     }
-    ReleaseAll(items);
+    items.clear();
     if (!WriteFileData(path, list)) return 1;
     ReportPriChange(pszGroup, 1, 0, (std::string(pszGroup) + ".blk").c_str());
     return 0;

@@ -25,6 +25,7 @@
 #include "base/sys/Lock.h"
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/Clock.h"
 
@@ -159,17 +160,15 @@ const char* FuncName(int nType, const char* pszStep) {
 std::string RemarkMember(const std::string& remark, const char* pszName, bool* pbPresent) {
     *pbPresent = false;
     if (remark.empty()) return {};
-    JsonNode* hRoot = JsonParseText(remark.c_str(), CP_GBK, CP_GBK);
+    CJsonRef hRoot(JsonParseText(remark.c_str(), CP_GBK, CP_GBK));
     if (hRoot == nullptr) return {};
-    JsonNode* h = JsonGetChild(hRoot, pszName, FALSE);
+    CJsonRef h(JsonGetChild(hRoot, pszName, FALSE));
     std::string out;
-    if (h != nullptr && JsonGetType(h) != JT_NULL) {
+    if (h.HasValue()) {
         *pbPresent = true;
         const char* psz = JsonGetText(h, TRUE);
         out = psz != nullptr ? psz : "";
     }
-    JsonRelease(h);
-    JsonRelease(hRoot);
     return out;
 }
 
@@ -501,14 +500,12 @@ void CSelfStockSyncTask::SendUpload() {
         ix.SetItemValue("AppendParam", m_pSelfStockDS->AppendParam().c_str());
     {
         CJson remark(JT_OBJECT);
-        JsonNode* hName = JsonCreateString(m_strFileName.c_str());
-        JsonSetChild(remark.GetRoot(), "FileName", hName);
-        JsonRelease(hName);
+        JsonSetChild(remark.GetRoot(), "FileName",
+                     CJsonRef(JsonCreateString(m_strFileName.c_str())));
         const time_t tChange = static_cast<time_t>(
             std::strtoll(StatusText("LastChangeTime", 31).c_str(), nullptr, 10));
-        JsonNode* hTime = JsonCreateString(ClibTimeText(tChange).c_str());
-        JsonSetChild(remark.GetRoot(), "LastChangeTime", hTime);
-        JsonRelease(hTime);
+        JsonSetChild(remark.GetRoot(), "LastChangeTime",
+                     CJsonRef(JsonCreateString(ClibTimeText(tChange).c_str())));
         TClibStr str;
         JsonToText(remark.GetRoot(), TRUE, str);
         ix.SetItemValue("Remark", str.Str());

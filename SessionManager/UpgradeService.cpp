@@ -25,6 +25,7 @@
 #include "crypto/pki/Pki.h"
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAInterfaces.h"
@@ -382,21 +383,20 @@ bool CUpgradeService::TrimUpgradeSection(ILocalCfg* pCache) {
     }
     if (kept.size() > static_cast<size_t>(kMaxKeptPackages)) kept.resize(kMaxKeptPackages);
 
-    JsonNode* hRoot = JsonParseText(pCache->GetCfgText().Str(), CP_GBK, CP_GBK);
-    if (hRoot == nullptr) return false;
-    JsonNode* hOld = JsonGetChild(hRoot, kUpgradeSection, FALSE);
-    JsonNode* hNew = JsonCreateChild(nullptr, nullptr, JT_OBJECT);
-    for (const Kept& member : kept) {
-        JsonNode* hMember = JsonGetChild(hOld, member.strName.c_str(), FALSE);
-        if (hMember != nullptr) JsonSetChild(hNew, member.strName.c_str(), hMember);
-        JsonRelease(hMember);
-    }
-    bool bDone = JsonSetChild(hRoot, kUpgradeSection, hNew) != FALSE;
     TClibStr strText;
-    bDone = bDone && JsonToText(hRoot, TRUE, strText) != FALSE;
-    JsonRelease(hNew);
-    JsonRelease(hOld);
-    JsonRelease(hRoot);
+    bool bDone;
+    {
+        CJsonRef hRoot(JsonParseText(pCache->GetCfgText().Str(), CP_GBK, CP_GBK));
+        if (hRoot == nullptr) return false;
+        CJsonRef hOld(JsonGetChild(hRoot, kUpgradeSection, FALSE));
+        CJsonRef hNew(JsonCreateChild(nullptr, nullptr, JT_OBJECT));
+        for (const Kept& member : kept) {
+            CJsonRef hMember(JsonGetChild(hOld, member.strName.c_str(), FALSE));
+            if (hMember != nullptr) JsonSetChild(hNew, member.strName.c_str(), hMember);
+        }
+        bDone = JsonSetChild(hRoot, kUpgradeSection, hNew) != FALSE;
+        bDone = bDone && JsonToText(hRoot, TRUE, strText) != FALSE;
+    }
     return bDone && pCache->SetCfgText(strText.Str()) == 0;
 }
 

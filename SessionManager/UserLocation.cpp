@@ -19,6 +19,7 @@
 #include "base/sys/Lock.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "platform/Clock.h"
 
 namespace qim::mobile {
@@ -50,24 +51,10 @@ struct Location {
     std::string strCountry, strRegion, strCity, strISP;
 };
 
-// Holds one reference to a JSON node for a scope.
-class CNodeRef {
-public:
-    explicit CNodeRef(JsonNode* h) : m_h(h) {}
-    ~CNodeRef() { JsonRelease(m_h); }
-    CNodeRef(const CNodeRef&) = delete;
-    CNodeRef& operator=(const CNodeRef&) = delete;
-    JsonNode* Get() const { return m_h; }
-    int Type() const { return m_h != nullptr ? JsonGetType(m_h) : JT_NULL; }
-
-private:
-    JsonNode* m_h;
-};
-
 // A scalar member as text; "" when missing, null or a container.
 std::string Member(JsonNode* hObject, const char* pszName) {
-    CNodeRef value(JsonGetChild(hObject, pszName, FALSE));
-    const int nType = value.Type();
+    CJsonRef value(JsonGetChild(hObject, pszName, FALSE));
+    const int nType = JsonGetType(value);
     if (value.Get() == nullptr || nType == JT_NULL || nType == JT_OBJECT || nType == JT_ARRAY)
         return std::string();
     const char* psz = JsonGetText(value.Get(), TRUE);
@@ -111,10 +98,10 @@ bool Fetch(IAppCore* pAppCore, const std::string& strHost, const std::string& st
 // The information service's answer: {"data": {"country_id", "region",
 // "city", "isp"}}.
 bool ReadIpInfoAnswer(const std::string& strText, Location* pOut) {
-    CNodeRef root(JsonParseText(strText.c_str(), CP_UTF8, kGbkCodePage));
-    if (root.Type() != JT_OBJECT) return false;
-    CNodeRef data(JsonGetChild(root.Get(), "data", FALSE));
-    if (data.Type() != JT_OBJECT) return false;
+    CJsonRef root(JsonParseText(strText.c_str(), CP_UTF8, kGbkCodePage));
+    if (JsonGetType(root) != JT_OBJECT) return false;
+    CJsonRef data(JsonGetChild(root.Get(), "data", FALSE));
+    if (JsonGetType(data) != JT_OBJECT) return false;
     pOut->strCountry = Member(data.Get(), "country_id");
     pOut->strRegion = Member(data.Get(), "region");
     pOut->strCity = Member(data.Get(), "city");
@@ -127,14 +114,14 @@ bool ReadIpInfoAnswer(const std::string& strText, Location* pOut) {
 // carries a location: every other status is an error answer without one,
 // which must not replace the location kept.
 bool ReadMapAnswer(const std::string& strText, Location* pOut) {
-    CNodeRef root(JsonParseText(strText.c_str(), CP_UTF8, kGbkCodePage));
-    if (root.Type() != JT_OBJECT) return false;
+    CJsonRef root(JsonParseText(strText.c_str(), CP_UTF8, kGbkCodePage));
+    if (JsonGetType(root) != JT_OBJECT) return false;
     if (Member(root.Get(), "status") != "0") return false;
-    CNodeRef content(JsonGetChild(root.Get(), "content", FALSE));
-    CNodeRef detail(content.Type() == JT_OBJECT
+    CJsonRef content(JsonGetChild(root.Get(), "content", FALSE));
+    CJsonRef detail(JsonGetType(content) == JT_OBJECT
                         ? JsonGetChild(content.Get(), "address_detail", FALSE)
                         : nullptr);
-    if (detail.Type() != JT_OBJECT) return false;
+    if (JsonGetType(detail) != JT_OBJECT) return false;
     pOut->strCountry = FirstField(Member(root.Get(), "address"), kMapCountryMax);
     pOut->strRegion = WithoutWord(Member(detail.Get(), "province"), kProvinceWord);
     pOut->strCity = WithoutWord(Member(detail.Get(), "city"), kCityWord);

@@ -11,6 +11,7 @@
 #include "SessionManager/bridge/BridgeText.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "ui/util/IXCommon.h"
 
 namespace qim::bridge {
@@ -34,13 +35,12 @@ CValue JsonToValue(JsonNode* hJson) {
             CValue v = bObject ? CValue::Dictionary(nCount) : CValue::Array(nCount);
             TClibPosition pos = JsonGetFirstPos(hJson);
             while (pos != nullptr) {
-                JsonNode* hChild = JsonGetNext(hJson, pos);
+                CJsonRef hChild(JsonGetNext(hJson, pos));
                 if (bObject) {
                     v.Set(TextOrEmpty(JsonGetKey(hChild)), JsonToValue(hChild));
                 } else {
                     v.Append(JsonToValue(hChild));
                 }
-                JsonRelease(hChild);  // handed out with a reference
             }
             return v;
         }
@@ -146,12 +146,9 @@ CValue JsonTextToValue(const std::string& strText) {
     if (strText.empty()) return CValue();
     CValue plain;
     if (ReadPlainTextArrays(strText, plain)) return plain;
-    JsonNode* hRoot =
-        JsonParseBuffer(strText.data(), static_cast<int>(strText.size()), 65001, 65001);
+    CJsonRef hRoot(JsonParseBuffer(strText.data(), static_cast<int>(strText.size()), 65001, 65001));
     if (hRoot == nullptr) return CValue();
-    CValue value = JsonToValue(hRoot);
-    JsonRelease(hRoot);
-    return value;
+    return JsonToValue(hRoot);
 }
 
 }  // namespace qim::bridge

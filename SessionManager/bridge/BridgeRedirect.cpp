@@ -14,6 +14,7 @@
 #include "SessionManager/bridge/QuoteRequests.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "data/json/JsonTree.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/MainThread.h"
@@ -228,13 +229,15 @@ constexpr size_t kTickItem = 14;
 
 // A member of an object, the object taking the node's reference.
 void AddMember(JsonNode* hObject, const char* pszName, JsonNode* hValue) {
-    if (hValue == nullptr) return;
-    JsonSetKey(hValue, pszName);
-    if (!JsonAdoptChild(hObject, hValue)) JsonRelease(hValue);
+    CJsonRef value(hValue);
+    if (value == nullptr) return;
+    JsonSetKey(value, pszName);
+    if (JsonAdoptChild(hObject, value)) value.Detach();
 }
 
 void AddElement(JsonNode* hArray, JsonNode* hValue) {
-    if (hValue != nullptr && !JsonAdoptChild(hArray, hValue)) JsonRelease(hValue);
+    CJsonRef value(hValue);
+    if (value != nullptr && JsonAdoptChild(hArray, value)) value.Detach();
 }
 
 std::string OneLineJson(JsonNode* hRoot) {
@@ -254,7 +257,7 @@ std::string OneLineJson(JsonNode* hRoot) {
 std::string Tick2AnswerJson(std::string_view bytes) {
     if (bytes.empty()) return "{}";
     CQuoteAnswer answer(bytes);
-    JsonNode* hRoot = JsonCreateChild(nullptr, nullptr, JT_OBJECT);
+    CJsonRef hRoot(JsonCreateChild(nullptr, nullptr, JT_OBJECT));
     if (hRoot == nullptr) return "{}";
     const int nCount = answer.I16(33);
     AddMember(hRoot, "setcode", JsonCreateInt(answer.I16(0)));
@@ -262,28 +265,26 @@ std::string Tick2AnswerJson(std::string_view bytes) {
     AddMember(hRoot, "code", JsonCreateStringN(code.data(), static_cast<int>(code.size())));
     AddMember(hRoot, "maxTic2Seq", JsonCreateUInt(answer.U32(24)));
     AddMember(hRoot, "listItemArray_Count", JsonCreateInt(nCount));
-    JsonNode* hHead = JsonCreateChild(hRoot, "listHead", JT_ARRAY);
-    for (const char* psz : {"Second", "Now", "NowVol", "Rest", "RestVol", "InOutFlag"})
-        AddElement(hHead, JsonCreateString(psz));
-    JsonRelease(hHead);
-    JsonNode* hItems = JsonCreateChild(hRoot, "listItemArray", JT_ARRAY);
+    {
+        CJsonRef hHead(JsonCreateChild(hRoot, "listHead", JT_ARRAY));
+        for (const char* psz : {"Second", "Now", "NowVol", "Rest", "RestVol", "InOutFlag"})
+            AddElement(hHead, JsonCreateString(psz));
+    }
+    CJsonRef hItems(JsonCreateChild(hRoot, "listItemArray", JT_ARRAY));
     // Items past the end of the bytes read as zeros, as the count says.
     for (int i = 0; i < nCount; ++i) {
         const std::string itemBytes = answer.Bytes(kTickListHead + kTickItem * i, kTickItem);
         CQuoteAnswer item(itemBytes);
-        JsonNode* hRow = JsonCreateChild(hItems, nullptr, JT_ARRAY);
+        CJsonRef hRow(JsonCreateChild(hItems, nullptr, JT_ARRAY));
         AddElement(hRow, JsonCreateUInt(item.U32(0)));
         AddElement(hRow, JsonCreateInt(item.I32(4)));
         AddElement(hRow, JsonCreateInt(item.I32(8)));
         AddElement(hRow, JsonCreateInt(0));
         AddElement(hRow, JsonCreateInt(0));
         AddElement(hRow, JsonCreateInt(static_cast<int8_t>(item.U8(13))));
-        JsonRelease(hRow);
     }
-    JsonRelease(hItems);
-    std::string out = OneLineJson(hRoot);
-    JsonRelease(hRoot);
-    return out;
+    hItems.Reset();
+    return OneLineJson(hRoot);
 }
 
 long SessionMgrBridge::CallPBJson(const std::string& strFunc, const std::string& strJson, int nType,

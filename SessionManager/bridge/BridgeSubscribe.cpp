@@ -6,6 +6,7 @@
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "data/json/JsonTree.h"
 #include "platform/ThreadCheck.h"
 
@@ -41,10 +42,10 @@ JsonNode* ValueToJson(const CValue& v) {
             JsonNode* h = JsonCreateChild(nullptr, nullptr, bObject ? JT_OBJECT : JT_ARRAY);
             if (h == nullptr) return nullptr;
             for (size_t i = 0; i < v.Count(); ++i) {
-                JsonNode* hChild = ValueToJson(bObject ? v.ValueAt(i) : v.At(i));
+                CJsonRef hChild(ValueToJson(bObject ? v.ValueAt(i) : v.At(i)));
                 if (hChild == nullptr) continue;
                 if (bObject) JsonSetKey(hChild, v.KeyAt(i).data());
-                if (!JsonAdoptChild(h, hChild)) JsonRelease(hChild);
+                if (JsonAdoptChild(h, hChild)) hChild.Detach();
             }
             return h;
         }
@@ -56,11 +57,11 @@ JsonNode* ValueToJson(const CValue& v) {
 }  // namespace
 
 std::string SessionMgrBridge::PrettyJson(const CValue& value) {
-    JsonNode* hRoot = ValueToJson(value);
+    CJsonRef hRoot(ValueToJson(value));
     if (hRoot == nullptr) return std::string();
     TClibStr str;
     const bool bDone = JsonToTextEx(hRoot, FALSE, str, 65001) != FALSE;
-    JsonRelease(hRoot);
+    hRoot.Reset();
     return bDone ? std::string(str.Str(), static_cast<size_t>(str.GetLength())) : std::string();
 }
 

@@ -10,6 +10,7 @@
 #include "SessionManager/bridge/BridgeMultiSessions.h"
 #include "SessionManager/bridge/SessionMgr.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "net/transport/NetAdapters.h"
 #include "platform/ExecutablePath.h"
 #include "platform/TextConv.h"
@@ -263,9 +264,7 @@ std::string TerminalInfo::ItemList(const Items& it) {
     CJson doc(JT_OBJECT);
     JsonNode* hRoot = doc.GetRoot();
     auto set = [&](const char* pszName, const std::string& value) {
-        JsonNode* h = JsonCreateString(value.c_str());
-        JsonSetChild(hRoot, pszName, h);
-        JsonRelease(h);
+        JsonSetChild(hRoot, pszName, CJsonRef(JsonCreateString(value.c_str())));
     };
     char sz[64];
     set("OSUserName", it.strUserName);

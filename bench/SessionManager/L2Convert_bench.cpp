@@ -19,6 +19,7 @@
 #include "SessionManager/XLog.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 
 using namespace qim::mobile;
 
@@ -85,13 +86,11 @@ void BM_L2Snapshot_Ours(benchmark::State& state) {
     XLogSetLevel(-1);
     const std::string& text = SnapText();
     for (auto _ : state) {
-        JsonNode* hRoot = JsonParseText(text.c_str(), 936, 936);
-        JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
+        CJsonRef hRoot(JsonParseText(text.c_str(), 936, 936));
+        CJsonRef hData(JsonGetChild(hRoot, "Data", FALSE));
         const L2SnapValues snap = L2SnapValuesOfText(JsonGetText(hData, TRUE));
         L2Bytes rec = L2SnapshotRecord(snap, 1, "600000", 10, true);
         benchmark::DoNotOptimize(rec.data());
-        JsonRelease(hData);
-        JsonRelease(hRoot);
     }
 }
 BENCHMARK(BM_L2Snapshot_Ours);
@@ -137,12 +136,10 @@ void BM_L2Ticks_Ours(benchmark::State& state) {
     const std::string& text = TickText();
     const L2Bytes req = TickRequest();
     for (auto _ : state) {
-        JsonNode* hRoot = JsonParseText(text.c_str(), 936, 936);
-        JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
+        CJsonRef hRoot(JsonParseText(text.c_str(), 936, 936));
+        CJsonRef hData(JsonGetChild(hRoot, "Data", FALSE));
         L2Bytes rec = L2TickAnswer(hData, req.data(), static_cast<int>(req.size()));
         benchmark::DoNotOptimize(rec.data());
-        JsonRelease(hData);
-        JsonRelease(hRoot);
     }
 }
 BENCHMARK(BM_L2Ticks_Ours);

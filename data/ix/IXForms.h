@@ -1,6 +1,6 @@
 // What the form converters of the data set share: the options their
 // loaders open new requests and answers with, the trace line of a failure,
-// the default messages of an answer, and a holder of one JSON reference.
+// the default messages of an answer; JSON references are held in CJsonRef.
 #pragma once
 
 #include "base/sys/Types.h"
@@ -8,6 +8,7 @@
 #include "data/ix/IXCommonMessages.h"
 #include "data/ix/IXLog.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 
 namespace ixforms {
 
@@ -37,24 +38,7 @@ inline const char* WithoutPageMark(const char* pszStored) {
     return pszStored[0] == 'P' ? pszStored + 1 : pszStored;
 }
 
-// One JSON reference, released at the end of the scope.
-class CJsonRef {
-public:
-    explicit CJsonRef(JsonNode* h = nullptr) : m_h(h) {}
-    ~CJsonRef() { JsonReleaseAndClear(&m_h); }
-    CJsonRef(const CJsonRef&) = delete;
-    CJsonRef& operator=(const CJsonRef&) = delete;
-    JsonNode* Get() const { return m_h; }
-    void Reset(JsonNode* h) {
-        JsonReleaseAndClear(&m_h);
-        m_h = h;
-    }
-    operator JsonNode*() const { return m_h; }
-    // Present and not JSON null.
-    bool HasValue() const { return m_h != nullptr && JsonGetType(m_h) != JT_NULL; }
-
-private:
-    JsonNode* m_h;
-};
+// The JSON library's holder, by the name the converters use.
+using ::CJsonRef;
 
 }  // namespace ixforms

@@ -41,11 +41,10 @@ long DecimalOf(JsonNode* hJson) {
 // Appends a node to a container under a name (an object replaces a member
 // of that name); the caller's reference goes. False when it could not be.
 bool Attach(JsonNode* hParent, const char* pszName, JsonNode* hChild) {
-    if (hChild == nullptr) return false;
-    if (pszName != nullptr) JsonSetKey(hChild, pszName);
-    bool bOk = JsonAppendChild(hParent, hChild) != FALSE;
-    JsonRelease(hChild);
-    return bOk;
+    CJsonRef child(hChild);
+    if (child == nullptr) return false;
+    if (pszName != nullptr) JsonSetKey(child, pszName);
+    return JsonAppendChild(hParent, child) != FALSE;
 }
 
 bool AttachText(JsonNode* hParent, const char* pszName, const char* pText, size_t nLength) {
@@ -324,8 +323,7 @@ JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* 
         Trace(pszOp, bZero ? kEncodeFailed : kReadFieldFailed);
         return nullptr;
     }
-    JsonAddRef(root);
-    return root;
+    return root.Detach();
 }
 
 bool CIXCommon::SaveToJSONMIX(bool bRequest, const char* pszName, char* pBuffer, DWORD* pdwSize) {

@@ -45,11 +45,10 @@ int Number(CXMLProfileSection& section, const char* pszName, int nSize) {
     return static_cast<int>(std::strtol(sz, nullptr, 10));
 }
 
+// The caller's reference to the child goes.
 bool Attach(JsonNode* hParent, JsonNode* hChild) {
-    if (hChild == nullptr) return false;
-    bool bOk = JsonAppendChild(hParent, hChild) != FALSE;
-    JsonRelease(hChild);
-    return bOk;
+    CJsonRef child(hChild);
+    return child != nullptr && JsonAppendChild(hParent, child) != FALSE;
 }
 
 // The field descriptions of "FieldInfos" as JSON arrays of eight items.

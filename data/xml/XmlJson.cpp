@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "data/xml/XmlPro.h"
 
 namespace {
@@ -12,13 +13,11 @@ constexpr UINT kGbk = 936;
 // Adds element E to JSON object J as a member named like E.
 bool XmlItemToJson(CXML& xml, HXMLITEM hItem, JsonNode* hObject, int nDepth) {
     if (nDepth > kXmlMaxDepth) return false;
-    JsonNode* hMember = JsonGetChild(hObject, xml.ItemName(hItem), TRUE);
+    CJsonRef hMember(JsonGetChild(hObject, xml.ItemName(hItem), TRUE));
     if (hMember == nullptr) return false;
     bool bOk;
     if (CXMLItemRef(&xml, hItem).HasChildItems()) {
-        JsonNode* hEmpty = JsonCreateChild(nullptr, nullptr, JT_OBJECT);
-        bOk = JsonAssign(hMember, hEmpty) != FALSE;
-        JsonRelease(hEmpty);
+        bOk = JsonAssign(hMember, CJsonRef(JsonCreateChild(nullptr, nullptr, JT_OBJECT))) != FALSE;
         for (HXMLITEM hChild = xml.Child(hItem); bOk && hChild != nullptr;
              hChild = xml.NextSibling(hChild)) {
             int nType = xml.ItemType(hChild);
@@ -26,11 +25,8 @@ bool XmlItemToJson(CXML& xml, HXMLITEM hItem, JsonNode* hObject, int nDepth) {
             bOk = XmlItemToJson(xml, hChild, hMember, nDepth + 1);
         }
     } else {
-        JsonNode* hText = JsonCreateString(xml.ItemText(hItem));
-        bOk = JsonAssign(hMember, hText) != FALSE;
-        JsonRelease(hText);
+        bOk = JsonAssign(hMember, CJsonRef(JsonCreateString(xml.ItemText(hItem)))) != FALSE;
     }
-    JsonRelease(hMember);
     return bOk;
 }
 
@@ -48,13 +44,12 @@ bool JsonToXmlItem(JsonNode* hNode, CXMLItemRef& item, int nDepth) {
     }
     bool bOk = true;
     for (TClibPosition pos = JsonGetFirstPos(hNode); bOk && pos != nullptr;) {
-        JsonNode* hMember = JsonGetNext(hNode, pos);
+        CJsonRef hMember(JsonGetNext(hNode, pos));
         const char* pszName = JsonGetKey(hMember);
         if (*pszName != 0) {
             CXMLItemRef child(item, CXMLItemKey(pszName, true));
             bOk = child.IsValid() && JsonToXmlItem(hMember, child, nDepth + 1);
         }
-        JsonRelease(hMember);
     }
     return bOk;
 }
@@ -67,16 +62,15 @@ bool clibXmlToJson(const char* pszXml, TClibStr& strJson) {
     if (!xml.LoadFromBuffer(pszXml, static_cast<int>(std::strlen(pszXml)), kGbk)) return false;
     CXMLItemRef root(&xml, CXMLItemKey("//", false));
     if (!root.IsValid()) return false;
-    JsonNode* hObject = JsonCreateChild(nullptr, nullptr, JT_OBJECT);
+    CJsonRef hObject(JsonCreateChild(nullptr, nullptr, JT_OBJECT));
     bool bOk = hObject != nullptr && XmlItemToJson(xml, root.GetItem(), hObject, 0);
     if (bOk) strJson = JsonGetText(hObject, FALSE);
-    JsonRelease(hObject);
     return bOk;
 }
 
 bool clibJsonToXml(const char* pszJson, TClibStr& strXml) {
-    JsonNode* hRoot = JsonParseText(pszJson, kGbk, kGbk);
-    JsonNode* hFirst = JsonGetType(hRoot) == JT_OBJECT ? JsonGetChildAt(hRoot, 0, FALSE) : nullptr;
+    CJsonRef hRoot(JsonParseText(pszJson, kGbk, kGbk));
+    CJsonRef hFirst(JsonGetType(hRoot) == JT_OBJECT ? JsonGetChildAt(hRoot, 0, FALSE) : nullptr);
     bool bOk = false;
     if (JsonGetType(hFirst) == JT_OBJECT && *JsonGetKey(hFirst) != 0) {
         CXMLPro xml(JsonGetKey(hFirst));
@@ -86,7 +80,5 @@ bool clibJsonToXml(const char* pszJson, TClibStr& strXml) {
             bOk = written.GetXmlText(strXml, kGbk);
         }
     }
-    JsonRelease(hFirst);
-    JsonRelease(hRoot);
     return bOk;
 }

@@ -17,6 +17,7 @@
 #include "SessionManager/XLog.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 
 using namespace qim::mobile;
 
@@ -43,9 +44,7 @@ bool SameValues(const L2SnapValues& a, const L2SnapValues& b) {
 void CheckFlatReading(const char* pszText) {
     L2SnapValues flat;
     if (!L2ReadFlatSnapText(pszText, &flat)) return;
-    JsonNode* hSnap = JsonParseText(pszText, 936, 936);
-    const L2SnapValues tree = L2SnapValuesOf(hSnap);
-    JsonRelease(hSnap);
+    const L2SnapValues tree = L2SnapValuesOf(CJsonRef(JsonParseText(pszText, 936, 936)));
     if (!SameValues(flat, tree) || L2SnapshotRecord(flat, 1, "600000", 10, true) !=
                                        L2SnapshotRecord(tree, 1, "600000", 10, true))
         __builtin_trap();
@@ -53,28 +52,24 @@ void CheckFlatReading(const char* pszText) {
 
 void ConvertText(const std::string& text, const L2Bytes& req) {
     CheckFlatReading(text.c_str());
-    JsonNode* hRoot = JsonParseText(text.c_str(), 936, 936);
+    CJsonRef hRoot(JsonParseText(text.c_str(), 936, 936));
     if (hRoot == nullptr) return;
-    JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
-    JsonNode* hInfo = JsonGetChild(hRoot, "HQInfo", FALSE);
+    CJsonRef hData(JsonGetChild(hRoot, "Data", FALSE));
+    CJsonRef hInfo(JsonGetChild(hRoot, "HQInfo", FALSE));
     const BYTE* pReq = req.empty() ? nullptr : req.data();
     const int nReqLen = static_cast<int>(req.size());
     Walk(L2MinuteAnswer(hData, pReq, nReqLen));
     Walk(L2TickAnswer(hData, pReq, nReqLen));
     Walk(L2QueueRecord(hData, 1, "600000", nullptr));
     Walk(L2QueueRecord(hData, 1, "600000", hInfo != nullptr ? hInfo : hRoot));
-    JsonNode* hSnap = JsonGetType(hData) == JT_STRING
-                          ? JsonParseText(JsonGetText(hData, TRUE), 936, 936)
-                          : nullptr;
+    CJsonRef hSnap(JsonGetType(hData) == JT_STRING
+                       ? JsonParseText(JsonGetText(hData, TRUE), 936, 936)
+                       : nullptr);
     if (JsonGetType(hData) == JT_STRING) CheckFlatReading(JsonGetText(hData, TRUE));
     const int nLevels = req.size() > 26 ? req[26] : 10;
     L2Bytes snap = L2SnapshotRecord(hSnap != nullptr ? hSnap : hRoot, 1, "600000", nLevels, true);
     Walk(snap);
     Walk(L2SnapshotRecord(hSnap, 1, "600000", 10, false));
-    JsonRelease(hSnap);
-    JsonRelease(hInfo);
-    JsonRelease(hData);
-    JsonRelease(hRoot);
 }
 
 }  // namespace
@@ -98,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         "{\"datetime\":\"093015\",\"lastPrice\":10.8,\"buyPrices\":[1,2,3,4,5,6,7,8,9,10],"
         "\"buyVolumes\":[1,2,3,4,5,6,7,8,9,10],\"sellPrices\":[1,2,3,4,5,6,7,8,9,10],"
         "\"sellVolumes\":[1,2,3,4,5,6,7,8,9,10],\"averageBuyPrice\":1}";
-    JsonNode* hSnap = JsonParseText(kSnap, 936, 936);
+    CJsonRef hSnap(JsonParseText(kSnap, 936, 936));
     const L2Bytes snap = L2SnapshotRecord(hSnap, 1, "600000", 10, true);
     L2Bytes comb(pRest, pRest + nSplit);
     L2Bytes mask(pRest + nSplit, pRest + nRest);
@@ -108,6 +103,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     MergeL2Into4650(comb, L2Bytes(pRest, pRest + std::min<size_t>(nRest, 300)), nullptr);
     Walk(comb);
     Walk(mask);
-    JsonRelease(hSnap);
     return 0;
 }

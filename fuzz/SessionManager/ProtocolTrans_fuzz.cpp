@@ -9,6 +9,7 @@
 #include "SessionManager/ProtocolTrans.h"
 #include "SessionManager/XLog.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 
 using namespace qim::mobile;
 
@@ -25,20 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         kTransFunctions[pData[0] % (sizeof kTransFunctions / sizeof kTransFunctions[0])];
     std::vector<BYTE> body(pData + 1, pData + nSize);
     CProtocolTrans trans;
-    JsonNode* hAns = JsonCreateChild(nullptr, "", JT_OBJECT);
+    CJsonRef hAns(JsonCreateChild(nullptr, "", JT_OBJECT));
     trans.AnsToJson(nFunc, body.empty() ? nullptr : body.data(), static_cast<int>(body.size()),
                     hAns);
     TClibStr strText;
     JsonToText(hAns, TRUE, strText);
-    JsonRelease(hAns);
+    hAns.Reset();
 
     std::string text(reinterpret_cast<const char*>(pData + 1), nSize - 1);
-    JsonNode* hReq = JsonParseText(text.c_str(), 936, 936);
+    CJsonRef hReq(JsonParseText(text.c_str(), 936, 936));
     for (int nBuf : {0, 13, 48, 73, 103, 113, 114}) {
         std::vector<BYTE> buf(nBuf + 1, 0xA5);
         int nLen = trans.JsonToReq(hReq, nFunc, nBuf > 0 ? buf.data() : nullptr, nBuf);
         if (nLen > nBuf || buf[nBuf] != 0xA5) __builtin_trap();  // never past the buffer
     }
-    JsonRelease(hReq);
     return 0;
 }

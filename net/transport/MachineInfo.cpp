@@ -19,6 +19,7 @@
 #include "base/sys/SysApi.h"
 #include "crypto/symmetric/MachineIdFile.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "net/transport/HostAddress.h"
 #include "platform/ExecutablePath.h"
 
@@ -205,20 +206,16 @@ void ItemValues(const MachineValues& values, const MachineConnection& conn,
                 const char* pszItemsJson, std::string astrOut[]) {
     const char* apszDefaults[kMachineItemCount];
     ItemDefaults(values, conn, apszDefaults);
-    JsonNode* hRoot = pszItemsJson != nullptr && pszItemsJson[0] != '\0'
-                          ? JsonParseText(pszItemsJson, kItemsCodePage, kItemsCodePage)
-                          : nullptr;
+    CJsonRef hRoot(pszItemsJson != nullptr && pszItemsJson[0] != '\0'
+                       ? JsonParseText(pszItemsJson, kItemsCodePage, kItemsCodePage)
+                       : nullptr);
     bool bObject = JsonGetType(hRoot) == JT_OBJECT;
     for (int i = 0; i < kMachineItemCount; ++i) {
         astrOut[i] = apszDefaults[i];
         if (!bObject) continue;
-        JsonNode* hMember = JsonGetChild(hRoot, kItems[i].pszName, FALSE);
-        if (hMember != nullptr && JsonGetType(hMember) != JT_NULL) {
-            astrOut[i] = JsonGetText(hMember, FALSE);
-        }
-        JsonRelease(hMember);
+        CJsonRef hMember(JsonGetChild(hRoot, kItems[i].pszName, FALSE));
+        if (hMember.HasValue()) astrOut[i] = JsonGetText(hMember, FALSE);
     }
-    JsonRelease(hRoot);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "SessionManager/ProtocolSZSDK2QIM.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
 #include "tests/support/ProcessThreads.h"
 
@@ -687,13 +688,10 @@ TEST_F(LinkServiceTest, MaintenanceServiceWiresLevel2AndTellsTheLinkServiceFirst
         "{\"FuncID\":4671,\"Data\":{\"buyList\":[{\"QUANTITY_\":[100,200]}]},"
         "\"HQInfo\":{\"buyPrice\":10.7,\"sellPrice\":10.9}}";
     EXPECT_EQ(pL2->SetOpt("SetPushData", pszPush, "600000", 1), 0);
-    JsonNode* hRoot = JsonParseText(pszPush, 936, 936);
-    JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
-    JsonNode* hInfo = JsonGetChild(hRoot, "HQInfo", FALSE);
+    CJsonRef hRoot(JsonParseText(pszPush, 936, 936));
+    CJsonRef hData(JsonGetChild(hRoot, "Data", FALSE));
+    CJsonRef hInfo(JsonGetChild(hRoot, "HQInfo", FALSE));
     const L2Bytes expected = L2QueueRecord(hData, 1, "600000", hInfo);
-    JsonRelease(hInfo);
-    JsonRelease(hData);
-    JsonRelease(hRoot);
     IJob* pQueue = Redirect(m_pSession, 4671, HeadA(4671, 1, "600000"), 201);
     pQueue->Set("JobDataString", "{\"OperType\":\"GetQueue\"}");
     m_jobs.push_back(pQueue);

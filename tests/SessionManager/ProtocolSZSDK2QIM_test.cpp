@@ -15,6 +15,7 @@
 #include "SessionManager/ProtocolSZSDK2QIM.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
 #include "tests/peers/common/QuoteAnswers.h"
 
@@ -46,24 +47,18 @@ private:
 class Parsed {
 public:
     explicit Parsed(const std::string& text) : m_h(JsonParseText(text.c_str(), 936, 936)) {}
-    ~Parsed() {
-        for (JsonNode* h : m_members)
-            JsonRelease(h);
-        JsonRelease(m_h);
-    }
     Parsed(const Parsed&) = delete;
     Parsed& operator=(const Parsed&) = delete;
     JsonNode* Root() const { return m_h; }
     // A member of the root (released with the root's scope).
     JsonNode* Member(const char* pszName) {
-        JsonNode* h = JsonGetChild(m_h, pszName, FALSE);
-        m_members.push_back(h);
-        return h;
+        m_members.emplace_back(JsonGetChild(m_h, pszName, FALSE));
+        return m_members.back();
     }
 
 private:
-    JsonNode* m_h;
-    std::vector<JsonNode*> m_members;
+    CJsonRef m_h;
+    std::vector<CJsonRef> m_members;  // before the root goes
 };
 
 L2Bytes Request(int nFunc, int nMarket, const char* pszCode, std::vector<std::pair<int, int>> bytes,

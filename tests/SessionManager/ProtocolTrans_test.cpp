@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 
 using namespace qim::mobile;
 
@@ -89,7 +90,7 @@ TEST(ProtocolTrans, RequestRecordsByteForByte) {
         {4612, "{}", 104, {{4, std::string("<null>\0", 7)}}},  // a missing text
     };
     for (const Case& c : cases) {
-        JsonNode* h = Parse(c.pszJson);
+        CJsonRef h(Parse(c.pszJson));
         std::vector<BYTE> buf(256, 0xAA);
         ASSERT_EQ(trans.JsonToReq(h, c.nFunc, buf.data(), 256), c.nSize) << c.pszJson;
         std::string rec(reinterpret_cast<const char*>(buf.data()), c.nSize);
@@ -101,7 +102,6 @@ TEST(ProtocolTrans, RequestRecordsByteForByte) {
         std::vector<BYTE> small(c.nSize - 1, 0xAA);
         EXPECT_EQ(trans.JsonToReq(h, c.nFunc, small.data(), c.nSize - 1), -1);
         EXPECT_EQ(small[0], 0xAA);
-        JsonRelease(h);
     }
     BYTE buf[256];
     EXPECT_EQ(trans.JsonToReq(nullptr, 4650, buf, sizeof(buf)), -1);
@@ -140,12 +140,11 @@ TEST(ProtocolTrans, AnswersAsJsonWithSignedFields) {
         {4631, std::string("\x01\0\0\0\x02\0\0\0hi", 10), "{\"flag\":1,\"num\":2,\"buf\":\"hi\"}"},
     };
     for (const Case& c : cases) {
-        JsonNode* h = JsonCreateChild(nullptr, "", JT_OBJECT);
+        CJsonRef h(JsonCreateChild(nullptr, "", JT_OBJECT));
         ASSERT_EQ(trans.AnsToJson(c.nFunc, reinterpret_cast<const BYTE*>(c.body.data()),
                                   static_cast<int>(c.body.size()), h),
                   0);
         EXPECT_EQ(Compact(h), c.pszExpected);
-        JsonRelease(h);
     }
 }
 
@@ -178,18 +177,16 @@ TEST(ProtocolTrans, ShortAndOverCountedAnswersStayInsideTheBody) {
     for (const Case& c : cases) {
         // A heap copy of exactly the body, so that ASan sees any read past it.
         std::vector<BYTE> body(c.body.begin(), c.body.end());
-        JsonNode* h = JsonCreateChild(nullptr, "", JT_OBJECT);
+        CJsonRef h(JsonCreateChild(nullptr, "", JT_OBJECT));
         EXPECT_EQ(trans.AnsToJson(c.nFunc, body.data(), static_cast<int>(body.size()), h),
                   c.nResult);
         if (c.pszExpected != nullptr) {
             EXPECT_EQ(Compact(h), c.pszExpected);
         }
         if (c.nFunc == 4611 && c.nResult == 0) {
-            JsonNode* hList = JsonGetChild(h, "list", FALSE);
-            EXPECT_EQ(JsonGetCount(hList), 1);  // only the whole item
-            JsonRelease(hList);
+            // Only the whole item.
+            EXPECT_EQ(JsonGetCount(CJsonRef(JsonGetChild(h, "list", FALSE))), 1);
         }
-        JsonRelease(h);
     }
 }
 

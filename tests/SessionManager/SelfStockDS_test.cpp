@@ -7,6 +7,7 @@
 
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "data/json/JsonTree.h"
 #include "tests/SessionManager/SelfStockFixture.h"
 
@@ -40,10 +41,9 @@ std::string PairsThroughTree(const std::string& list) {
             nHash == std::string::npos ? line.substr(0, 1) : line.substr(0, nHash);
         const std::string code =
             nHash == std::string::npos ? line.substr(1) : line.substr(nHash + 1);
-        JsonNode* pPair = JsonCreateChild(doc.GetRoot(), nullptr, JT_ARRAY);
+        CJsonRef pPair(JsonCreateChild(doc.GetRoot(), nullptr, JT_ARRAY));
         JsonAdoptChild(pPair, JsonCreateString(market.c_str()));
         JsonAdoptChild(pPair, JsonCreateString(code.c_str()));
-        JsonRelease(pPair);
     }
     TClibStr str;
     return JsonToText(doc.GetRoot(), TRUE, str) ? str.Str() : "";

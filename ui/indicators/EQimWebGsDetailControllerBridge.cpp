@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "formula/FormulaFile.h"
 #include "formula/MainCalcInterface.h"
 #include "ui/indicators/EQimWebGsDetailController.h"
@@ -20,19 +21,8 @@ constexpr size_t kCheckMessageBytes = 200;
 constexpr size_t kCompileErrorBytes = 1024;
 constexpr const char* kCompiled = "编译成功";
 
-// One reference to a node (the reader's look-ups hand out one each).
-struct JsonRef {
-    JsonNode* h = nullptr;
-    explicit JsonRef(JsonNode* p = nullptr) : h(p) {}
-    JsonRef(JsonRef&& o) noexcept : h(o.h) { o.h = nullptr; }
-    JsonRef(const JsonRef&) = delete;
-    JsonRef& operator=(const JsonRef&) = delete;
-    ~JsonRef() { JsonRelease(h); }
-    operator JsonNode*() const { return h; }
-};
-
-JsonRef Child(JsonNode* h, const char* pszKey) {
-    return JsonRef(h && JsonGetType(h) == JT_OBJECT ? JsonGetChild(h, pszKey, FALSE) : nullptr);
+CJsonRef Child(JsonNode* h, const char* pszKey) {
+    return CJsonRef(h && JsonGetType(h) == JT_OBJECT ? JsonGetChild(h, pszKey, FALSE) : nullptr);
 }
 
 std::string TextOf(JsonNode* h) {
@@ -72,44 +62,45 @@ bool EQimWebGsDetailController::urlCall(const std::string& strUrl) {
     if (qimgs::PercentDecode(parts[2]) != "qimBjzb") return false;
     const std::string strArgs = qimgs::PercentDecode(parts[3]);
     if (strArgs.size() > INT32_MAX) return false;
-    JsonRef args(
+    CJsonRef args(
         JsonParseBuffer(strArgs.data(), static_cast<int>(strArgs.size()), CP_UTF8, CP_UTF8));
-    if (args.h == nullptr || JsonGetType(args.h) != JT_OBJECT || JsonGetCount(args.h) < 1)
+    if (args.Get() == nullptr || JsonGetType(args.Get()) != JT_OBJECT ||
+        JsonGetCount(args.Get()) < 1)
         return false;
     const std::string strFunction = qimgs::GbText(qimgs::PercentDecode(parts[4]));
-    const std::string strCall = TextOf(Child(args.h, "zbFunc"));
+    const std::string strCall = TextOf(Child(args.Get(), "zbFunc"));
     if (strCall == "getZbInfo") {
         Answer(strFunction, GetZbInfoJson());
     } else if (strCall == "checkAcCode") {
-        const std::string gb = qimgs::ToGb(TextOf(Child(args.h, "acCode")));
+        const std::string gb = qimgs::ToGb(TextOf(Child(args.Get(), "acCode")));
         char szMessage[kCheckMessageBytes] = {};
         int nResult =
             m_tcalc ? m_tcalc->CheckUserFormulaName(gb.c_str(), szMessage, kCheckMessageBytes - 2)
                     : 0;
         std::string msg = qimgs::FieldText(szMessage, sizeof szMessage);
-        if (m_bgseditflag && !nResult && TextOf(Child(args.h, "acCode")) == m_straccode &&
+        if (m_bgseditflag && !nResult && TextOf(Child(args.Get(), "acCode")) == m_straccode &&
             !m_straccode.empty()) {
             nResult = 1;
             msg.clear();
         }
         Answer(strFunction, qimgs::ResultText(nResult ? 1 : 0, msg));
     } else if (strCall == "resetAcCode") {
-        const std::string strNew = TextOf(Child(args.h, "newAcCode"));
+        const std::string strNew = TextOf(Child(args.Get(), "newAcCode"));
         const std::string gb = qimgs::ToGb(strNew);
         char szMessage[kCheckMessageBytes] = {};
         if (m_tcalc &&
             m_tcalc->CheckUserFormulaName(gb.c_str(), szMessage, kCheckMessageBytes - 2)) {
-            UpdateGsInfo(args.h);
+            UpdateGsInfo(args.Get());
             m_straccode = qimgs::FieldText(m_gsinfo.acCode, sizeof m_gsinfo.acCode);
             qimgs::StoreField(m_gsinfo.acCode, sizeof m_gsinfo.acCode, strNew);
         }
     } else if (strCall == "setParam") {
-        if (IntegerOf(Child(args.h, "result")) != 0) {
-            UpdateGsInfo(args.h);
+        if (IntegerOf(Child(args.Get(), "result")) != 0) {
+            UpdateGsInfo(args.Get());
             GotoGsbj2();
         }
     } else if (strCall == "explainZb") {
-        UpdateGsInfo(args.h);
+        UpdateGsInfo(args.Get());
         std::string strExplain;
         if (m_gsinfo.lpszDefTxt && m_gsinfo.lpszDefTxt[0] && m_tcalc) {
             const char* psz = m_tcalc->ExplainFormula(m_gsinfo.lpszDefTxt);
@@ -117,7 +108,7 @@ bool EQimWebGsDetailController::urlCall(const std::string& strUrl) {
         }
         Answer(strFunction, qimgs::ResultText(1, strExplain));
     } else if (strCall == "compileZb") {
-        UpdateGsInfo(args.h);
+        UpdateGsInfo(args.Get());
         const int nResult = m_tcalc ? m_tcalc->CompileFormula(&m_gsinfo) : 0;
         if (nResult) {
             Answer(strFunction,
@@ -130,7 +121,7 @@ bool EQimWebGsDetailController::urlCall(const std::string& strUrl) {
             Answer(strFunction, qimgs::ResultText(0, qimgs::FieldText(szError, sizeof szError)));
         }
     } else if (strCall == "saveZb" || strCall == "changeZb") {
-        UpdateGsInfo(args.h);
+        UpdateGsInfo(args.Get());
         if (m_tcalc == nullptr) return false;
         tag_INDEXINFO* pFound = nullptr;
         if (strCall == "changeZb") {
@@ -172,7 +163,7 @@ bool EQimWebGsDetailController::urlCall(const std::string& strUrl) {
 }
 
 void EQimWebGsDetailController::UpdateGsInfo(JsonNode* hArgs) {
-    JsonRef h = Child(hArgs, "zbInfo");
+    CJsonRef h = Child(hArgs, "zbInfo");
     if (h == nullptr || JsonGetType(h) != JT_OBJECT) return;
     qimgs::StoreField(m_gsinfo.acCode, sizeof m_gsinfo.acCode, TextOf(Child(h, "acCode")));
     qimgs::StoreField(m_gsinfo.acName, sizeof m_gsinfo.acName, TextOf(Child(h, "acName")));
@@ -190,11 +181,11 @@ void EQimWebGsDetailController::UpdateGsInfo(JsonNode* hArgs) {
     m_gsinfo.nType = static_cast<uint8_t>(IntegerOf(Child(h, "nType")));
     m_gsinfo.nIndexNo =
         static_cast<int16_t>(static_cast<uint16_t>(IntegerOf(Child(h, "nIndexNo"))));
-    JsonRef hPara = Child(h, "aPara");
+    CJsonRef hPara = Child(h, "aPara");
     if (hPara == nullptr || JsonGetType(hPara) != JT_ARRAY || m_gsinfo.nParaNum == 0) return;
     const int n = std::min<int>(m_gsinfo.nParaNum, JsonGetCount(hPara));
     for (int i = 0; i < n; ++i) {
-        JsonRef hItem(JsonGetChildAt(hPara, i, FALSE));
+        CJsonRef hItem(JsonGetChildAt(hPara, i, FALSE));
         tag_ParaInfo& a = m_gsinfo.aPara[i];
         qimgs::StoreField(a.acParaName, sizeof a.acParaName, TextOf(Child(hItem, "acParaName")));
         a.nDefault = static_cast<float>(IntegerOf(Child(hItem, "nDefault")));

@@ -9,6 +9,7 @@
 
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "ui/util/IXCommon.h"
 #include "ui/util/TextCodec.h"
 
@@ -21,27 +22,16 @@ constexpr uint64_t kJsonRequestSize = 8192;
 // a comma); it only bounds the room taken in advance.
 constexpr uint64_t kMaxGrowth = 8;
 
-// Owns one reference of a JSON node.
-struct CJsonRef {
-    explicit CJsonRef(JsonNode* p) : pNode(p) {}
-    ~CJsonRef() { JsonRelease(pNode); }
-    CJsonRef(const CJsonRef&) = delete;
-    CJsonRef& operator=(const CJsonRef&) = delete;
-    JsonNode* pNode;
-};
-
 // Appends a string; answers it while the array holds it, else null.
 JsonNode* AppendText(JsonNode* hArray, const std::string& text) {
-    JsonNode* hText = JsonCreateStringN(text.data(), static_cast<int>(text.size()));
+    CJsonRef hText(JsonCreateStringN(text.data(), static_cast<int>(text.size())));
     bool bHeld = JsonAppendChild(hArray, hText) != FALSE;
-    JsonRelease(hText);
-    return bHeld ? hText : nullptr;
+    return bHeld ? hText.Get() : nullptr;
 }
 
 JsonNode* AppendArray(JsonNode* hParent) {
-    JsonNode* hArray = JsonCreateChild(hParent, nullptr, JT_ARRAY);
-    JsonRelease(hArray);  // the parent holds it
-    return hArray;
+    // The parent holds it once this reference goes.
+    return CJsonRef(JsonCreateChild(hParent, nullptr, JT_ARRAY)).Get();
 }
 
 // JSON texts in the writer's indented form without line ends, appended one
@@ -240,7 +230,7 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
     CJsonRef head(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
     CJsonRef keys(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
     CJsonRef infos(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
-    if (head.pNode == nullptr || keys.pNode == nullptr || infos.pNode == nullptr)
+    if (head.Get() == nullptr || keys.Get() == nullptr || infos.Get() == nullptr)
         return std::nullopt;
 
     if (bRows) {
@@ -254,12 +244,12 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
                 key = std::string("F");
                 key->append(std::to_string(nID));
             }
-            AppendText(keys.pNode, *key);
+            AppendText(keys.Get(), *key);
         }
         for (int64_t nPos = 0; nPos < nFields; ++nPos) {
             std::optional<platform::CValue> info = pIX->GetFieldInfoAt(nPos, eEncoding);
             if (!info || info->Count() == 0) continue;
-            JsonNode* hInfo = AppendArray(infos.pNode);
+            JsonNode* hInfo = AppendArray(infos.Get());
             AppendText(hInfo, "0");
             AppendText(hInfo, std::to_string(info->Get("FieldID").AsInteger()));
             AppendText(hInfo, info->Get("FieldName").AsText());
@@ -276,14 +266,14 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
     // were there.
     OptText error = pIX->GetErrInfo(eEncoding);
     std::string errorText = error ? *error : std::string();
-    AppendText(head.pNode, std::to_string(nReturn));
-    AppendText(head.pNode, errorText);
-    JsonNode* hCount = AppendText(head.pNode, std::to_string(bRows && nTotal > 0 ? nTotal : 0));
-    AppendText(head.pNode, "");
-    AppendText(head.pNode, errorText);
+    AppendText(head.Get(), std::to_string(nReturn));
+    AppendText(head.Get(), errorText);
+    JsonNode* hCount = AppendText(head.Get(), std::to_string(bRows && nTotal > 0 ? nTotal : 0));
+    AppendText(head.Get(), "");
+    AppendText(head.Get(), errorText);
 
     CTopArray table;
-    if (!table.Add(head.pNode) || !table.Add(keys.pNode) || !table.Add(infos.pNode))
+    if (!table.Add(head.Get()) || !table.Add(keys.Get()) || !table.Add(infos.Get()))
         return std::string();
     size_t nHeadSize = table.Size();
 
@@ -321,7 +311,7 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
     if (bRows && nTotal > 0 && nRows != nTotal) {
         JsonSetText(hCount, std::to_string(nRows).c_str());
         CTopArray start;
-        if (!start.Add(head.pNode) || !start.Add(keys.pNode) || !start.Add(infos.pNode))
+        if (!start.Add(head.Get()) || !start.Add(keys.Get()) || !start.Add(infos.Get()))
             return std::string();
         size_t nStart = start.Size();
         text.replace(0, nHeadSize, start.Close(), 0, nStart);
@@ -339,12 +329,12 @@ OptText IXCommon::GetIXFromJsonStr(const std::string& structName, const std::str
     ix.WriteInit(structName, kJsonRequestSize);
     CJsonRef root(
         JsonParseBuffer(jsonText.data(), static_cast<int>(jsonText.size()), CP_UTF8, CP_UTF8));
-    if (JsonGetType(root.pNode) == JT_OBJECT) {
-        TClibPosition pos = JsonGetFirstPos(root.pNode);
+    if (JsonGetType(root.Get()) == JT_OBJECT) {
+        TClibPosition pos = JsonGetFirstPos(root.Get());
         while (pos != nullptr) {
-            CJsonRef member(JsonGetNext(root.pNode, pos));
-            const char* pszKey = JsonGetKey(member.pNode);
-            ix.SetItemValue(pszKey != nullptr ? pszKey : "", MemberText(member.pNode), 0);
+            CJsonRef member(JsonGetNext(root.Get(), pos));
+            const char* pszKey = JsonGetKey(member.Get());
+            ix.SetItemValue(pszKey != nullptr ? pszKey : "", MemberText(member.Get()), 0);
         }
     }
     ix.AddEOL();

@@ -8,6 +8,7 @@
 
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "ui/util/NumberText.h"
 
 using platform::CValue;
@@ -35,14 +36,13 @@ CValue ToValue(JsonNode* hJson) {
             CValue v = bObject ? CValue::Dictionary(nCount) : CValue::Array(nCount);
             TClibPosition pos = JsonGetFirstPos(hJson);
             while (pos != nullptr) {
-                JsonNode* hChild = JsonGetNext(hJson, pos);
+                CJsonRef hChild(JsonGetNext(hJson, pos));
                 if (bObject) {
                     const char* pszKey = JsonGetKey(hChild);
                     v.Set(pszKey != nullptr ? pszKey : "", ToValue(hChild));
                 } else {
                     v.Append(ToValue(hChild));
                 }
-                JsonRelease(hChild);  // handed out with a reference
             }
             return v;
         }
@@ -73,13 +73,12 @@ JsonNode* ToNode(const CValue& v) {
             const bool bObject = v.IsDictionary();
             JsonNode* hNode = JsonCreateChild(nullptr, nullptr, bObject ? JT_OBJECT : JT_ARRAY);
             for (size_t i = 0; i < v.Count(); ++i) {
-                JsonNode* hChild = ToNode(bObject ? v.ValueAt(i) : v.At(i));
+                CJsonRef hChild(ToNode(bObject ? v.ValueAt(i) : v.At(i)));
                 if (bObject) {
                     JsonSetChild(hNode, v.KeyAt(i).data(), hChild);
                 } else {
                     JsonAppendChild(hNode, hChild);
                 }
-                JsonRelease(hChild);
             }
             return hNode;
         }
@@ -134,11 +133,9 @@ int32_t EntryInteger32(const CValue& v) {
 
 CValue ParseJson(const std::string& json) {
     if (json.empty()) return CValue();
-    JsonNode* hRoot = JsonParseBuffer(json.data(), static_cast<int>(json.size()), CP_UTF8, CP_UTF8);
+    CJsonRef hRoot(JsonParseBuffer(json.data(), static_cast<int>(json.size()), CP_UTF8, CP_UTF8));
     if (hRoot == nullptr) return CValue();
-    CValue v = ToValue(hRoot);
-    JsonRelease(hRoot);
-    return v;
+    return ToValue(hRoot);
 }
 
 }  // namespace
@@ -241,7 +238,7 @@ std::string QimJsonDataRecv::toString() const {
         top.Append(m_data);
     }
 
-    JsonNode* hRoot = ToNode(top);
+    CJsonRef hRoot(ToNode(top));
     std::string out;
     int nSize = 0;
     if (JsonWriteValueLayout(hRoot, 0, JSON_LAYOUT_PRETTY_ONE_LINE, nullptr, 0, &nSize, CP_UTF8)) {
@@ -254,6 +251,5 @@ std::string QimJsonDataRecv::toString() const {
             out.clear();
         }
     }
-    JsonRelease(hRoot);
     return out;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAInetJobs.h"
@@ -34,11 +35,12 @@ void ReadRouteInfo(const BYTE* p, int n) {
     static RouteHarness s_harness;
     CTAClient* pClient = s_harness.pClient;
     pClient->UpdateRouteInfo("call", reinterpret_cast<const char*>(p), n);
-    JsonNode* hDocument = JsonParseText("{}", 936, 936);
-    pClient->PrimeRouteInfo(hDocument, "call");
     TClibStr strText;
-    JsonToText(hDocument, TRUE, strText);
-    JsonRelease(hDocument);
+    {
+        CJsonRef hDocument(JsonParseText("{}", 936, 936));
+        pClient->PrimeRouteInfo(hDocument, "call");
+        JsonToText(hDocument, TRUE, strText);
+    }
     BYTE abArea[CTAJob_InetTQL::kOptionArea];
     int nUsed = CTAJob_InetTQL::BuildOption("call", strText.Str(), abArea);
     if (nUsed > CTAJob_InetTQL::kOptionArea) __builtin_trap();

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "ui/util/IXCommon.h"
 
 namespace {
 
 void Check(const OptText& table) {
     if (!table) return;
-    JsonNode* hRoot = JsonParseText(table->c_str(), 65001, 65001);
+    CJsonRef hRoot(JsonParseText(table->c_str(), 65001, 65001));
     if (hRoot == nullptr || JsonGetType(hRoot) != JT_ARRAY) __builtin_trap();
-    JsonRelease(hRoot);
 }
 
 }  // namespace

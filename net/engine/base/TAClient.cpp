@@ -14,6 +14,7 @@
 #include "base/sys/Lock.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TACluster.h"
 #include "net/engine/base/TAEngineBase.h"
 #include "net/engine/base/TAErrors.h"
@@ -546,16 +547,15 @@ void CTAClient::PrimeRouteInfo(JsonNode* hDocument, const char* pszName) {
     const char* pszKey = m_pEngine->FindJobRoute(pszName, &nExpire);
     if (pszKey == nullptr || pszKey[0] == '\0') return;
     char szText[kRouteTextSize];
-    JsonNode* hValue = nullptr;
+    CJsonRef hValue;
     const char* pszMember = "RI";
     if (GetRouteInfo(szText, sizeof(szText), pszKey, nExpire) && szText[0] != '\0') {
-        hValue = JsonCreateString(szText);
+        hValue.Reset(JsonCreateString(szText));
     } else {
         pszMember = "RIR";
-        hValue = JsonCreateString("1");
+        hValue.Reset(JsonCreateString("1"));
     }
     JsonSetChild(hDocument, pszMember, hValue);
-    JsonRelease(hValue);
 }
 
 void CTAClient::UpdateRouteInfo(const char* pszName, const char* pText, int nLength) {
@@ -566,9 +566,9 @@ void CTAClient::UpdateRouteInfo(const char* pszName, const char* pText, int nLen
         SetRouteInfo(pszKey, "");
         return;
     }
-    JsonNode* hAnswer = JsonParseBuffer(pText, nLength, kRouteCodePage, kRouteCodePage);
-    JsonNode* hRI = JsonGetChild(hAnswer, "RI", FALSE);
-    if (hRI != nullptr && JsonGetType(hRI) != JT_NULL) {
+    CJsonRef hAnswer(JsonParseBuffer(pText, nLength, kRouteCodePage, kRouteCodePage));
+    CJsonRef hRI(JsonGetChild(hAnswer, "RI", FALSE));
+    if (hRI.HasValue()) {
         TClibStr strText;
         if (JsonGetType(hRI) == JT_OBJECT || JsonGetType(hRI) == JT_ARRAY) {
             JsonToText(hRI, TRUE, strText);
@@ -577,6 +577,4 @@ void CTAClient::UpdateRouteInfo(const char* pszName, const char* pText, int nLen
         }
         SetRouteInfo(pszKey, strText.Str());
     }
-    JsonRelease(hRI);
-    JsonRelease(hAnswer);
 }

@@ -1,6 +1,7 @@
 #include "net/engine/families/TAInetJobs.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/clib/Alloc.h"
 #include "base/clib/IpAddr.h"
@@ -381,21 +382,16 @@ void CTAJob_InetSSLShake::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTran
 
 // The option object of named and remote calls.
 
-bool TASetOptionRIJS(JsonNode** phOption, const char* pszMember, const char* pszValue) {
+bool TASetOptionRIJS(CJsonRef* pOption, const char* pszMember, const char* pszValue) {
     if (pszMember == nullptr || pszMember[0] == '\0') {
-        JsonNode* hNew =
-            JsonParseText(pszValue != nullptr ? pszValue : "", kOptionCodePage, kOptionCodePage);
-        if (hNew == nullptr || JsonGetType(hNew) != JT_OBJECT) {
-            JsonRelease(hNew);
-            return false;
-        }
-        JsonRelease(*phOption);
-        *phOption = hNew;
+        CJsonRef hNew(
+            JsonParseText(pszValue != nullptr ? pszValue : "", kOptionCodePage, kOptionCodePage));
+        if (hNew == nullptr || JsonGetType(hNew) != JT_OBJECT) return false;
+        *pOption = std::move(hNew);
         return true;
     }
-    JsonNode* hValue = JsonCreateString(pszValue != nullptr ? pszValue : "");
-    JsonSetChild(*phOption, pszMember, hValue);
-    JsonRelease(hValue);
+    JsonSetChild(*pOption, pszMember,
+                 CJsonRef(JsonCreateString(pszValue != nullptr ? pszValue : "")));
     return true;
 }
 
@@ -405,9 +401,7 @@ void TAGetOptionRIJS(JsonNode* hOption, const char* pszMember, char* pszBuffer, 
     if (pszMember == nullptr || pszMember[0] == '\0') {
         JsonToText(hOption, TRUE, strText);
     } else {
-        JsonNode* hMember = JsonGetChild(hOption, pszMember, FALSE);
-        JsonGetTextInto(hMember, strText);
-        JsonRelease(hMember);
+        JsonGetTextInto(CJsonRef(JsonGetChild(hOption, pszMember, FALSE)), strText);
     }
     std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%s", strText.Str());
 }
@@ -416,12 +410,12 @@ void TAGetOptionRIJS(JsonNode* hOption, const char* pszMember, char* pszBuffer, 
 
 CTAJob_InetTQL::CTAJob_InetTQL() {
     m_bComposite = true;
-    m_hOption = JsonParseText("{}", kOptionCodePage, kOptionCodePage);
+    m_hOption.Reset(JsonParseText("{}", kOptionCodePage, kOptionCodePage));
     TALogPrintf(kTALogDebug, "CTAJob_InetTQL(),0x%p", static_cast<void*>(this));
 }
 
 CTAJob_InetTQL::~CTAJob_InetTQL() {
-    JsonRelease(m_hOption);
+    m_hOption.Reset();
     TALogPrintf(kTALogDebug, "~CTAJob_InetTQL(),0x%p", static_cast<void*>(this));
 }
 

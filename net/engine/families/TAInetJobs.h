@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TAJob.h"
 
-struct JsonNode;
 class CTAIdentity;
 class CTAPeer;
 
@@ -20,7 +20,7 @@ class CTAPeer;
 // changed, when it is not a JSON object); otherwise the member becomes the
 // value as a text. Get: the member's text, or the whole object's compact
 // text for an empty name, cut to the buffer; empty when missing.
-bool TASetOptionRIJS(JsonNode** phOption, const char* pszMember, const char* pszValue);
+bool TASetOptionRIJS(CJsonRef* pOption, const char* pszMember, const char* pszValue);
 void TAGetOptionRIJS(JsonNode* hOption, const char* pszMember, char* pszBuffer, int nSize);
 
 class CTAJob_InetTouch : public CTABinaryJob {
@@ -102,7 +102,7 @@ public:
 
 protected:
     std::string m_strName;
-    JsonNode* m_hOption = nullptr;  // the option document, one reference
+    CJsonRef m_hOption;  // the option document
 };
 
 class CTAJob_InetTJS : public CTAJob_InetTQL {

@@ -201,7 +201,7 @@ void CTAJob_RPCLogin::OnExecute() {
 
 CTAJob_RPCInvoke::CTAJob_RPCInvoke() {
     m_bComposite = true;
-    m_hOption = JsonParseText("{}", kOptionCodePage, kOptionCodePage);
+    m_hOption.Reset(JsonParseText("{}", kOptionCodePage, kOptionCodePage));
     TALogPrintf(kTALogDebug, "CTAJob_RPCInvoke(),0x%p", static_cast<void*>(this));
 }
 
@@ -209,7 +209,7 @@ CTAJob_RPCInvoke::~CTAJob_RPCInvoke() {
     TALogPrintf(kTALogDebug, "~CTAJob_RPCInvoke(),0x%p", static_cast<void*>(this));
     if (m_pUser != nullptr) m_pUser->DelRef("~CTAJob_RPCInvoke");
     m_pUser = nullptr;
-    JsonRelease(m_hOption);
+    m_hOption.Reset();
 }
 
 DWORD CTAJob_RPCInvoke::CallTypeOf(const char* pszType) {

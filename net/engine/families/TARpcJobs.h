@@ -9,10 +9,10 @@
 
 #include <string>
 
+#include "data/json/JsonRef.h"
 #include "net/engine/base/TAJob.h"
 #include "net/engine/families/TAOpenEx.h"
 
-struct JsonNode;
 class CTARpcUserInfo;
 class CTAClientRPC;
 
@@ -104,7 +104,7 @@ private:
     DWORD m_nTransId = 0;
     bool m_bPending = false;  // counted in the client's pending calls
     bool m_bSequenceFailed = false;
-    JsonNode* m_hOption = nullptr;  // the option object, one reference
+    CJsonRef m_hOption;  // the option object
 };
 
 class CTAJob_OpenRPCEx : public CTAJob_OpenEx {

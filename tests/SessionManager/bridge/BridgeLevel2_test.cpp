@@ -9,6 +9,7 @@
 #include "SessionManager/ProtocolSZSDK2QIM.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "data/json/JsonRef.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
 #include "tests/peers/common/QuoteRecord.h"
 
@@ -49,13 +50,10 @@ std::string Request(uint16_t nFunc, const char* pszCode) {
 
 // The record the level-2 service makes of a queue push.
 std::string QueueRecord(const char* pszPush, const char* pszCode) {
-    JsonNode* hRoot = JsonParseText(pszPush, 936, 936);
-    JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
-    JsonNode* hInfo = JsonGetChild(hRoot, "HQInfo", FALSE);
+    CJsonRef hRoot(JsonParseText(pszPush, 936, 936));
+    CJsonRef hData(JsonGetChild(hRoot, "Data", FALSE));
+    CJsonRef hInfo(JsonGetChild(hRoot, "HQInfo", FALSE));
     const qim::mobile::L2Bytes record = qim::mobile::L2QueueRecord(hData, 1, pszCode, hInfo);
-    JsonRelease(hInfo);
-    JsonRelease(hData);
-    JsonRelease(hRoot);
     return std::string(record.begin(), record.end());
 }
 

@@ -12,6 +12,7 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "SessionManager/bridge/TerminalInfo.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "tests/support/ScratchDir.h"
 
 using qim::bridge::TerminalInfo;
@@ -32,12 +33,10 @@ std::vector<std::string> Split(const std::string& text, char c) {
 
 // The member's text of a JSON object text; "<none>" when missing.
 std::string Member(const std::string& json, const char* pszName) {
-    JsonNode* h = JsonParseBuffer(json.data(), static_cast<int>(json.size()), 65001, 65001);
+    CJsonRef h(JsonParseBuffer(json.data(), static_cast<int>(json.size()), 65001, 65001));
     if (h == nullptr) return "<unparsable>";
-    JsonNode* c = JsonGetChild(h, pszName, FALSE);
-    std::string out = c != nullptr ? JsonGetText(c, TRUE) : "<none>";
-    JsonRelease(h);
-    return out;
+    CJsonRef c(JsonGetChild(h, pszName, FALSE));
+    return c != nullptr ? JsonGetText(c, TRUE) : "<none>";
 }
 
 TEST(TerminalInfo, ItemListIsValidJsonWithQuotesAndBackslashes) {

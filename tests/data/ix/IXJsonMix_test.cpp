@@ -6,6 +6,7 @@
 #include "base/str/ClibStr.h"
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
+#include "data/json/JsonRef.h"
 #include "tests/data/ix/IXFormFixtures.h"
 #include "tests/support/IconvOracle.h"
 
@@ -326,8 +327,8 @@ TEST(IXJsonMix, AddFieldKeysFromJsonTakesArraysAndObjects) {
     CJson doc;
     const char kText[] = R"({"keys":["1200","name"],"obj":{"m":1,"n":2}})";
     ASSERT_TRUE(doc.LoadFromBuffer(kText, sizeof(kText) - 1, 936, 936));
-    JsonNode* hKeys = JsonGetChild(doc.GetRoot(), "keys", FALSE);
-    JsonNode* hObject = JsonGetChild(doc.GetRoot(), "obj", FALSE);
+    CJsonRef hKeys(JsonGetChild(doc.GetRoot(), "keys", FALSE));
+    CJsonRef hObject(JsonGetChild(doc.GetRoot(), "obj", FALSE));
     CIXCommon ix;
     ASSERT_TRUE(ix.CreateStructAs("1", nullptr, 0, 0, 0x12, 0xB12));
     EXPECT_TRUE(ix.AddFieldKeysFromJson(hKeys));
@@ -335,8 +336,6 @@ TEST(IXJsonMix, AddFieldKeysFromJsonTakesArraysAndObjects) {
     EXPECT_TRUE(ix.AddFieldKeysFromJson(nullptr));
     EXPECT_EQ(KeysOf(ix), (std::vector<std::string>{"1200", "name", "m", "n"}));
     EXPECT_EQ(IDsOf(ix), (std::vector<int>{1200, 2, 3, 4}));
-    JsonRelease(hKeys);
-    JsonRelease(hObject);
 }
 
 }  // namespace
