@@ -48,11 +48,11 @@ DataFxtDrawViewEx::DataFxtDrawViewEx(const tk::CRect& frame, std::shared_ptr<EQi
     m_nrightviewtag = m_rightview->Tag();
     // The layer's opacity is the toolkit's business: a view paints what
     // its DrawRect fills.
-    // No kept picture of the bars (as the intraday chart has): with one, a
-    // build without the sanitizers showed the bars of the layout before a
-    // change of the bar count on the screen (the screen test of forty bars
-    // dragged and zoomed). A cursor move repaints its strips only.
-    SetKeepsImage(false);
+    // A cursor move repaints strips of the chart: they come from the
+    // picture of the bars, drawn again only when the view is marked (new
+    // bars, a pan or zoom through drawTheView, a resize, a scheme, panes
+    // laid out again by the chart's setShowStyle).
+    SetKeepsImage(true);
 }
 
 DataFxtDrawViewEx::~DataFxtDrawViewEx() {

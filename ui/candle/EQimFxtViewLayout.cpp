@@ -4,6 +4,7 @@
 // the caption rows packed to their texts and the name labels' visibility.
 // Sums are formed in single precision, as the sizes are floats.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/ui/Font.h"
@@ -115,6 +116,12 @@ float EQimFxtView::GetCrossHeight() const {
 
 void EQimFxtView::setShowStyle(int16_t nStyle) {
     m_nShowStyle = nStyle;
+    // The drawing view keeps a picture of the bars: panes moved without a
+    // new range pass (a caption row that grew, a function label shown)
+    // must draw it again, or the old panes stay on the screen.
+    const std::array<tk::CRect, 6> before = {kLineRect, volRect,  zbRect,
+                                             zbf3Rect,  zbf4Rect, zbf5Rect};
+    const float fPriceUnitBefore = m_PricePerUnit;
     EQimCrossView* pCross = CrossView();
     if (m_bqimvertmode) {
         if (pCross != nullptr) pCross->m_btwomode = false;
@@ -416,6 +423,9 @@ void EQimFxtView::setShowStyle(int16_t nStyle) {
     // as the cross-hair's creation lay the panes out again without a new
     // range pass, and the bars would be drawn on the old height's scale.
     ScaleFactors();
+    const std::array<tk::CRect, 6> after = {kLineRect, volRect,  zbRect,
+                                            zbf3Rect,  zbf4Rect, zbf5Rect};
+    if (after != before || m_PricePerUnit != fPriceUnitBefore) DropChartImage();
 }
 
 // ---------------------------------------------------------------------------

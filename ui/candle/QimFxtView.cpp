@@ -257,6 +257,8 @@ bool QimFxtView::callfunc(const CValue& msg) {
         OnRefFxt();
     } else if (type == "REFBSFLAG") {
         m_efxt->m_bsdict = m_bsdict.DeepCopy();
+        // The flags are drawn with the bars, in their kept picture.
+        m_efxt->DropChartImage();
         m_efxt->Display();
     } else if (type == "CENTERDATE") {
         // The date may come as a number or as its digits.

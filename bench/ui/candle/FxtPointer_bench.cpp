@@ -226,6 +226,9 @@ void CursorMoves(CCursorWorld& w, benchmark::State& state) {
     }
     if (v.cursor != v.m_LeftNum + (bNext ? 100 : 101))
         state.SkipWithError("a move did not take the cross-hair to its bar");
+    const tk::CView* pDraw = v.drawView.get();
+    if (pDraw == nullptr || !pDraw->HasKeptImage())
+        state.SkipWithError("a move drew the bars again instead of copying their picture");
 }
 
 void BM_FxtCursorMove_Ours(benchmark::State& state) {
