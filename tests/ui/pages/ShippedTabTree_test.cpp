@@ -1,10 +1,9 @@
 // The shipped interface configuration's frame items: "TAB" titled "标签页",
-// a tab page of three tabs whose first is a split page holding a scrolling
-// column and a panorama grid; "TAB" titled "自选" with the subtitle "ZXG",
-// the own-stock tab the own-stock switch looks for; "HQCOMBO", the
-// quotes page with a tab per quote zone; every leaf but the zone quote
-// pages the empty page of its kind; and "ZXCOMBO", the web page of our
-// news page.
+// a tab page whose first tab is a split page holding a scrolling column
+// and a panorama grid and whose last is the multi-window split; "TAB"
+// titled "自选" with the subtitle "ZXG", the own-stock tab the own-stock
+// switch looks for; "HQCOMBO", the quotes page with a tab per quote zone;
+// and "ZXCOMBO", the news page, a tab page of our news page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,11 +11,13 @@
 
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/pages/PagesFixture.h"
+#include "ui/pages/QimGgComboController.h"
 #include "ui/pages/QimHqComboController.h"
 #include "ui/pages/QimQjkpComboController.h"
 #include "ui/pages/QimScrollViewController.h"
 #include "ui/pages/QimTabViewController.h"
 #include "ui/pages/QimViewLayoutViewController.h"
+#include "ui/pages/QimZxComboController.h"
 #include "ui/shell/sdk/QimPageItem.h"
 #include "ui/util/QimUtil.h"
 #include "ui/web/QimWebView.h"
@@ -60,9 +61,10 @@ TEST_F(ShippedTreeTest, TheOwnStockTabIsTheItemItsSwitchLooksFor) {
     ASSERT_TRUE(pFirst);
     EXPECT_EQ(pFirst->title(), "自选");
     EXPECT_EQ(pFirst->subtitle(), "ZXG");
-    ASSERT_EQ(pFirst->childItems()->size(), 2u);
+    ASSERT_EQ(pFirst->childItems()->size(), 3u);
     EXPECT_EQ((*pFirst->childItems())[0]->itemID(), "ZXG");
     EXPECT_EQ((*pFirst->childItems())[1]->itemID(), "HQMG");
+    EXPECT_EQ((*pFirst->childItems())[2]->itemID(), "ZXGCOMBO");
 }
 
 TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
@@ -79,7 +81,7 @@ TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
     ASSERT_NE(tab->m_segment(), nullptr);
     EXPECT_EQ(*tab->m_segment()->sectionTitles(),
               (std::vector<std::string>{"分时全景", "个股行情", "分时分析", "K线图", "个股信息",
-                                        "多股同列"}));
+                                        "多股同列", "多窗看盘"}));
     auto* split = dynamic_cast<QimViewLayoutViewController*>(tab->m_curVC());
     ASSERT_NE(split, nullptr);
     EXPECT_TRUE(split->m_splitView()->IsVertical());
@@ -104,6 +106,22 @@ TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
     tab->SelectIndex(1);
     EXPECT_EQ(tab->m_curVC()->ClassName(), "QimGGViewController");
     EXPECT_FALSE(QimPageClassTable::Shared().IsPlaceholder("QimGGViewController"));
+
+    // The multi-window split: the zone list in its multi-window mode above
+    // the stock page of that mode (the lists beside the chart alone).
+    tab->SelectIndex(6);
+    auto* dwkp = dynamic_cast<QimViewLayoutViewController*>(tab->m_curVC());
+    ASSERT_NE(dwkp, nullptr);
+    EXPECT_FALSE(dwkp->m_splitView()->IsVertical());
+    ASSERT_EQ(dwkp->m_viewcontrollers().size(), 2u);
+    EXPECT_EQ(Classes(dwkp->m_viewcontrollers()),
+              (std::vector<std::string>{"QimMGViewController", "QimGgComboController"}));
+    EXPECT_EQ(qimitem::FirstZone(dwkp->m_viewcontrollers()[0]->GetItem()), "hs_sha");
+    auto* stock = dynamic_cast<QimGgComboController*>(dwkp->m_viewcontrollers()[1].get());
+    ASSERT_NE(stock, nullptr);
+    EXPECT_NE(stock->m_zsfxtvc(), nullptr);
+    EXPECT_EQ(stock->m_gginfovc(), nullptr);
+    EXPECT_EQ(stock->m_tabvc(), nullptr);
 }
 
 TEST_F(ShippedTreeTest, QuotesItemShowsTheZoneTabsBesideTheColumn) {
@@ -132,12 +150,20 @@ TEST_F(ShippedTreeTest, QuotesItemShowsTheZoneTabsBesideTheColumn) {
     }
 }
 
-TEST_F(ShippedTreeTest, NewsItemIsTheWebPageOfOurNewsPage) {
+TEST_F(ShippedTreeTest, NewsItemIsATabPageOfOurNewsPage) {
     tk::TRef<QimMacBaseViewController> page = Make("ZXCOMBO");
-    auto* news = dynamic_cast<QimWebViewController*>(page.get());
-    ASSERT_NE(news, nullptr);
+    auto* combo = dynamic_cast<QimZxComboController*>(page.get());
+    ASSERT_NE(combo, nullptr);
     page->View()->SetFrame(CRect(0, 0, 800, 600));
     window->ContentView()->AddSubview(page->View());
+    auto* tab = dynamic_cast<QimTabViewController*>(combo->m_tabvc());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(*tab->m_segment()->sectionTitles(), (std::vector<std::string>{"资讯"}));
+    // The news mark reaches the web page, which keeps its lowest 40 points
+    // clear of the part of the tab page below the news page.
+    auto* news = dynamic_cast<QimWebViewController*>(tab->m_curVC());
+    ASSERT_NE(news, nullptr);
+    EXPECT_TRUE(news->m_bzixunflag);
     const std::string url = news->webView()->Url();
     EXPECT_EQ(url.rfind("file://" + QimUtil::GetHomePath() + "webApp/app/zx/index.html?color=", 0),
               0u)

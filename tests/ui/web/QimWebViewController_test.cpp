@@ -431,8 +431,8 @@ TEST_F(WebPageTest, ChannelRegistrationsGoWithThePage) {
     m_sdk.pSecondComm = nullptr;
 }
 
-// The shipped interface configuration's news tab: a "LocalURL" item whose
-// page is our news page in the home's webApp/app/, given the scheme, the
+// The shipped interface configuration's news tab: its tab, a "LocalURL"
+// item whose page is our news page in the home's webApp/app/, given the scheme, the
 // broker and the current security in its query; the page and the files it
 // names are shipped, and none of them names an address outside the
 // computer (the internal links' pseudo host aside).
@@ -440,7 +440,10 @@ TEST_F(WebPageTest, ShippedNewsTabShowsTheNewsPage) {
     const std::string shipped = QIM_SHIPPED_HOME;
     FrameConfigInfo config;
     config.LoadXmlText(ScratchDir::Read(shipped + "/syscfg/UIConfig.xml"));
-    const QimItemRef pItem = config.GetUIItem("ZXCOMBO");
+    const QimItemRef pNews = config.GetUIItem("ZXCOMBO");
+    ASSERT_TRUE(pNews);
+    EXPECT_EQ(pNews->templateName(), "Custom");
+    const QimItemRef pItem = FrameConfigInfo::GetChildItem(pNews, "ZXHOME");
     ASSERT_TRUE(pItem);
     EXPECT_EQ(pItem->type(), "LocalURL");
     EXPECT_EQ(pItem->runTag(), "zx/index.html");

@@ -235,7 +235,7 @@ TEST(MainWindowGtk, FillsTheScreenDrawsAsHeadlessSwitchesTabsAndClosesTheProgram
         // the button's background.
         QimMacTabBar* pTabs = pController->tabbar();
         ASSERT_NE(pTabs, nullptr);
-        ASSERT_EQ(pTabs->items().size(), 7u);
+        ASSERT_EQ(pTabs->items().size(), 8u);
         for (const auto& pItem : pTabs->items()) {
             SCOPED_TRACE(pItem->itemImageName());
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -178,7 +178,7 @@ TEST_F(TabColumn, ShippedItemsShowTheirIconsAndTheSelectedFormOnTheSelectedTab) 
     shell.Configure(ShippedUIConfig());
     Main().ShowWindow();
     QimMacTabBar* pBar = Main().tabbar();
-    ASSERT_EQ(pBar->items().size(), 7u);
+    ASSERT_EQ(pBar->items().size(), 8u);
     std::vector<std::vector<uint32_t>> shown;
     for (size_t i = 0; i < pBar->items().size(); ++i) {
         const QimMacTabBarItem& item = *pBar->items()[i];
@@ -194,7 +194,7 @@ TEST_F(TabColumn, ShippedItemsShowTheirIconsAndTheSelectedFormOnTheSelectedTab) 
         EXPECT_EQ(IconOf(item), ShippedIcon("black", name));
         shown.push_back(IconOf(item));
     }
-    // Seven different pictures.
+    // Eight different pictures.
     for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j)
             EXPECT_NE(shown[i], shown[j]) << i << j;

@@ -1,5 +1,5 @@
 // The shipped news page in a real web view (WebKitGTK under Xvfb): the
-// shipped interface configuration's news tab made as the web page, its
+// shipped interface configuration's news tab's web page made as the page, its
 // bridge on the core bridge's sessions to quote_peer. The page shows the
 // scheme and the broker of its query, the three index links and the
 // company-information link, "未登录交易" without a logged-in account and
@@ -155,7 +155,8 @@ protected:
     // The news tab's page in a window, on the security, once its script
     // has run.
     void ShowNewsTab(const std::string& code, int64_t nSetcode) {
-        const QimItemRef pItem = m_config.GetUIItem("ZXCOMBO");
+        const QimItemRef pItem =
+            FrameConfigInfo::GetChildItem(m_config.GetUIItem("ZXCOMBO"), "ZXHOME");
         ASSERT_TRUE(pItem);
         m_page = tk::MakeRef<QimWebViewController>(
             QimPageInit{&m_sdk, qimitem::ToValue(*pItem), CValue(), std::nullopt});
