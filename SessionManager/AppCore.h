@@ -585,7 +585,8 @@ private:
     // Owned; deleted by Uninit. Read without the core's lock: services made
     // under the data model's lock ask the core for the model.
     std::atomic<CDataModel*> m_pIDataModel{nullptr};
-    // Held by Init and Uninit all through; never taken by what they call.
+    // Serialises Init and Uninit: held by them all through, never taken by
+    // what they call; guards no field.
     CRITICAL_SECTION m_startLock ACQUIRED_BEFORE(CDataModel::m_lock);
     CRITICAL_SECTION m_lock ACQUIRED_AFTER(CDataModel::m_lock);  // recursive
     CQIMSSManager* m_pISessionMag GUARDED_BY(m_lock) = nullptr;  // owned; deleted by Uninit

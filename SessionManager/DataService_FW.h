@@ -376,11 +376,11 @@ private:
     void SetState(const char* pszKey, int nValue);
 
     CRITICAL_SECTION m_csStatLock;  // recursive; the database and the fields below
-    std::unique_ptr<struct BehaviorDb> m_pDb;
-    int m_iCurMaxIndex = 1;
-    int m_nBatchStart = 0;
-    int m_nBatchEnd = 0;
-    int m_nLastPost = 0;
+    std::unique_ptr<struct BehaviorDb> m_pDb PT_GUARDED_BY(m_csStatLock);
+    int m_iCurMaxIndex GUARDED_BY(m_csStatLock) = 1;
+    int m_nBatchStart GUARDED_BY(m_csStatLock) = 0;
+    int m_nBatchEnd GUARDED_BY(m_csStatLock) = 0;
+    int m_nLastPost GUARDED_BY(m_csStatLock) = 0;
     // Read on the main thread, changed by answers on engine threads too.
     std::atomic<uint32_t> m_nUploadTimer{0};
     std::atomic<uint32_t> m_nCountTimer{0};

@@ -281,7 +281,7 @@ private:
     CMaintainDataPtr FindStockByKey(std::string_view key);
     // The stock under the key or null, not referenced: only while m_lock is
     // held.
-    CMaintainData* FindStockLocked(std::string_view key);
+    CMaintainData* FindStockLocked(std::string_view key) REQUIRES(m_lock);
     void SyncMarketClock(const BYTE* pSnap);
     void AdoptSession(ISession* pSession);
     // A push of kind 23: true when consumed.
@@ -299,18 +299,18 @@ private:
     void RememberRequest(qim::verav::IJob* pJob, int nFuncID, const BYTE* pReq, int nReqLen);
 
     // The current security.
-    TClibStr m_strCurCode;
-    int m_nCurSetcode = -1;
+    TClibStr m_strCurCode GUARDED_BY(m_lock);
+    int m_nCurSetcode GUARDED_BY(m_lock) = -1;
     std::atomic<int> m_nLX{0};
     // Found by key text without making a string.
-    std::map<std::string, CMaintainDataPtr, std::less<>> m_mapStocks;
+    std::map<std::string, CMaintainDataPtr, std::less<>> m_mapStocks GUARDED_BY(m_lock);
     std::atomic<int> m_nClockOffset{0};
     int64_t m_tSyncLocal;
     int64_t m_tSyncServer;
     CRITICAL_SECTION m_lock;  // the service mutex, recursive
-    std::map<qim::verav::IJob*, std::string> m_mapSubscribeJobs;
-    std::map<qim::verav::IJob*, int> m_mapPendingJobs;
-    ISessionPtr m_pHQSession;
+    std::map<qim::verav::IJob*, std::string> m_mapSubscribeJobs GUARDED_BY(m_lock);
+    std::map<qim::verav::IJob*, int> m_mapPendingJobs GUARDED_BY(m_lock);
+    ISessionPtr m_pHQSession GUARDED_BY(m_lock);
     bool m_bUseHQDataMaintain = false;
     bool m_bSyncClock = true;
     bool m_bUserSZYL2 = false;

@@ -112,7 +112,7 @@ private:
     bool m_bClosing GUARDED_BY(m_lock) = false;       // destruction began
     std::atomic<int> m_nLastStatus{0};
     CRITICAL_SECTION m_lock;      // recursive
-    CRITICAL_SECTION m_sockLock;  // recursive; a socket's Connect, Close and Abort
+    CRITICAL_SECTION m_sockLock;  // recursive; serialises a socket's Connect, Close and Abort
 };
 
 // One GET (one POST with pszBody) through the transport's HTTP client: the

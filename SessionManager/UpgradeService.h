@@ -120,53 +120,54 @@ public:
                                        const std::string& strTmpFolder, long long nNow);
 
 private:
-    void Reset();
-    void SendQuery();
-    void OnQueryAnswer(const BYTE* pBody, int nLength);
-    void Download();
-    void OnBlock(const UpgradeAnswerHead& head, const BYTE* pBlock, bool bHttp);
-    bool NextPackage();
-    void Install();
+    void Reset() REQUIRES(m_runLock);
+    void SendQuery() REQUIRES(m_runLock);
+    void OnQueryAnswer(const BYTE* pBody, int nLength) REQUIRES(m_runLock);
+    void Download() REQUIRES(m_runLock);
+    void OnBlock(const UpgradeAnswerHead& head, const BYTE* pBlock, bool bHttp) REQUIRES(m_runLock);
+    bool NextPackage() REQUIRES(m_runLock);
+    void Install() REQUIRES(m_runLock);
     // Old mode: replaces the list by the fetched list's packages that are
     // not installed yet; false (after the error notification) when it names
     // none for this device.
-    bool PlanFromList();
-    bool InstallModule(UpgradePkgInfo& pkg);
-    bool CheckResume(UpgradePkgInfo& pkg, const std::string& strHash);
-    bool CheckHash(const UpgradePkgInfo& pkg);
-    bool Verified(const UpgradePkgInfo& pkg);
-    void MakeCurrent(size_t nIndex);
-    void Fail(const char* pszText);
-    void Notify(const char* pszName, const std::string& strBody);
-    std::string PkgList() const;
-    std::string LocalPath(const std::string& strFileName);
-    void ReloadEngine();
-    bool SessionSecured();
-    std::string SignKeyName();
+    bool PlanFromList() REQUIRES(m_runLock);
+    bool InstallModule(UpgradePkgInfo& pkg) REQUIRES(m_runLock);
+    bool CheckResume(UpgradePkgInfo& pkg, const std::string& strHash) REQUIRES(m_runLock);
+    bool CheckHash(const UpgradePkgInfo& pkg) REQUIRES(m_runLock);
+    bool Verified(const UpgradePkgInfo& pkg) REQUIRES(m_runLock);
+    void MakeCurrent(size_t nIndex) REQUIRES(m_runLock);
+    void Fail(const char* pszText) REQUIRES(m_runLock);
+    void Notify(const char* pszName, const std::string& strBody) REQUIRES(m_runLock);
+    std::string PkgList() const REQUIRES(m_runLock);
+    std::string LocalPath(const std::string& strFileName) REQUIRES(m_runLock);
+    void ReloadEngine() REQUIRES(m_runLock);
+    bool SessionSecured() REQUIRES(m_runLock);
+    std::string SignKeyName() REQUIRES(m_runLock);
     // The detached signature of the current package, fetched the way the
     // package came; the package is installed (or refused) when it is in.
-    void FetchSignature(const UpgradePkgInfo& pkg);
-    void OnSignature(const BYTE* pData, int nLength, int nTotal);
+    void FetchSignature(const UpgradePkgInfo& pkg) REQUIRES(m_runLock);
+    void OnSignature(const BYTE* pData, int nLength, int nTotal) REQUIRES(m_runLock);
 
-    int m_nCurUpdateType = 0;
-    int m_nAlreadyDownLen = 0;
-    size_t m_nIndex = 0;
-    FILE* m_pFile = nullptr;
-    bool m_bSingle = false;
-    std::vector<UpgradePkgInfo> m_list;
-    std::string m_strCurFile;
-    std::string m_strModule;
-    std::string m_strCurFrameworkVer;
-    uint32_t m_nHashLen = 0;
-    BYTE m_digest[16] = {};
-    bool m_bQuery = false;
-    bool m_bFrame = false;
-    bool m_bNoETag = false;
+    int m_nCurUpdateType GUARDED_BY(m_runLock) = 0;
+    int m_nAlreadyDownLen GUARDED_BY(m_runLock) = 0;
+    size_t m_nIndex GUARDED_BY(m_runLock) = 0;
+    FILE* m_pFile GUARDED_BY(m_runLock) = nullptr;
+    bool m_bSingle GUARDED_BY(m_runLock) = false;
+    std::vector<UpgradePkgInfo> m_list GUARDED_BY(m_runLock);
+    std::string m_strCurFile GUARDED_BY(m_runLock);
+    std::string m_strModule GUARDED_BY(m_runLock);
+    std::string m_strCurFrameworkVer GUARDED_BY(m_runLock);
+    uint32_t m_nHashLen GUARDED_BY(m_runLock) = 0;
+    BYTE m_digest[16] GUARDED_BY(m_runLock) = {};
+    bool m_bQuery GUARDED_BY(m_runLock) = false;
+    bool m_bFrame GUARDED_BY(m_runLock) = false;
+    bool m_bNoETag GUARDED_BY(m_runLock) = false;
     // 0 none asked, 1 being fetched, 2 fetched (or found missing).
-    int m_nSigState = 0;
-    CHttpDownFile* m_pDown = nullptr;
+    int m_nSigState GUARDED_BY(m_runLock) = 0;
+    CHttpDownFile* m_pDown GUARDED_BY(m_runLock) = nullptr;
     // Job answers, the downloader's worker and the caller's requests and
-    // options reach the run from three threads.
+    // options reach the run from three threads: guards every field of the
+    // run above.
     CRITICAL_SECTION m_runLock;  // recursive
 };
 

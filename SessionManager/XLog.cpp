@@ -59,7 +59,6 @@ FILE* OpenOwnLogFile(const char* pszPath, bool bRing) {
 
 XLog::XLog() : m_nLevel(0), m_pFile(nullptr), m_bDateInName(false), m_nRingSize(0), m_nRingPos(0) {
     clibSafeSprintf(m_szPath, sizeof(m_szPath), "%s", "XLOG");
-    clibInitCriticalSection(TRUE, &m_lock);
 }
 
 XLog::XLog(int nLevel, const char* pszFolder, const char* pszName, bool bDateInName) : XLog() {
@@ -68,7 +67,6 @@ XLog::XLog(int nLevel, const char* pszFolder, const char* pszName, bool bDateInN
 
 XLog::~XLog() {
     Close();
-    DeleteCriticalSection(&m_lock);
 }
 
 void XLog::Open(int nLevel, const char* pszFolder, const char* pszName, bool bDateInName,

@@ -101,7 +101,6 @@ private:
     bool m_bDateInName;
     int m_nRingSize;
     int m_nRingPos;
-    CRITICAL_SECTION m_lock;  // the logger's own; the operations above take none
 };
 
 // The process-wide logger of the core, built before main with threshold 0

@@ -87,7 +87,8 @@ public:
     virtual void OnShowToast(const CValue& /*text*/, const CValue* /*param*/) {}
 };
 
-// A receiver slot: notify held weakly, Param strongly.
+// A receiver slot: notify held weakly, Param strongly. Receivers are handed
+// in as std::shared_ptr, so std::weak_ptr observes them.
 struct NotifyParam {
     std::weak_ptr<IBridgeNotify> notify;
     CValue Param;

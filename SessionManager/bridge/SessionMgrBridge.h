@@ -120,6 +120,8 @@ class CIXCommon;
 
 namespace qim::bridge {
 
+// Owned by std::shared_ptr: its timers and answers, and the shell's host
+// readers, hold it by std::weak_ptr, whose lock keeps it through the call.
 class SessionMgrBridge : public std::enable_shared_from_this<SessionMgrBridge>,
                          public ITradeCacheSource {
 public:
@@ -872,6 +874,7 @@ private:
     PushNotifyParam m_HQStreamCB;
     HQCacheNotifyParam m_hqcacheCB;
     SessionMsgNotifyParam m_msgNotifyCB;
+    // The receivers are handed in as std::shared_ptr: std::weak_ptr observes them.
     std::weak_ptr<IBridgeNotify> m_ioctrlNotify;
     std::shared_ptr<QimSZCloudeSDKProtocol> m_szcloudesdkNotify;
     std::map<std::string, SessionCallParamPtr> m_dictJobCB;

@@ -4,10 +4,10 @@
 
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include "SessionManager/bridge/TerminalInfo.h"
 #include "base/clib/AtomicFile.h"
+#include "base/sys/ThreadSafety.h"
 #include "platform/ThreadCheck.h"
 #include "platform/UserDirs.h"
 #include "platform/desktop/PropertyList.h"
@@ -22,8 +22,8 @@
 namespace {
 
 std::atomic<QimJyCoreV2*> g_pInstalled{nullptr};
-std::mutex g_buildDateMutex;
-std::string g_buildDate;
+CMutex g_buildDateMutex;
+std::string g_buildDate GUARDED_BY(g_buildDateMutex);
 
 // The flag file is small; anything larger is not a flag file.
 constexpr std::streamsize kMaxFlagFile = 1 << 20;
@@ -190,14 +190,14 @@ void QimJyCoreV2::SetSysSdkDelegate(QIMCoreSDKDelegate* pSdk) {
 }
 
 void QimJyCoreV2::SetBuildDate(const std::string& date) {
-    std::lock_guard<std::mutex> lock(g_buildDateMutex);
+    CMutexLock lock(g_buildDateMutex);
     g_buildDate = date;
 }
 
 std::string QimJyCoreV2::GetCompileDate2() {
     std::string date;
     {
-        std::lock_guard<std::mutex> lock(g_buildDateMutex);
+        CMutexLock lock(g_buildDateMutex);
         date = g_buildDate;
     }
     return CompileDateOf(date);

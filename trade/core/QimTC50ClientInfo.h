@@ -57,6 +57,8 @@ enum class JyHostType : int32_t {
     kSimulated = 99,
 };
 
+// Owned by std::shared_ptr: its answers hold it by std::weak_ptr, whose lock
+// keeps it through the call.
 class QimTC50ClientInfo : public std::enable_shared_from_this<QimTC50ClientInfo> {
 public:
     QimTC50ClientInfo();

@@ -60,6 +60,7 @@ class SessionMgrBridge;
 // One fastest-host search: its site records and the race of its probe
 // threads with the result thread. Shared by them until the last one ends; a new entry
 // makes a new search, so a probe of an old one never touches the new.
+// Its time-out holds it by std::weak_ptr: the threads own it by std::shared_ptr.
 // The records' bfindbest, ntime and stime are written and read under lock.
 struct QimHqSearch : QimHqProbeRace {
     QimHqSearch() : QimHqProbeRace(true) {}

@@ -21,11 +21,11 @@ namespace {
 
 // The process-wide values of every candlestick chart. The lock lives as
 // long as the process, so a view released during exit still finds it.
-std::mutex& SnapshotLock() {
-    static auto* pLock = new std::mutex;
+CMutex& SnapshotLock() {
+    static auto* pLock = new CMutex;  // guards the snapshot slot
     return *pLock;
 }
-std::shared_ptr<const EQimSinHqInfo>& SnapshotSlot() {
+std::shared_ptr<const EQimSinHqInfo>& SnapshotSlot() REQUIRES(SnapshotLock()) {
     static auto* pSlot = new std::shared_ptr<const EQimSinHqInfo>;
     return *pSlot;
 }
@@ -190,7 +190,7 @@ void EQimFxtView::PreDealloc() {
     if (m_bSharedBars && BarSlot() == &m_AnalyseData) BarSlot() = nullptr;
     m_bSharedBars = false;
     if (m_pSnapshot) {
-        std::lock_guard<std::mutex> lock(SnapshotLock());
+        CMutexLock lock(SnapshotLock());
         if (SnapshotSlot() == m_pSnapshot) SnapshotSlot().reset();
         m_pSnapshot.reset();
     }
@@ -210,12 +210,12 @@ void EQimFxtView::OnHqBaseInfo(const EQimSinHqInfo& info) {
 }
 
 std::shared_ptr<const EQimSinHqInfo> EQimFxtView::SharedSnapshot() {
-    std::lock_guard<std::mutex> lock(SnapshotLock());
+    CMutexLock lock(SnapshotLock());
     return SnapshotSlot();
 }
 
 void EQimFxtView::SetSharedSnapshot(std::shared_ptr<const EQimSinHqInfo> pInfo) {
-    std::lock_guard<std::mutex> lock(SnapshotLock());
+    CMutexLock lock(SnapshotLock());
     SnapshotSlot() = std::move(pInfo);
 }
 

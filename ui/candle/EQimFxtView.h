@@ -9,8 +9,7 @@
 // further sub-panes (zbf3Rect … zbf5Rect).
 //
 // Locks: dataCondition is held around every replacement of the bar arrays
-// and never across a call out to the container or the engine. quecon
-// guards the chip copies.
+// and never across a call out to the container or the engine.
 //
 // Process-wide values shared by every chart view: one quote-snapshot slot
 // (replaced under a lock that lives as long as the process), one bar slot
@@ -105,6 +104,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sys/ThreadSafety.h"
 #include "formula/FormulaTypes.h"
 #include "platform/Value.h"
 #include "platform/ui/Color.h"
@@ -732,8 +732,10 @@ public:
     tk::TRef<tk::CMenu> m_menu;
     tk::TRef<tk::CAlert> m_alertsheet;
     tk::TRef<tk::CTextField> m_groupfield;
+    // Serialises the replacements of m_AnalyseData and m_AnalyseData_LayZs.
+    // The view is main-thread only and its other reads go unlocked, so the
+    // lock guards no field for the analysis.
     std::mutex dataCondition;
-    std::mutex quecon;
     std::shared_ptr<tk::CTimer> m_pretimer;
     std::shared_ptr<tk::CTimer> m_displayTimer;
 

@@ -55,9 +55,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "base/sys/ThreadSafety.h"
 #include "platform/Value.h"
 #include "platform/ui/RunLoop.h"
 #include "ui/candle/EQimFxtView.h"
@@ -244,8 +244,8 @@ public:
     EComm* g_psfHqComm = nullptr;  // not owned
     int32_t nsfwindindex = 0;
     platform::CValue m_lsdatearr = platform::CValue::Dictionary();
-    std::mutex m_lock;
-    int32_t m_ndateindex = 0;  // guarded by m_lock
+    CMutex m_lock;
+    int32_t m_ndateindex GUARDED_BY(m_lock) = 0;
     bool m_bggflag = false;
     QIMCoreSDKDelegate* m_appDelegate = nullptr;  // not owned
     QimVCProtocol* vcdelegate = nullptr;          // not retained

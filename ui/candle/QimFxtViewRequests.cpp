@@ -62,7 +62,7 @@ CValue OptionValue(const QimObjectDict* pOption) {
 }  // namespace
 
 int32_t QimFxtView::NextRequestNumber() {
-    std::lock_guard<std::mutex> lock(m_lock);
+    CMutexLock lock(m_lock);
     const int32_t n = m_ndateindex;
     m_ndateindex = n >= kMaxRequestNumber ? 0 : n + 1;
     return n;

@@ -243,7 +243,8 @@ private:
     std::string m_colorDomain;
     std::string m_sizeDomain;
     std::string m_imageRight;
-    std::weak_ptr<QimItemInfo> m_parentItem;  // not owned
+    // Not owned: items are held by std::shared_ptr, the parent owns its children.
+    std::weak_ptr<QimItemInfo> m_parentItem;
     QimTextList m_toolbarUnit = NewTextList();
     std::string m_strencode;
     std::string m_dylibname;

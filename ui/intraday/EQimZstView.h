@@ -732,6 +732,9 @@ public:
     int32_t ndate = 0;
     int32_t m_LeftNum = 0;
     int32_t m_DrawNum = 0;
+    // Serialises the replacements of the data collections and m_5zstans
+    // with the paint pass's reads. Main thread only, and the other reads go
+    // unlocked, so the lock guards no field for the analysis.
     std::mutex dataCondition;
     std::vector<std::string> m_lxzsarr;  // the 27 index codes drawn with the lead line
     std::vector<std::string> m_zstzbarr;

@@ -353,7 +353,7 @@ void QimZstView::SetHisDate(int32_t nDate) {
 // Requests.
 
 int32_t QimZstView::NextRequestNumber() {
-    std::lock_guard<std::mutex> lock(m_lock);
+    CMutexLock lock(m_lock);
     const int32_t n = m_ndateindex;
     m_ndateindex = n < kMaxRequestNumber ? n + 1 : 0;
     return n;

@@ -52,11 +52,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/sys/ThreadSafety.h"
 #include "platform/Value.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/View.h"
@@ -246,8 +246,8 @@ public:
     EComm* g_psfHqComm = nullptr;  // not owned
     int32_t nsfwindindex = 0;
     platform::CValue m_lsdatearr = platform::CValue::Dictionary();
-    std::mutex m_lock;
-    int32_t m_ndateindex = 0;  // guarded by m_lock
+    CMutex m_lock;
+    int32_t m_ndateindex GUARDED_BY(m_lock) = 0;
     bool m_bggflag = false;
     bool m_bzstdbkflag = false;
     QimVCProtocol* vcdelegate = nullptr;  // not retained

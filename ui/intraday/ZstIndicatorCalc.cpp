@@ -34,8 +34,8 @@
 
 // --- The snapshot and the callback ----------------------------------------------
 
-std::mutex& zstCalcSnapshotLock() {
-    static std::mutex s_lock;
+CMutex& zstCalcSnapshotLock() {
+    static CMutex s_lock;  // guards the slot below
     return s_lock;
 }
 
@@ -47,7 +47,7 @@ std::shared_ptr<const EQimSinHqInfo>& zstCalcQuoteSnapshot() {
 void ZstSetCalcSnapshot(std::shared_ptr<const EQimSinHqInfo> pInfo) {
     std::shared_ptr<const EQimSinHqInfo> pOld;
     {
-        std::lock_guard<std::mutex> lock(zstCalcSnapshotLock());
+        CMutexLock lock(zstCalcSnapshotLock());
         pOld = std::exchange(zstCalcQuoteSnapshot(), std::move(pInfo));
     }
     // The old record goes after the lock is released.
@@ -254,7 +254,7 @@ int32_t ZstCalcDataCallback(const char* pszCode, int16_t nMarket, int16_t nKind,
     // 1. A copy of the slot; the record itself is never changed in place.
     std::shared_ptr<const EQimSinHqInfo> pInfo;
     {
-        std::lock_guard<std::mutex> lock(zstCalcSnapshotLock());
+        CMutexLock lock(zstCalcSnapshotLock());
         pInfo = zstCalcQuoteSnapshot();
     }
     // 2. Only the snapshot's own security.

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
+#include "base/sys/ThreadSafety.h"
 #include "formula/HostData.h"
 
 #include <string>
@@ -36,11 +36,11 @@ int32_t ZstCalcDataCallback(const char* pszCode, int16_t nMarket, int16_t nKind,
                             uintptr_t nDates);
 
 // The lock of the snapshot slot; it lives as long as the process.
-std::mutex& zstCalcSnapshotLock();
+CMutex& zstCalcSnapshotLock();
 // The snapshot slot, shared by every intraday chart of the process (the
 // last writer wins); empty at start. Read or replace it only while holding
 // zstCalcSnapshotLock.
-std::shared_ptr<const EQimSinHqInfo>& zstCalcQuoteSnapshot();
+std::shared_ptr<const EQimSinHqInfo>& zstCalcQuoteSnapshot() REQUIRES(zstCalcSnapshotLock());
 // Replaces (null: empties) the slot under its lock.
 void ZstSetCalcSnapshot(std::shared_ptr<const EQimSinHqInfo> pInfo);
 

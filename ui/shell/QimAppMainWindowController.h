@@ -232,6 +232,7 @@ private:
     CPopup m_popups[3];
     tk::TRef<QimMacBaseViewController> m_keyguy;
     std::shared_ptr<ColourInfo> m_colorInfo;
-    // The colour table the bars' drawing block reads (the block holds it).
+    // The colour table the bars' drawing block reads: the block owns it by
+    // std::shared_ptr, so std::weak_ptr observes it.
     std::weak_ptr<std::shared_ptr<ColourInfo>> m_pBarColors;
 };

@@ -185,30 +185,30 @@ EChipView::EChipView(const tk::CRect& frame, std::shared_ptr<EQimGetData> getdat
 }
 
 EChipView::~EChipView() {
-    std::lock_guard<std::mutex> lock(mapcon);
+    CMutexLock lock(mapcon);
     for (ChipMap& m : m_map_show)
         m.clear();
 }
 
 bool EChipView::IsCalculating() {
-    std::lock_guard<std::mutex> lock(calccondition);
+    CMutexLock lock(calccondition);
     return m_bcalcflag;
 }
 
 bool EChipView::HasWaitingRequest() {
-    std::lock_guard<std::mutex> lock(calccondition);
+    CMutexLock lock(calccondition);
     return m_queue.has_value();
 }
 
 EChipView::KeyArray EChipView::ShownKeys(int32_t nWindow) const {
     const int32_t i = nWindow == 0 ? 0 : WindowIndex(nWindow);
     if (i < 0) return nullptr;
-    std::lock_guard<std::mutex> lock(mapcon);
+    CMutexLock lock(mapcon);
     return m_keys_show[static_cast<size_t>(i)];
 }
 
 float EChipView::GetMapValue3(int64_t nKey) const {
-    std::lock_guard<std::mutex> lock(mapcon);
+    CMutexLock lock(mapcon);
     auto it = m_map_show[0].find(nKey);
     return it == m_map_show[0].end() ? 0.0f : static_cast<float>(it->second);
 }
@@ -216,7 +216,7 @@ float EChipView::GetMapValue3(int64_t nKey) const {
 float EChipView::GetMapValue4(int64_t nKey, int32_t nPeriod) const {
     const int32_t i = WindowIndex(nPeriod);
     if (i < 0) return 0.0f;
-    std::lock_guard<std::mutex> lock(mapcon);
+    CMutexLock lock(mapcon);
     const ChipMap& m = m_map_show[static_cast<size_t>(i)];
     auto it = m.find(nKey);
     return it == m.end() ? 0.0f : static_cast<float>(it->second);
@@ -231,7 +231,7 @@ int32_t EChipView::Decimals() const {
 void EChipView::ShowChipInfo2(int32_t nIndex) {
     if (m_pparent == nullptr || nIndex < 0) return;
     if (m_pparent->ChartAlpha() == 0 || Alpha() == 0) {
-        std::lock_guard<std::mutex> lock(calccondition);
+        CMutexLock lock(calccondition);
         m_queue.reset();
         return;
     }
@@ -253,7 +253,7 @@ void EChipView::ShowChipInfo2(int32_t nIndex) {
     req.nChipIndex = nIndex;
     req.nLeft = src.m_LeftNum;
     {
-        std::lock_guard<std::mutex> lock(calccondition);
+        CMutexLock lock(calccondition);
         if (m_bcalcflag) {
             m_queue = req;
             return;
@@ -269,7 +269,7 @@ void EChipView::OnProcessNext() {
     if (src.IsPanningFlag() || m_pparent->ChartAlpha() == 0) return;
     Request req;
     {
-        std::lock_guard<std::mutex> lock(calccondition);
+        CMutexLock lock(calccondition);
         if (m_bcalcflag || !m_queue) return;
         req = *m_queue;
         m_queue.reset();
@@ -279,7 +279,7 @@ void EChipView::OnProcessNext() {
                        ((req.nPeriod != 8 && req.nPeriod != 9) || req.nMulnum == src.m_nmulnum) &&
                        req.nLeft == src.m_LeftNum && req.nLeft + req.nChipIndex == src.GetCursor();
     if (!bFits) {
-        std::lock_guard<std::mutex> lock(calccondition);
+        CMutexLock lock(calccondition);
         m_bcalcflag = false;
         return;
     }
@@ -304,7 +304,7 @@ void EChipView::Start(const Request& req) {
     m_fcrossprice = req.fCross;
     QimChipSource& src = m_pparent->ChipSource();
     if (src.GetChipAnalyseData() < 1) {
-        std::lock_guard<std::mutex> lock(calccondition);
+        CMutexLock lock(calccondition);
         m_bcalcflag = false;
         return;
     }
@@ -575,7 +575,7 @@ void EChipView::RunJob(Job& job, Result* pR) {
 
 void EChipView::OnCalcResult(std::shared_ptr<Result> r) {
     if (m_pparent == nullptr || m_pparent->ChartAlpha() == 0 || Alpha() == 0) {
-        std::lock_guard<std::mutex> lock(calccondition);
+        CMutexLock lock(calccondition);
         m_bcalcflag = false;
         m_queue.reset();
         return;
@@ -606,7 +606,7 @@ void EChipView::OnCalcResult(std::shared_ptr<Result> r) {
     SetNeedsDisplay();
     bool bWaiting;
     {
-        std::lock_guard<std::mutex> lock(calccondition);
+        CMutexLock lock(calccondition);
         m_bcalcflag = false;
         bWaiting = m_queue.has_value();
     }
@@ -634,7 +634,7 @@ void EChipView::CopyToShown(Result& r) {
     m_fcrosshlbl_show = r.fcrosshlbl;
     m_fcrossprice_show = m_fcrossprice;
     m_fclosep_show = m_fclosep;
-    std::lock_guard<std::mutex> lock(mapcon);
+    CMutexLock lock(mapcon);
     if (r.nMode == 1) {
         m_f90_minprice_show = r.f90min;
         m_f90_maxprice_show = r.f90max;
@@ -652,7 +652,7 @@ void EChipView::CopyToShown(Result& r) {
 
 void EChipView::ClearShown() {
     {
-        std::lock_guard<std::mutex> lock(mapcon);
+        CMutexLock lock(mapcon);
         for (ChipMap& m : m_map_show)
             m.clear();
         for (KeyArray& k : m_keys_show)

@@ -26,11 +26,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/sys/ThreadSafety.h"
 #include "platform/ui/Image.h"
 #include "ui/stock/QimChipSource.h"
 #include "ui/widgets/EFxtSegment.h"
@@ -210,14 +210,14 @@ private:
     tk::TRef<NSLabelEx> m_90backLabel;
     tk::TRef<NSLabelEx> m_70backLabel;
 
-    std::mutex calccondition;
-    bool m_bcalcflag = false;
-    std::optional<Request> m_queue;
+    CMutex calccondition;
+    bool m_bcalcflag GUARDED_BY(calccondition) = false;
+    std::optional<Request> m_queue GUARDED_BY(calccondition);
     int32_t m_nCalcCount = 0;
 
-    mutable std::mutex mapcon;
-    std::array<ChipMap, 7> m_map_show;  // 0 whole, then 5 ... 100
-    std::array<KeyArray, 7> m_keys_show;
+    mutable CMutex mapcon;
+    std::array<ChipMap, 7> m_map_show GUARDED_BY(mapcon);  // 0 whole, then 5 ... 100
+    std::array<KeyArray, 7> m_keys_show GUARDED_BY(mapcon);
 
     // Working request values and the key of the last calculation.
     float m_minprice_tot = 0, m_maxprice_tot = 0;

@@ -117,6 +117,7 @@ void QimChipSource::GetChipAnalyseData_queue(int32_t nIndex, int32_t nLeft) {
     int32_t nStart, nEnd;
     Window(nIndex, nLeft, &nStart, &nEnd);
     const int32_t n = static_cast<int32_t>(m_AnalyseData.size());
+    CMutexLock lock(quecon);
     const bool bSkip =
         fqFlag == m_nlastfqflag2 && periodIndex == m_nlastperiod3 && n == m_nlastdatanum_queue &&
         (currInfo.volume == m_nlastvol_queue || m_bpaningflag) &&
@@ -130,7 +131,6 @@ void QimChipSource::GetChipAnalyseData_queue(int32_t nIndex, int32_t nLeft) {
     m_nlastdatanum_queue = n;
     m_nlastvol_queue = currInfo.volume;
     if (bSkip) return;
-    std::lock_guard<std::mutex> lock(quecon);
     m_ChipData_Analyse_queue.clear();
     for (int32_t i = nStart; i <= nEnd && i < n && !m_bhideflag(); ++i)
         m_ChipData_Analyse_queue.push_back(m_AnalyseData[static_cast<size_t>(i)]);
@@ -139,7 +139,7 @@ void QimChipSource::GetChipAnalyseData_queue(int32_t nIndex, int32_t nLeft) {
 
 int32_t QimChipSource::GetChipAnalyseData() {
     if (!ChipsAvailable()) return 0;
-    std::lock_guard<std::mutex> lock(quecon);
+    CMutexLock lock(quecon);
     m_ChipData_Analyse = m_ChipData_Analyse_queue;
     m_nlastchipAnalysecount = static_cast<int32_t>(m_ChipData_Analyse.size());
     return m_nlastchipAnalysecount;

@@ -25,10 +25,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/sys/ThreadSafety.h"
 #include "ui/quote/EQimSinHqInfo.h"
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
@@ -150,7 +150,7 @@ public:
 
     // --- Fields the chip view reads ----------------------------------------------
     std::vector<Analyse_Unit> m_AnalyseData;
-    std::vector<Analyse_Unit> m_ChipData_Analyse_queue;
+    std::vector<Analyse_Unit> m_ChipData_Analyse_queue GUARDED_BY(quecon);
     std::vector<Analyse_Unit> m_ChipData_Analyse;
     std::vector<zb_Unit> m_ChipData;
     EQimSinHqInfo currInfo;
@@ -174,7 +174,7 @@ public:
 private:
     ChipSettings m_settings;
     std::shared_ptr<std::atomic<bool>> m_pHideFlag = std::make_shared<std::atomic<bool>>(true);
-    std::mutex quecon;
+    CMutex quecon;
     bool m_bmobilechipflag = false;
     int32_t m_nchipxsflag = 2;
     float m_maxchipprice;

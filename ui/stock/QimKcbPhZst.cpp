@@ -68,7 +68,7 @@ QimKcbPhZst::QimKcbPhZst(const tk::CRect& frame, std::shared_ptr<EQimGetData> pG
 QimKcbPhZst::~QimKcbPhZst() {
     if (m_timer) m_timer->Invalidate();
     if (m_oneShot) m_oneShot->Invalidate();
-    std::lock_guard<std::mutex> lock(dataCondition);
+    CMutexLock lock(dataCondition);
     m_phzstarr.clear();
 }
 
@@ -173,7 +173,7 @@ int64_t QimKcbPhZst::AxisTop(int64_t nMax) {
 
 void QimKcbPhZst::ShowPhzst(const std::vector<TickInfo>& ticks) {
     {
-        std::lock_guard<std::mutex> lock(dataCondition);
+        CMutexLock lock(dataCondition);
         m_phzstarr = ticks;
     }
     std::array<int64_t, kSlots> slots{};

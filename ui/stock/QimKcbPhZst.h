@@ -28,11 +28,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/sys/ThreadSafety.h"
 #include "platform/Value.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/View.h"
@@ -106,8 +106,8 @@ public:
     std::shared_ptr<PositionInfo> m_posInfo;
     EComm* g_pHqComm = nullptr;  // not owned
     int32_t nwindindex = 0;
-    std::vector<TickInfo> m_phzstarr;  // guarded by dataCondition
-    std::mutex dataCondition;
+    std::vector<TickInfo> m_phzstarr GUARDED_BY(dataCondition);
+    CMutex dataCondition;
     tk::CRect m_rect;
     double perSecWidth = 0;
     std::array<int64_t, kSlots> m_nphvol{};

@@ -1,10 +1,10 @@
 #include "ui/util/QimKeychain.h"
 
 #include <memory>
-#include <mutex>
 
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/LogFile.h"
+#include "base/sys/ThreadSafety.h"
 #include "crypto/symmetric/MachineIdFile.h"
 #include "platform/desktop/Keychain.h"
 #include "platform/desktop/PlatformUuid.h"
@@ -21,10 +21,12 @@ constexpr char kDeviceIdFile[] = "deviceid.dat";
 constexpr char kDeviceIdKey[] = "qim-device-id";
 constexpr int kGuidBuffer = 64;
 
-std::mutex g_storeLock;
+// Guards the process's store below: it is reached only through Store(),
+// which requires the lock.
+CMutex g_storeLock;
 
-// The process's store, opened on first use; guarded by g_storeLock.
-platform::CKeychain& Store() {
+// The process's store, opened on first use.
+platform::CKeychain& Store() REQUIRES(g_storeLock) {
     static std::unique_ptr<platform::CKeychain> s_pStore = platform::OpenKeychain();
     return *s_pStore;
 }
@@ -70,7 +72,7 @@ uint8_t QimKeychain::setValue(const platform::CValue& value, const std::string& 
         clibLogFile("archived failure value %s  %s\n", key.c_str(), reason.c_str());
         return 0;
     }
-    std::lock_guard<std::mutex> lock(g_storeLock);
+    CMutexLock lock(g_storeLock);
     Store().DeleteItem(item);
     return Store().AddItem(item, data) == platform::KeychainStatus::kSuccess ? 1 : 0;
 }
@@ -84,7 +86,7 @@ std::optional<platform::CValue> QimKeychain::valueForKey(
     platform::KeychainItemKey item = ItemKey(key, accessGroup);
     std::string data;
     {
-        std::lock_guard<std::mutex> lock(g_storeLock);
+        CMutexLock lock(g_storeLock);
         if (Store().CopyItem(item, &data) != platform::KeychainStatus::kSuccess) {
             return std::nullopt;
         }
@@ -104,7 +106,7 @@ uint8_t QimKeychain::deleteValueForKey(const std::string& key) {
 uint8_t QimKeychain::deleteValueForKey(const std::string& key,
                                        const std::optional<std::string>& accessGroup) {
     platform::KeychainItemKey item = ItemKey(key, accessGroup);
-    std::lock_guard<std::mutex> lock(g_storeLock);
+    CMutexLock lock(g_storeLock);
     return Store().DeleteItem(item) == platform::KeychainStatus::kSuccess ? 1 : 0;
 }
 

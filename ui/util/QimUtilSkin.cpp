@@ -1,8 +1,8 @@
 // The skin state of QimUtil: the current scheme number and the installed
 // skins' descriptions.
 #include <atomic>
-#include <mutex>
 
+#include "base/sys/ThreadSafety.h"
 #include "ui/util/QimUtil.h"
 
 namespace {
@@ -11,14 +11,8 @@ std::atomic<int32_t> s_nSkinScheme{1};
 
 // The list is copied in and out whole, so a lock keeps a reader on another
 // thread from seeing it half replaced.
-std::mutex& SkinLock() {
-    static std::mutex s_lock;
-    return s_lock;
-}
-std::vector<QimColorCfg>& SkinList() {
-    static std::vector<QimColorCfg> s_list;
-    return s_list;
-}
+CMutex g_skinLock;
+std::vector<QimColorCfg> g_skinList GUARDED_BY(g_skinLock);
 
 }  // namespace
 
@@ -32,17 +26,17 @@ uint64_t QimUtil::GetSkinScheme() {
 }
 
 void QimUtil::SetSkinCfg(const std::vector<QimColorCfg>& list) {
-    std::lock_guard<std::mutex> guard(SkinLock());
-    SkinList() = list;
+    CMutexLock guard(g_skinLock);
+    g_skinList = list;
 }
 
 std::vector<QimColorCfg> QimUtil::GetAllSkinCfg() {
-    std::lock_guard<std::mutex> guard(SkinLock());
-    return SkinList();
+    CMutexLock guard(g_skinLock);
+    return g_skinList;
 }
 
 std::optional<QimColorCfg> QimUtil::GetSkinCfg(uint64_t nIndex) {
-    std::lock_guard<std::mutex> guard(SkinLock());
-    if (nIndex >= SkinList().size()) return std::nullopt;
-    return SkinList()[nIndex];
+    CMutexLock guard(g_skinLock);
+    if (nIndex >= g_skinList.size()) return std::nullopt;
+    return g_skinList[nIndex];
 }

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/clib/AtomicFile.h"
+#include "base/sys/ThreadSafety.h"
 #include "platform/Value.h"
 #include "ui/util/QimQsCfg.h"
 #include "ui/util/QimUtil.h"
@@ -69,9 +69,9 @@ std::vector<size_t> CharStarts(const std::string& text) {
 // The two transliterators, made once; ICU's instances are not meant for
 // two threads at once, so each use holds the lock.
 struct CTransliterators {
-    std::mutex lock;
-    std::unique_ptr<icu::Transliterator> pPinyin;
-    std::unique_ptr<icu::Transliterator> pStripMarks;
+    CMutex lock;
+    std::unique_ptr<icu::Transliterator> pPinyin PT_GUARDED_BY(lock);
+    std::unique_ptr<icu::Transliterator> pStripMarks PT_GUARDED_BY(lock);
 };
 
 CTransliterators& Transliterators() {
@@ -164,7 +164,7 @@ std::string QimUtil::transform(const std::string& text, uint8_t bMandarinLatinRe
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
     CTransliterators& t = Transliterators();
     {
-        std::lock_guard<std::mutex> guard(t.lock);
+        CMutexLock guard(t.lock);
         // Neither step has a reverse: a reversed step leaves the text alone.
         if (!bMandarinLatinReverse && t.pPinyin) t.pPinyin->transliterate(u);
         if (!bMarksReverse && t.pStripMarks) t.pStripMarks->transliterate(u);

@@ -55,7 +55,7 @@ void PostSnapshot(const EQimSinHqInfo& info) {
 }
 
 std::shared_ptr<const EQimSinHqInfo> Snapshot() {
-    std::lock_guard<std::mutex> lock(zstCalcSnapshotLock());
+    CMutexLock lock(zstCalcSnapshotLock());
     return zstCalcQuoteSnapshot();
 }
 
