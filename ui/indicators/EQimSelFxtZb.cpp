@@ -92,7 +92,7 @@ EQimSelFxtZb::EQimSelFxtZb(const tk::CRect& frame, int32_t nCurindex, QIMCoreSDK
     AddSubview(m_zbseg.get());
     // 5, 6. The scroll view with the table.
     const tk::CRect listFrame(0, fBar + 5, W, H - fBar - 5);
-    m_scrollview = tk::MakeRef<SkinScrollView>(listFrame, "SCGrid", ESkinScrollKind::kVertical);
+    m_scrollview = SkinScrollView::initWithFrame2(listFrame, "SCGrid");
     m_scrollview->SetFrame(listFrame);
     m_table = tk::MakeRef<tk::CTableView>(listFrame);
     m_table->SetHeaderView(nullptr);

@@ -133,8 +133,8 @@ void QimGgInfoComboController::ViewDidDisappear() {
 void QimGgInfoComboController::Build() {
     const int32_t nMode = Arrangement(m_nMode);
     tk::CView* pView = View();
-    m_pScroll = tk::MakeRef<SkinScrollView>(
-        tk::CRect(), "SCGrid", nMode == 2 ? ESkinScrollKind::kNone : ESkinScrollKind::kVertical);
+    m_pScroll = nMode == 2 ? SkinScrollView::initWithFrame4(tk::CRect(), "SCGrid")
+                           : SkinScrollView::initWithFrame2(tk::CRect(), "SCGrid");
     pView->AddSubview(m_pScroll);
     m_pColumn = tk::MakeRef<CColumnView>();
     m_pColumn->SetBackgroundColor(QimColorSet::sharedInstance().GetColor("SCGrid", "BackColor"));

@@ -83,8 +83,7 @@ public:
 protected:
     void LoadView() override {
         tk::TRef<tk::CView> view = tk::MakeRef<tk::CView>();
-        tk::TRef<SkinScrollView> scroll =
-            tk::MakeRef<SkinScrollView>(CRect(), "SCGrid", ESkinScrollKind::kVertical);
+        tk::TRef<SkinScrollView> scroll = SkinScrollView::initWithFrame2(CRect(), "SCGrid");
         table = tk::MakeRef<NSRightClickSelTableView>();
         table->SetRowHeight(20);
         table->AddTableColumn(tk::MakeRef<tk::CTableColumn>("name", 300));
