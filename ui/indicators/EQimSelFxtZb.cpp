@@ -366,9 +366,12 @@ tk::TRef<tk::CView> EQimSelFxtZb::ViewForColumn(tk::CTableView* pTable, tk::CTab
     }
     if (pCell) {
         pCell->cleanscreen();
+    } else if (bHeader) {
+        pCell = QimSelFxtZbViewCell::initWithFrame3(tk::CRect(0, 0, fWidth, kNewCellHeight), id,
+                                                    m_SDKDelegate, m_delegate);
     } else {
         pCell = tk::MakeRef<QimSelFxtZbViewCell>(tk::CRect(0, 0, fWidth, kNewCellHeight),
-                                                 m_SDKDelegate, m_delegate, bHeader);
+                                                 m_SDKDelegate, m_delegate, false);
         pCell->SetIdentifier(id);
     }
     pCell->setM_fxtdelegate(m_delegate);
