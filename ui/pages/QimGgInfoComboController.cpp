@@ -117,7 +117,7 @@ double QimGgInfoComboController::TabHeight(double y, double H, double g) {
 
 void QimGgInfoComboController::ViewDidAppear() {
     QimComboPage::ViewDidAppear();
-    m_bAppear = true;
+    m_bapearflag = true;
     if (!m_bLoaded) {
         m_bLoaded = true;
         tk::TRef<QimGgInfoComboController> keep(this);
@@ -127,7 +127,7 @@ void QimGgInfoComboController::ViewDidAppear() {
 
 void QimGgInfoComboController::ViewDidDisappear() {
     QimComboPage::ViewDidDisappear();
-    m_bAppear = false;
+    m_bapearflag = false;
 }
 
 void QimGgInfoComboController::Build() {
@@ -399,7 +399,7 @@ void QimGgInfoComboController::GenOrderView(bool bBuy, bool bCredit) {
 }
 
 void QimGgInfoComboController::OnQuickOrder(const CValue& order, bool bBuy) {
-    if (!m_bAppear) return;
+    if (!m_bapearflag) return;
     tk::TRef<QimGgInfoComboController> keep(this);
     const std::string& hostflag = qimitem::Text(order, "HOSTFLAG");
     const std::string& priceText = qimitem::Text(order, "PRICE");
