@@ -175,7 +175,7 @@ TEST(PagesGtk, TabsSplitTableAndSegmentsTakeRealInput) {
     platform::CSharedObjects shared;
     QimAppDelegate shell{QimAppDelegateConfig{}};
     QimCore::sharedInstanceios(&shell)->ChangeScheme(0);
-    QimAppDelegate::QimMacCore_Init(&shell, platform::CValue());
+    QimMacCore::QimMacCore_Init(&shell, platform::CValue());
     Register<TablePage>("QimGtkTablePage");
     Register<SegmentPage>("QimGtkSegmentPage");
     Register<ColourPage>("QimGtkColourPage");
