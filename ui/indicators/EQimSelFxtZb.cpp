@@ -92,7 +92,7 @@ EQimSelFxtZb::EQimSelFxtZb(const tk::CRect& frame, int32_t nCurindex, QIMCoreSDK
     AddSubview(m_zbseg.get());
     // 5, 6. The scroll view with the table.
     const tk::CRect listFrame(0, fBar + 5, W, H - fBar - 5);
-    m_scrollview = tk::MakeRef<SkinScrollView>(listFrame, "SCGrid", ESkinScrollKind::kVertical);
+    m_scrollview = SkinScrollView::initWithFrame2(listFrame, "SCGrid");
     m_scrollview->SetFrame(listFrame);
     m_table = tk::MakeRef<tk::CTableView>(listFrame);
     m_table->SetHeaderView(nullptr);
@@ -366,9 +366,12 @@ tk::TRef<tk::CView> EQimSelFxtZb::ViewForColumn(tk::CTableView* pTable, tk::CTab
     }
     if (pCell) {
         pCell->cleanscreen();
+    } else if (bHeader) {
+        pCell = QimSelFxtZbViewCell::initWithFrame3(tk::CRect(0, 0, fWidth, kNewCellHeight), id,
+                                                    m_SDKDelegate, m_delegate);
     } else {
         pCell = tk::MakeRef<QimSelFxtZbViewCell>(tk::CRect(0, 0, fWidth, kNewCellHeight),
-                                                 m_SDKDelegate, m_delegate, bHeader);
+                                                 m_SDKDelegate, m_delegate, false);
         pCell->SetIdentifier(id);
     }
     pCell->setM_fxtdelegate(m_delegate);

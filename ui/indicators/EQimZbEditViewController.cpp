@@ -147,7 +147,7 @@ void EQimZbEditViewController::viewDidLoad() {
     m_tableView->AddTableColumn(pColumn.get());
     m_tableView->SetDataSource(this);
     m_tableView->SetDelegate(this);
-    m_scrollView = tk::MakeRef<SkinScrollView>(tk::CRect(), "SCGrid", ESkinScrollKind::kVertical);
+    m_scrollView = SkinScrollView::initWithFrame2(tk::CRect(), "SCGrid");
     m_scrollView->SetDocumentView(m_tableView.get());
     AddSubview(m_scrollView.get());
     m_buttonBar = tk::MakeRef<QimZbEditCell6>(m_SDKDelegate);

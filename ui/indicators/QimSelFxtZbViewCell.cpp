@@ -42,6 +42,15 @@ bool HasSize(const tk::CSize& s) {
 
 // --- QimSelFxtZbViewCell ----------------------------------------------------------------
 
+tk::TRef<QimSelFxtZbViewCell> QimSelFxtZbViewCell::initWithFrame3(
+    const tk::CRect& frame, const std::string& reuseIdentifier, QIMCoreSDKDelegateios* pSdk,
+    QimSelFxtZbDelegate* pFxtDelegate) {
+    tk::TRef<QimSelFxtZbViewCell> p =
+        tk::MakeRef<QimSelFxtZbViewCell>(frame, pSdk, pFxtDelegate, true);
+    p->SetIdentifier(reuseIdentifier);
+    return p;
+}
+
 QimSelFxtZbViewCell::QimSelFxtZbViewCell(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
                                          QimSelFxtZbDelegate* pFxtDelegate, bool bHeader)
     : tk::CView(frame), m_bheaderflag(bHeader), m_SDKDelegate(pSdk), m_fxtdelegate(pFxtDelegate) {

@@ -43,6 +43,11 @@ public:
     // A content cell (bHeader false) or a header cell.
     QimSelFxtZbViewCell(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
                         QimSelFxtZbDelegate* pFxtDelegate, bool bHeader);
+    // A header cell under the table's reuse identifier.
+    static tk::TRef<QimSelFxtZbViewCell> initWithFrame3(const tk::CRect& frame,
+                                                        const std::string& reuseIdentifier,
+                                                        QIMCoreSDKDelegateios* pSdk,
+                                                        QimSelFxtZbDelegate* pFxtDelegate);
 
     bool IsFlipped() const override { return true; }
     void SetFrame(const tk::CRect& frame) override;

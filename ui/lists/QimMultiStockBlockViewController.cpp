@@ -159,7 +159,7 @@ QimMultiStockViewController* QimMultiStockBlockViewController::rightView() {
 void QimMultiStockBlockViewController::BuildScrollView() {
     if (m_pScroll) return;
     tk::CView* pView = View();
-    m_pScroll = tk::MakeRef<SkinScrollView>(tk::CRect(), "SCGrid", ESkinScrollKind::kVertical);
+    m_pScroll = SkinScrollView::initWithFrame2(tk::CRect(), "SCGrid");
     pView->AddSubview(m_pScroll.get());
     for (tk::ELayoutEdge nEdge : {tk::kEdgeLeft, tk::kEdgeTop, tk::kEdgeBottom})
         m_pScroll->AddLayoutRule(nEdge, pView, nEdge, 0);

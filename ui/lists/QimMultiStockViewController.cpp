@@ -170,8 +170,8 @@ void QimMultiStockViewController::hideHeader() {
 
 void QimMultiStockViewController::BuildScrollView() {
     if (m_pScroll) return;
-    m_pScroll = tk::MakeRef<SkinScrollView>(
-        tk::CRect(), "SCGrid", m_bFixedSize ? ESkinScrollKind::kNone : ESkinScrollKind::kBoth);
+    m_pScroll = m_bFixedSize ? SkinScrollView::initWithFrame4(tk::CRect(), "SCGrid")
+                             : tk::MakeRef<SkinScrollView>(tk::CRect(), "SCGrid");
     tk::CView* pView = View();
     pView->AddSubview(m_pScroll.get());
     for (tk::ELayoutEdge nEdge : {tk::kEdgeLeft, tk::kEdgeTop, tk::kEdgeRight, tk::kEdgeBottom})

@@ -97,8 +97,7 @@ void QimObserveViewController::ViewDidAppear() {
     QimMacBaseViewController::ViewDidAppear();
     if (m_pScroll) return;
     tk::CView* pView = View();
-    m_pScroll =
-        tk::MakeRef<SkinScrollView>(tk::CRect(), kScrollColourClass, ESkinScrollKind::kVertical);
+    m_pScroll = SkinScrollView::initWithFrame2(tk::CRect(), kScrollColourClass);
     pView->AddSubview(m_pScroll.get());
     PinEdges(m_pScroll.get(), pView);
     pView->Layout();

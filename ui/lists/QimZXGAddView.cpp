@@ -141,8 +141,7 @@ MySearchField* QimZXGAddView::searchField() {
 }
 
 SkinScrollView* QimZXGAddView::scrollView() {
-    if (!m_pScroll)
-        m_pScroll = tk::MakeRef<SkinScrollView>(tk::CRect(), "SCGrid", ESkinScrollKind::kVertical);
+    if (!m_pScroll) m_pScroll = SkinScrollView::initWithFrame2(tk::CRect(), "SCGrid");
     return m_pScroll.get();
 }
 

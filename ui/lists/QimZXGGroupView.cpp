@@ -116,13 +116,13 @@ tk::TRef<QimZXGGroupView> QimZXGGroupView::MakeXtcs(QIMCoreSDKDelegate* pAppDele
 QimZXGGroupView::~QimZXGGroupView() {
     tk::CNotificationCenter::Default().RemoveObserver(this);
     if (m_pSegment) m_pSegment->setDelegate(nullptr);
-    if (auto* p = dynamic_cast<QimZXGGroupCombo*>(m_pCombo.get())) {
+    if (auto* p = dynamic_cast<QimZXGGroupCombo*>(m_comboCtrl.get())) {
         p->Detach();
         p->SetDataSource(nullptr);
         p->SetComboDelegate(nullptr);
     }
-    if (m_pKscsLabel) m_pKscsLabel->initWithTarget(nullptr, nullptr);
-    if (m_pUsezzLabel) m_pUsezzLabel->initWithTarget(nullptr, nullptr);
+    if (m_kscsLabel) m_kscsLabel->initWithTarget(nullptr, nullptr);
+    if (m_usezzLabel) m_usezzLabel->initWithTarget(nullptr, nullptr);
     if (m_pAddButton) m_pAddButton->SetAction(nullptr);
 }
 
@@ -215,7 +215,8 @@ void QimZXGGroupView::BuildTabView() {
     m_pTabView->SetBackgroundColor(
         QimColorSet::sharedInstance().GetColor(qimlist::kZxgGridItem, "BackColor"));
     AddSubview(m_pTabView.get());
-    tk::CView* pSelector = m_pCombo ? static_cast<tk::CView*>(m_pCombo.get()) : m_pSegment.get();
+    tk::CView* pSelector =
+        m_comboCtrl ? static_cast<tk::CView*>(m_comboCtrl.get()) : m_pSegment.get();
     m_pTabView->AddLayoutRule(tk::kEdgeLeft, this, tk::kEdgeLeft, 0);
     m_pTabView->AddLayoutRule(tk::kEdgeRight, this, tk::kEdgeRight, 0);
     m_pTabView->AddLayoutRule(tk::kEdgeTop, pSelector, tk::kEdgeBottom, 0);
@@ -223,15 +224,15 @@ void QimZXGGroupView::BuildTabView() {
 }
 
 void QimZXGGroupView::BuildSelector(const std::vector<std::string>& names, int64_t nSelected) {
-    const double fWidth = kItemWidth * static_cast<double>(names.size());
-    m_pSegment = tk::MakeRef<QimZXGSegmentControl>(tk::CSize{fWidth, kItemHeight}, names);
+    const double fWidth = itemWidth * static_cast<double>(names.size());
+    m_pSegment = tk::MakeRef<QimZXGSegmentControl>(tk::CSize{fWidth, itemHeight}, names);
     m_pSegment->setDelegate(this);
     m_pSegment->setSelectedIndex(nSelected);
     AddSubview(m_pSegment.get());
     m_pSegment->AddLayoutRule(tk::kEdgeTop, this, tk::kEdgeTop, 0);
     m_pSegment->AddLayoutRule(tk::kEdgeLeft, this, tk::kEdgeLeft, 0);
     m_pSegment->SetLayoutSize(tk::kEdgeWidth, fWidth);
-    m_pSegment->SetLayoutSize(tk::kEdgeHeight, kItemHeight);
+    m_pSegment->SetLayoutSize(tk::kEdgeHeight, itemHeight);
 }
 
 void QimZXGGroupView::InitZxgGroup() {
@@ -267,20 +268,19 @@ void QimZXGGroupView::InitZxgGroup() {
     }
 
     if (m_bGg) {
-        auto pCombo =
-            tk::MakeRef<QimZXGGroupCombo>(tk::CRect(0, 0, kComboWidth, kItemHeight), this);
+        auto pCombo = tk::MakeRef<QimZXGGroupCombo>(tk::CRect(0, 0, kComboWidth, itemHeight), this);
         pCombo->SetTag(kComboTag);
         pCombo->SetEditable(false);
         pCombo->SetDataSource(this);
         pCombo->SetComboDelegate(this);
         pCombo->SetNumberOfVisibleItems(kComboVisible);
         pCombo->SetStringValue(names[static_cast<size_t>(nCurrent)]);
-        m_pCombo = pCombo;
-        AddSubview(m_pCombo.get());
-        m_pCombo->AddLayoutRule(tk::kEdgeTop, this, tk::kEdgeTop, 0);
-        m_pCombo->AddLayoutRule(tk::kEdgeLeft, this, tk::kEdgeLeft, 0);
-        m_pCombo->SetLayoutSize(tk::kEdgeWidth, kComboWidth);
-        m_pCombo->SetLayoutSize(tk::kEdgeHeight, kItemHeight);
+        m_comboCtrl = pCombo;
+        AddSubview(m_comboCtrl.get());
+        m_comboCtrl->AddLayoutRule(tk::kEdgeTop, this, tk::kEdgeTop, 0);
+        m_comboCtrl->AddLayoutRule(tk::kEdgeLeft, this, tk::kEdgeLeft, 0);
+        m_comboCtrl->SetLayoutSize(tk::kEdgeWidth, kComboWidth);
+        m_comboCtrl->SetLayoutSize(tk::kEdgeHeight, itemHeight);
     } else {
         BuildSelector(names, nCurrent);
     }
@@ -290,11 +290,12 @@ void QimZXGGroupView::InitZxgGroup() {
     m_pAddButton->SetAction([this](tk::CControl*) { btnAddZXGClick(); });
     AddButtonImage();
     AddSubview(m_pAddButton.get());
-    tk::CView* pSelector = m_pCombo ? static_cast<tk::CView*>(m_pCombo.get()) : m_pSegment.get();
+    tk::CView* pSelector =
+        m_comboCtrl ? static_cast<tk::CView*>(m_comboCtrl.get()) : m_pSegment.get();
     m_pAddButton->AddLayoutRule(tk::kEdgeTop, pSelector, tk::kEdgeTop, 0);
     m_pAddButton->AddLayoutRule(tk::kEdgeBottom, pSelector, tk::kEdgeBottom, 0);
     m_pAddButton->AddLayoutRule(tk::kEdgeLeft, pSelector, tk::kEdgeRight, kAddGap);
-    m_pAddButton->SetLayoutSize(tk::kEdgeWidth, kItemHeight);
+    m_pAddButton->SetLayoutSize(tk::kEdgeWidth, itemHeight);
 
     if (pDefault) AppendPage(pDefault.get());
     for (const tk::TRef<QimMacBaseViewController>& pPage : pages)
@@ -319,11 +320,11 @@ void QimZXGGroupView::InitXtcsGroup() {
         names.push_back(name);
         pages.push_back(pPage);
     }
-    m_fxtcswidth = static_cast<float>(kItemWidth * static_cast<double>(names.size()));
+    m_fxtcswidth = static_cast<float>(itemWidth * static_cast<double>(names.size()));
     BuildSelector(names, 0);
 
     auto makeLabel = [this](const char* pszText, std::function<void()> fn) {
-        auto p = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kLabelWidth, kItemHeight));
+        auto p = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kLabelWidth, itemHeight));
         p->setText(pszText);
         p->setBackgroundColor(
             QimColorSet::sharedInstance().GetColor(qimlist::kZxgGridItem, "BackColor"));
@@ -336,13 +337,13 @@ void QimZXGGroupView::InitXtcsGroup() {
         AddSubview(p.get());
         p->AddLayoutRule(tk::kEdgeTop, this, tk::kEdgeTop, 0);
         p->SetLayoutSize(tk::kEdgeWidth, kLabelWidth);
-        p->SetLayoutSize(tk::kEdgeHeight, kItemHeight);
+        p->SetLayoutSize(tk::kEdgeHeight, itemHeight);
         return p;
     };
-    m_pUsezzLabel = makeLabel("使用所选", [this] { OnUseZz(); });
-    m_pUsezzLabel->AddLayoutRule(tk::kEdgeRight, this, tk::kEdgeRight, 0);
-    m_pKscsLabel = makeLabel("开始测速", [this] { OnKscs(); });
-    m_pKscsLabel->AddLayoutRule(tk::kEdgeRight, m_pUsezzLabel.get(), tk::kEdgeLeft, -kLabelGap);
+    m_usezzLabel = makeLabel("使用所选", [this] { OnUseZz(); });
+    m_usezzLabel->AddLayoutRule(tk::kEdgeRight, this, tk::kEdgeRight, 0);
+    m_kscsLabel = makeLabel("开始测速", [this] { OnKscs(); });
+    m_kscsLabel->AddLayoutRule(tk::kEdgeRight, m_usezzLabel.get(), tk::kEdgeLeft, -kLabelGap);
 
     BuildTabView();
     for (const tk::TRef<QimMacBaseViewController>& pPage : pages)
@@ -364,8 +365,8 @@ void QimZXGGroupView::UpdateSelectorWidth() {
     m_pSegment->AddLayoutRule(tk::kEdgeTop, this, tk::kEdgeTop, 0);
     m_pSegment->AddLayoutRule(tk::kEdgeLeft, this, tk::kEdgeLeft, 0);
     m_pSegment->SetLayoutSize(tk::kEdgeWidth,
-                              kItemWidth * static_cast<double>(m_groupArray.size() + 1));
-    m_pSegment->SetLayoutSize(tk::kEdgeHeight, kItemHeight);
+                              itemWidth * static_cast<double>(m_groupArray.size() + 1));
+    m_pSegment->SetLayoutSize(tk::kEdgeHeight, itemHeight);
     AddButtonImage();
     SetNeedsLayout();
 }
@@ -393,10 +394,10 @@ void QimZXGGroupView::segmentControlClick(QimFlatButton*, int64_t nIndex) {
     if (nIndex < 0 || static_cast<size_t>(nIndex) >= PageCount()) return;
     m_nCurSelIndex = static_cast<int32_t>(nIndex);
     m_pTabView->SelectTabViewItemAtIndex(static_cast<int>(nIndex));
-    if (m_bXtcs && m_pKscsLabel) {
-        m_pKscsLabel->SetEnabled(false);
-        m_pKscsLabel->setTextColor(Grey());
-        m_pKscsLabel->myDisplay();
+    if (m_bXtcs && m_kscsLabel) {
+        m_kscsLabel->SetEnabled(false);
+        m_kscsLabel->setTextColor(Grey());
+        m_kscsLabel->myDisplay();
     }
 }
 
@@ -506,7 +507,7 @@ void QimZXGGroupView::AddGroupPage(const std::string& name, bool bShow) {
     AppendPage(pPage.get());
     const int64_t nGroups = static_cast<int64_t>(m_groupArray.size());
     if (m_bGg) {
-        if (bShow && m_pCombo) m_pCombo->SetStringValue(name);
+        if (bShow && m_comboCtrl) m_comboCtrl->SetStringValue(name);
     } else if (m_pSegment) {
         m_pSegment->addItem(name);
         UpdateSelectorWidth();
@@ -542,16 +543,16 @@ void QimZXGGroupView::segmentControlRightClickIndex(int64_t nIndex) {
 }
 
 void QimZXGGroupView::OnComboRightClick(const tk::CEvent& e) {
-    if (!m_pCombo || m_pCombo->StringValue() == kDefaultName) return;
+    if (!m_comboCtrl || m_comboCtrl->StringValue() == kDefaultName) return;
     m_pComboMenu = tk::MakeRef<tk::CMenu>();
     m_pComboMenu->AddItem(QimZXGSegmentControl::kDeleteTitle,
                           [this](tk::CMenuItem*) { deleteClick(); });
-    if (Window() != nullptr) tk::CMenu::PopUpContextMenu(m_pComboMenu.get(), e, m_pCombo.get());
+    if (Window() != nullptr) tk::CMenu::PopUpContextMenu(m_pComboMenu.get(), e, m_comboCtrl.get());
 }
 
 void QimZXGGroupView::deleteClick() {
-    if (!m_pCombo) return;
-    const std::string title = m_pCombo->StringValue();
+    if (!m_comboCtrl) return;
+    const std::string title = m_comboCtrl->StringValue();
     for (size_t i = 0; i < m_groupArray.size(); ++i) {
         if (TextOf(m_groupArray[i], "Name") == title) {
             segmentControlRightClickIndex(static_cast<int64_t>(i) + 1);
@@ -586,7 +587,7 @@ void QimZXGGroupView::OnDelGroup(const CValue& object) {
         m_vcArray.erase(m_vcArray.begin() + static_cast<std::ptrdiff_t>(i));
     }
     if (m_bGg) {
-        if (m_pCombo) m_pCombo->SetStringValue(kDefaultName);
+        if (m_comboCtrl) m_comboCtrl->SetStringValue(kDefaultName);
     } else if (m_pSegment) {
         m_pSegment->removeItemAtIndex(static_cast<int64_t>(i));
         UpdateSelectorWidth();
@@ -610,7 +611,7 @@ void QimZXGGroupView::OnUseZz() {
 }
 
 void QimZXGGroupView::EnableCsBut(bool bFlag) {
-    for (NSLabel* p : {m_pKscsLabel.get(), m_pUsezzLabel.get()}) {
+    for (NSLabel* p : {m_kscsLabel.get(), m_usezzLabel.get()}) {
         if (p == nullptr) continue;
         p->SetEnabled(bFlag);
         p->setTextColor(

@@ -80,8 +80,6 @@ public:
     static constexpr const char* kDefaultName = "自选股";
     static constexpr const char* kDefaultKey = "zxg";
     static constexpr int kMaxGroups = 8;
-    static constexpr double kItemWidth = 100;
-    static constexpr double kItemHeight = 25;
     static constexpr int kComboTag = 997;
     static constexpr int kOkResult = 1000;
     static constexpr double kXtcsExtra = 190;  // GetXtcsWidth beyond the groups
@@ -145,10 +143,10 @@ public:
     const std::vector<tk::TRef<QimMacBaseViewController>>& vcArray() const { return m_vcArray; }
     tk::CTabView* tabView() const { return m_pTabView.get(); }
     QimZXGSegmentControl* segmentControl() const { return m_pSegment.get(); }
-    tk::CComboBox* comboCtrl() const { return m_pCombo.get(); }
+    tk::CComboBox* comboCtrl() const { return m_comboCtrl.get(); }
     tk::CButton* buttonAddZXG() const { return m_pAddButton.get(); }
-    NSLabel* kscsLabel() const { return m_pKscsLabel.get(); }
-    NSLabel* usezzLabel() const { return m_pUsezzLabel.get(); }
+    NSLabel* kscsLabel() const { return m_kscsLabel.get(); }
+    NSLabel* usezzLabel() const { return m_usezzLabel.get(); }
     int32_t m_ncurSelIndex() const { return m_nCurSelIndex; }
     bool m_bxtcsflag() const { return m_bXtcs; }
     bool m_bgggnflag() const { return m_bGg; }
@@ -181,14 +179,17 @@ private:
 
     QIMCoreSDKDelegate* m_appDelegate;  // not owned
     QimVCProtocol* m_vcdelegate;        // not owned
+    // One group button's width and the selector's height.
+    double itemWidth = 100;
+    double itemHeight = 25;
     bool m_bGg = false;
     bool m_bDwkp = false;
     bool m_bXtcs = false;
     tk::TRef<tk::CTabView> m_pTabView;
     tk::TRef<QimZXGSegmentControl> m_pSegment;
-    tk::TRef<tk::CComboBox> m_pCombo;
+    tk::TRef<tk::CComboBox> m_comboCtrl;
     tk::TRef<tk::CButton> m_pAddButton;
-    tk::TRef<NSLabel> m_pKscsLabel, m_pUsezzLabel;
+    tk::TRef<NSLabel> m_kscsLabel, m_usezzLabel;
     std::vector<platform::CValue> m_groupArray;
     std::vector<tk::TRef<QimMacBaseViewController>> m_vcArray;
     int32_t m_nCurSelIndex = 0;

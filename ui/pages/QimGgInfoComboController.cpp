@@ -117,7 +117,7 @@ double QimGgInfoComboController::TabHeight(double y, double H, double g) {
 
 void QimGgInfoComboController::ViewDidAppear() {
     QimComboPage::ViewDidAppear();
-    m_bAppear = true;
+    m_bapearflag = true;
     if (!m_bLoaded) {
         m_bLoaded = true;
         tk::TRef<QimGgInfoComboController> keep(this);
@@ -127,14 +127,14 @@ void QimGgInfoComboController::ViewDidAppear() {
 
 void QimGgInfoComboController::ViewDidDisappear() {
     QimComboPage::ViewDidDisappear();
-    m_bAppear = false;
+    m_bapearflag = false;
 }
 
 void QimGgInfoComboController::Build() {
     const int32_t nMode = Arrangement(m_nMode);
     tk::CView* pView = View();
-    m_pScroll = tk::MakeRef<SkinScrollView>(
-        tk::CRect(), "SCGrid", nMode == 2 ? ESkinScrollKind::kNone : ESkinScrollKind::kVertical);
+    m_pScroll = nMode == 2 ? SkinScrollView::initWithFrame4(tk::CRect(), "SCGrid")
+                           : SkinScrollView::initWithFrame2(tk::CRect(), "SCGrid");
     pView->AddSubview(m_pScroll);
     m_pColumn = tk::MakeRef<CColumnView>();
     m_pColumn->SetBackgroundColor(QimColorSet::sharedInstance().GetColor("SCGrid", "BackColor"));
@@ -399,7 +399,7 @@ void QimGgInfoComboController::GenOrderView(bool bBuy, bool bCredit) {
 }
 
 void QimGgInfoComboController::OnQuickOrder(const CValue& order, bool bBuy) {
-    if (!m_bAppear) return;
+    if (!m_bapearflag) return;
     tk::TRef<QimGgInfoComboController> keep(this);
     const std::string& hostflag = qimitem::Text(order, "HOSTFLAG");
     const std::string& priceText = qimitem::Text(order, "PRICE");

@@ -139,7 +139,7 @@ private:
     double m_fTab = kTabHeight;
     double m_fDoc = 0;
     bool m_bLoaded = false;
-    bool m_bAppear = false;
+    bool m_bapearflag = false;  // on screen: between appearing and disappearing
     bool m_bIndex = false;
     platform::CValue m_dict;
     std::string m_code;

@@ -207,14 +207,14 @@ void QimHqProbeRace::SetThreads(int32_t nThreads) {
 void QimHqProbeRace::ThreadEnded() {
     CMutexLock guard(lock);
     ++_threadCount;
-    cond.notify_all();
+    _myHqCondition.notify_all();
 }
 
 void QimHqProbeRace::Signal() {
     if (!bRunning.load()) return;
     CMutexLock guard(lock);
     bTimerFired = true;
-    cond.notify_all();
+    _myHqCondition.notify_all();
 }
 
 void QimHqProbeRace::AwaitDecision(int32_t nLeft, int64_t nDecideAfter) {
@@ -223,7 +223,7 @@ void QimHqProbeRace::AwaitDecision(int32_t nLeft, int64_t nDecideAfter) {
     CMutexUniqueLock lk(lock);
     while (_threadCount < -nLeft) {
         if (static_cast<int64_t>(std::floor(clock.Now())) - nStart > nDecideAfter) break;
-        if (!bTimerFired) cond.wait(lk);
+        if (!bTimerFired) _myHqCondition.wait(lk);
         bTimerFired = false;
     }
 }

@@ -90,7 +90,7 @@ struct QimHqProbeRace {
     explicit QimHqProbeRace(bool bRunningAtFirst = false) : bRunning(bRunningAtFirst) {}
 
     CMutex lock;
-    std::condition_variable_any cond;
+    std::condition_variable_any _myHqCondition;  // waited on under lock
     int32_t _threadCount GUARDED_BY(lock) = 0;
     bool bTimerFired GUARDED_BY(lock) = false;  // the run-loop timer's signal
     // The main loop's clock (its timer's too) and the whole seconds on it

@@ -101,8 +101,8 @@ void QimAppDelegate::ApplicationDidFinishLaunching() {
     QimInstallSysConfigWindowController();
     // The first registration of a name wins, so this order decides between
     // modules.
-    QimMacCore_Init(this, platform::CValue());
-    QimMacGG_Init(this, platform::CValue());
+    QimMacCore::QimMacCore_Init(this, platform::CValue());
+    QimMacGG::QimMacGG_Init(this, platform::CValue());
     QimMacTradePluginPlus::QimMacTradePluginPlus_Init(this, platform::CValue());
     m_pSessionMgr = std::make_shared<SessionMgrBridge>();
     platform::TWeakPtr<QimAppDelegate> weak(this);
@@ -138,9 +138,10 @@ void QimAppDelegate::MakeSysConfig() {
         m_sysSetwin = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kSysSetWidth, kSysSetHeight),
                                                tk::kStyleTitled | tk::kStyleClosable);
     }
-    if (m_pSysConfig) return;
-    m_pSysConfig = MakeSysConfigWindowController();
-    if (m_pSysConfig) m_pSysConfig->initWithMyWindow(m_sysSetwin.get(), this);
+    if (sysConfigWindowsController) return;
+    sysConfigWindowsController = MakeSysConfigWindowController();
+    if (sysConfigWindowsController)
+        sysConfigWindowsController->initWithMyWindow(m_sysSetwin.get(), this);
 }
 
 void QimAppDelegate::OnUnZipOK() {

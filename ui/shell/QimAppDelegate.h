@@ -169,11 +169,6 @@ public:
     bool ConvergeMsg(tk::CViewController* pSender, tk::CViewController* pTarget,
                      const platform::CValue& msg) override;
     void DeliverMsg(tk::CViewController* pTarget, const platform::CValue& msg) override;
-    // The module entries of launch, in this order: each makes its page
-    // classes known (empty pages where no real class is), then registers
-    // its page-type names in table order. Nothing for a null delegate.
-    static void QimMacCore_Init(QimAppDelegate* pDelegate, const platform::CValue& param);
-    static void QimMacGG_Init(QimAppDelegate* pDelegate, const platform::CValue& param);
     // CreateViewController with its first reference adopted: the form for
     // C++ callers (the raw form's caller must Adopt or Release it).
     tk::TRef<tk::CViewController> CreatePage(const platform::CValue& item,
@@ -435,7 +430,7 @@ private:
     // bridge, unless another is installed; released first with the shell.
     std::unique_ptr<QimTradeLoginWindowController> m_pTradeLogin;
     tk::TRef<tk::CWindow> m_sysSetwin;
-    std::shared_ptr<ISysConfigWindowController> m_pSysConfig;
+    std::shared_ptr<ISysConfigWindowController> sysConfigWindowsController;
     QimObjectDict m_controllerProtocalCenter;
     tk::CWindow* m_pMainWindow = nullptr;        // the controller's window
     IQimGgChartKeys* m_ggfxtDelegate = nullptr;  // not owned
@@ -480,6 +475,9 @@ private:
     void RegisterCommandObservers();
     // Reports activity, then makes (once) and shows the ranking pop-up.
     void PopZhSort(int nMarket);
+    // Makes the data maintenance dialog once, in the shared modal window;
+    // it lives as long as the shell.
+    void GenDataToolVc();
     void SwitchScheme(int32_t nScheme);
     void ShowFormulaPanel(bool bMain);
     void OpenHelpPage(int nIndex);
@@ -488,10 +486,27 @@ private:
     tk::TRef<QimMacBaseViewController> m_pServerTestVc;
     tk::TRef<CDataToolViewController> m_pDataToolVc;
     std::unique_ptr<IFormulaPanel> m_selfxtzbview;
-    // The ranking pop-up pages, by market (Ha, Sa, Kc, Hs, Cy).
+    // The ranking pop-up pages, by market (Ha, Sa, Kc, Hs, Cy; Zx has no
+    // command, so it stays null).
     tk::TRef<QimMacBaseViewController> m_zhsort_havc;
     tk::TRef<QimMacBaseViewController> m_zhsort_savc;
+    tk::TRef<QimMacBaseViewController> m_zhsort_zxvc;
     tk::TRef<QimMacBaseViewController> m_zhsort_kcvc;
     tk::TRef<QimMacBaseViewController> m_zhsort_hsvc;
     tk::TRef<QimMacBaseViewController> m_zhsort_cyvc;
+};
+
+// The shell's two page modules, whose entries launch calls in this order
+// before the trade modules': each makes its page classes known (empty pages
+// where no real class is), then registers its page-type names in table
+// order with the delegate; the first registration of a name wins. Nothing
+// for a null delegate; param is not read.
+class QimMacCore {
+public:
+    static void QimMacCore_Init(QimAppDelegate* pDelegate, const platform::CValue& param);
+};
+
+class QimMacGG {
+public:
+    static void QimMacGG_Init(QimAppDelegate* pDelegate, const platform::CValue& param);
 };

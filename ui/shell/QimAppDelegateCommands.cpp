@@ -216,12 +216,12 @@ void QimAppDelegate::OnSysSet(tk::CMenuItem* pItem) {
     (void)pItem;
     QimReportUserActivity();
     MakeSysConfig();
-    if (!m_pSysConfig) return;
+    if (!sysConfigWindowsController) return;
     // The dialog comes through the seam with its own window, which stands in
     // for the shared runner until the dialog hands over its view.
-    m_pSysConfig->SetMainViewTwFlag(true);
-    m_pSysConfig->mainViewShowInfo();
-    if (tk::CWindow* pWindow = m_pSysConfig->window()) {
+    sysConfigWindowsController->SetMainViewTwFlag(true);
+    sysConfigWindowsController->mainViewShowInfo();
+    if (tk::CWindow* pWindow = sysConfigWindowsController->window()) {
         pWindow->SetTitle(kProgramName);
         pWindow->Center();
         pWindow->MakeKeyAndOrderFront();
@@ -307,13 +307,16 @@ void QimAppDelegate::OnServerTest() {
 void QimAppDelegate::OnDataTool(tk::CMenuItem* pItem) {
     (void)pItem;
     QimReportUserActivity();
-    if (!m_pDataToolVc) {
-        m_pDataToolVc = tk::MakeRef<CDataToolViewController>(this);
-        QimWindowController* pRunner = QimWindowController::sharedInstance();
-        m_pDataToolVc->setM_window(pRunner);
-        pRunner->setM_delegate(m_pDataToolVc.get());
-    }
+    GenDataToolVc();
     m_pDataToolVc->ShowDatatoolView();
+}
+
+void QimAppDelegate::GenDataToolVc() {
+    if (m_pDataToolVc) return;
+    m_pDataToolVc = tk::MakeRef<CDataToolViewController>(this);
+    QimWindowController* pRunner = QimWindowController::sharedInstance();
+    m_pDataToolVc->setM_window(pRunner);
+    pRunner->setM_delegate(m_pDataToolVc.get());
 }
 
 void QimAppDelegate::SetFormulaPanelMaker(FormulaPanelMaker maker) {
@@ -362,8 +365,8 @@ void QimAppDelegate::SwitchScheme(int32_t nScheme) {
     if (QimCore* pHub = QuoteHub()) pHub->ChangeScheme(nScheme);
     MainWindowChangeScheme();
     for (QimMacBaseViewController* pPage :
-         {m_zhsort_havc.get(), m_zhsort_savc.get(), m_zhsort_kcvc.get(), m_zhsort_hsvc.get(),
-          m_zhsort_cyvc.get()}) {
+         {m_zhsort_havc.get(), m_zhsort_savc.get(), m_zhsort_zxvc.get(), m_zhsort_kcvc.get(),
+          m_zhsort_hsvc.get(), m_zhsort_cyvc.get()}) {
         if (pPage != nullptr) pPage->changeScheme();
     }
     if (m_selfxtzbview) m_selfxtzbview->changescheme();

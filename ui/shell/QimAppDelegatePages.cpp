@@ -248,12 +248,12 @@ void QimAppDelegate::DeliverMsg(tk::CViewController* pTarget, const platform::CV
     pReceiver->OnPushVC(Marked(msg, qimmsg::kMsgDirectionDeliver));
 }
 
-void QimAppDelegate::QimMacCore_Init(QimAppDelegate* pDelegate, const platform::CValue& param) {
+void QimMacCore::QimMacCore_Init(QimAppDelegate* pDelegate, const platform::CValue& param) {
     (void)param;
     RegisterTable(pDelegate, kCoreTypes);
 }
 
-void QimAppDelegate::QimMacGG_Init(QimAppDelegate* pDelegate, const platform::CValue& param) {
+void QimMacGG::QimMacGG_Init(QimAppDelegate* pDelegate, const platform::CValue& param) {
     (void)param;
     RegisterTable(pDelegate, kGgTypes);
 }

@@ -226,17 +226,17 @@ void QimAppDelegate::onTeleSet() {
     // Not configured yet: the settings window and dialog the configuration
     // would have made.
     MakeSysConfig();
-    if (!m_pSysConfig) return;
+    if (!sysConfigWindowsController) return;
     tk::CWindow* pSheet = m_sysSetwin.get();  // made with the dialog
-    m_pSysConfig->initPara2();
-    m_pSysConfig->SetMainViewTwFlag(false);
-    m_pSysConfig->mainViewShowInfo();
+    sysConfigWindowsController->initPara2();
+    sysConfigWindowsController->SetMainViewTwFlag(false);
+    sysConfigWindowsController->mainViewShowInfo();
     tk::TRef<tk::CWindow> keep(pSheet);
     pLoginWindow->BeginSheet(pSheet, [keep](int) { keep->OrderOut(); });
 }
 void QimAppDelegate::closeSysConfig() {
     tk::CWindow* pLoginWindow = GetTradeLoginWindow();
-    if (pLoginWindow == nullptr || !m_pSysConfig) return;
+    if (pLoginWindow == nullptr || !sysConfigWindowsController) return;
     // Only the settings sheet; another sheet of the login window stays.
     pLoginWindow->EndSheet(m_sysSetwin.get(), 1);
 }

@@ -475,7 +475,20 @@ tk::CWindowController* QimAppMainWindowController::webWindowController3() {
 }
 
 QimMacBaseViewController* QimAppMainWindowController::popweb(int nWindow) const {
-    return nWindow >= 0 && nWindow < 3 ? m_popups[nWindow].pPage.get() : nullptr;
+    switch (nWindow) {
+        case 0:
+            return m_popweb.get();
+        case 1:
+            return m_popweb2.get();
+        case 2:
+            return m_popweb3.get();
+        default:
+            return nullptr;
+    }
+}
+
+tk::TRef<QimMacBaseViewController>& QimAppMainWindowController::PopupPage(int nWindow) {
+    return nWindow == 1 ? m_popweb2 : nWindow == 2 ? m_popweb3 : m_popweb;
 }
 
 void QimAppMainWindowController::PopDetailWebView(const platform::CValue& page) {
@@ -497,21 +510,22 @@ void QimAppMainWindowController::PopDetailWebView(const platform::CValue& page) 
         nWindow = 2;
     }
     CPopup& popup = m_popups[nWindow];
+    tk::TRef<QimMacBaseViewController>& pPage = PopupPage(nWindow);
     const platform::CValue itemValue = qimitem::ToValue(*item);
-    if (popup.pPage) {
-        if (auto* pWeb = dynamic_cast<IQimWebPage*>(popup.pPage.get())) pWeb->ReInitItem(itemValue);
+    if (pPage) {
+        if (auto* pWeb = dynamic_cast<IQimWebPage*>(pPage.get())) pWeb->ReInitItem(itemValue);
     } else {
-        popup.pPage = QimPageClassTable::Shared().Create(
+        pPage = QimPageClassTable::Shared().Create(
             kWebPageClass, QimPageInit{m_appDelegate, itemValue, platform::CValue(), std::nullopt});
-        if (!popup.pPage) return;
+        if (!pPage) return;
     }
     tk::CWindow* pWindow = PopupWindow(popup);
     pWindow->SetContentRect(tk::CRect(0, 0, fWidth, fHeight));
-    pWindow->SetContentView(popup.pPage->View());
+    pWindow->SetContentView(pPage->View());
     pWindow->SetTitle(item->title());
     pWindow->MakeKeyAndOrderFront();
     pWindow->Center();
-    if (auto* pWeb = dynamic_cast<IQimWebPage*>(popup.pPage.get())) {
+    if (auto* pWeb = dynamic_cast<IQimWebPage*>(pPage.get())) {
         platform::CValue arr = platform::CValue::Array();
         arr.Append(page);
         pWeb->InitWithGGInfos2(arr);

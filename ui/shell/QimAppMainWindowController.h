@@ -197,7 +197,6 @@ private:
     struct CPopup {
         tk::TRef<tk::CWindow> pWindow;
         tk::TRef<tk::CWindowController> pController;
-        tk::TRef<QimMacBaseViewController> pPage;
     };
 
     void BuildWindow();
@@ -219,6 +218,8 @@ private:
     static tk::CColor BarColor(const ColourInfo* pColors);
     tk::CWindow* PopupWindow(CPopup& popup);
     tk::CWindowController* PopupController(CPopup& popup);
+    // The page field of pop-up window nWindow (0 to 2).
+    tk::TRef<QimMacBaseViewController>& PopupPage(int nWindow);
     // Makes the genie (when its class is registered) or sets its group.
     void MakeKeyGuy(const std::string& gname);
 
@@ -230,6 +231,8 @@ private:
     bool m_btabchangeggflag = false;
     platform::CValue m_dict = platform::CValue::Dictionary();
     CPopup m_popups[3];
+    // The web pages shown in the three pop-up windows.
+    tk::TRef<QimMacBaseViewController> m_popweb, m_popweb2, m_popweb3;
     tk::TRef<QimMacBaseViewController> m_keyguy;
     std::shared_ptr<ColourInfo> m_colorInfo;
     // The colour table the bars' drawing block reads: the block owns it by

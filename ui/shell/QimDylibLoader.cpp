@@ -120,7 +120,7 @@ bool QimDylibLoader::LoadDylib(const std::string& name) {
 }
 
 std::string QimDylibLoader::GetDylib_ClassName(const std::string& itemId) {
-    return qimplugin::ClassNameFromProvider(kQimNameProviderName, itemId);
+    return qimplugin::GetClassNameFromID(kQimNameProviderName, itemId);
 }
 
 void QimDylibLoader::ExitDylib() {

@@ -101,7 +101,7 @@ void ForgetLibrary(uint64_t nLibrary) {
     }
 }
 
-std::string ClassNameFromProvider(const std::string& providerName, const std::string& itemId) {
+std::string GetClassNameFromID(const std::string& providerName, const std::string& itemId) {
     const CRegistry& reg = Registry();
     auto it = reg.providers.find(providerName);
     if (it == reg.providers.end()) return {};

@@ -9,7 +9,7 @@
 //         QimPluginRegisterPage("MyPage", {}, [](const QimPageInit& init) {
 //             return tk::TRef<QimMacBaseViewController>(tk::MakeRef<CMyPage>(init));
 //         });
-//         QimPluginRegisterNameProvider(kQimNameProviderName, &MyClassNameFromId, nullptr);
+//         QimPluginRegisterNameProvider(kQimNameProviderName, &GetClassNameFromID, nullptr);
 //         return true;
 //     }();
 //
@@ -76,8 +76,8 @@ void BeginLibrary(uint64_t nLibrary);
 void EndLibrary();
 // Forgets what library nLibrary registered; before it is closed.
 void ForgetLibrary(uint64_t nLibrary);
-// The answer of the provider of that name for the item id; "" without a
-// provider or when it answers none.
-std::string ClassNameFromProvider(const std::string& providerName, const std::string& itemId);
+// Asks the provider of that name for the page class of the item id (its
+// GetClassNameFromID); "" without a provider or when it answers none.
+std::string GetClassNameFromID(const std::string& providerName, const std::string& itemId);
 
 }  // namespace qimplugin

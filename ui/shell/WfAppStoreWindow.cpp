@@ -149,7 +149,7 @@ WfAppStoreWindowContentView::WfAppStoreWindowContentView(const tk::CRect& frame)
 void WfAppStoreWindowContentView::SetFrame(const tk::CRect& frame) {
     auto* pWindow = dynamic_cast<WfAppStoreWindow*>(Window());
     if (pWindow && pWindow->contentView() == this && Superview() == pWindow->themeFrameView()) {
-        tk::CView::SetFrame(pWindow->contentViewFrame());
+        tk::CView::SetFrame(pWindow->_contentViewFrame());
         return;
     }
     tk::CView::SetFrame(frame);
@@ -180,9 +180,9 @@ WfAppStoreWindow::~WfAppStoreWindow() {
 }
 
 void WfAppStoreWindow::_doInitialWindowSetup() {
-    m_fTitleBarHeight = m_cachedTitleBarHeight = kMinimumTitleBarHeight;
-    m_delegateProxy = std::make_unique<WfAppStoreWindowDelegateProxy>(this);
-    SetDelegate(m_delegateProxy.get());
+    m_fTitleBarHeight = _cachedTitleBarHeight = kMinimumTitleBarHeight;
+    _delegateProxy = std::make_unique<WfAppStoreWindowDelegateProxy>(this);
+    SetDelegate(_delegateProxy.get());
     SetContentView(tk::MakeRef<WfThemeFrameView>(this));
 
     tk::CNotificationCenter& center = tk::CNotificationCenter::Default();
@@ -204,11 +204,11 @@ void WfAppStoreWindow::_doInitialWindowSetup() {
 
     tk::CView* pRoot = themeFrameView();
     tk::CRect rSmall(0, 0, kContainerWidth, kContainerHeight);
-    m_pTitleContainer = tk::MakeRef<WfMovableByBackgroundContainerView>(rSmall);
-    m_pBottomContainer = tk::MakeRef<WfMovableByBackgroundContainerView>(rSmall);
-    pRoot->AddSubview(m_pTitleContainer);
+    _titleBarContainer = tk::MakeRef<WfMovableByBackgroundContainerView>(rSmall);
+    _bottomBarContainer = tk::MakeRef<WfMovableByBackgroundContainerView>(rSmall);
+    pRoot->AddSubview(_titleBarContainer);
     setTitleBarView(tk::MakeRef<WfTitlebarView>(tk::CRect(), m_appDelegate));
-    pRoot->AddSubview(m_pBottomContainer);
+    pRoot->AddSubview(_bottomBarContainer);
     setBottomBarView(tk::MakeRef<WfBottomBarView>(tk::CRect(), m_appDelegate));
 
     tk::CSize size{kButtonWidth, kButtonHeight};
@@ -219,7 +219,7 @@ void WfAppStoreWindow::_doInitialWindowSetup() {
     m_pOwnMinimize->SetAction([this](tk::CControl*) { Miniaturize(); });
     m_pOwnZoom->SetAction([this](tk::CControl*) { Zoom(); });
     for (WfWindowButton* p : {m_pOwnClose.get(), m_pOwnMinimize.get(), m_pOwnZoom.get()})
-        m_pTitleContainer->AddSubview(p);
+        _titleBarContainer->AddSubview(p);
 
     setContentView(tk::MakeRef<WfAppStoreWindowContentView>());
     AutoRefresh();
@@ -238,7 +238,7 @@ void WfAppStoreWindow::setContentView(tk::CView* pView) {
     _repositionContentView();
 }
 
-tk::CRect WfAppStoreWindow::contentViewFrame() const {
+tk::CRect WfAppStoreWindow::_contentViewFrame() const {
     tk::CSize size = ContentSize();
     double h = size.height - m_fTitleBarHeight - toolbarHeight() - m_fBottomBarHeight;
     return tk::CRect(0, m_fBottomBarHeight, size.width, std::max(0.0, h));
@@ -246,7 +246,7 @@ tk::CRect WfAppStoreWindow::contentViewFrame() const {
 
 void WfAppStoreWindow::_repositionContentView() {
     if (!m_pContent) return;
-    tk::CRect r = contentViewFrame();
+    tk::CRect r = _contentViewFrame();
     if (r == m_pContent->Frame()) return;
     m_bRepositioning = true;
     m_pContent->SetFrame(r);
@@ -277,7 +277,7 @@ void WfAppStoreWindow::setTitleBarHeight(double f, bool bAdjustWindowFrame) {
         r = tk::CRect(r.X(), r.Y() - d, r.Width(), r.Height() + d);
     }
     m_fTitleBarHeight = f;
-    m_cachedTitleBarHeight = f;
+    _cachedTitleBarHeight = f;
     setFrame(r, true);
     AutoRefresh();
 }
@@ -286,10 +286,10 @@ void WfAppStoreWindow::setTitleBarView(WfWindowBackgroundView* pView) {
     if (!pView || pView == m_pTitleBarView.get()) return;
     if (m_pTitleBarView) m_pTitleBarView->RemoveFromSuperview();
     m_pTitleBarView = pView;
-    pView->SetFrame(m_pTitleContainer->Bounds());
+    pView->SetFrame(_titleBarContainer->Bounds());
     pView->SetAutoresizingMask(tk::kResizeWidth | tk::kResizeHeight);
     // Below the buttons.
-    m_pTitleContainer->AddSubview(pView, tk::kPlaceBelow, nullptr);
+    _titleBarContainer->AddSubview(pView, tk::kPlaceBelow, nullptr);
 }
 
 void WfAppStoreWindow::setBottomBarHeight(double f) {
@@ -303,9 +303,9 @@ void WfAppStoreWindow::setBottomBarView(WfWindowBackgroundView* pView) {
     if (!pView || pView == m_pBottomBarView.get()) return;
     if (m_pBottomBarView) m_pBottomBarView->RemoveFromSuperview();
     m_pBottomBarView = pView;
-    pView->SetFrame(m_pBottomContainer->Bounds());
+    pView->SetFrame(_bottomBarContainer->Bounds());
     pView->SetAutoresizingMask(tk::kResizeWidth | tk::kResizeHeight);
-    m_pBottomContainer->AddSubview(pView);
+    _bottomBarContainer->AddSubview(pView);
 }
 
 // --- flags and margins ---
@@ -357,7 +357,7 @@ void WfAppStoreWindow::setTrafficLightButtonsLeftMargin(double f) {
     AutoRefresh();
 }
 void WfAppStoreWindow::setFullScreenButtonRightMargin(double f) {
-    m_setFullScreenButtonRightMargin = true;
+    _setFullScreenButtonRightMargin = true;
     if (f == m_fFullScreenRightMargin) return;
     m_fFullScreenRightMargin = f;
     AutoRefresh();
@@ -368,10 +368,10 @@ void WfAppStoreWindow::setTrafficLightSeparation(double f) {
     AutoRefresh();
 }
 double WfAppStoreWindow::mouseDragDetectionThreshold() const {
-    return m_pTitleContainer ? m_pTitleContainer->mouseDragDetectionThreshold() : 0;
+    return _titleBarContainer ? _titleBarContainer->mouseDragDetectionThreshold() : 0;
 }
 void WfAppStoreWindow::setMouseDragDetectionThreshold(double f) {
-    if (m_pTitleContainer) m_pTitleContainer->setMouseDragDetectionThreshold(f);
+    if (_titleBarContainer) _titleBarContainer->setMouseDragDetectionThreshold(f);
 }
 
 // --- buttons ---
@@ -407,7 +407,7 @@ void WfAppStoreWindow::_installButton(tk::TRef<WfWindowButton>& slot, WfWindowBu
             break;
     }
     if (pOld) p->SetFrameOrigin(pOld->Frame().origin);
-    m_pTitleContainer->AddSubview(p);
+    _titleBarContainer->AddSubview(p);
     AutoRefresh();
 }
 
@@ -495,25 +495,25 @@ void WfAppStoreWindow::performClose1() {
 void WfAppStoreWindow::setStyleMask(tk::TFlags<tk::EWindowStyle> nStyle) {
     // Frame changes the mask change itself causes are dropped; the guard
     // ends with it, so the window can still be resized and restored later.
-    m_preventWindowFrameChange = true;
+    _preventWindowFrameChange = true;
     SetStyleMask(nStyle);
-    m_preventWindowFrameChange = false;
+    _preventWindowFrameChange = false;
     _displayWindowAndTitlebar();
     if (m_pContent) m_pContent->SetNeedsDisplay();
 }
 
 void WfAppStoreWindow::setFrame(const tk::CRect& rContent, bool bDisplay) {
-    if (m_preventWindowFrameChange) return;
+    if (_preventWindowFrameChange) return;
     SetContentRect(rContent);
     if (bDisplay) Invalidate(tk::CRect(tk::CPoint(), ContentSize()));
 }
 
 void WfAppStoreWindow::setDelegate(tk::IWindowDelegate* pDelegate) {
-    m_delegateProxy->secondaryDelegate = pDelegate;
+    _delegateProxy->secondaryDelegate = pDelegate;
 }
 
 tk::IWindowDelegate* WfAppStoreWindow::delegate() const {
-    return m_delegateProxy->secondaryDelegate;
+    return _delegateProxy->secondaryDelegate;
 }
 
 bool WfAppStoreWindow::IsActiveForDrawing() const {
@@ -527,9 +527,9 @@ bool WfAppStoreWindow::IsDarkForLayout() const {
 
 void WfAppStoreWindow::_layoutTrafficLightsAndContent() {
     tk::CSize size = ContentSize();
-    m_pTitleContainer->SetFrame(
+    _titleBarContainer->SetFrame(
         tk::CRect(0, size.height - m_fTitleBarHeight, size.width, m_fTitleBarHeight));
-    m_pBottomContainer->SetFrame(tk::CRect(0, 0, size.width, m_fBottomBarHeight));
+    _bottomBarContainer->SetFrame(tk::CRect(0, 0, size.width, m_fBottomBarHeight));
 
     // A replaced button of the frame's own stays hidden (a full screen's end
     // shows the buttons again).
@@ -564,9 +564,9 @@ void WfAppStoreWindow::_layoutTrafficLightsAndContent() {
     if (tk::CView* pFull = LaidOutButton(kWfButtonFullScreen)) {
         tk::CRect f = pFull->Frame();
         double w = size.width;
-        if (!m_setFullScreenButtonRightMargin) {
+        if (!_setFullScreenButtonRightMargin) {
             m_fFullScreenRightMargin = w - (f.X() + f.Width());
-            m_setFullScreenButtonRightMargin = true;
+            _setFullScreenButtonRightMargin = true;
         }
         double fy = m_bCenterFullScreenButton ? std::floor(h / 2 - f.Height() / 2)
                                               : h - f.Height() - m_fFullScreenTopMargin;
@@ -601,7 +601,7 @@ void WfAppStoreWindow::windowWillEnterFullScreen() {
 
 void WfAppStoreWindow::windowWillExitFullScreen() {
     if (!m_bHideTitleBarInFullScreen) return;
-    m_fTitleBarHeight = m_cachedTitleBarHeight;
+    m_fTitleBarHeight = _cachedTitleBarHeight;
     AutoRefresh();
     if (m_pTitleBarView) m_pTitleBarView->SetHidden(false);
 }

@@ -110,7 +110,7 @@ public:
     tk::CView* themeFrameView() const { return ContentView(); }
     tk::CView* contentView() const { return m_pContent.get(); }
     void setContentView(tk::CView* pView);
-    tk::CRect contentViewFrame() const;  // the content area, theme-frame coordinates
+    tk::CRect _contentViewFrame() const;  // the content area, theme-frame coordinates
     double toolbarHeight() const { return 0; }
 
     // --- titles ---
@@ -131,10 +131,10 @@ public:
     WfWindowBackgroundView* bottomBarView() const { return m_pBottomBarView.get(); }
     void setBottomBarView(WfWindowBackgroundView* pView);
     WfMovableByBackgroundContainerView* titleBarContainer() const {
-        return m_pTitleContainer.get();
+        return _titleBarContainer.get();
     }
     WfMovableByBackgroundContainerView* bottomBarContainer() const {
-        return m_pBottomContainer.get();
+        return _bottomBarContainer.get();
     }
 
     // --- flags ---
@@ -250,23 +250,23 @@ private:
 
     QimAppDelegate* m_appDelegate = nullptr;  // not owned
     std::shared_ptr<CustomSetting> m_custom;  // the hub's settings; null without a hub
-    std::unique_ptr<WfAppStoreWindowDelegateProxy> m_delegateProxy;
-    tk::TRef<WfMovableByBackgroundContainerView> m_pTitleContainer, m_pBottomContainer;
+    std::unique_ptr<WfAppStoreWindowDelegateProxy> _delegateProxy;
+    tk::TRef<WfMovableByBackgroundContainerView> _titleBarContainer, _bottomBarContainer;
     tk::TRef<WfWindowBackgroundView> m_pTitleBarView, m_pBottomBarView;
     tk::TRef<tk::CView> m_pContent;
     tk::TRef<WfWindowButton> m_pClose, m_pMinimize, m_pZoom, m_pFullScreen;  // replacements
     tk::TRef<WfWindowButton> m_pOwnClose, m_pOwnMinimize, m_pOwnZoom;        // the frame's own
     tk::CFontDesc m_titleFont;
     double m_fTitleBarHeight = kMinimumTitleBarHeight;
-    double m_cachedTitleBarHeight = kMinimumTitleBarHeight;
+    double _cachedTitleBarHeight = kMinimumTitleBarHeight;
     double m_fBottomBarHeight = 0;
     double m_fLeftMargin = 7;
     double m_fTopMargin = 3;
     double m_fFullScreenRightMargin = 0;
     double m_fFullScreenTopMargin = 3;
     double m_fSeparation = 6;
-    bool m_setFullScreenButtonRightMargin = false;
-    bool m_preventWindowFrameChange = false;
+    bool _setFullScreenButtonRightMargin = false;
+    bool _preventWindowFrameChange = false;
     bool m_bonedarkflag = false;
     bool m_bCenterFullScreenButton = false;
     bool m_bCenterTrafficLightButtons = true;

@@ -153,7 +153,9 @@ WfWindowButton::WfWindowButton(tk::CSize size, const std::string& groupIdentifie
     SetTitle(std::string());
     tk::CNotificationCenter::Default().AddObserver(
         this, kWfWindowButtonGroupDidUpdateRolloverStateNotification, m_pGroup.get(),
-        [this](const tk::CNotification&) { updateRollOverImage(); });
+        [this](const tk::CNotification&) {
+            windowButtonGroupDidUpdateRolloverStateNotification();
+        });
 }
 
 WfWindowButton::~WfWindowButton() {
@@ -244,18 +246,19 @@ void WfWindowButton::ViewWillMoveToWindow(tk::CWindow* pWindow) {
     }
     m_pObservedWindow = pWindow;
     if (!pWindow) return;
-    auto fnFocus = [this](const tk::CNotification&) { updateImage(); };
-    // Hover ends where the pointer can no longer leave the buttons in the
-    // usual way: the window goes away or its size is being dragged.
-    auto fnReset = [this](const tk::CNotification&) { m_pGroup->resetMouseCaptures(); };
+    auto fnFocus = [this](const tk::CNotification&) { windowDidChangeFocus_But(); };
     center.AddObserver(this, tk::kWindowDidBecomeKeyNotification, pWindow, fnFocus);
     center.AddObserver(this, tk::kWindowDidResignKeyNotification, pWindow, fnFocus);
-    center.AddObserver(this, tk::kWindowDidMiniaturizeNotification, pWindow, fnReset);
-    center.AddObserver(this, tk::kWindowDidEndLiveResizeNotification, pWindow, fnReset);
+    center.AddObserver(this, tk::kWindowDidMiniaturizeNotification, pWindow,
+                       [this](const tk::CNotification&) { windowDidMiniaturize_But(); });
+    // Hover also ends when the window's size was dragged: the pointer left
+    // the buttons without passing their edges.
+    center.AddObserver(this, tk::kWindowDidEndLiveResizeNotification, pWindow,
+                       [this](const tk::CNotification&) { m_pGroup->resetMouseCaptures(); });
     center.AddObserver(this, tk::kWindowWillEnterFullScreenNotification, pWindow,
-                       [this](const tk::CNotification&) { WindowWillEnterFullScreen(); });
+                       [this](const tk::CNotification&) { windowWillEnterFullScreen_But(); });
     center.AddObserver(this, tk::kWindowWillExitFullScreenNotification, pWindow,
-                       [this](const tk::CNotification&) { WindowWillExitFullScreen(); });
+                       [this](const tk::CNotification&) { windowWillExitFullScreen_But(); });
 }
 
 void WfWindowButton::ViewDidMoveToWindow() {
@@ -266,12 +269,26 @@ void WfWindowButton::ViewDidMoveToWindow() {
     }
 }
 
-void WfWindowButton::WindowWillEnterFullScreen() {
+void WfWindowButton::windowButtonGroupDidUpdateRolloverStateNotification() {
+    updateRollOverImage();
+}
+
+void WfWindowButton::windowDidChangeFocus_But() {
+    updateImage();
+}
+
+// Hover ends where the pointer can no longer leave the buttons in the usual
+// way: the window went away.
+void WfWindowButton::windowDidMiniaturize_But() {
+    m_pGroup->resetMouseCaptures();
+}
+
+void WfWindowButton::windowWillEnterFullScreen_But() {
     m_pGroup->resetMouseCaptures();
     SetHidden(true);
 }
 
-void WfWindowButton::WindowWillExitFullScreen() {
+void WfWindowButton::windowWillExitFullScreen_But() {
     m_pGroup->resetMouseCaptures();
     SetHidden(false);
 }

@@ -94,6 +94,9 @@ public:
     void updateRollOverImage();
     void updateImage();
     void updateActiveImage();
+    // The current tracking area: the bounds grown by 4 on every side, made
+    // once the button is in a window; null before.
+    tk::CTrackingArea* mouseTrackingArea() const { return m_pTrackingArea.get(); }
 
     void SetEnabled(bool bEnabled) override;
     void UpdateTrackingAreas() override;
@@ -105,8 +108,14 @@ public:
 
 private:
     void Show(tk::CImage* p);
-    void WindowWillEnterFullScreen();
-    void WindowWillExitFullScreen();
+    // The notification handlers: the group's hover state changed; the
+    // window became or ceased to be key; it was minimised; it enters or
+    // leaves full screen.
+    void windowButtonGroupDidUpdateRolloverStateNotification();
+    void windowDidChangeFocus_But();
+    void windowDidMiniaturize_But();
+    void windowWillEnterFullScreen_But();
+    void windowWillExitFullScreen_But();
 
     std::string m_groupIdentifier;
     std::shared_ptr<WfWindowButtonGroup> m_pGroup;

@@ -211,7 +211,7 @@ EQimCqcxView::EQimCqcxView(const tk::CRect& frame, int32_t, QimCore* hub)
     m_pcqcxview->SetInfo({std::begin(kHeaderTexts), std::end(kHeaderTexts)});
     AddSubview(m_pcqcxview.get());
     // 6. The themed scroll view under it.
-    m_scroll = tk::MakeRef<SkinScrollView>(tk::CRect(), "SCGrid", ESkinScrollKind::kVertical);
+    m_scroll = SkinScrollView::initWithFrame2(tk::CRect(), "SCGrid");
     m_scroll->SetDocumentView(m_table.get());
     AddSubview(m_scroll.get());
     SetFrame(frame);

@@ -106,7 +106,7 @@ ETWltpview::ETWltpview(const tk::CRect& frame, double fLeftBlank, double fWidth,
         if (myTableView->ClickedRow() == 0) OnLinkClick();
     });
     // 5. The scroll view over the whole popup.
-    m_scrollView = tk::MakeRef<SkinScrollView>(tk::CRect(), "clear", ESkinScrollKind::kVertical);
+    m_scrollView = SkinScrollView::initWithFrame2(tk::CRect(), "clear");
     m_scrollView->SetDocumentView(myTableView.get());
     m_scrollView->SetFrame(tk::CRect(0, 0, frame.Width(), frame.Height()));
     m_scrollView->SetAutoresizingMask(tk::kResizeWidth | tk::kResizeHeight);

@@ -221,7 +221,7 @@ EUF10::EUF10(const tk::CRect& frame, QimCore* hub) : tk::CView(frame), m_viewRec
     m_textView->SetEditable(false);
     m_textView->SetFont(tk::CFontDesc{"", kFont});
     m_textView->setFocusDelegate(this);
-    m_scrollView = tk::MakeRef<SkinScrollView>(frame, "SCGrid", ESkinScrollKind::kBothNoHeader);
+    m_scrollView = SkinScrollView::initWithFrame5(frame, "SCGrid");
     m_scrollView->SetFrame(tk::CRect(0, 0, fW, fH));
     m_scrollView->SetDocumentView(m_textView.get());
     AddSubview(m_scrollView.get());

@@ -134,9 +134,8 @@ void QimWebViewController::ViewDidLoad() {
         qimitem::Text(m_item, qimitem::kItemID) == kCompanyPageId)
         m_webhelp->nwebheight = kCompanyPageHeight;
 
-    m_scroll = tk::MakeRef<SkinScrollView>(
-        tk::CRect(), kGridClass,
-        m_bHoriFlag ? ESkinScrollKind::kHorizontal : ESkinScrollKind::kNone);
+    m_scroll = m_bHoriFlag ? SkinScrollView::initWithFrame3(tk::CRect(), kGridClass)
+                           : SkinScrollView::initWithFrame4(tk::CRect(), kGridClass);
     pView->AddSubview(m_scroll);
     m_scroll->AddLayoutRule(tk::kEdgeLeft, pView, tk::kEdgeLeft, 0);
     m_scroll->AddLayoutRule(tk::kEdgeRight, pView, tk::kEdgeRight, 0);

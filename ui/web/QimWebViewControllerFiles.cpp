@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 
 #include "SessionManager/XLog.h"
@@ -27,8 +28,22 @@ constexpr const char* kCacheFolder = "webApp/webs/web_cache/";
 constexpr size_t kMaxCodeLength = 22;
 constexpr const char* kStyleSheet = "glweb.css";
 constexpr const char* kIndexPage = "1_999999.htm";
+// The page file names: of the code alone, and of market and code.
+constexpr const char* kCodePageFormat = "%s.htm";
+constexpr const char* kMarketCodePageFormat = "%lu_%s.htm";
 constexpr int32_t kMainChannel = 1;
 constexpr int32_t kSecondChannel = 2;
+
+// The format filled in. A code ends at a NUL; the paths and requests take
+// only codes that pass IsPageFileCode, which holds none.
+template <typename... TArgs>
+std::string FormatPageName(const char* pszFormat, TArgs... args) {
+    const int n = std::snprintf(nullptr, 0, pszFormat, args...);
+    if (n < 0) return std::string();
+    std::string name(static_cast<size_t>(n), '\0');
+    std::snprintf(name.data(), name.size() + 1, pszFormat, args...);
+    return name;
+}
 
 bool IsIndexBreed(std::string_view breed) {
     for (const char* psz : {"JYSZS", "BKZS", "HYBKZS", "HKZS", "FOREZS", "SBZS"}) {
@@ -86,7 +101,7 @@ bool QimWebViewController::IsPageFileCode(const std::string& code) {
 }
 
 std::string QimWebViewController::GetCblFileName4() const {
-    return m_webhelp ? m_webhelp->curcode + ".htm" : std::string();
+    return m_webhelp ? FormatPageName(kCodePageFormat, m_webhelp->curcode.c_str()) : std::string();
 }
 
 std::string QimWebViewController::GetCblFileName2() const {
@@ -95,7 +110,8 @@ std::string QimWebViewController::GetCblFileName2() const {
     if (m_qimcore != nullptr &&
         IsIndexBreed(m_qimcore->GetBreedTypeStr3(nMarket, m_webhelp->curcode)))
         return kIndexPage;
-    return std::to_string(m_webhelp->cursetcode) + "_" + m_webhelp->curcode + ".htm";
+    return FormatPageName(kMarketCodePageFormat, static_cast<unsigned long>(m_webhelp->cursetcode),
+                          m_webhelp->curcode.c_str());
 }
 
 std::string QimWebViewController::GetCblFileName3() const {

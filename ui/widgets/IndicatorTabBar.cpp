@@ -242,7 +242,6 @@ void IndicatorTabBar::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
         ctx.FillRect(
             tk::CRect(fTotal + 1, rDirty.MinY(), rDirty.Width() - (fTotal + 1), rDirty.Height()));
     }
-    const double fWidth = Frame().Width();
     if (blineflag) {
         ctx.SetLineWidth(kFrameLineWidth);
         ctx.SetFillColor(linecolor);
@@ -253,8 +252,7 @@ void IndicatorTabBar::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
     } else if (indicatorShowMode == kIndicatorLabel) {
         // The label over the selected segment: as wide as the indicator,
         // as high as the bar's rows.
-        const tk::CRect ind = selectedSegmentLayer();
-        const tk::CRect r(ind.MinX(), ind.MinY(), ind.Width(), height);
+        const tk::CRect r = selectedLable();
         ctx.SetFillColor(selectLableBackgroundColor);
         ctx.FillRect(r);
         const double h = QimNSString::sizeWithMyFont(m_labelText, &textfont, m_fiosverison).height;
@@ -267,12 +265,25 @@ void IndicatorTabBar::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
     }
     if (m_upLineColor) {
         ctx.SetFillColor(*m_upLineColor);
-        ctx.FillRect(tk::CRect(0, 0, fWidth, kLineHeight));
+        ctx.FillRect(upLine());
     }
     if (m_underLineColor) {
         ctx.SetFillColor(*m_underLineColor);
-        ctx.FillRect(tk::CRect(0, height - kLineHeight, fWidth, kLineHeight));
+        ctx.FillRect(underLine());
     }
+}
+
+tk::CRect IndicatorTabBar::selectedLable() const {
+    const tk::CRect ind = selectedSegmentLayer();
+    return tk::CRect(ind.MinX(), ind.MinY(), ind.Width(), height);
+}
+
+tk::CRect IndicatorTabBar::upLine() const {
+    return tk::CRect(0, 0, Frame().Width(), kLineHeight);
+}
+
+tk::CRect IndicatorTabBar::underLine() const {
+    return tk::CRect(0, height - kLineHeight, Frame().Width(), kLineHeight);
 }
 
 void IndicatorTabBar::MouseDown(const tk::CEvent& e) {

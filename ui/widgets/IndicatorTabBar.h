@@ -147,8 +147,15 @@ public:
     // Where the indicator is drawn now: the indicator rectangle, or on its
     // way there while a click animates it.
     tk::CRect selectedSegmentLayer() const;
+    // The filled label over the selected segment (label mode): as wide as
+    // the indicator, as high as the title rows.
+    tk::CRect selectedLable() const;
     // The selected-segment label's text (label mode).
     const std::string& selectedLableText() const { return m_labelText; }
+    // The one-point lines along the top and bottom edges, drawn in
+    // upLineColor and underLineColor once those are set.
+    tk::CRect upLine() const;
+    tk::CRect underLine() const;
 
     double segmentWidth = 0;
     double height = kDefaultHeight;

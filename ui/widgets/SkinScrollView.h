@@ -33,7 +33,7 @@
 // Selector                                  Method
 // SkinScrollView:
 //   initWithFrame:colorclass:               SkinScrollView(frame, cls) (kBoth)
-//   initWithFrame2: ... 5:colorclass:       SkinScrollView(frame, cls, kind)
+//   initWithFrame2: ... 5:colorclass:       initWithFrame2 ... initWithFrame5
 //   tile, ResetContent                      Tile, ResetContent
 //   tableHeaderOffsetFromSuperview          tableHeaderOffsetFromSuperview
 //   changescheme, awakeFromNib              changescheme, awakeFromNib
@@ -56,6 +56,7 @@
 #include <string>
 
 #include "platform/ui/Color.h"
+#include "platform/ui/RefObject.h"
 #include "platform/ui/controls/ScrollView.h"
 
 enum class ESkinScrollKind : int {
@@ -110,6 +111,24 @@ class SkinScrollView : public tk::CScrollView {
 public:
     SkinScrollView(const tk::CRect& frame, const std::string& colorclass,
                    ESkinScrollKind nKind = ESkinScrollKind::kBoth);
+    // The initialisers by kind: 2 vertical only, 3 horizontal only, 4 none,
+    // 5 both without the header offset.
+    static tk::TRef<SkinScrollView> initWithFrame2(const tk::CRect& frame,
+                                                   const std::string& colorclass) {
+        return tk::MakeRef<SkinScrollView>(frame, colorclass, ESkinScrollKind::kVertical);
+    }
+    static tk::TRef<SkinScrollView> initWithFrame3(const tk::CRect& frame,
+                                                   const std::string& colorclass) {
+        return tk::MakeRef<SkinScrollView>(frame, colorclass, ESkinScrollKind::kHorizontal);
+    }
+    static tk::TRef<SkinScrollView> initWithFrame4(const tk::CRect& frame,
+                                                   const std::string& colorclass) {
+        return tk::MakeRef<SkinScrollView>(frame, colorclass, ESkinScrollKind::kNone);
+    }
+    static tk::TRef<SkinScrollView> initWithFrame5(const tk::CRect& frame,
+                                                   const std::string& colorclass) {
+        return tk::MakeRef<SkinScrollView>(frame, colorclass, ESkinScrollKind::kBothNoHeader);
+    }
 
     // The toolkit's tiling with the themed scrollers placed over it.
     void Tile() override;

@@ -63,8 +63,8 @@ public:
 class CBenchShell : public QimAppDelegate {
 public:
     CBenchShell() : QimAppDelegate(QimAppDelegateConfig{}) {
-        QimMacCore_Init(this, CValue());
-        QimMacGG_Init(this, CValue());
+        QimMacCore::QimMacCore_Init(this, CValue());
+        QimMacGG::QimMacGG_Init(this, CValue());
         QimRegisterViewControllor("BSTOCK", "QimBenchStockPage", CValue());
         QimRegisterViewControllor("BPLAIN", "QimBenchPlainPage", CValue());
     }

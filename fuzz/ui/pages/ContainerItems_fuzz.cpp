@@ -50,8 +50,8 @@ Scene& TheScene() {
         platform::SetMainThread(&p->mainThread);
         tk::SetTextMeasurer(&p->measurer);
         p->shell = std::make_unique<QimAppDelegate>(QimAppDelegateConfig{});
-        QimAppDelegate::QimMacCore_Init(p->shell.get(), platform::CValue());
-        QimAppDelegate::QimMacGG_Init(p->shell.get(), platform::CValue());
+        QimMacCore::QimMacCore_Init(p->shell.get(), platform::CValue());
+        QimMacGG::QimMacGG_Init(p->shell.get(), platform::CValue());
         p->window = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 640, 480));
         p->window->MakeKeyAndOrderFront();
         return p;

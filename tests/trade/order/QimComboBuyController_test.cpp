@@ -61,8 +61,8 @@ public:
 class ComboShell : public QimAppDelegate {
 public:
     ComboShell() : QimAppDelegate(QimAppDelegateConfig{}) {
-        QimMacCore_Init(this, CValue());
-        QimMacGG_Init(this, CValue());
+        QimMacCore::QimMacCore_Init(this, CValue());
+        QimMacGG::QimMacGG_Init(this, CValue());
         QimMacTradePluginPlus::QimMacTradePluginPlus_Init(this, CValue());
     }
     FrameConfigInfo* fci() override { return frame.get(); }

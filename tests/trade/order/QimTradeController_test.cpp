@@ -54,7 +54,7 @@ TEST(TradeRegistration, ThirtySixNamesInTableOrderFirstRegistrationKept) {
     ScratchDir folder;
     QimPageClassTable::Shared().ResetForTests();
     QimAppDelegate shell{QimAppDelegateConfig{{"1.0.0", 1, ""}, folder.Path(), "", {}}};
-    QimAppDelegate::QimMacCore_Init(&shell, CValue());
+    QimMacCore::QimMacCore_Init(&shell, CValue());
     // Another module took a name first.
     ASSERT_TRUE(shell.QimRegisterViewControllor("ComboJY_Bank", "QimOtherBank", CValue()));
     QimMacTradePluginPlus::QimMacTradePluginPlus_Init(&shell, CValue());

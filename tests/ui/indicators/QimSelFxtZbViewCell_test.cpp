@@ -140,8 +140,9 @@ TEST_F(CellTest, BlankSlotsAndHeaders) {
     panel->OnDelYhzb(-1);
     EXPECT_TRUE(panel->m_editorSeam.empty());
 
-    auto header =
-        tk::MakeRef<QimSelFxtZbViewCell>(tk::CRect(0, 0, 600, kH), ZstTestCore(), &container, true);
+    auto header = QimSelFxtZbViewCell::initWithFrame3(tk::CRect(0, 0, 600, kH), "zb_header",
+                                                      ZstTestCore(), &container);
+    EXPECT_EQ(header->Identifier(), "zb_header");
     header->SetInfo("常用指标", 0, 0);
     header->setM_delegate(&list);
     for (int32_t nTab = 0; nTab < 3; ++nTab) {

@@ -45,8 +45,8 @@ TEST_F(ZstStockTabTest, ShippedStockTabShowsTheIntradayChartBesideTheOrderBook) 
     ASSERT_TRUE(ScratchDir::Write(FrameConfigInfo::UIConfigPath(), shipped));
     StockTabShell s;
     s.hosts = hosts.get();
-    QimAppDelegate::QimMacCore_Init(&s, CValue());
-    QimAppDelegate::QimMacGG_Init(&s, CValue());
+    QimMacCore::QimMacCore_Init(&s, CValue());
+    QimMacGG::QimMacGG_Init(&s, CValue());
     s.frame.loadxml();
     const QimItemRef pItem = s.frame.GetFrameItem("GGCOMBO");
     ASSERT_TRUE(pItem);

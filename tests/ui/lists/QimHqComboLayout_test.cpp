@@ -49,7 +49,7 @@ class HqComboLayoutTest : public ListsTest {
 protected:
     void SetUp() override {
         ListsTest::SetUp();
-        QimAppDelegate::QimMacCore_Init(shell.get(), CValue());
+        QimMacCore::QimMacCore_Init(shell.get(), CValue());
         shell->frame.loadxml();
     }
     void TearDown() override {

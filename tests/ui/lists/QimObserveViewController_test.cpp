@@ -54,7 +54,7 @@ class ObserveTest : public ListsTest {
 protected:
     void SetUp() override {
         ListsTest::SetUp();
-        QimAppDelegate::QimMacCore_Init(shell.get(), CValue());
+        QimMacCore::QimMacCore_Init(shell.get(), CValue());
     }
     void TearDown() override {
         if (page) page->View()->RemoveFromSuperview();

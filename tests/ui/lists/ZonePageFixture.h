@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         ListsTest::SetUp();
         shell = std::make_unique<Shell>();
-        QimAppDelegate::QimMacCore_Init(shell.get(), platform::CValue());
+        QimMacCore::QimMacCore_Init(shell.get(), platform::CValue());
         for (const char* pszName : {"MSG_OPER_SYSTEM", "MSG_HQ_DWKP"}) {
             tk::CNotificationCenter::Default().AddObserver(
                 this, pszName, nullptr, [this](const tk::CNotification& n) {

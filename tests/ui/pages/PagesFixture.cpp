@@ -151,8 +151,8 @@ TestQueryPage::TestQueryPage(const QimPageInit& init)
 }
 
 TestShell::TestShell() : QimAppDelegate(QimAppDelegateConfig{}) {
-    QimMacCore_Init(this, CValue());
-    QimMacGG_Init(this, CValue());
+    QimMacCore::QimMacCore_Init(this, CValue());
+    QimMacGG::QimMacGG_Init(this, CValue());
     for (const char* pszName : {"ComboJY_Sell2", "ComboJY_Sell3"})
         QimRegisterViewControllor(pszName, "QimTestPlainPage", CValue());
     QimRegisterViewControllor("TSTOCK", "QimTestStockPage", CValue());

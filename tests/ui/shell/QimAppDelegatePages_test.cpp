@@ -37,8 +37,8 @@ protected:
     void SetUp() override {
         // Each test starts from the empty pages alone.
         QimPageClassTable::Shared().ResetForTests();
-        QimAppDelegate::QimMacCore_Init(&m_delegate, CValue());
-        QimAppDelegate::QimMacGG_Init(&m_delegate, CValue());
+        QimMacCore::QimMacCore_Init(&m_delegate, CValue());
+        QimMacGG::QimMacGG_Init(&m_delegate, CValue());
     }
 
     ScratchDir m_folder;
@@ -53,7 +53,7 @@ TEST_F(PagesTest, RegistryKeepsTheFirstNameAndRefusesEmptyOnes) {
     EXPECT_EQ(m_delegate.GetQimRegisterViewControllorClassName("NEWNAME"), std::nullopt);
     EXPECT_EQ(m_delegate.GetQimRegisterViewControllorClassName(""), std::nullopt);
     // Running a module entry again changes nothing.
-    QimAppDelegate::QimMacCore_Init(&m_delegate, CValue());
+    QimMacCore::QimMacCore_Init(&m_delegate, CValue());
     EXPECT_EQ(m_delegate.GetQimRegisterViewControllorClassName("HQ"), "QimMGViewController");
 }
 
@@ -192,7 +192,7 @@ TEST_F(PagesTest, RealClassesReplaceEmptyPagesAndStockPagesFollowTheChain) {
     EXPECT_TRUE(classes.RegisterClass("QimFxtViewController", {}, makeFxt));
     EXPECT_FALSE(classes.RegisterClass("QimFxtViewController", {}, makeFxt));
     RegisterEmptyPageClasses();
-    QimAppDelegate::QimMacGG_Init(&m_delegate, CValue());
+    QimMacGG::QimMacGG_Init(&m_delegate, CValue());
     EXPECT_FALSE(classes.IsPlaceholder("QimFxtViewController"));
     // A subclass of a stock page.
     EXPECT_TRUE(

@@ -39,8 +39,8 @@ protected:
 TEST_F(ShellPagesTest, FactoryMakesTheCandlestickAndCompanyPagesByType) {
     ScratchDir folder;
     QimAppDelegate app{QimAppDelegateConfig{{"1.0.0", 1, ""}, folder.Path(), "", {}}};
-    QimAppDelegate::QimMacCore_Init(&app, CValue());
-    QimAppDelegate::QimMacGG_Init(&app, CValue());
+    QimMacCore::QimMacCore_Init(&app, CValue());
+    QimMacGG::QimMacGG_Init(&app, CValue());
     struct Row {
         CValue item;
         const char* pszClass;

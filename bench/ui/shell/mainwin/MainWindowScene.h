@@ -34,7 +34,7 @@ using shelltest::IndexAnswer;
 class BenchShell : public QimAppDelegate {
 public:
     BenchShell() : QimAppDelegate(QimAppDelegateConfig{}) {
-        QimMacCore_Init(this, platform::CValue());
+        QimMacCore::QimMacCore_Init(this, platform::CValue());
     }
     FrameConfigInfo* fci() override { return &frame; }
     FrameConfigInfo frame;

@@ -83,8 +83,7 @@ public:
 protected:
     void LoadView() override {
         tk::TRef<tk::CView> view = tk::MakeRef<tk::CView>();
-        tk::TRef<SkinScrollView> scroll =
-            tk::MakeRef<SkinScrollView>(CRect(), "SCGrid", ESkinScrollKind::kVertical);
+        tk::TRef<SkinScrollView> scroll = SkinScrollView::initWithFrame2(CRect(), "SCGrid");
         table = tk::MakeRef<NSRightClickSelTableView>();
         table->SetRowHeight(20);
         table->AddTableColumn(tk::MakeRef<tk::CTableColumn>("name", 300));
@@ -176,7 +175,7 @@ TEST(PagesGtk, TabsSplitTableAndSegmentsTakeRealInput) {
     platform::CSharedObjects shared;
     QimAppDelegate shell{QimAppDelegateConfig{}};
     QimCore::sharedInstanceios(&shell)->ChangeScheme(0);
-    QimAppDelegate::QimMacCore_Init(&shell, platform::CValue());
+    QimMacCore::QimMacCore_Init(&shell, platform::CValue());
     Register<TablePage>("QimGtkTablePage");
     Register<SegmentPage>("QimGtkSegmentPage");
     Register<ColourPage>("QimGtkColourPage");

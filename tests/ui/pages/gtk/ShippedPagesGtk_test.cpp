@@ -347,8 +347,8 @@ TEST(ShippedPagesGtk, EveryPageOpensFromItsTab) {
         platform::CSharedObjects shared;
         ShippedShell shell;
         QimCore::sharedInstanceios(&shell)->ChangeScheme(0);
-        QimAppDelegate::QimMacCore_Init(&shell, platform::CValue());
-        QimAppDelegate::QimMacGG_Init(&shell, platform::CValue());
+        QimMacCore::QimMacCore_Init(&shell, platform::CValue());
+        QimMacGG::QimMacGG_Init(&shell, platform::CValue());
         QimMacTradePluginPlus::QimMacTradePluginPlus_Init(&shell, platform::CValue());
         const std::string shipped =
             ScratchDir::Read(std::string(QIM_STAGED_HOME) + "/syscfg/UIConfig.xml");

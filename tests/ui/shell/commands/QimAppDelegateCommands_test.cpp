@@ -316,7 +316,7 @@ TEST_F(ShellCommands, ObservedMainWindowSwitchesAndZoneTexts) {
 
 TEST_F(ShellCommands, SchemeSwitchChangesEverythingOnceAndSavesIt) {
     RegisterTestRankingPage();
-    QimAppDelegate::QimMacCore_Init(&cmd, platform::CValue());
+    QimMacCore::QimMacCore_Init(&cmd, platform::CValue());
     FrameConfigInfo& fci = FrameConfigInfo::sharedInstance();
     fci.LoadXmlText(R"(<Root><UI><Nav><Frame>
         <Item ID="QJKPCOMBO" Template="Custom" Title="上证A股" subTitle="ZHSORT" RunTag="ha"/>
@@ -392,7 +392,7 @@ TEST_F(ShellCommands, SchemeSwitchChangesEverythingOnceAndSavesIt) {
 
 TEST_F(ShellCommands, RankingPopUpsFindTheirItemDepthFirstAndReuseThePage) {
     RegisterTestRankingPage();
-    QimAppDelegate::QimMacCore_Init(&cmd, platform::CValue());
+    QimMacCore::QimMacCore_Init(&cmd, platform::CValue());
     // Pre-order: a wrong subtitle, a wrong ID, then the nested match ("deep")
     // before the later top-level one ("top"), which a breadth-first walk
     // would take.

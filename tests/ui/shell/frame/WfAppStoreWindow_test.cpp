@@ -65,7 +65,7 @@ TEST_F(FrameTest, ContainersAndContentAreaFollowTheBarHeights) {
         EXPECT_EQ(W().titleBarView()->Frame(), tk::CRect(0, 0, kWidth, c.fTitle));
         EXPECT_EQ(W().bottomBarView()->Frame(), tk::CRect(0, 0, kWidth, c.fBottom));
         tk::CRect area(0, c.fBottom, kWidth, kHeight - c.fTitle - c.fBottom);
-        EXPECT_EQ(W().contentViewFrame(), area);
+        EXPECT_EQ(W()._contentViewFrame(), area);
         EXPECT_EQ(W().contentView()->Frame(), area);
     }
     // A resize keeps the bars at the edges.

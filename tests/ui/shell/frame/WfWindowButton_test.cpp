@@ -70,6 +70,11 @@ TEST_F(WindowButtonTest, HoverAcrossAGroupKeepsTheRolloverOnAll) {
     };
     // Tracking areas reach 4 points beyond each button: 24 is in both the
     // first (3 to 25) and the second (23 to 45).
+    for (const auto& p : row.buttons) {
+        ASSERT_NE(p->mouseTrackingArea(), nullptr);
+        EXPECT_EQ(p->mouseTrackingArea()->Rect(), tk::CRect(-4, -4, 22, 24));
+        EXPECT_EQ(p->TrackingAreas().size(), 1u);  // replaced, never added twice
+    }
     const std::vector<Step> steps = {
         {200, 0, 0}, {10, 1, 3}, {24, 2, 3}, {30, 1, 3},
         {44, 2, 3},  {50, 1, 3}, {70, 0, 0}, {-10, 0, 0},

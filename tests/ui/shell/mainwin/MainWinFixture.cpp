@@ -116,7 +116,7 @@ void TestMasterPage::changeScheme() {
 }
 
 TestShell::TestShell() : QimAppDelegate(QimAppDelegateConfig{}) {
-    QimMacCore_Init(this, platform::CValue());
+    QimMacCore::QimMacCore_Init(this, platform::CValue());
 }
 
 void TestShell::Configure(const std::string& uiConfigXml) {

@@ -480,8 +480,8 @@ public:
 class HeadlessMasterPage {
 public:
     HeadlessMasterPage(int nWidth, int nHeight, const std::string& id) : m_frame(nWidth, nHeight) {
-        QimAppDelegate::QimMacCore_Init(&m_shell, platform::CValue());
-        QimAppDelegate::QimMacGG_Init(&m_shell, platform::CValue());
+        QimMacCore::QimMacCore_Init(&m_shell, platform::CValue());
+        QimMacGG::QimMacGG_Init(&m_shell, platform::CValue());
         m_shell.frame.loadxml();
         const QimItemRef pItem = m_shell.frame.GetFrameItem(id);
         if (!pItem || m_frame.Window() == nullptr) return;

@@ -296,6 +296,7 @@ TEST_F(TabBarTest, FramedStyleAndLabelMode) {
     // The label: the indicator's x and width, the bar's height, filled, and
     // the selected title over it.
     const CRect ind = label->selectedSegmentLayer();
+    EXPECT_EQ(label->selectedLable(), CRect(ind.MinX(), ind.MinY(), ind.Width(), 22));
     const std::vector<std::string> labelFills = rec.StringsOf("FillRect");
     EXPECT_NE(
         std::find(
@@ -326,6 +327,13 @@ TEST_F(TabBarTest, LineColoursFollowTheBackgroundUntilSet) {
     ASSERT_GE(colours.size(), 2u);
     EXPECT_EQ(colours[colours.size() - 2], "SetFillColor(0,0,1,1)");  // the top line
     EXPECT_EQ(colours.back(), "SetFillColor(1,0,0,1)");               // the bottom line
+    // The lines lie along the top edge and the bottom of the title rows.
+    EXPECT_EQ(other->upLine(), CRect(0, 0, 600, 1));
+    EXPECT_EQ(other->underLine(), CRect(0, 21, 600, 1));
+    const std::vector<std::string> fills = rec.StringsOf("FillRect");
+    ASSERT_GE(fills.size(), 2u);
+    EXPECT_EQ(fills[fills.size() - 2], "FillRect(0,0,600,1)");
+    EXPECT_EQ(fills.back(), "FillRect(0,21,600,1)");
 }
 
 TEST_F(TabBarTest, ABarMadeWithAFrameHasNoTitlesUntilGivenAnArray) {

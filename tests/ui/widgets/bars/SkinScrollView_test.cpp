@@ -28,8 +28,12 @@ protected:
     // A scroll view of the kind at (0, 0, 300, 200) of the window holding a
     // table whose header is 24 high.
     SkinScrollView* Make(ESkinScrollKind nKind, const std::string& cls = "SCGrid") {
-        scroll =
-            AddNewSubview<SkinScrollView>(window->ContentView(), CRect(10, 10, 99, 99), cls, nKind);
+        return Install(tk::MakeRef<SkinScrollView>(CRect(10, 10, 99, 99), cls, nKind));
+    }
+    // The same for a view an initialiser made.
+    SkinScrollView* Install(const tk::TRef<SkinScrollView>& pView) {
+        window->ContentView()->AddSubview(pView);
+        scroll = pView.get();
         EXPECT_EQ(scroll->Frame(), CRect());  // the owner lays it out
         scroll->SetFrame(CRect(0, 0, 300, 200));
         table = tk::MakeRef<tk::CTableView>();
@@ -69,22 +73,27 @@ TEST_F(SkinScrollTest, VerticalScrollerStartsBelowTheHeader) {
     EXPECT_EQ(Vertical()->Frame(), CRect(290, 24, 10, 176));
 }
 
-TEST_F(SkinScrollTest, KindsChooseTheirScrollersAndHeaderOffset) {
+TEST_F(SkinScrollTest, InitialisersChooseTheirScrollersAndHeaderOffset) {
+    using Maker = tk::TRef<SkinScrollView> (*)(const CRect&, const std::string&);
+    const Maker initWithFrame = [](const CRect& r, const std::string& cls) {
+        return tk::MakeRef<SkinScrollView>(r, cls);
+    };
     struct Case {
+        Maker make;
         ESkinScrollKind nKind;
         bool bVertical, bHorizontal;
         int64_t nOffset;  // after awakeFromNib
     };
     const Case cases[] = {
-        {ESkinScrollKind::kBoth, true, true, 24},
-        {ESkinScrollKind::kVertical, true, false, 24},
-        {ESkinScrollKind::kHorizontal, false, true, 24},
-        {ESkinScrollKind::kNone, false, false, 24},
-        {ESkinScrollKind::kBothNoHeader, true, true, 0},
+        {initWithFrame, ESkinScrollKind::kBoth, true, true, 24},
+        {&SkinScrollView::initWithFrame2, ESkinScrollKind::kVertical, true, false, 24},
+        {&SkinScrollView::initWithFrame3, ESkinScrollKind::kHorizontal, false, true, 24},
+        {&SkinScrollView::initWithFrame4, ESkinScrollKind::kNone, false, false, 24},
+        {&SkinScrollView::initWithFrame5, ESkinScrollKind::kBothNoHeader, true, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.nKind));
-        Make(c.nKind);
+        Install(c.make(CRect(10, 10, 99, 99), "SCGrid"));
         scroll->awakeFromNib();
         EXPECT_EQ(scroll->tableHeaderOffsetFromSuperview(), c.nOffset);
         EXPECT_EQ(scroll->HasVerticalScroller(), c.bVertical);
