@@ -152,6 +152,8 @@ public:
     void RefreshIt();
     void RefreshView();
     void changeScheme();
+    // A money-flow add from the tables' menu: this page has nothing to add.
+    void OnAddZjll() {}
     // Asks for the current page now (nothing while hidden or without a zone).
     void fetchInfo();
 

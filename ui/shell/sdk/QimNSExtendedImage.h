@@ -14,6 +14,10 @@ public:
     // are empty or reach outside the folder (QimSkinImages::IsPlainName).
     // Every call reads the file: nothing is cached.
     static tk::TRef<tk::CImage> QimimageNamed(const std::string& strName);
+    // No cache, so no shared dictionary of images: none, and nothing for
+    // ReleaseDict to empty.
+    static const void* sharedDict() { return nullptr; }
+    static void ReleaseDict() {}
 
     QimNSExtendedImage() = delete;
 };
