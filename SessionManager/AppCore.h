@@ -554,7 +554,7 @@ public:
     bool CheckHostSet(const char* pszClusterID, const char* pszHostID, bool bBalance);
     bool IsInitialised() const { return m_bInitialised.load(); }
     bool IsExiting() const { return m_bExiting.load(); }
-    int GetMachInfo() const { return m_nMachInfo.load(); }
+    int GetMachInfoFlag() const { return m_nMachInfo.load(); }
     // The network type and name as one pair (the name "" when none was set).
     void GetNetworkStatus(int* pnType, TClibStr* pstrName);
     // The number of timers on each pass (for tests and diagnostics).

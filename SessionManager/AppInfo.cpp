@@ -226,7 +226,7 @@ int CAppInfo::NotifyApp(int nType, const char* pszText) {
     return 0;
 }
 
-void CAppInfo::SetUserID(const char* pszUserId) {
+void CAppInfo::SetUserFolder(const char* pszUserId) {
     if (pszUserId == nullptr || std::strlen(pszUserId) > static_cast<size_t>(kMaxUserIdLength))
         return;
     CAutoLock lock(&m_lock);

@@ -71,7 +71,7 @@ constexpr char kInternetIPPlaceholder[] = "***wwipreplaceflag****";
 // synchronisation with the cloud, and the quote-rights service's tip.
 constexpr int kNotifyCloudSync = 100;
 constexpr int kNotifyRightsTip = 101;
-// The longest user id that SetUserID takes, in bytes.
+// The longest user id that SetUserFolder takes, in bytes.
 constexpr int kMaxUserIdLength = 512;
 
 // The folder name of a user id (the part after "user_"): the id itself, or
@@ -139,7 +139,7 @@ public:
     // Sets the user folder from the id (not created here). A null id or one
     // longer than kMaxUserIdLength bytes is ignored, and so is any id while
     // no home folder is known: the folder stays as it was.
-    void SetUserID(const char* pszUserId);
+    void SetUserFolder(const char* pszUserId);
     // Whether user folders lie in the program's documents folder; affects
     // the guest folder at once and user folders set from then on.
     void SetUseDocuments(bool bUse);

@@ -529,7 +529,7 @@ qim::verav::IClient* CAppCore::MachineInfoClient(const char* pszSessionName) {
         if (pClient == nullptr) pClient = GetCurClient();
     }
     ISession* pSession = pClient != nullptr ? pClient->GetSession() : nullptr;
-    return pSession != nullptr ? pSession->GetClient() : nullptr;
+    return pSession != nullptr ? pSession->GetNetClient() : nullptr;
 }
 
 int CAppCore::SetOpt(const char* pszKey, ...) {

@@ -684,7 +684,7 @@ bool CShortLink::Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOp
             return false;
         }
         pSession->SetOpt("ShortLink", 1);
-        if (qim::verav::IClient* pClient = pSession->GetClient()) pClient->Set("HaveBalance", 0);
+        if (qim::verav::IClient* pClient = pSession->GetNetClient()) pClient->Set("HaveBalance", 0);
         pSession->SetOpt("HostID", strHostID.c_str());
     }
     CAutoLock lock(&m_csLock);

@@ -248,7 +248,7 @@ qim::verav::IEngine* CQIMSession::GetEngine() {
     return m_pEngine;
 }
 
-qim::verav::IClient* CQIMSession::GetClient() {
+qim::verav::IClient* CQIMSession::GetNetClient() {
     return m_pClient.load();
 }
 
@@ -267,7 +267,7 @@ void CQIMSession::DetachManager() {
     IClientPtr::Adopt(pClient).Reset();
 }
 
-TClibStr CQIMSession::GetEthernetIp() {
+TClibStr CQIMSession::GetLocalIp() {
     CAutoLock lock(&m_lock);
     return TClibStr(m_szEthernetIp);
 }
@@ -348,7 +348,7 @@ void CQIMSession::OnJobEvent(IJob* pJob) {
         nEvent = JobInt(pJob, "PushType") == 102 ? E_Kickout : E_Push;
     }
     const int nState = GetState();
-    qim::verav::IClient* pClient = GetClient();
+    qim::verav::IClient* pClient = GetNetClient();
     if (nEvent == E_Kickout || nEvent == E_Push) {
         XLOG(XLOG_NOTICE, 0, "Event Push Client=%p;Event=%d;Satte=%d,ObjClsName=%s",
              static_cast<void*>(pClient), nEvent, nState, pszClass);
@@ -385,7 +385,7 @@ void CQIMSession::OnJobEvent(IJob* pJob) {
 
 int CQIMSession::OnCreate(int nEvent, int nState, void* pJob) {
     XLOG(XLOG_INFO, 0, "CQIMSession CreateJob Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pJob);
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState, pJob);
     return 0;
 }
 
@@ -410,7 +410,8 @@ int CQIMSession::GeneralCL(int nEvent, int nState, void* pVoidJob) {
     if (bStartTimer) {
         XLOG(XLOG_INFO, 0,
              "CQIMSession GeneralCL RunTimeJob Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
-             static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
+             static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState,
+             pVoidJob);
         if (const IJobPtr pTimer = IJobPtr::Adopt(CreateJob("CTAJob_Time", 0, nState))) {
             pTimer->Set("Time", nTimerSeconds);
             pTimer->Execute();
@@ -426,7 +427,7 @@ int CQIMSession::GeneralCL(int nEvent, int nState, void* pVoidJob) {
                                                                                             // E_DisCon
                                                                                             // Client=%p
                                                                                             // ClusterID=%s;初始过程断开
-                static_cast<void*>(GetClient()), m_szClusterID);
+                static_cast<void*>(GetNetClient()), m_szClusterID);
             pJob->Set("JobType", 1);
         }
         // A dormant session hears of the link it closed itself (its idle
@@ -467,7 +468,7 @@ void CQIMSession::DisconnectNotify(IJob* pJob, bool bRunParked) {
                                                                                           // Client=%p;ClusterID=%s,SessionName=%s
                                                                                           // 重连次数=%d,
             "dwJobType=%d",
-            static_cast<void*>(GetClient()), m_szClusterID, m_szSessionName, wReConTimes, 0);
+            static_cast<void*>(GetNetClient()), m_szClusterID, m_szSessionName, wReConTimes, 0);
     }
     PostMsgOf(SMK_Disconnected, pJob);
 }
@@ -479,7 +480,7 @@ int CQIMSession::DisConnect(int nEvent, int nState, void* pVoidJob) {
         XLOG(XLOG_NOTICE, 0,
              "CQIMSession DisConnect Session=%p,Client=%p,Event=%d,State=%d,Job=%p,bConned=%d,"
              "bClosePending=%d",
-             static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob,
+             static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState, pVoidJob,
              m_bConned ? 1 : 0, m_bClosePending ? 1 : 0);
     }
     if (nEvent == E_Kickout) PostMsgOf(SMK_Kickout, pJob);
@@ -489,7 +490,7 @@ int CQIMSession::DisConnect(int nEvent, int nState, void* pVoidJob) {
         XLOG(XLOG_NOTICE, 0,
              "CQIMSession DisConnect CTAJob_CloseEx Session=%p,Client=%p,Event=%d,State=%d,Job=%p,"
              "bConned=%d,bClosePending=%d",
-             static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob,
+             static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState, pVoidJob,
              m_bConned ? 1 : 0, m_bClosePending ? 1 : 0);
         m_bClosePending = true;
     }
@@ -505,10 +506,11 @@ int CQIMSession::DisConnect(int nEvent, int nState, void* pVoidJob) {
 
 int CQIMSession::InNotify(int nEvent, int nState, void* pVoidJob) {
     XLOG(XLOG_INFO, 0, "CQIMSession InNotify Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState, pVoidJob);
     if (nEvent == 8 || nEvent == 9 || nEvent == 15 || nEvent == 18 || nEvent == 20) {
         XLOG(XLOG_NOTICE, 0, "CQIMSession InNotify Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
-             static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
+             static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState,
+             pVoidJob);
     }
     bool bLogined = IsLogined();
     PostMsgOf(bLogined ? SMK_Reconnected : SMK_Connected, static_cast<IJob*>(pVoidJob));
@@ -526,7 +528,7 @@ int CQIMSession::InExecute(int nEvent, int nState, void* pVoidJob) {
         pSendValue = m_pSendValue;
     }
     XLOG(XLOG_INFO, 0, "CQIMSession InExecute Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState, pVoidJob);
     if (pJob == nullptr) return 0;
     // The reference taken when it was parked goes when the job has run.
     IJobPtr parked = nEvent == E_PreRunSend ? IJobPtr::Adopt(pJob) : IJobPtr();
@@ -540,7 +542,7 @@ int CQIMSession::InExecute(int nEvent, int nState, void* pVoidJob) {
 
 int CQIMSession::RevcJob(int nEvent, int nState, void* pVoidJob) {
     XLOG(XLOG_INFO, 0, "CQIMSession RevcJob Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState, pVoidJob);
     PostMsgOf(nEvent, static_cast<IJob*>(pVoidJob));
     return 0;
 }
@@ -565,7 +567,7 @@ int CQIMSession::InExitStart(int nEvent, int nState, void* pVoidJob) {
     }
     XLOG(bShortLink ? XLOG_INFO : XLOG_NOTICE, 0,
          "CQIMSession InExitStart Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState, pVoidJob);
     if (const IJobPtr pNull = IJobPtr::Adopt(CreateJob("CTAJob_Null", 0, SS_Exiting))) {
         pNull->Set("ErrType", 0);
         pNull->Set("ErrCode", 0);
@@ -583,7 +585,7 @@ int CQIMSession::InExit(int nEvent, int nState, void* pVoidJob) {
     }
     XLOG(bShortLink ? XLOG_INFO : XLOG_NOTICE, 0,
          "CQIMSession InExit Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState, pVoidJob);
     bool bLogined = false;
     {
         CAutoLock lock(&m_lock);
@@ -675,12 +677,12 @@ bool CQIMSession::Init(IMsgNotify* pMsgNotify, int nConnOption, const char* pszC
         m_bExitPending = false;
     }
     XLOG(XLOG_INFO, 0, "CQIMSession Init Session=%p,Client=%p", static_cast<void*>(this),
-         static_cast<void*>(GetClient()));
+         static_cast<void*>(GetNetClient()));
     return true;
 }
 
 void CQIMSession::ApplyIdentity() {
-    qim::verav::IClient* pClient = GetClient();
+    qim::verav::IClient* pClient = GetNetClient();
     if (pClient == nullptr) return;
     SClientInfo info;
     {
@@ -694,7 +696,7 @@ void CQIMSession::ApplyIdentity() {
 
 void CQIMSession::Exit(bool bRemove) {
     XLOG(XLOG_INFO, 0, "CQIMSession Exit Session=%p,Client=%p", static_cast<void*>(this),
-         static_cast<void*>(GetClient()));
+         static_cast<void*>(GetNetClient()));
     SetMsgNotify(nullptr);
     if (!bRemove) {
         PostEvent(E_Exit, nullptr);
@@ -729,7 +731,7 @@ void CQIMSession::Exit(bool bRemove) {
 
 void CQIMSession::Connect() {
     XLOG(XLOG_NOTICE, 0, "CQIMSession Connect Session=%p,Client=%p", static_cast<void*>(this),
-         static_cast<void*>(GetClient()));
+         static_cast<void*>(GetNetClient()));
     PostEvent(E_Connect, nullptr);
 }
 
@@ -739,7 +741,7 @@ void CQIMSession::Active() {
 
 void CQIMSession::CommitLoginSuccess() {
     XLOG(XLOG_NOTICE, 0, "CQIMSession CommitLoginSuccess Session=%p,Client=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()));
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()));
     bool bJobCache = false;
     {
         CAutoLock lock(&m_lock);
@@ -753,7 +755,7 @@ void CQIMSession::CommitLoginSuccess() {
 
 void CQIMSession::AbortLoginOperator() {
     XLOG(XLOG_NOTICE, 0, "CQIMSession AbortLoginOperator Exit Session=%p,Client=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()));
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()));
     {
         CAutoLock lock(&m_lock);
         m_bLoginOK = false;
@@ -763,13 +765,13 @@ void CQIMSession::AbortLoginOperator() {
 
 void CQIMSession::ExitStart() {
     XLOG(XLOG_NOTICE, 0, "CQIMSession ExitStart Exit Session=%p,Client=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()));
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()));
     PostEvent(E_ExitStart, nullptr);
 }
 
 void CQIMSession::ExitComplete() {
     XLOG(XLOG_NOTICE, 0, "CQIMSession ExitComplete Exit Session=%p,Client=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()));
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()));
     PostEvent(E_ExitComplete, nullptr);
 }
 
@@ -778,7 +780,7 @@ void CQIMSession::ExitComplete() {
 IJob* CQIMSession::NewJob(const char* pszClassName, uint64_t nJobData, int nJobType,
                           qim::verav::IJobQueue* pQueue) {
     qim::verav::IEngine* pEngine = GetEngine();
-    qim::verav::IClient* pClient = GetClient();
+    qim::verav::IClient* pClient = GetNetClient();
     if (pEngine == nullptr || pClient == nullptr || pszClassName == nullptr) return nullptr;
     IJob* pJob =
         pEngine->CreateJob(pClient, pszClassName, nJobType, 0,
@@ -798,7 +800,7 @@ IJob* CQIMSession::CreateJob(const char* pszClassName, uint64_t nJobData, int nJ
     const bool bOpen = IsOpenJob(pszClass);
     XLOG(bOpen ? XLOG_NOTICE : XLOG_INFO, 0,
          "CQIMSession CreateJob pIJob=%p, Session=%p,Client=%p,ClassName=%s,JobData=%d,Type=%d",
-         static_cast<void*>(pJob), static_cast<void*>(this), static_cast<void*>(GetClient()),
+         static_cast<void*>(pJob), static_cast<void*>(this), static_cast<void*>(GetNetClient()),
          pszClass, static_cast<int>(nJobData), nJobType);
     if (pJob == nullptr) return nullptr;
     if (bOpen) {
@@ -833,7 +835,7 @@ int CQIMSession::SendJob(IJob* pJob) {
     } else if (std::strcmp(pszClass, "CTAJob_Redirect") == 0) {
         clibSafeSprintf(szName, sizeof(szName), "%d", JobInt(pJob, "ReqNo"));
     }
-    void* pClient = GetClient();
+    void* pClient = GetNetClient();
     XLOG(XLOG_INFO, 0, "Execute Client=%p,Job=%p; Type=%d,ClsName=%s,State=%d,TQLName=%s", pClient,
          static_cast<void*>(pJob), nJobType, pszClass, GetState(), szName);
     if (std::strstr(szName, "checkuser") != nullptr) {
@@ -931,7 +933,7 @@ void CQIMSession::AddSessionEventHook(IEventHook* pHook) {
     XLOG(XLOG_NOTICE, 0,
          "CQIMSession AddSessionEventHook Session=%p,Client=%p,HookName=%s,HookPoint=%p,Post=%d,"
          "Type=%d,Num=%d",
-         static_cast<void*>(this), static_cast<void*>(GetClient()), pHook->GetHookName(),
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()), pHook->GetHookName(),
          static_cast<void*>(pHook), nAt, pHook->GetHookType(), static_cast<int>(m_arrHooks.size()));
 }
 
@@ -1032,7 +1034,7 @@ void CQIMSession::PostMsg(const SessionMsg& msgIn, int) {
                     "Client=%p;ClusterID=%s,SessionName=%s "  // [Connect]连接服务器失败 E_DisCon
                                                               // Client=%p;ClusterID=%s,SessionName=%s
                     "\xb4\xce\xca\xfd=%d",  // 次数=%d
-                    static_cast<void*>(GetClient()), m_szClusterID, m_szSessionName,
+                    static_cast<void*>(GetNetClient()), m_szClusterID, m_szSessionName,
                     m_wTimeOutTimes);
                 bTimeOutDisCon = true;
             }
@@ -1100,7 +1102,7 @@ bool CQIMSession::GetMsg(SessionMsg* pMsg) {
 int CQIMSession::SetOpt(const char* pszKey, ...) {
     if (pszKey == nullptr) return 0;
     XLOG(XLOG_INFO, 0, "CQIMSession SetOpt Session=%p,Client=%p,Key=%s", static_cast<void*>(this),
-         static_cast<void*>(GetClient()), pszKey);
+         static_cast<void*>(GetNetClient()), pszKey);
     va_list args;
     va_start(args, pszKey);
     auto is = [pszKey](const char* psz) { return std::strcmp(pszKey, psz) == 0; };
@@ -1275,7 +1277,7 @@ void CQIMSession::SetClusterID(const char* pszCluster) {
         }
     }
     if (!bSwitch) return;  // the open job running decides in ConnCpl
-    if (qim::verav::IClient* pClient = GetClient())
+    if (qim::verav::IClient* pClient = GetNetClient())
         pClient->Set("ClusterID", std::atoi(pszCluster));
     if (!bBGSession) PostEvent(E_ChangeHost, nullptr);
 }

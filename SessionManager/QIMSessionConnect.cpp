@@ -67,7 +67,7 @@ void CQIMSession::AddOpenJobKeys(IJob* pJob) {
 int CQIMSession::ConnectIn(int nEvent, int nState, void* pVoidJob) {
     auto* pJob = static_cast<IJob*>(pVoidJob);
     XLOG(XLOG_NOTICE, 0, "CQIMSession ConnectIn Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState, pVoidJob);
     const int nNetType = m_pCore != nullptr ? m_pCore->GetNetType() : 0;
     CAutoLock lock(&m_lock);
     // A quit session opens no link, whoever asks (a lost link or a timer
@@ -236,14 +236,14 @@ int CQIMSession::OpenConnection(CAutoLock& lock, int nEvent, int nState) {
 int CQIMSession::ConnCpl(int nEvent, int nState, void* pVoidJob) {
     auto* pJob = static_cast<IJob*>(pVoidJob);
     XLOG(XLOG_NOTICE, 0, "CQIMSession ConnCpl Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()), nEvent, nState, pVoidJob);
     int nErrType = 0;
     const char* pszErrInfo = nullptr;
     if (pJob != nullptr) {
         pJob->Get("ErrType", &nErrType);
         pJob->Get("ErrInfo", &pszErrInfo);
     }
-    qim::verav::IClient* pClient = GetClient();
+    qim::verav::IClient* pClient = GetNetClient();
     CAutoLock lock(&m_lock);
     if (nErrType != 0) return ConnectFailed(lock, pJob, pClient);
     RecordConnection(pJob, pClient);
@@ -397,7 +397,7 @@ void CQIMSession::OnTime(IJob* pJob) {
         CAutoLock lock(&m_lock);
         if ((m_dwConnOption & CO_LAZYCON) != 0) {
             XLOG(XLOG_INFO, 0, "CQIMSession OnTime CO_LAZYCON Session=%p,Client=%p,Job=%p",
-                 static_cast<void*>(this), static_cast<void*>(GetClient()),
+                 static_cast<void*>(this), static_cast<void*>(GetNetClient()),
                  static_cast<void*>(pJob));
             m_bTimingReConn = false;
             if (Now() - m_tLastExecTime > m_nLazyTimeOut && m_bConned) nPlanned = E_TimeOutDisCon;
@@ -416,7 +416,7 @@ void CQIMSession::OnTime(IJob* pJob) {
         }
     }
     XLOG(XLOG_INFO, 0, "CQIMSession OnTime CO_LAZYCON Session=%p,Client=%p,Job=%p",
-         static_cast<void*>(this), static_cast<void*>(GetClient()), static_cast<void*>(pJob));
+         static_cast<void*>(this), static_cast<void*>(GetNetClient()), static_cast<void*>(pJob));
 }
 
 }  // namespace qim::mobile

@@ -216,7 +216,7 @@ ISession* CQIMSSManager::CreateSession(const char* pszName, bool bAddProcessHook
     for (IEventHook* pHook : hooks)
         pSession->AddSessionEventHook(pHook);
     XLOG(XLOG_WARN, 0, "CreateSession Session=%p,SessionName=%s; Client=%p",
-         static_cast<void*>(pFound), pszName, static_cast<void*>(pSession->GetClient()));
+         static_cast<void*>(pFound), pszName, static_cast<void*>(pSession->GetNetClient()));
     pSession.Reset();
     return pFound;
 }
@@ -250,7 +250,7 @@ void CQIMSSManager::DestroyMapped(const char* pszName, ISession* pOnly) {
         IJobPtr dropped = IJobPtr::Adopt(msg.pJob);
     }
     XLOG(XLOG_NOTICE, 0, "DestroySession Session=%p,SessionName=%s; Client=%p",
-         static_cast<void*>(pSession.Get()), pszName, static_cast<void*>(pSession->GetClient()));
+         static_cast<void*>(pSession.Get()), pszName, static_cast<void*>(pSession->GetNetClient()));
 }
 
 void CQIMSSManager::RemoveSession(ISession* pSession) {
@@ -288,7 +288,7 @@ ISession* CQIMSSManager::FindSessionByClient(qim::verav::IClient* pClient) {
     if (pClient == nullptr) return nullptr;
     CAutoLock lock(&m_lock);
     for (auto& entry : m_mapSessionNames) {
-        if (entry.first->GetClient() == pClient) return entry.first;
+        if (entry.first->GetNetClient() == pClient) return entry.first;
     }
     return nullptr;
 }
@@ -297,7 +297,7 @@ CQIMSessionPtr CQIMSSManager::TakeSessionByClient(qim::verav::IClient* pClient) 
     if (pClient == nullptr) return {};
     CAutoLock lock(&m_lock);
     for (auto& entry : m_mapSessionNames) {
-        if (entry.first->GetClient() == pClient)
+        if (entry.first->GetNetClient() == pClient)
             return CQIMSessionPtr::Share(static_cast<CQIMSession*>(entry.first));
     }
     return {};

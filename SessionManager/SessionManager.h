@@ -88,14 +88,14 @@ public:
                                           int nJobType) = 0;
     virtual ISessionManager* GetManager() = 0;
     virtual qim::verav::IEngine* GetEngine() = 0;
-    virtual qim::verav::IClient* GetClient() = 0;
+    virtual qim::verav::IClient* GetNetClient() = 0;
     virtual void AddSessionEventHook(IEventHook* pHook) = 0;
     virtual void DelSessionEventHook(IEventHook* pHook) = 0;
     virtual void ClearSessionEventHook() = 0;
     // The oldest message of the session's own list; false when empty.
     virtual bool GetMsg(SessionMsg* pMsg) = 0;
     virtual void PostMsg(const SessionMsg& msg, int nFlag) = 0;
-    virtual TClibStr GetEthernetIp() = 0;
+    virtual TClibStr GetLocalIp() = 0;
     virtual TClibStr GetInternetIp() = 0;
     virtual const char* GetName() = 0;
     virtual bool IsLoginOK() = 0;
@@ -334,13 +334,13 @@ public:
                                   int nJobType) override;
     ISessionManager* GetManager() override;
     qim::verav::IEngine* GetEngine() override;
-    qim::verav::IClient* GetClient() override;
+    qim::verav::IClient* GetNetClient() override;
     void AddSessionEventHook(IEventHook* pHook) override;
     void DelSessionEventHook(IEventHook* pHook) override;
     void ClearSessionEventHook() override;
     bool GetMsg(SessionMsg* pMsg) override;
     void PostMsg(const SessionMsg& msg, int nFlag) override;
-    TClibStr GetEthernetIp() override;
+    TClibStr GetLocalIp() override;
     TClibStr GetInternetIp() override;
     const char* GetName() override { return m_szSessionName; }
     bool IsLoginOK() override;

@@ -501,7 +501,7 @@ bool CUpgradeService::SessionSecured() {
     const ISessionPtr pSession = TakeSession();
     if (pSession == nullptr) return false;
     int nSecured = 0;
-    qim::verav::IClient* pClient = pSession->GetClient();
+    qim::verav::IClient* pClient = pSession->GetNetClient();
     if (pClient != nullptr) pClient->Get("Secured", &nSecured);
     return nSecured == 1;
 }

@@ -441,7 +441,7 @@ void SessionMgrBridge::Push(int nType, const HandlerRules& rules, IJob* pJob) {
         // The first two bytes belong to the quote servers.
         if (bytes.size() < 3) return;
         const PushNotifyParam& target = nPushType == 111 ? m_hqCB : m_HQStreamCB;
-        std::shared_ptr<IBridgeNotify> p = target.Responding("OnPushNotify:Param:");
+        std::shared_ptr<PushNotifyProtocol> p = target.Responding("OnPushNotify:Param:");
         if (p == nullptr) return;
         push.Set("PUSH_DATA", CValue::Bytes(bytes.substr(2)));
         push.Set("PUSH_TYPE", CValue::Integer(nPushType));
@@ -459,7 +459,7 @@ void SessionMgrBridge::Push(int nType, const HandlerRules& rules, IJob* pJob) {
     }
     if (rules.pPush == nullptr) return;
     const PushNotifyParam& target = this->*rules.pPush;
-    std::shared_ptr<IBridgeNotify> p = target.Responding("OnPushNotify:Param:");
+    std::shared_ptr<PushNotifyProtocol> p = target.Responding("OnPushNotify:Param:");
     if (p == nullptr) return;
     std::optional<std::string> text;
     if (pData != nullptr && nData >= 1 && nData <= 65535)
@@ -640,14 +640,14 @@ void SessionMgrBridge::QuoteLocal(const std::string& strName, const std::string&
     struct Kind {
         const char* pszOper;
         const char* pszSelector;
-        void (IBridgeNotify::*pfn)(const CValue&, int, const CValue&);
+        void (HQCacheNotifyProtocol::*pfn)(const CValue&, int, const CValue&);
     };
     static const Kind kKinds[] = {
-        {"TickUpdate", "OnTickUpdate:Setcode:Param:", &IBridgeNotify::OnTickUpdate},
-        {"ZSTUpdate", "OnZSTUpdate:Setcode:Param:", &IBridgeNotify::OnZSTUpdate},
-        {"CombHQUpdate", "OnCombHQUpdate:Setcode:Param:", &IBridgeNotify::OnCombHQUpdate},
-        {"HQINFOUpdate", "OnHQInfoUpdate:Setcode:Param:", &IBridgeNotify::OnHQInfoUpdate},
-        {"QueueUpdate", "OnQueueUpdate:Setcode:Param:", &IBridgeNotify::OnQueueUpdate},
+        {"TickUpdate", "OnTickUpdate:Setcode:Param:", &HQCacheNotifyProtocol::OnTickUpdate},
+        {"ZSTUpdate", "OnZSTUpdate:Setcode:Param:", &HQCacheNotifyProtocol::OnZSTUpdate},
+        {"CombHQUpdate", "OnCombHQUpdate:Setcode:Param:", &HQCacheNotifyProtocol::OnCombHQUpdate},
+        {"HQINFOUpdate", "OnHQInfoUpdate:Setcode:Param:", &HQCacheNotifyProtocol::OnHQInfoUpdate},
+        {"QueueUpdate", "OnQueueUpdate:Setcode:Param:", &HQCacheNotifyProtocol::OnQueueUpdate},
     };
     for (const Kind& k : kKinds) {
         if (strOper != k.pszOper) continue;

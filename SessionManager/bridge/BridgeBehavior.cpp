@@ -32,8 +32,8 @@ void SessionMgrBridge::SetBehaviorAnalysisData(const std::optional<std::string>&
     info.Set("OtherParam", CValue::Text(*otherParam));
     PostNotice("MSG_BEHAVIOR_ANALYSIS", info);
     // The type-6 client while its login is kept, else type 7 (never both).
-    Mgr().SetBehaviorAnalysisData(m_pTPSerLogin != nullptr ? 6 : 7, *pageID, *pageName, *funcID,
-                                  *funcName, *oper, *param, *otherParam);
+    Mgr().SetBehaviorAnalysisData(m_dictTPSerLoginCB != nullptr ? 6 : 7, *pageID, *pageName,
+                                  *funcID, *funcName, *oper, *param, *otherParam);
 }
 
 void SessionMgrBridge::SetBehaviorLogininfo(const std::optional<std::string>& funcID,
@@ -46,7 +46,7 @@ void SessionMgrBridge::SetBehaviorLogininfo(const std::optional<std::string>& fu
     info.Set("FuncName", CValue::Text(*funcName));
     info.Set("Param", CValue::Text(*param));
     PostNotice("MSG_BEHAVIOR_LOGIN", info);
-    Mgr().SetBehaviorLoginInfo(m_pTPSerLogin != nullptr ? 6 : 7, *funcID, *funcName, *param);
+    Mgr().SetBehaviorLoginInfo(m_dictTPSerLoginCB != nullptr ? 6 : 7, *funcID, *funcName, *param);
 }
 
 }  // namespace qim::bridge

@@ -22,7 +22,7 @@ bool SessionMgrBridge::Init(const std::string& strVersion) {
     const bool bStarted = Mgr().Init(strVersion);
     if (bStarted) {
         qim::mobile::SCoreBridgeHooks hooks;
-        hooks.fnMachInfo = [] { return SessionMgr::Instance().AppCore().GetMachInfo(); };
+        hooks.fnMachInfo = [] { return SessionMgr::Instance().AppCore().GetMachInfoFlag(); };
         // Only an address literal goes into login texts. The sessions are
         // the main thread's: other threads get the empty text.
         hooks.fnInternetIP = [](int nType) {
@@ -98,7 +98,7 @@ void SessionMgrBridge::OnSysWillTerminate() {
 
 int32_t SessionMgrBridge::GetMachFlag2() {
     TK_CHECK_MAIN_THREAD({});
-    return Mgr().AppCore().GetMachInfo();
+    return Mgr().AppCore().GetMachInfoFlag();
 }
 
 void SessionMgrBridge::SetEnableHQSessionPushData(bool b) {

@@ -47,7 +47,7 @@ uint64_t SessionMgr::GenerateBatchID() {
 }
 
 void SessionMgr::SetUserPath(const std::string& strUserID) {
-    m_appInfo.SetUserID(strUserID.c_str());
+    m_appInfo.SetUserFolder(strUserID.c_str());
 }
 
 // --- SessionMgrBridge ---------------------------------------------------------------

@@ -21,7 +21,7 @@ constexpr char kLoginNotSent[] =
 // The terminal-information field of the login: 1235 when the core's
 // MachInfo setting is 2 or 3, else 1292.
 int64_t TerminalField() {
-    const int n = Mgr().AppCore().GetMachInfo();
+    const int n = Mgr().AppCore().GetMachInfoFlag();
     return n == 2 || n == 3 ? 1235 : 1292;
 }
 

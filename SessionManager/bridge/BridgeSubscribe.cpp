@@ -56,6 +56,37 @@ JsonNode* ValueToJson(const CValue& v) {
 
 }  // namespace
 
+// --- SessionMgr -----------------------------------------------------------------------
+
+void SessionMgr::HQDataMaintainSubscribe(const std::string& strCode, int nSetcode,
+                                         int nServerType) {
+    if (strCode.empty()) return;
+    if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
+        p->SetOpt("SubscribeStock", strCode.c_str(), nSetcode, nServerType);
+}
+
+void SessionMgr::HQDataMaintainUnSubscribe(const std::string& strCode, int nSetcode) {
+    if (strCode.empty()) return;
+    if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
+        p->SetOpt("UnSubscribeStock", strCode.c_str(), nSetcode);
+}
+
+void SessionMgr::HQDataMaintainMoreSubscribe(const std::string& strViewID,
+                                             const std::string& strJson) {
+    if (strViewID.empty()) return;
+    if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
+        p->SetOpt("MoreSubscribeStock", strViewID.c_str(), strJson.c_str());
+}
+
+void SessionMgr::HQDataMaintainSubscribeEx(const std::string& strCode, int nSetcode,
+                                           int nServerType, const std::string& strJson) {
+    if (strCode.empty()) return;
+    if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
+        p->SetOpt("SubscribeStockEx", strCode.c_str(), nSetcode, nServerType, strJson.c_str());
+}
+
+// --- SessionMgrBridge -----------------------------------------------------------------
+
 std::string SessionMgrBridge::PrettyJson(const CValue& value) {
     CJsonRef hRoot(ValueToJson(value));
     if (hRoot == nullptr) return std::string();
@@ -68,18 +99,14 @@ std::string SessionMgrBridge::PrettyJson(const CValue& value) {
 void SessionMgrBridge::HQDataMaintainSubscribeStock(const std::string& strCode, int64_t nSetcode,
                                                     int nServerType) {
     TK_CHECK_MAIN_THREAD();
-    if (strCode.empty()) return;
-    if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
-        p->SetOpt("SubscribeStock", strCode.c_str(), static_cast<int>(nSetcode), nServerType);
+    SessionMgr::Instance().HQDataMaintainSubscribe(strCode, static_cast<int>(nSetcode),
+                                                   nServerType);
 }
 
 void SessionMgrBridge::HQDataMaintainUnSubscribeStock(const std::string& strCode,
                                                       int64_t nSetcode) {
     TK_CHECK_MAIN_THREAD();
-    if (!strCode.empty()) {
-        if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
-            p->SetOpt("UnSubscribeStock", strCode.c_str(), static_cast<int>(nSetcode));
-    }
+    SessionMgr::Instance().HQDataMaintainUnSubscribe(strCode, static_cast<int>(nSetcode));
     // The delegate hears of it even for an empty code.
     if (m_szcloudesdkNotify != nullptr && nSetcode == kShanghai)
         m_szcloudesdkNotify->DelegateHQStreamUnSubscribeStock(strCode, kShanghai, kStreamTarget, 0,
@@ -90,9 +117,8 @@ void SessionMgrBridge::HQDataMaintainMoreSubscribeStock(const std::string& strVi
                                                         const CValue& param) {
     TK_CHECK_MAIN_THREAD();
     if (strViewID.empty()) return;
-    const std::string strJson = PrettyJson(param.IsArray() ? param : CValue::Array());
-    if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
-        p->SetOpt("MoreSubscribeStock", strViewID.c_str(), strJson.c_str());
+    SessionMgr::Instance().HQDataMaintainMoreSubscribe(
+        strViewID, PrettyJson(param.IsArray() ? param : CValue::Array()));
 }
 
 void SessionMgrBridge::HQDataMaintainSubscribeStockEx(const std::string& strCode, int64_t nSetcode,
@@ -102,10 +128,9 @@ void SessionMgrBridge::HQDataMaintainSubscribeStockEx(const std::string& strCode
     m_lastSubscribeStockCode = strCode;
     m_lastSubscribeStockSetcode = nSetcode;
     m_bSubscribedEx = true;
-    const std::string strJson = PrettyJson(param.IsNull() ? CValue::Dictionary() : param);
-    if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
-        p->SetOpt("SubscribeStockEx", strCode.c_str(), static_cast<int>(nSetcode), nServerType,
-                  strJson.c_str());
+    SessionMgr::Instance().HQDataMaintainSubscribeEx(
+        strCode, static_cast<int>(nSetcode), nServerType,
+        PrettyJson(param.IsNull() ? CValue::Dictionary() : param));
     if (m_szcloudesdkNotify != nullptr && nSetcode == kShanghai && nServerType == 1)
         m_szcloudesdkNotify->DelegateHQStreamSubscribeStock(strCode, kShanghai, kStreamTarget, 0,
                                                             nullptr);

@@ -14,7 +14,7 @@ constexpr int kTCMultiBase = 2000;
 // The ids above belong to other session kinds.
 constexpr int kTCMultiEnd = 3000;
 
-std::string TCName(int nSession) {
+std::string TCName(SessionMgrBridge::TCSessionId nSession) {
     return "TCMultiJYSession" + std::to_string(nSession - kTCMultiBase);
 }
 
@@ -29,7 +29,7 @@ int64_t SessionMgrBridge::GetTCMultiSessionType() const {
 int64_t SessionMgrBridge::TCJYConnectSession(SessionCallParamPtr cb,
                                              const std::string& strClusterID) {
     TK_CHECK_MAIN_THREAD({});
-    const int nSession = static_cast<int>(GetTCMultiSessionType());
+    const TCSessionId nSession = static_cast<TCSessionId>(GetTCMultiSessionType());
     if (nSession >= kTCMultiEnd) return 0;
     // Kept when the connect fails: the id stays in use until it is quit.
     Multi().m_dictTCMultiConnectCB[nSession] = std::move(cb);
@@ -39,15 +39,15 @@ int64_t SessionMgrBridge::TCJYConnectSession(SessionCallParamPtr cb,
                : 0;
 }
 
-long SessionMgrBridge::TCJYCall5xHCheck(uint64_t nFuncID, const std::string& strData, int nSession,
-                                        SessionCallParamPtr cb, int nStage) {
+long SessionMgrBridge::TCJYCall5xHCheck(uint64_t nFuncID, const std::string& strData,
+                                        TCSessionId nSession, SessionCallParamPtr cb, int nStage) {
     TK_CHECK_MAIN_THREAD({});
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.count(nSession) == 0) return 0;
     return Call5xHCheck(nFuncID, strData, nSession, std::move(cb), nStage);
 }
 
-long SessionMgrBridge::TCJYCall5xHJob(uint64_t nFuncID, const std::string& strData, int nSession,
-                                      SessionCallParamPtr cb) {
+long SessionMgrBridge::TCJYCall5xHJob(uint64_t nFuncID, const std::string& strData,
+                                      TCSessionId nSession, SessionCallParamPtr cb) {
     TK_CHECK_MAIN_THREAD({});
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.count(nSession) == 0) return 0;
     return Call5xHJob(nFuncID, strData, nSession, std::move(cb));
@@ -55,32 +55,32 @@ long SessionMgrBridge::TCJYCall5xHJob(uint64_t nFuncID, const std::string& strDa
 
 void SessionMgrBridge::TCJYLoginSuccess(const std::optional<std::string>& strUser,
                                         const std::string& strUserID, const std::string& strBranch,
-                                        uint64_t nQSID, int nSession) {
+                                        uint64_t nQSID, TCSessionId nSession) {
     TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.count(nSession) == 0) return;
     Mgr().LoginSuccess(TCName(nSession), strUser ? strUser->c_str() : nullptr, strUserID.c_str(),
                        strBranch.c_str(), static_cast<uint32_t>(nQSID));
 }
 
-void SessionMgrBridge::TCJYSetBranchID(uint64_t nBranch, int nSession) {
+void SessionMgrBridge::TCJYSetBranchID(uint64_t nBranch, TCSessionId nSession) {
     TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.count(nSession) == 0) return;
     Mgr().SetBranchID(TCName(nSession), static_cast<int>(nBranch));
 }
 
-void SessionMgrBridge::TCJYSetCliType(const std::string& strCliType, int nSession) {
+void SessionMgrBridge::TCJYSetCliType(const std::string& strCliType, TCSessionId nSession) {
     TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.count(nSession) == 0) return;
     Mgr().SetCliType(TCName(nSession), std::atoi(strCliType.c_str()));
 }
 
-void SessionMgrBridge::TCJYSessionQuit(int nSession) {
+void SessionMgrBridge::TCJYSessionQuit(TCSessionId nSession) {
     TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.erase(nSession) == 0) return;
     Mgr().QuitSession(nSession);
 }
 
-void SessionMgrBridge::TCMultiConnectEvent(CValue* pError, int nSession) {
+void SessionMgrBridge::TCMultiConnectEvent(CValue* pError, TCSessionId nSession) {
     TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr) return;
     auto it = m_pMulti->m_dictTCMultiConnectCB.find(nSession);

@@ -54,55 +54,93 @@ struct SessionCallParam {
 };
 using SessionCallParamPtr = std::shared_ptr<SessionCallParam>;
 
-// The receiver of the bridge's notifications. Every method is optional:
-// RespondsTo names the ones an object implements (by selector, for example
-// "OnPushNotify:Param:"), and only those are called.
-class IBridgeNotify {
-public:
-    virtual ~IBridgeNotify() = default;
-    virtual bool RespondsTo(std::string_view selector) const = 0;
+// The receivers of the bridge's notifications, one protocol per kind. Every
+// method is optional: RespondsTo names the ones an object implements (by
+// selector, for example "OnPushNotify:Param:"), and only those are called.
+// One object may adopt several; its one RespondsTo serves them all.
 
-    // Pushes: "PUSH_DATA", "PUSH_TYPE" and, where the session says so,
-    // "KEY_SESSIONID" and "PUSH_VIEWID".
+// Pushes: "PUSH_DATA", "PUSH_TYPE" and, where the session says so,
+// "KEY_SESSIONID" and "PUSH_VIEWID".
+class PushNotifyProtocol {
+public:
+    virtual ~PushNotifyProtocol() = default;
+    virtual bool RespondsTo(std::string_view selector) const = 0;
     virtual void OnPushNotify(CValue& /*push*/, const CValue& /*param*/) {}
-    // Upgrade progress and own-stock synchronisation (answer dictionaries).
+};
+
+// Upgrade progress (answer dictionaries).
+class UpdateNotifyProtocol {
+public:
+    virtual ~UpdateNotifyProtocol() = default;
+    virtual bool RespondsTo(std::string_view selector) const = 0;
     virtual void OnStart(CValue& /*answer*/, const CValue& /*param*/) {}
     virtual void OnProcess(CValue& /*answer*/, const CValue& /*param*/) {}
     virtual void OnUpdateDone(CValue& /*answer*/, const CValue& /*param*/) {}
+};
+
+// Own-stock synchronisation results (answer dictionaries).
+class SelfStockNotifyProtocol {
+public:
+    virtual ~SelfStockNotifyProtocol() = default;
+    virtual bool RespondsTo(std::string_view selector) const = 0;
     virtual void OnSelfStockDone(CValue& /*answer*/, const CValue& /*param*/) {}
-    // Quote cache notices: the page/view/batch of a refresh, an update time.
+};
+
+// Cached-quote notices of one page: the page/view/batch of a refresh, an
+// update time, and the quote data notices by kind ("TickUpdate",
+// "ZSTUpdate", "CombHQUpdate", "HQINFOUpdate", "QueueUpdate" name
+// OnTickUpdate:Setcode:Param: and the others).
+class HQCacheNotifyProtocol {
+public:
+    virtual ~HQCacheNotifyProtocol() = default;
+    virtual bool RespondsTo(std::string_view selector) const = 0;
     virtual void OnHQViewRefresh(const CValue& /*req*/, const CValue& /*param*/) {}
     virtual void OnHQUpdateTime(const CValue& /*time*/, int /*pageID*/, const CValue& /*param*/) {}
-    // Quote data notices by kind ("TickUpdate", "ZSTUpdate", "CombHQUpdate",
-    // "HQINFOUpdate", "QueueUpdate" name OnTickUpdate:Setcode:Param: and the
-    // others).
     virtual void OnTickUpdate(const CValue& /*code*/, int /*setcode*/, const CValue& /*param*/) {}
     virtual void OnZSTUpdate(const CValue& /*code*/, int /*setcode*/, const CValue& /*param*/) {}
     virtual void OnCombHQUpdate(const CValue& /*code*/, int /*setcode*/, const CValue& /*param*/) {}
     virtual void OnHQInfoUpdate(const CValue& /*code*/, int /*setcode*/, const CValue& /*param*/) {}
     virtual void OnQueueUpdate(const CValue& /*code*/, int /*setcode*/, const CValue& /*param*/) {}
+};
+
+// Session messages.
+class SessionMsgNotifyProtocol {
+public:
+    virtual ~SessionMsgNotifyProtocol() = default;
+    virtual bool RespondsTo(std::string_view selector) const = 0;
     virtual void OnSessionMsgLevel2ConnectOK(CValue& /*dict*/, const CValue& /*param*/) {}
-    // Io-control events: code 100 with its text, and toasts (code 101).
+};
+
+// A receiver of every kind and of the io-control events: code 100 with its
+// text, and toasts (code 101).
+class IBridgeNotify : public PushNotifyProtocol,
+                      public UpdateNotifyProtocol,
+                      public SelfStockNotifyProtocol,
+                      public HQCacheNotifyProtocol,
+                      public SessionMsgNotifyProtocol {
+public:
+    bool RespondsTo(std::string_view selector) const override = 0;
     virtual void OnIOCtrlNotify(int /*code*/, const CValue& /*data*/, const CValue* /*param*/) {}
     virtual void OnShowToast(const CValue& /*text*/, const CValue* /*param*/) {}
 };
 
-// A receiver slot: notify held weakly, Param strongly. Receivers are handed
-// in as std::shared_ptr, so std::weak_ptr observes them.
-struct NotifyParam {
-    std::weak_ptr<IBridgeNotify> notify;
+// A receiver slot of one protocol: notify held weakly, Param strongly.
+// Receivers are handed in as std::shared_ptr, so std::weak_ptr observes them.
+template <class Protocol>
+struct TNotifyParam {
+    std::weak_ptr<Protocol> notify;
     CValue Param;
     // The receiver when it is alive and implements the selector, else null.
-    std::shared_ptr<IBridgeNotify> Responding(std::string_view selector) const {
-        std::shared_ptr<IBridgeNotify> p = notify.lock();
+    std::shared_ptr<Protocol> Responding(std::string_view selector) const {
+        std::shared_ptr<Protocol> p = notify.lock();
         return p != nullptr && p->RespondsTo(selector) ? p : nullptr;
     }
 };
-using PushNotifyParam = NotifyParam;
-using UpdateNotifyParam = NotifyParam;
-using SelfStockNotifyParam = NotifyParam;
-using SessionMsgNotifyParam = NotifyParam;
-struct HQCacheNotifyParam : NotifyParam {
+using PushNotifyParam = TNotifyParam<PushNotifyProtocol>;
+using UpdateNotifyParam = TNotifyParam<UpdateNotifyProtocol>;
+using SelfStockNotifyParam = TNotifyParam<SelfStockNotifyProtocol>;
+using SessionMsgNotifyParam = TNotifyParam<SessionMsgNotifyProtocol>;
+struct HQCacheNotifyParam : TNotifyParam<HQCacheNotifyProtocol> {
     uint64_t pageID = 0;
 };
 
@@ -144,7 +182,7 @@ public:
         return false;
     }
     // DelegateHQStreamSetNotify:
-    virtual void DelegateHQStreamSetNotify(const NotifyParam& /*notify*/) {}
+    virtual void DelegateHQStreamSetNotify(const PushNotifyParam& /*notify*/) {}
 };
 
 }  // namespace qim::bridge

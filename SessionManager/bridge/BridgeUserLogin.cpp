@@ -152,11 +152,11 @@ std::string SessionMgrBridge::GetInternetIP(int nType) {
 int64_t SessionMgrBridge::TPSerLogin(const std::string& strFunc, const std::string& strOption,
                                      SessionCallParamPtr cb, const std::string& strClusterID) {
     TK_CHECK_MAIN_THREAD({});
-    if (m_pTPSerLogin != nullptr) return 0;
-    m_pTPSerLogin = std::make_unique<UserLoginRecord>();
-    m_pTPSerLogin->info = strFunc;
-    m_pTPSerLogin->option = strOption;
-    m_pTPSerLogin->cb = std::move(cb);
+    if (m_dictTPSerLoginCB != nullptr) return 0;
+    m_dictTPSerLoginCB = std::make_unique<UserLoginRecord>();
+    m_dictTPSerLoginCB->info = strFunc;
+    m_dictTPSerLoginCB->option = strOption;
+    m_dictTPSerLoginCB->cb = std::move(cb);
     return Mgr().ConnectSession(shared_from_this(), &SessionMgrBridge::OnTPSerNotify, 6,
                                 strClusterID)
                ? 6
@@ -199,7 +199,7 @@ void SessionMgrBridge::TPSerLoginSuccess(const std::string& strQimID, const std:
 
 void SessionMgrBridge::TPSerQuit() {
     TK_CHECK_MAIN_THREAD();
-    m_pTPSerLogin.reset();
+    m_dictTPSerLoginCB.reset();
     // The session goes first: until its client is destroyed, a late answer
     // on it lets a detached service adopt that client again.
     Mgr().QuitSession(6);
@@ -215,16 +215,16 @@ void SessionMgrBridge::SetCloudSyncType(int nType) {
 
 CValue SessionMgrBridge::GetToken(int nType) {
     TK_CHECK_MAIN_THREAD({});
-    const UserLoginRecord* p = nType == 6   ? m_pTPSerLogin.get()
-                               : nType == 7 ? m_pTPSer2Login.get()
+    const UserLoginRecord* p = nType == 6   ? m_dictTPSerLoginCB.get()
+                               : nType == 7 ? m_dictTPSer2LoginCB.get()
                                             : nullptr;
     return p != nullptr && !p->token.empty() ? CValue::Text(p->token) : CValue();
 }
 
 CValue SessionMgrBridge::GetLoginRetData(int nType) {
     TK_CHECK_MAIN_THREAD({});
-    const UserLoginRecord* p = nType == 6   ? m_pTPSerLogin.get()
-                               : nType == 7 ? m_pTPSer2Login.get()
+    const UserLoginRecord* p = nType == 6   ? m_dictTPSerLoginCB.get()
+                               : nType == 7 ? m_dictTPSer2LoginCB.get()
                                             : nullptr;
     return p != nullptr && !p->retData.empty() ? CValue::Text(p->retData) : CValue();
 }
@@ -254,7 +254,7 @@ CValue SessionMgrBridge::LoginInfo(const UserLoginRecord* pRecord,
 
 CValue SessionMgrBridge::GetTPLoginInfo() {
     TK_CHECK_MAIN_THREAD({});
-    return LoginInfo(m_pTPSerLogin.get(), kFirstInfoKeys, nullptr);
+    return LoginInfo(m_dictTPSerLoginCB.get(), kFirstInfoKeys, nullptr);
 }
 
 void SessionMgrBridge::OnTPSerConnected(CValue* pText) {
@@ -272,10 +272,10 @@ void SessionMgrBridge::OnTPSerLogin(CValue* pAnswer, CValue*) {
 int64_t SessionMgrBridge::TPSer2Login(const std::string& strOption, SessionCallParamPtr cb,
                                       const std::string& strClusterID) {
     TK_CHECK_MAIN_THREAD({});
-    if (m_pTPSer2Login != nullptr) return 0;
-    m_pTPSer2Login = std::make_unique<UserLoginRecord>();
-    m_pTPSer2Login->option = strOption;
-    m_pTPSer2Login->cb = std::move(cb);
+    if (m_dictTPSer2LoginCB != nullptr) return 0;
+    m_dictTPSer2LoginCB = std::make_unique<UserLoginRecord>();
+    m_dictTPSer2LoginCB->option = strOption;
+    m_dictTPSer2LoginCB->cb = std::move(cb);
     return Mgr().ConnectSession(shared_from_this(), &SessionMgrBridge::OnTPSer2Notify, 7,
                                 strClusterID)
                ? 7
@@ -284,13 +284,13 @@ int64_t SessionMgrBridge::TPSer2Login(const std::string& strOption, SessionCallP
 
 void SessionMgrBridge::TPSer2Quit() {
     TK_CHECK_MAIN_THREAD();
-    m_pTPSer2Login.reset();
+    m_dictTPSer2LoginCB.reset();
     Mgr().QuitSession(7);
 }
 
 CValue SessionMgrBridge::GetTPLogin2Info() {
     TK_CHECK_MAIN_THREAD({});
-    return LoginInfo(m_pTPSer2Login.get(), kSecondInfoKeys, "0");
+    return LoginInfo(m_dictTPSer2LoginCB.get(), kSecondInfoKeys, "0");
 }
 
 void SessionMgrBridge::OnTPSer2Connected(CValue* pText) {
@@ -407,8 +407,8 @@ void SessionMgrBridge::OnTPSer2MultiLogin(CValue* pAnswer, CValue* pParam) {
 // --- The steps every kind shares ---------------------------------------------------
 
 SessionMgrBridge::UserLoginRecord* SessionMgrBridge::UserRecord(int nType) {
-    if (nType == 6) return m_pTPSerLogin.get();
-    if (nType == 7) return m_pTPSer2Login.get();
+    if (nType == 6) return m_dictTPSerLoginCB.get();
+    if (nType == 7) return m_dictTPSer2LoginCB.get();
     auto* pRecords = IsFirstMulti(nType)    ? &m_dictTPSerMultiConnectCB
                      : IsSecondMulti(nType) ? &m_dictTPSer2MultiConnectCB
                                             : nullptr;

@@ -154,10 +154,10 @@ void SessionMgr::DestroyInstance() {
 SessionMgr::SessionMgr() = default;
 
 SessionMgr::~SessionMgr() {
-    while (!m_mapSessions.empty())
-        QuitSession(m_mapSessions.begin()->first);
-    m_mapTradeCaches.clear();
-    m_arrSCNTRFuncs.reset();
+    while (!m_mapSession.empty())
+        QuitSession(m_mapSession.begin()->first);
+    m_mapWtCache.clear();
+    m_arrFuncType1.reset();
 }
 
 bool SessionMgr::Init(const std::string& strVersion) {
@@ -179,7 +179,7 @@ bool SessionMgr::Init(const std::string& strVersion) {
         qim::mobile::RegisterFWServices(&m_appCore);
         qim::mobile::RegisterHQServices(&m_appCore);
     }
-    m_strVersion = strVersion;
+    m_strClientVer = strVersion;
     m_pSessionManager = m_appCore.GetSessionManager();
     m_b134Sec = CfgInt("Frame", "134SEC") > 0;
     const int nCount = CfgInt("Frame", "SCNTR_NUM");
@@ -189,15 +189,15 @@ bool SessionMgr::Init(const std::string& strVersion) {
         std::optional<std::string> value =
             QimQsCfg::sharedInstance().GetValue("Frame", szKey, TextEncoding::kUtf8);
         if (!value) continue;
-        if (m_arrSCNTRFuncs == nullptr)
-            m_arrSCNTRFuncs = std::make_unique<std::vector<std::string>>();
-        m_arrSCNTRFuncs->push_back(*value);
+        if (m_arrFuncType1 == nullptr)
+            m_arrFuncType1 = std::make_unique<std::vector<std::string>>();
+        m_arrFuncType1->push_back(*value);
     }
     return true;
 }
 
 bool SessionMgr::IsFuncType1(const std::string& strFunc) const {
-    if (m_arrSCNTRFuncs == nullptr) return false;
+    if (m_arrFuncType1 == nullptr) return false;
     // Compared as numbers ("0804" lists 804); a text without digits names
     // no function.
     auto numberOf = [](const std::string& s, unsigned long long* pn) {
@@ -210,7 +210,7 @@ bool SessionMgr::IsFuncType1(const std::string& strFunc) const {
     };
     unsigned long long nFunc = 0;
     if (!numberOf(strFunc, &nFunc)) return false;
-    for (const std::string& s : *m_arrSCNTRFuncs) {
+    for (const std::string& s : *m_arrFuncType1) {
         unsigned long long n = 0;
         if (numberOf(s, &n) && n == nFunc) return true;
     }
@@ -251,7 +251,7 @@ std::vector<std::string> SessionMgr::SplitText(const std::string& strText,
 bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, NotifyHandler pfnHandler,
                                 int nType, const std::string& strClusterID) {
     if (m_pSessionManager == nullptr) return false;
-    if (m_mapSessions.count(nType) != 0) return true;
+    if (m_mapSession.count(nType) != 0) return true;
     const int nSer2LongCon = CfgInt("Frame", "TPSer2LongCon");
     SessionTypeInfo info;
     if (!DescribeSessionType(nType, &info)) return false;
@@ -261,8 +261,8 @@ bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, Notif
     m_appCore.CreateClient(nFlags, info.strName.c_str());
     IMBClient* pClient = m_appCore.GetClient(info.strName.c_str());
     if (info.bTradeCache) {
-        m_mapTradeCaches[nType].reset();
-        m_mapTradeCaches[nType] = std::make_unique<CWtCache>();
+        m_mapWtCache[nType].reset();
+        m_mapWtCache[nType] = std::make_unique<CWtCache>();
     }
     const std::string strCluster = Fit(strClusterID, kMaxClusterIdLength + 1);
     const std::string strBuild = BuildClientName(std::atoi(strCluster.c_str()));
@@ -286,11 +286,11 @@ bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, Notif
         pSession->SetOpt("JobTimeOut", nTimeOut < 1 ? 8000 : nTimeOut);
         const int nMax = sysInt("HQMaxTimeOutTimes");
         pSession->SetOpt("MaxTimeOutTimes", nMax < 1 ? 1 : nMax);
-        pSession->SetOpt("ClientInfo", "iMac", strBuild.c_str(), 39, m_strVersion.c_str(), 0, "HQ",
-                         "", "", 0);
+        pSession->SetOpt("ClientInfo", "iMac", strBuild.c_str(), 39, m_strClientVer.c_str(), 0,
+                         "HQ", "", "", 0);
     } else {
-        pSession->SetOpt("ClientInfo", "iMac", strBuild.c_str(), 39, m_strVersion.c_str(), 0, "QIM",
-                         "", "", 2);
+        pSession->SetOpt("ClientInfo", "iMac", strBuild.c_str(), 39, m_strClientVer.c_str(), 0,
+                         "QIM", "", "", 2);
     }
     if (info.pszClassName != nullptr) pSession->SetOpt("ClassName", info.pszClassName);
     if (bSer2) pSession->SetOpt("UseJobCache", 1);
@@ -312,7 +312,7 @@ bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, Notif
         strQSTag = m_strQSTag;
         strPName = "ALL#MAC";
     }
-    if (qim::verav::IClient* pEngineClient = pSession->GetClient()) {
+    if (qim::verav::IClient* pEngineClient = pSession->GetNetClient()) {
         pEngineClient->Set("QimPName", UTF8ToGBK(strPName).c_str());
         std::string strTagGb;
         if (!platform::EncodeText(strQSTag, TextEncoding::kGb18030, &strTagGb)) strTagGb.clear();
@@ -331,7 +331,7 @@ bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, Notif
         }
     }
     pSession->Connect();
-    SessionEntry& entry = m_mapSessions[nType];
+    SessionEntry& entry = m_mapSession[nType];
     entry.pSession = pSession;
     entry.pClient = std::move(client);
     entry.pNotify = std::move(pNotify);
@@ -339,11 +339,11 @@ bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, Notif
 }
 
 bool SessionMgr::QuitSession(int nType) {
-    auto it = m_mapSessions.find(nType);
-    if (it == m_mapSessions.end()) return false;
+    auto it = m_mapSession.find(nType);
+    if (it == m_mapSession.end()) return false;
     {
         const SessionEntry entry = std::move(it->second);
-        m_mapSessions.erase(it);
+        m_mapSession.erase(it);
         if (entry.pSession != nullptr) {
             // Off the listener first: once this returns, no engine thread is
             // in or enters the notification object, so it may go at once.
@@ -353,26 +353,26 @@ bool SessionMgr::QuitSession(int nType) {
             if (!strName.empty()) m_appCore.DestroyClient(strName.c_str());
         }
     }  // the listener, then the client's reference
-    auto itCache = m_mapTradeCaches.find(nType);
-    if (itCache != m_mapTradeCaches.end()) {
-        m_mapTradeCaches.erase(itCache);
+    auto itCache = m_mapWtCache.find(nType);
+    if (itCache != m_mapWtCache.end()) {
+        m_mapWtCache.erase(itCache);
     }
     return true;
 }
 
 ISession* SessionMgr::GetSession(int nType) const {
-    auto it = m_mapSessions.find(nType);
-    return it == m_mapSessions.end() ? nullptr : it->second.pSession;
+    auto it = m_mapSession.find(nType);
+    return it == m_mapSession.end() ? nullptr : it->second.pSession;
 }
 
 IMBClient* SessionMgr::GetClientOf(int nType) const {
-    auto it = m_mapSessions.find(nType);
-    return it == m_mapSessions.end() ? nullptr : it->second.pClient.Get();
+    auto it = m_mapSession.find(nType);
+    return it == m_mapSession.end() ? nullptr : it->second.pClient.Get();
 }
 
 CWtCache* SessionMgr::GetTradeCache(int nType) const {
-    auto it = m_mapTradeCaches.find(nType);
-    return it == m_mapTradeCaches.end() ? nullptr : it->second.get();
+    auto it = m_mapWtCache.find(nType);
+    return it == m_mapWtCache.end() ? nullptr : it->second.get();
 }
 
 bool SessionMgr::DisConnectSession(int nType) {
@@ -399,7 +399,7 @@ bool SessionMgr::ReConnectSession(int nType) {
 
 int SessionMgr::GetCurentConnectID(int nType) {
     ISession* pSession = GetSession(nType);
-    qim::verav::IClient* pClient = pSession != nullptr ? pSession->GetClient() : nullptr;
+    qim::verav::IClient* pClient = pSession != nullptr ? pSession->GetNetClient() : nullptr;
     if (pClient == nullptr) return -1;
     int nHost = -1;
     pClient->Get("HostID", &nHost);
@@ -415,7 +415,7 @@ int SessionMgr::GetGroupID(int nType) {
 
 bool SessionMgr::GetConnectHost(int nType, int* pnClusterID, int* pnHostID) {
     ISession* pSession = GetSession(nType);
-    qim::verav::IClient* pClient = pSession != nullptr ? pSession->GetClient() : nullptr;
+    qim::verav::IClient* pClient = pSession != nullptr ? pSession->GetNetClient() : nullptr;
     if (pClient == nullptr) return false;
     pClient->Get("ClusterID", pnClusterID);
     pClient->Get("HostID", pnHostID);

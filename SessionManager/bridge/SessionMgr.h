@@ -105,7 +105,7 @@ public:
     int GetGroupID(int nType);
     bool GetConnectHost(int nType, int* pnClusterID, int* pnHostID);
     bool SetGroupID(int nType, int nClusterID);
-    bool HasSession(int nType) const { return m_mapSessions.count(nType) != 0; }
+    bool HasSession(int nType) const { return m_mapSession.count(nType) != 0; }
     qim::mobile::ISession* GetSession(int nType) const;
     qim::mobile::IMBClient* GetClientOf(int nType) const;
     CWtCache* GetTradeCache(int nType) const;
@@ -285,6 +285,15 @@ public:
     // Starts the link check of the quote client's connection-test service
     // ("TPConTestSvc", made on first use); nothing without the quote client.
     void CheckLevel2ConnectStat();
+    // The quote maintenance service's subscriptions ("SubscribeStock",
+    // "UnSubscribeStock", "MoreSubscribeStock" with the JSON list of a view,
+    // "SubscribeStockEx" with the JSON parameters); nothing for an empty code
+    // or view id, or without the process-wide service.
+    void HQDataMaintainSubscribe(const std::string& strCode, int nSetcode, int nServerType);
+    void HQDataMaintainUnSubscribe(const std::string& strCode, int nSetcode);
+    void HQDataMaintainMoreSubscribe(const std::string& strViewID, const std::string& strJson);
+    void HQDataMaintainSubscribeEx(const std::string& strCode, int nSetcode, int nServerType,
+                                   const std::string& strJson);
     // The answer cache's batch number for cached quote requests; 0 before
     // the core has started.
     uint64_t GenerateBatchID();
@@ -314,9 +323,9 @@ public:
     std::string PhoneTokenClientCode();
 
     // Settings.
-    void SetOEMUseOldUpdate() { m_bUseOldUpdate = 1; }
-    int UseOldUpdate() const { return m_bUseOldUpdate; }
-    void SetEnableHQPushData(int n) { m_bEnableHQPushData = n; }
+    void SetOEMUseOldUpdate() { m_nUseOldOEM = 1; }
+    int UseOldUpdate() const { return m_nUseOldOEM; }
+    void SetEnableHQPushData(int n) { m_bEnableHQPush = n; }
     void SetInternetIP(const std::string& str) { m_strInternetIP = str; }
     // The address set last (SetInternetIP), "" before.
     const std::string& InternetIP() const { return m_strInternetIP; }
@@ -324,9 +333,9 @@ public:
     bool IsMultiQs() const { return m_bMultiQs; }
     const std::string& QSTag() const { return m_strQSTag; }
     int QSID() const { return m_nQSID; }
-    const std::string& Version() const { return m_strVersion; }
+    const std::string& Version() const { return m_strClientVer; }
     bool Is134Sec() const { return m_b134Sec; }
-    const std::vector<std::string>* SCNTRFuncs() const { return m_arrSCNTRFuncs.get(); }
+    const std::vector<std::string>* SCNTRFuncs() const { return m_arrFuncType1.get(); }
     bool IsFuncType1(const std::string& strFunc) const;
     qim::mobile::CAppInfo& AppInfo() { return m_appInfo; }
     qim::mobile::CAppCore& AppCore() { return m_appCore; }
@@ -345,21 +354,21 @@ private:
     // Sends and releases the job.
     bool SendAndRelease(qim::mobile::ISession* pSession, qim::mobile::IJobPtr pJob);
 
-    int m_bUseOldUpdate = 0;
-    int m_bEnableHQPushData = 0;
+    int m_nUseOldOEM = 0;
+    int m_bEnableHQPush = 0;
     std::string m_strInternetIP;
     std::string m_strQSTag;
     int m_nQSID = 0;
     bool m_bMultiQs = false;
     qim::mobile::ISessionManager* m_pSessionManager = nullptr;
-    std::map<int, SessionEntry> m_mapSessions;
-    std::string m_strVersion;
+    std::map<int, SessionEntry> m_mapSession;
+    std::string m_strClientVer;
     bool m_b134Sec = false;
     bool m_bBrkbFxcp = false;
     qim::mobile::CAppInfo m_appInfo;
     qim::mobile::CAppCore m_appCore;
-    std::map<int, std::unique_ptr<CWtCache>> m_mapTradeCaches;
-    std::unique_ptr<std::vector<std::string>> m_arrSCNTRFuncs;
+    std::map<int, std::unique_ptr<CWtCache>> m_mapWtCache;
+    std::unique_ptr<std::vector<std::string>> m_arrFuncType1;
     // The service queries' receiving buffer; zero-filled before each use.
     std::vector<unsigned char> m_scratch;
 };

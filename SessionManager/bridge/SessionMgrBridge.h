@@ -112,6 +112,7 @@
 
 #include "SessionManager/bridge/BridgeTypes.h"
 #include "SessionManager/bridge/SessionMgr.h"
+#include "SessionManager/bridge/SessionMgrProtocol.h"
 #include "platform/ThreadCheck.h"
 #include "platform/desktop/XmlDocument.h"
 #include "ui/util/TradeCacheSource.h"
@@ -727,18 +728,20 @@ public:
     void QimMultiSessionAuthCheck(int nSession, const CValue& answer);
 
     // --- TC multi trading sessions (BridgeTCMulti.cpp) ------------------------------
+    // A TC session's number: from 2000 up, also its session type in SessionMgr.
+    using TCSessionId = int;
     int64_t GetTCMultiSessionType() const;
     // The id, or 0 (connect failed, or no id below 3000 free).
     int64_t TCJYConnectSession(SessionCallParamPtr cb, const std::string& strClusterID);
-    long TCJYCall5xHCheck(uint64_t nFuncID, const std::string& strData, int nSession,
+    long TCJYCall5xHCheck(uint64_t nFuncID, const std::string& strData, TCSessionId nSession,
                           SessionCallParamPtr cb, int nStage = 0);
-    long TCJYCall5xHJob(uint64_t nFuncID, const std::string& strData, int nSession,
+    long TCJYCall5xHJob(uint64_t nFuncID, const std::string& strData, TCSessionId nSession,
                         SessionCallParamPtr cb);
     void TCJYLoginSuccess(const std::optional<std::string>& strUser, const std::string& strUserID,
-                          const std::string& strBranch, uint64_t nQSID, int nSession);
-    void TCJYSetBranchID(uint64_t nBranch, int nSession);
-    void TCJYSetCliType(const std::string& strCliType, int nSession);
-    void TCJYSessionQuit(int nSession);
+                          const std::string& strBranch, uint64_t nQSID, TCSessionId nSession);
+    void TCJYSetBranchID(uint64_t nBranch, TCSessionId nSession);
+    void TCJYSetCliType(const std::string& strCliType, TCSessionId nSession);
+    void TCJYSessionQuit(TCSessionId nSession);
     void TCJYSetCheckAnsIXErrorType(bool b) {
         TK_CHECK_MAIN_THREAD();
         m_bCheckAnsIXErrorType = b;
@@ -746,7 +749,7 @@ public:
     void OnTCMultiJYNotify(int nType);
     // A connection event of a TC session: its connect callback with the error
     // text (or nil) and the id.
-    void TCMultiConnectEvent(CValue* pError, int nSession);
+    void TCMultiConnectEvent(CValue* pError, TCSessionId nSession);
 
     // --- Level-2 quote login (BridgeL2Login.cpp) ------------------------------------
     bool HQL2Login(const CValue& option, SessionCallParamPtr cb, const std::string& strClusterID);
@@ -890,9 +893,9 @@ private:
     std::string m_lastSubscribeStockCode;
     int64_t m_lastSubscribeStockSetcode = 0;
     bool m_bSubscribedEx = false;
-    std::unique_ptr<UserLoginRecord> m_pTPSerLogin;   // null: no type-6 login under way
-    std::unique_ptr<UserLoginRecord> m_pTPSer2Login;  // null: no type-7 login under way
-    std::optional<int64_t> m_lastTPSerLoginOKTime;    // wall seconds of the last type-6 login
+    std::unique_ptr<UserLoginRecord> m_dictTPSerLoginCB;   // null: no type-6 login under way
+    std::unique_ptr<UserLoginRecord> m_dictTPSer2LoginCB;  // null: no type-7 login under way
+    std::optional<int64_t> m_lastTPSerLoginOKTime;         // wall seconds of the last type-6 login
     // The numbered kinds' records by session type.
     std::map<int, UserLoginRecord> m_dictTPSerMultiConnectCB;   // 4000 + n
     std::map<int, UserLoginRecord> m_dictTPSer2MultiConnectCB;  // 3000 + n

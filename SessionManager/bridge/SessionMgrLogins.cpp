@@ -23,7 +23,7 @@ qim::verav::IClient* EngineClientOf(qim::mobile::CAppCore& core, const std::stri
     IMBClient* pClient = core.GetClient(strName.c_str());
     if (pClient == nullptr) return nullptr;
     ISession* pSession = pClient->GetSession();
-    return pSession != nullptr ? pSession->GetClient() : nullptr;
+    return pSession != nullptr ? pSession->GetNetClient() : nullptr;
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ void SessionMgr::SetCliType(const std::string& strSessionName, int nCliType) {
 }
 
 void SessionMgr::ResetTradeCache(int nType) {
-    auto it = m_mapTradeCaches.find(nType);
-    if (it == m_mapTradeCaches.end()) return;
+    auto it = m_mapWtCache.find(nType);
+    if (it == m_mapWtCache.end()) return;
     it->second.reset();
     it->second = std::make_unique<CWtCache>();
 }
@@ -73,7 +73,7 @@ void SessionMgr::AbortLoginOperatorSession(int nType) {
 std::string SessionMgr::GetEthernetIp(int nType) {
     ISession* pSession = GetSession(nType);
     if (pSession == nullptr) return std::string();
-    TClibStr str = pSession->GetEthernetIp();
+    TClibStr str = pSession->GetLocalIp();
     std::string out;
     if (!platform::DecodeText(str.Str(), platform::TextEncoding::kGb18030, &out)) return {};
     return out;

@@ -88,7 +88,7 @@ bool SessionMgr::RunUpgrade(int nType, bool bModule, const std::string& strModul
     qim::mobile::IDataService* pService = m_appCore.CreateService(pClient, "UpgradeService");
     if (pService == nullptr) return false;
     // The old update mode reads a module list file instead of querying.
-    const int nQuery = m_bUseOldUpdate != 0 ? 0 : 1;
+    const int nQuery = m_nUseOldOEM != 0 ? 0 : 1;
     pService->SetOpt("Param", bModule ? 1 : 0, strModuleGbk.c_str(), strClientVersion.c_str());
     pService->SetOpt("ExpandParam", nQuery, 0);
     pService->SendRequest(0, "", 0);

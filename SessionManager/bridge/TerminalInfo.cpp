@@ -25,7 +25,7 @@ namespace {
 constexpr uint32_t kCodePageUtf8 = 65001;
 
 // The values read once per process (per file root).
-struct Cache {
+struct TerminalInfoCache {
     std::string strUuid;
     std::string strSerial;
     std::string strLocalIps;
@@ -46,15 +46,15 @@ std::string& Root() {
     return s_root;
 }
 
-std::map<std::string, std::unique_ptr<Cache>>& Caches() {
-    static std::map<std::string, std::unique_ptr<Cache>> s_caches;
+std::map<std::string, std::unique_ptr<TerminalInfoCache>>& Caches() {
+    static std::map<std::string, std::unique_ptr<TerminalInfoCache>> s_caches;
     return s_caches;
 }
 
-Cache& CacheOf(const std::string& root) {
-    std::unique_ptr<Cache>& p = Caches()[root];
+TerminalInfoCache& CacheOf(const std::string& root) {
+    std::unique_ptr<TerminalInfoCache>& p = Caches()[root];
     if (p == nullptr) {
-        p = std::make_unique<Cache>();
+        p = std::make_unique<TerminalInfoCache>();
         p->strUuid = platform::GetPlatformUuid(root);
         p->strSerial = platform::ReadProductSerial(root);
         p->strLocalIps = TerminalInfo::getip();
@@ -107,6 +107,53 @@ void VisitIp(const NetIfEntry* pEntry, void* pUser) {
     if (addr == "127.0.0.1") return;
     if (!p->text.empty()) p->text += ",";
     p->text += addr;
+}
+
+// The values of one builder call that the layouts carry beside the kept ones.
+struct LayoutValues {
+    std::string strHost;
+    std::string strUser;
+    std::string strMem;
+    std::string strOs;
+    std::string strInternet;
+    std::string strPhone;
+    std::string strQsbs;
+    std::string strVer;
+    std::string strBuildVer;
+    std::string strBundle;
+    std::string strPort;
+};
+
+// The fields of the "5;" layout (flag 0), in order.
+std::vector<std::string> TerminalInfoLayout5(const TerminalInfoCache& c, const LayoutValues& v) {
+    return {"5",        c.strLocalIps, v.strHost,
+            v.strUser,  v.strMem,      c.strCpuBrand + "*" + std::to_string(c.nCpuCount),
+            "",         v.strOs,       v.strInternet,
+            c.strMac,   c.strSerial,   c.strSystemType,
+            c.strUuid,  v.strVer,      c.strDiskSerial,
+            c.strCpuId, v.strBundle,   v.strPort};
+}
+
+// The fields of the "7;" layout (flag 1), in order.
+std::vector<std::string> TerminalInfoLayout7(const TerminalInfoCache& c, const LayoutValues& v) {
+    return {"7",
+            c.strLocalIps,
+            v.strHost,
+            v.strUser,
+            v.strMem,
+            v.strPhone,
+            c.strSerial,
+            v.strOs,
+            v.strInternet,
+            c.strMac,
+            c.strDiskSerial,
+            c.strSystemType,
+            v.strQsbs + "_IMAC",
+            v.strVer,
+            v.strBuildVer,
+            c.strCpuId,
+            v.strBundle,
+            v.strPort};
 }
 
 }  // namespace
@@ -292,7 +339,7 @@ std::string TerminalInfo::GetMachineInfo(const std::string& strPhone, const std:
                                          const std::string& strVer, const std::string& strBuildVer,
                                          int32_t nFlag, uint64_t nSession) {
     const int nType = static_cast<int>(nSession);
-    Cache& cache = CacheOf(Root());
+    TerminalInfoCache& cache = CacheOf(Root());
     const std::string strInternet = GetInterNetIp();
     const std::string strVersion = platform::ReadOsProductVersion(Root());
     const std::string strBundle = BundleName();
@@ -323,48 +370,23 @@ std::string TerminalInfo::GetMachineInfo(const std::string& strPhone, const std:
     if (nFlag == 2 || nFlag == 3) return strE;
     e = Split(strE, ';');
     if (!e.empty() && !e[0].empty()) cache.strLocalIps = e[0];
-    const std::string strPort = PortText(e);
-    const std::string strMem = std::to_string(cache.nMemGiB) + " GB";
-    const std::string strOs = "OS X " + cache.strOsType + " " + strVersion;
+    LayoutValues v;
+    v.strHost = strHost;
+    v.strUser = strUser;
+    v.strMem = std::to_string(cache.nMemGiB) + " GB";
+    v.strOs = "OS X " + cache.strOsType + " " + strVersion;
+    v.strInternet = strInternet;
+    v.strPhone = strPhone;
+    v.strQsbs = strQsbs;
+    v.strVer = strVer;
+    v.strBuildVer = strBuildVer;
+    v.strBundle = strBundle;
+    v.strPort = PortText(e);
     std::vector<std::string> f;
     if (nFlag == 0) {
-        f = {"5",
-             cache.strLocalIps,
-             strHost,
-             strUser,
-             strMem,
-             cache.strCpuBrand + "*" + std::to_string(cache.nCpuCount),
-             "",
-             strOs,
-             strInternet,
-             cache.strMac,
-             cache.strSerial,
-             cache.strSystemType,
-             cache.strUuid,
-             strVer,
-             cache.strDiskSerial,
-             cache.strCpuId,
-             strBundle,
-             strPort};
+        f = TerminalInfoLayout5(cache, v);
     } else if (nFlag == 1) {
-        f = {"7",
-             cache.strLocalIps,
-             strHost,
-             strUser,
-             strMem,
-             strPhone,
-             cache.strSerial,
-             strOs,
-             strInternet,
-             cache.strMac,
-             cache.strDiskSerial,
-             cache.strSystemType,
-             strQsbs + "_IMAC",
-             strVer,
-             strBuildVer,
-             cache.strCpuId,
-             strBundle,
-             strPort};
+        f = TerminalInfoLayout7(cache, v);
     } else {
         return "verav";
     }

@@ -227,7 +227,7 @@ bool BareCalls(Road& road, int nCalls) {
     qim::mobile::ISession* pSession = SessionMgr::Instance().GetSession(0);
     qim::verav::IEngine* pEngine = SessionMgr::Instance().SessionManager()->GetEngine();
     for (int i = 0; i < nCalls; ++i) {
-        IJob* pJob = pEngine->CreateJob(pSession->GetClient(), "CTAJob_InetTQL", 5, 0, nullptr,
+        IJob* pJob = pEngine->CreateJob(pSession->GetNetClient(), "CTAJob_InetTQL", 5, 0, nullptr,
                                         road.BareQueue());
         if (pJob == nullptr) return false;
         pJob->Set("Name", "Echo.Call");

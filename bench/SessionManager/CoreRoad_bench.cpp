@@ -153,7 +153,7 @@ void BM_JobRoad_Ref(benchmark::State& state) {
     }
     qim::verav::IEngine* pEngine = road.Manager()->GetEngine();
     for (auto _ : state) {
-        IJob* pJob = pEngine->CreateJob(road.Session()->GetClient(), "CTAJob_Redirect", 1, 0,
+        IJob* pJob = pEngine->CreateJob(road.Session()->GetNetClient(), "CTAJob_Redirect", 1, 0,
                                         nullptr, road.BareQueue());
         if (pJob == nullptr) {
             state.SkipWithError("no job");

@@ -150,8 +150,8 @@ void BM_Upgrade9911_20MB_Ref(benchmark::State& state) {
         int nGot = 0;
         int nTotal = 1;
         while (fp != nullptr && nGot < nTotal) {
-            IJob* pJob = road.Engine()->CreateJob(road.Session()->GetClient(), "CTAJob_RAW", 1, 0,
-                                                  nullptr, road.BareQueue());
+            IJob* pJob = road.Engine()->CreateJob(road.Session()->GetNetClient(), "CTAJob_RAW", 1,
+                                                  0, nullptr, road.BareQueue());
             if (pJob == nullptr) break;
             std::vector<BYTE> body =
                 CUpgradeService::BuildTransferRequest("pkg.bin", nGot, 0, nullptr);

@@ -163,7 +163,7 @@ TEST(AppInfo, UserFolderFollowsTheIdAndTheDocumentsFlag) {
         ScratchHome scratch;
         CAppInfo info;
         info.SetUseDocuments(c.bDocuments);
-        if (c.pszId != nullptr) info.SetUserID(c.pszId);
+        if (c.pszId != nullptr) info.SetUserFolder(c.pszId);
         std::string root = c.bDocuments ? DocumentsOf(scratch) : HomeOf(scratch) + "user/";
         std::string relative =
             c.bDocuments ? c.pszFolder : c.pszFolder + std::string("user/").size();
@@ -183,23 +183,23 @@ TEST(AppInfo, UserIdsTooLongOrNullLeaveTheFolderAsItWas) {
     ScratchHome scratch;
     CAppInfo info;
     std::string users = HomeOf(scratch) + "user/";
-    info.SetUserID("first");
+    info.SetUserFolder("first");
     EXPECT_EQ(info.GetUserPath().Str(), users + "user_first/");
     std::string longest(kMaxUserIdLength, 'u');
-    info.SetUserID(longest.c_str());
+    info.SetUserFolder(longest.c_str());
     EXPECT_EQ(info.GetUserPath().Str(), users + "user_" + longest + "/");
-    info.SetUserID((longest + "v").c_str());
-    info.SetUserID(nullptr);
+    info.SetUserFolder((longest + "v").c_str());
+    info.SetUserFolder(nullptr);
     EXPECT_EQ(info.GetUserPath().Str(), users + "user_" + longest + "/");
     // The longest id escaped (three bytes each) still fits.
     std::string dots(kMaxUserIdLength, '.');
-    info.SetUserID(dots.c_str());
+    info.SetUserFolder(dots.c_str());
     std::string escaped;
     for (int i = 0; i < kMaxUserIdLength; ++i)
         escaped += "%2E";
     EXPECT_EQ(info.GetUserPath().Str(), users + "user_" + escaped + "/");
     // The folder is made when asked for, not when the id is set.
-    info.SetUserID("later");
+    info.SetUserFolder("later");
     EXPECT_FALSE(ScratchDir::Exists(users + "user_later/"));
     info.GetUserPath();
     EXPECT_TRUE(ScratchDir::Exists(users + "user_later/"));

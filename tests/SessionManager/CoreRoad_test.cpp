@@ -54,7 +54,7 @@ TEST_F(CoreRoadTest, InitWritesTheEngineLogSettingsFromEitherSystemConfiguration
         ASSERT_NE(m_core.GetSessionManager()->GetEngine(), nullptr);
         EXPECT_TRUE(m_core.IsInitialised());
         if (std::strcmp(c.pszName, "json default") == 0) {
-            EXPECT_EQ(m_core.GetMachInfo(), 5);
+            EXPECT_EQ(m_core.GetMachInfoFlag(), 5);
         }
         EXPECT_EQ(m_core.Uninit(), 0);
         EXPECT_FALSE(m_core.IsInitialised());

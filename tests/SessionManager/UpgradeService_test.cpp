@@ -472,7 +472,7 @@ protected:
         m_pSession = NewSession("HQSession");
         ASSERT_NE(m_pSession, nullptr);
         // A keyed session: the key exchange after the checked touch.
-        m_pSession->GetClient()->Set("EncryptLv", 2);
+        m_pSession->GetNetClient()->Set("EncryptLv", 2);
         LogIn(m_pSession);
         m_pService = m_core.CreateService(ClientOf(m_pSession), "UpgradeService");
         ASSERT_NE(m_pService, nullptr);
@@ -533,7 +533,7 @@ TEST_F(UpgradeListTest, ModuleListUnzippedCopiedAndConfinedToTheHomeFolder) {
 TEST_F(UpgradeListTest, AuthenticatedDigestInstallsAndAFlippedByteIsRefused) {
     StartList("{\"Public\":{}}", "");
     int nSecured = 0;
-    m_pSession->GetClient()->Get("Secured", &nSecured);
+    m_pSession->GetNetClient()->Get("Secured", &nSecured);
     ASSERT_EQ(nSecured, 1) << "the test session is not verified and keyed";
     ASSERT_TRUE(zipmaker::Make(m_served + "good.zip", {{"g.txt", "good", 0}}));
     ASSERT_TRUE(zipmaker::Make(m_served + "bad.zip", {{"b.txt", "bad", 0}}));

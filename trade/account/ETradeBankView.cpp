@@ -88,11 +88,9 @@ void ETradeBankView::Build() {
     }
     if (QimJyCoreV2* pCore = QimJyCoreV2::Installed())
         m_pClient = pCore->GetActiveClient(static_cast<uint64_t>(m_nHostType));
-    const std::string qsjc = Qsjc();
-    m_bSelBz = IsOneOf(
-        qsjc, {"BRKB", "BRKC", "BRKK", "BRKH", "BRKI", "BRKD", "BRKO", "BRKG", "BRKN", "BRKA"});
-    m_bZdkz = qsjc == "BRKA";
-    m_bCredit = m_nHostType == 1 && qsjc == "BRKF";
+    m_bSelBz = IsSelBzFlag();
+    m_bZdkz = IsZdkzFlag();
+    m_bCredit = m_nHostType == 1 && Qsjc() == "BRKF";
     m_money = {kRmb, "美元", "港币"};
     m_zzfx = {"银行转证券(转入)", "证券转银行(转出)"};
 
@@ -392,25 +390,43 @@ void ETradeBankView::viewDidAppear() {
     QueryOtherZjInfo();
 }
 
+bool ETradeBankView::IsSelBzFlag() const {
+    return IsOneOf(
+        Qsjc(), {"BRKB", "BRKC", "BRKK", "BRKH", "BRKI", "BRKD", "BRKO", "BRKG", "BRKN", "BRKA"});
+}
+
+bool ETradeBankView::IsZdkzFlag() const {
+    return Qsjc() == "BRKA";
+}
+
 void ETradeBankView::QueryOtherZjInfo() {
     if (!m_bCredit) return;
     for (NSLabelEx* p :
          {m_wcdbblValue.get(), m_kqzjValue.get(), m_kyzjValue.get(), m_bzjkyValue.get()})
         p->setText("");
-    if (!IsCurClient()) return;
-    QimJyCoreV2* pCore = QimJyCoreV2::Installed();
+    QueryWcdbbl();
+    QueryZjxx();
+}
+
+bool ETradeBankView::QueryWcdbbl() {
+    if (!IsCurClient()) return false;
     const auto nSession = static_cast<uint64_t>(m_pClient->sessionid);
-    if (std::unique_ptr<IXCommon> ix = pCore->Create5XCommon(nSession, m_nHostType)) {
-        ix->SetItemValue2(113, std::string("1"), 0);
-        const std::string feature = FeatureIdOfKind();
-        if (!feature.empty()) ix->SetItemValue2(362, feature, 0);
-        Send(3218, EBankRequest::kWcdbbl, std::move(ix), &ETradeBankView::OnWcDbblRecv);
-    }
-    if (std::unique_ptr<IXCommon> ix = pCore->Create5XCommon(nSession, m_nHostType)) {
-        if (Qsjc() == "BRKC") ix->SetItemValue2(113, std::string("2"), 0);
-        ix->SetItemValue2(1228, std::string("2"), 0);  // host type 1 with BRKF
-        Send(104, EBankRequest::kZjxx, std::move(ix), &ETradeBankView::OnZjYeRecv);
-    }
+    std::unique_ptr<IXCommon> ix = QimJyCoreV2::Installed()->Create5XCommon(nSession, m_nHostType);
+    if (!ix) return false;
+    ix->SetItemValue2(113, std::string("1"), 0);
+    const std::string feature = FeatureIdOfKind();
+    if (!feature.empty()) ix->SetItemValue2(362, feature, 0);
+    return Send(3218, EBankRequest::kWcdbbl, std::move(ix), &ETradeBankView::OnWcDbblRecv);
+}
+
+bool ETradeBankView::QueryZjxx() {
+    if (!IsCurClient()) return false;
+    const auto nSession = static_cast<uint64_t>(m_pClient->sessionid);
+    std::unique_ptr<IXCommon> ix = QimJyCoreV2::Installed()->Create5XCommon(nSession, m_nHostType);
+    if (!ix) return false;
+    if (Qsjc() == "BRKC") ix->SetItemValue2(113, std::string("2"), 0);
+    ix->SetItemValue2(1228, std::string("2"), 0);  // host type 1 with BRKF
+    return Send(104, EBankRequest::kZjxx, std::move(ix), &ETradeBankView::OnZjYeRecv);
 }
 
 std::unique_ptr<ParseRecv> ETradeBankView::CreditAnswer(EBankRequest nIndex,
@@ -786,12 +802,12 @@ bool ETradeBankView::Send(uint64_t nFunction, EBankRequest nIndex, std::unique_p
 }
 
 bool ETradeBankView::QueryYhye() {
-    if (m_strYhlsh.size() != m_nYhlshLen || m_bCancelYhye) return false;
+    if (m_strYhlsh.size() != nyhlshlen || m_bCancelYhye) return false;
     return SendBankRequest(EBankRequest::kPoll, 0, std::string("1"), m_strYhlsh);
 }
 
 bool ETradeBankView::QueryYhye2() {
-    if (m_strYhlsh.size() != m_nYhlshLen || m_bCancelYhye) return false;
+    if (m_strYhlsh.size() != nyhlshlen || m_bCancelYhye) return false;
     // These brokers keep no serial number: field 1106 is not written.
     return SendBankRequest(EBankRequest::kBalance2, 0, std::string("1"), std::nullopt);
 }
@@ -914,7 +930,7 @@ void ETradeBankView::OnReceiveDataBank(const ParseRecv& parsed, EBankRequest nIn
             if (parsed.bsucflag && (qsjc == "BRKC" || qsjc == "BRKM") &&
                 std::atoi(field(113).c_str()) == 1) {
                 m_strYhlsh = field(1106);
-                m_nYhlshLen = m_strYhlsh.size();
+                nyhlshlen = m_strYhlsh.size();
                 m_nPolls = kPolls;
                 m_bCancelYhye = false;
                 m_yhyeWaitLabel->setText("正在查询，请稍候" + std::to_string(2 * kPolls) + "秒!");

@@ -28,6 +28,7 @@
 // doneButtonClick, doYzzz, doYzzz1, doYzzz2               the same names
 // sendTradeBankData:..., sendTradeBankData2:...           SendBankRequest
 // QueryYhxx, QueryYhye, OnCancelYecx                      the same names
+// QueryZjxx, QueryWcdbbl, IsSelBzFlag, IsZdkzFlag          the same names
 // OnReceiveData:Option:, OnReceiveDataBank:               OnReceiveData, OnReceiveDataBank
 // handleResult:withResult:withTag:, dealErrorFocus:       handleResult, dealErrorFocus
 // controlTextDidChange:, getEnter:                        ControlTextDidChange, getEnter
@@ -144,6 +145,10 @@ public:
     // asks for the maintenance ratio (155, function 3218) and the funds
     // (10, function 104). Nothing for any other form.
     void QueryOtherZjInfo();
+    // The two credit-panel requests (155 and 10) on their own; false when
+    // nothing went out.
+    bool QueryWcdbbl();
+    bool QueryZjxx();
     void OnZjYeRecv(platform::CValue* pAnswer, platform::CValue* pOption);
     void OnWcDbblRecv(platform::CValue* pAnswer, platform::CValue* pOption);
     bool HasCreditPanel() const { return m_bCredit; }
@@ -222,6 +227,10 @@ public:
 
 private:
     std::string Qsjc() const;
+    // Per-broker flags of the form: a currency choice (m_bselbz) and the
+    // maximum transferable amount (m_bzdkzflag).
+    bool IsSelBzFlag() const;
+    bool IsZdkzFlag() const;
     void Build();
     void Place(tk::CView* p, double x, double y, double w, double h);
     static void Hide(tk::CView* p);
@@ -265,7 +274,7 @@ private:
     bool m_bYhxxInFlight = false;
     bool m_bCancelYhye = false;
     int32_t m_nPolls = 0;
-    size_t m_nYhlshLen = 0;
+    size_t nyhlshlen = 0;
     std::string m_strYhlsh;
     std::vector<std::shared_ptr<Yhxxmx>> m_yhxx;
     std::shared_ptr<Yhxxmx> m_pYhmx;

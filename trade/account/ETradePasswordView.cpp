@@ -465,15 +465,23 @@ void ETradePasswordView::EnableFields(bool bEnabled) {
         p->SetEnabled(bEnabled);
 }
 
+void ETradePasswordView::disableAllText() {
+    EnableFields(false);
+}
+
+void ETradePasswordView::enableAllText() {
+    EnableFields(true);
+}
+
 void ETradePasswordView::startanimate() {
     m_bbusy = true;
-    EnableFields(false);
+    disableAllText();
 }
 
 void ETradePasswordView::stopanimate() {
     if (!m_bbusy) return;
     m_bbusy = false;
-    EnableFields(true);
+    enableAllText();
 }
 
 void ETradePasswordView::cleanscreen() {

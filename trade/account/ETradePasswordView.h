@@ -29,6 +29,7 @@
 // doneButtonClick, doXGMM, doXGMM1                          doneButtonClick, doXGMM, doXGMM1
 // getEnter:, getFocus:, getPrev:, getEsc:, getKeyUp:        the same names
 // startanimate, stopanimate, IsCanQueryOther, cleanscreen   the same names
+// disableAllText, enableAllText                             the same names
 // sendTradePasswordData:objIndex:Session:OldPassword:NewPassword:  sendTradePasswordData
 // OnReceiveData:Option:, OnReceiveDataPass:                 OnReceiveData, OnReceiveDataPass
 // handleResult:withResult:withTag:, dealErrorFocus:         handleResult, dealErrorFocus
@@ -139,6 +140,9 @@ public:
     // --- State ------------------------------------------------------------------
     void startanimate();
     void stopanimate();
+    // The three password fields off while a request is out, and on again.
+    void disableAllText();
+    void enableAllText();
     bool IsCanQueryOther() const { return !m_bbusy; }
     bool IsBusy() const { return m_bbusy; }
     void cleanscreen();

@@ -66,6 +66,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SessionManager/bridge/SessionMgrProtocol.h"
 #include "platform/Value.h"
 #include "platform/WeakPtr.h"
 #include "trade/core/JYQSInfo.h"
@@ -75,10 +76,8 @@
 
 class CustomSetting;
 class IXCommon;
-namespace qim::bridge {
-class SessionMgrBridge;
-}
 using qim::bridge::SessionMgrBridge;
+using qim::bridge::SessionMgrProtocol;
 class QIMCoreSDKDelegate;
 namespace tk {
 class CTimer;
@@ -130,8 +129,8 @@ public:
 
     // --- Object and flags -----------------------------------------------------
     void SetSysSdkDelegate(QIMCoreSDKDelegate* pSdk) override;
-    void SetSysSessionMgr(SessionMgrBridge* pBridge) { m_sessionmgrPro = pBridge; }
-    SessionMgrBridge* sessionmgrPro() const { return m_sessionmgrPro; }
+    void SetSysSessionMgr(SessionMgrProtocol* pBridge) { m_sessionmgrPro = pBridge; }
+    SessionMgrProtocol* sessionmgrPro() const { return m_sessionmgrPro; }
     QIMCoreSDKDelegate* sdkdelegate() const { return m_sdkdelegate; }
     bool LoadMobilePhone() { return false; }
     // The build date handed over by the program's start ("Apr  7 2023" form).
@@ -322,7 +321,7 @@ private:
     std::vector<JYQSInfoPtr> m_jyqsinfos;
     std::vector<ScStrucInfoPtr> m_scinfos;
     QIMCoreSDKDelegate* m_sdkdelegate = nullptr;
-    SessionMgrBridge* m_sessionmgrPro = nullptr;
+    SessionMgrProtocol* m_sessionmgrPro = nullptr;
     std::vector<QimTC50ClientInfoPtr> m_clientinfos;
     platform::CValue m_histAccountInfo;  // null: none
     std::shared_ptr<tk::CTimer> m_pTimer;

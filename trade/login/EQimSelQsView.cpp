@@ -88,14 +88,14 @@ void EQimSelQsView::viewDidLoad() {
         Or(pColours ? pColours->GGHQ4_IndexTextColor() : std::nullopt, tk::CColor::Black());
     SetBackgroundColor(back);
 
-    m_pTip = tk::MakeRef<NSLabel>();
-    m_pTip->setText(SelQsText("请在下方列表里选择券商:"));
-    m_pTip->setBackgroundColor(titleBack);
-    m_pTip->setTextColor(titleText);
-    m_pTip->setAlignment(kAlignLeft);
-    m_pTip->setLineBreakMode(kTruncateMiddle);
-    m_pTip->setFont(FontOf(pPos ? pPos->GGBAR_Font() : 0, pPos ? pPos->GGBAR_FontBold() : 0, 12));
-    AddSubview(m_pTip.get());
+    m_tip = tk::MakeRef<NSLabel>();
+    m_tip->setText(SelQsText("请在下方列表里选择券商:"));
+    m_tip->setBackgroundColor(titleBack);
+    m_tip->setTextColor(titleText);
+    m_tip->setAlignment(kAlignLeft);
+    m_tip->setLineBreakMode(kTruncateMiddle);
+    m_tip->setFont(FontOf(pPos ? pPos->GGBAR_Font() : 0, pPos ? pPos->GGBAR_FontBold() : 0, 12));
+    AddSubview(m_tip.get());
 
     m_pTable = tk::MakeRef<tk::CTableView>();
     m_pTable->SetAllowsMultipleSelection(false);
@@ -151,7 +151,7 @@ void EQimSelQsView::Layout() {
     const double fLabel = m_services.pos && m_services.pos->SCLABEL_Height() > 0
                               ? m_services.pos->SCLABEL_Height()
                               : 26;
-    m_pTip->SetFrame(tk::CRect(0, 0, w, kTitleHeight));
+    m_tip->SetFrame(tk::CRect(0, 0, w, kTitleHeight));
     const double fTop = kTitleHeight + 2;
     m_pScroll->SetFrame(tk::CRect(0, fTop, w, std::max(0.0, h - (fLabel + 10) - fTop)));
     const double fButtonTop = h - 7 - (fLabel - 2);

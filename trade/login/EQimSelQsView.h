@@ -99,7 +99,7 @@ private:
     SelQsDelegate* m_pDelegate = nullptr;  // not owned
     tk::CRect m_rect;
     double m_fRowHeight = 24;
-    tk::TRef<NSLabel> m_pTip;
+    tk::TRef<NSLabel> m_tip;
     tk::TRef<tk::CTableView> m_pTable;
     tk::TRef<SkinScrollView> m_pScroll;
     tk::TRef<NSLabel> m_pOk;

@@ -115,12 +115,16 @@ void EUSysConfig::LoadView() {
     auto label = [&](double x, double y, double w, const char* psz) {
         tk::TRef<tk::CLabel> p = tk::MakeRef<tk::CLabel>(tk::CRect(x, y + 3, w, 20), Text(psz));
         pView->AddSubview(p.get());
+        return p;
     };
     static const char* const kBoxLabels[5] = {"行情主站", "扩展行情主站", "交易主站",
                                               "融资融券主站", "资讯主站"};
+    tk::TRef<tk::CLabel>* const kBoxLabelFields[5] = {nullptr, &sfhqlabelText, &jylabelText,
+                                                      &xyjylabelText, &zxtplabelText};
     for (int i = 0; i < 5; ++i) {
         const double y = 10 + 28 * i;
-        label(20, y, 110, kBoxLabels[i]);
+        tk::TRef<tk::CLabel> pLabel = label(20, y, 110, kBoxLabels[i]);
+        if (kBoxLabelFields[i] != nullptr) *kBoxLabelFields[i] = std::move(pLabel);
         m_pBoxes[i] = tk::MakeRef<CustonComboBox>(tk::CRect(140, y, 330, 24));
         m_pBoxes[i]->SetTag(static_cast<int>(kBoxTags[i]));
         m_pBoxes[i]->SetDataSource(this);
@@ -145,7 +149,7 @@ void EUSysConfig::LoadView() {
     m_pAutoRefresh->SetAction(Bound(&EUSysConfig::changeAutoRefresh));
     label(200, 180, 110, "刷新间隔(秒)");
     m_pRefresh = field(tk::MakeRef<CustonTextField>(tk::CRect(320, 180, 80, 24)));
-    label(20, 208, 170, "交易锁定时间(分钟)");
+    jylockLabel1 = label(20, 208, 170, "交易锁定时间(分钟)");
     m_pLock = field(tk::MakeRef<CustonTextField>(tk::CRect(200, 208, 80, 24)));
     m_pHttpAgent = check(20, 236, 200, "使用HTTP代理");
     m_pHttpAgent->SetAction(Bound(&EUSysConfig::changeHttpAgentFlag));

@@ -186,6 +186,8 @@ private:
     tk::TRef<tk::CButton> m_pFindBest, m_pAutoRefresh, m_pHttpAgent, m_pVerifyKey, m_pSecure,
         m_pDone, m_pCancel;
     tk::TRef<tk::CTextField> m_pRefresh, m_pLock, m_pAddress, m_pPort, m_pUser, m_pPassword;
+    // Fixed captions: of the boxes of tags 6, 2, 5 and 7, and of the lock time.
+    tk::TRef<tk::CLabel> sfhqlabelText, jylabelText, xyjylabelText, zxtplabelText, jylockLabel1;
 };
 
 // The dialog's window controller, made once by the program's start through

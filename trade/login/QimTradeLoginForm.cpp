@@ -540,6 +540,12 @@ void QimTradeLoginForm::FillFromHistAccount(const platform::CValue& entry) {
     m_pLogin->accountText = account_Combobox->StringValue();
 }
 
+void QimTradeLoginForm::setShowAccount(const std::string& text) {
+    m_strShowAccount = text;
+    if (account_Combobox) account_Combobox->SetStringValue(text);
+    if (m_pLogin) m_pLogin->accountText = text;
+}
+
 void QimTradeLoginForm::ShowSecureField(bool bAuthpass) {
     if (!tradeBox) return;
     auto place = [&](tk::CView* pView, bool bIn) {

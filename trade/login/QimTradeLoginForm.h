@@ -120,6 +120,10 @@ public:
     void SetQuoteLogin(QimTradeLoginHq* pHq) { m_pHq = pHq; }
     QimTradeLoginVCUIDelegate* uiDelegate = nullptr;  // not owned
     bool bmainlogin = false;
+    // The account shown: setting it also puts the text into the account
+    // field (and the login's copy of the field).
+    void setShowAccount(const std::string& text);
+    const std::string& showAccount() const { return m_strShowAccount; }
 
     // --- View life ---------------------------------------------------------------
     void LoadView() override;
@@ -216,6 +220,7 @@ public:
     void ShowSecureField(bool bAuthpass);
 
 private:
+    std::string m_strShowAccount;
     // The broker, login mode, branch and security mode chosen on the
     // trading half for the current broker.
     void ChooseBroker();

@@ -242,6 +242,23 @@ public:
     // read through CurrentSearch(...)->Snapshot().
     const std::vector<std::shared_ptr<TradeSiteHq>>& m_tradesites() const;
     const std::vector<std::shared_ptr<TradeSiteHq>>& m_sftradesites() const;
+    // The host lists of clusters "100" and "101" in the page's cluster
+    // table, which the searches take their records from (null when the
+    // cluster is missing).
+    const std::vector<QuoteHostEntry>* m_hqhostarr() const;
+    const std::vector<QuoteHostEntry>* m_sfhqhostarr() const;
+    // The configuration files being fetched (request index 1 to 5): the
+    // bytes still due and the bytes so far.
+    uint32_t m_ntimecfglen() const { return FileFetch(1).Left(); }
+    uint32_t m_netradecfglen() const { return FileFetch(2).Left(); }
+    uint32_t m_ntaapifglen() const { return FileFetch(3).Left(); }
+    uint32_t m_nqscfglen() const { return FileFetch(4).Left(); }
+    uint32_t m_nhspylen() const { return FileFetch(5).Left(); }
+    const std::vector<uint8_t>& m_pTimeData() const { return FileFetch(1).Data(); }
+    const std::vector<uint8_t>& m_pEtradeData() const { return FileFetch(2).Data(); }
+    const std::vector<uint8_t>& m_pVeravData() const { return FileFetch(3).Data(); }
+    const std::vector<uint8_t>& m_pQscfgData() const { return FileFetch(4).Data(); }
+    const std::vector<uint8_t>& m_pHspyData() const { return FileFetch(5).Data(); }
 
 private:
     // Search bodies (threads). The result thread hands the decision to the
@@ -256,6 +273,10 @@ private:
     void OnSearchDecided(const std::shared_ptr<QimHqSearch>& pSearch, int32_t nWinner);
     void BeginStart(bool bExtended, int32_t nWinner);
     qim::bridge::SessionMgrBridge* Bridge() const;
+    const qimhostfile::CHostFileFetch& FileFetch(int32_t nIndex) const {
+        TK_CHECK_MAIN_THREAD(m_fileFetch[nIndex]);
+        return m_fileFetch[nIndex];
+    }
     // The failure rule of the session start.
     void OnStartFailed(int32_t nStatus);
     void OnBaseData(int32_t nReqId, const HqResultData& result);

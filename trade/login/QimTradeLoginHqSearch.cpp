@@ -61,6 +61,18 @@ std::vector<uint8_t> QimTradeLoginHq::getHostBaseDataReqEx2() const {
 
 // --- entries ------------------------------------------------------------------
 
+const std::vector<QuoteHostEntry>* QimTradeLoginHq::m_hqhostarr() const {
+    TK_CHECK_MAIN_THREAD({});
+    auto it = m_clusters.find(kMainCluster);
+    return it != m_clusters.end() ? &it->second.hosts : nullptr;
+}
+
+const std::vector<QuoteHostEntry>* QimTradeLoginHq::m_sfhqhostarr() const {
+    TK_CHECK_MAIN_THREAD({});
+    auto it = m_clusters.find(kSfCluster);
+    return it != m_clusters.end() ? &it->second.hosts : nullptr;
+}
+
 void QimTradeLoginHq::initHQPara() {
     TK_CHECK_MAIN_THREAD();
     EnterSearch(false);
@@ -87,12 +99,12 @@ void QimTradeLoginHq::EnterSearch(bool bExtended) {
     pSearch->bExtended = bExtended;
     // The cluster balances unless its record says "NO".
     int64_t nBalance = 1;
-    auto it = m_clusters.find(strCluster);
-    if (it != m_clusters.end()) {
-        for (const QuoteHostEntry& host : it->second.hosts)
+    if (const std::vector<QuoteHostEntry>* pHosts = bExtended ? m_sfhqhostarr() : m_hqhostarr()) {
+        for (const QuoteHostEntry& host : *pHosts)
             pSearch->sites.push_back(MakeTradeSite(host));
-        if (it->second.Balance == "NO") nBalance = 0;
     }
+    auto it = m_clusters.find(strCluster);
+    if (it != m_clusters.end() && it->second.Balance == "NO") nBalance = 0;
     (bExtended ? m_pSfSearch : m_pSearch) = pSearch;
 
     // The host settings' entry of the cluster decides balancing when there

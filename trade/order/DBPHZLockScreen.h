@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/bridge/SessionMgrProtocol.h"
 #include "platform/Value.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/View.h"
@@ -45,9 +46,6 @@
 
 class CustomSetting;
 class QIMCoreSDKDelegate;
-namespace qim::bridge {
-class SessionMgrBridge;
-}
 
 class DBPHZLockScreen : public tk::CView, public getFocusDelegate {
 public:
@@ -99,7 +97,7 @@ public:
     QIMCoreSDKDelegate* m_sdkdelegate = nullptr;  // not owned
     std::shared_ptr<CustomSetting> m_custom;
     QimTC50ClientInfoPtr m_pclient;
-    qim::bridge::SessionMgrBridge* m_SessionMgrPro = nullptr;  // not owned
+    qim::bridge::SessionMgrProtocol* m_SessionMgrPro = nullptr;  // not owned
     std::unique_ptr<DateSave> saveDate;
     std::string menuFeatureID;
     tk::TRef<tk::CTextField> nameLabel1;

@@ -94,6 +94,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/bridge/SessionMgrProtocol.h"
 #include "platform/Value.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/NotificationCenter.h"
@@ -128,10 +129,8 @@ class EComm;
 class QIMCoreSDKDelegate;
 class QimColorSet;
 class QimCore;
-namespace qim::bridge {
-class SessionMgrBridge;
-}
 using qim::bridge::SessionMgrBridge;
+using qim::bridge::SessionMgrProtocol;
 
 class ETradeWTView : public tk::CView,
                      public QimVCProtocol,
@@ -588,7 +587,7 @@ public:
     QIMCoreSDKDelegate* m_appDelegate = nullptr;
     QimCore* qimcore = nullptr;
     std::shared_ptr<CustomSetting> m_custom;
-    SessionMgrBridge* m_SessionMgrPro = nullptr;
+    SessionMgrProtocol* m_SessionMgrPro = nullptr;
     QimTC50ClientInfoPtr m_pclient;
     EComm* g_pHqComm = nullptr;
     int32_t nwindindex = -1;

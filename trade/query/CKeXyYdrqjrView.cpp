@@ -198,6 +198,20 @@ void CKeXyYdrqjrView::LoadView() {
     m_hyyxdcqr_ckctl->SetButtonType(tk::kButtonSwitch);
     m_All_butctrl = tk::MakeRef<tk::CButton>(tk::CRect(), "全部");
     m_ok_butctrl = tk::MakeRef<tk::CButton>(tk::CRect(), "借入申请");
+    // The controls' handlers have no effect: the form sends no borrowing request.
+    tk::TWeakRef<CKeXyYdrqjrView> weak(this);
+    m_All_butctrl->SetAction([weak](tk::CControl* p) {
+        if (tk::TRef<CKeXyYdrqjrView> form = weak.Get()) form->AllButtonClick(p);
+    });
+    m_sfcyjj_ckctl->SetAction([weak](tk::CControl* p) {
+        if (tk::TRef<CKeXyYdrqjrView> form = weak.Get()) form->SfcyjjButtonClick(p);
+    });
+    m_hyyxdcqr_ckctl->SetAction([weak](tk::CControl* p) {
+        if (tk::TRef<CKeXyYdrqjrView> form = weak.Get()) form->HyyxdcqrButtonClick(p);
+    });
+    m_jrsl_stpctl->SetAction([weak](tk::CControl* p) {
+        if (tk::TRef<CKeXyYdrqjrView> form = weak.Get()) form->OnNumStepperClick(p);
+    });
     m_tztip_label = Caption("");
     m_tztip_label->SetMaximumNumberOfLines(0);
 

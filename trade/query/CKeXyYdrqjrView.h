@@ -44,6 +44,7 @@
 // numberOfItemsInComboBox:, comboBox:objectValueForItemAtIndex:, comboBoxSelectionDidChange:
 //                                                    NumberOfItems, ObjectValueForItem, SelectionDidChange
 // changescheme, darkModeChanged:, ProcessDarkMode, SetCtlFont, InitCtrl   same names
+// AllButtonClick:, SfcyjjButtonClick:, HyyxdcqrButtonClick:, OnNumStepperClick:   same names
 // clang-format on
 #pragma once
 
@@ -144,6 +145,11 @@ public:
     void OnShowGpName(const std::string& name);
     void OnShowGpName2();
     void OnClickGpName();
+    // The submitting controls' handlers: no effect.
+    void AllButtonClick(tk::CControl*) {}
+    void SfcyjjButtonClick(tk::CControl*) {}
+    void HyyxdcqrButtonClick(tk::CControl*) {}
+    void OnNumStepperClick(tk::CControl*) {}
     void OnZqnameClick() { OnClickGpName(); }
     void OnGgViewClear();
     bool IsCurClient() const;
@@ -184,8 +190,8 @@ public:
     QIMCoreSDKDelegate* m_appdelegate = nullptr;  // not owned
     QimCore* qimcore = nullptr;                   // not owned
     std::shared_ptr<CustomSetting> m_custom;
-    SessionMgrBridge* m_SessionMgrPro = nullptr;  // not owned
-    EComm* g_pHqComm = nullptr;                   // not owned
+    qim::bridge::SessionMgrProtocol* m_SessionMgrPro = nullptr;  // not owned
+    EComm* g_pHqComm = nullptr;                                  // not owned
     int32_t nwindindex = 0;
     EComm* g_psfHqComm = nullptr;  // not owned
     int32_t nsfwindindex = 0;

@@ -148,7 +148,7 @@ void ETradeUserInfoView::Observe() {
     on(qimnote::kHqEnter, nullptr, &ETradeUserInfoView::OnMsgEnter);
     on(qimnote::kHqArrowDown, nullptr, &ETradeUserInfoView::OnArrowDown);
     on(qimnote::kHqArrowUp, nullptr, &ETradeUserInfoView::OnArrowUp);
-    on(kMsgBrkfXyzq, nullptr, &ETradeUserInfoView::OnBrkfXyzq);
+    on(kMsgBrkfXyzq, nullptr, &ETradeUserInfoView::OnRecvXYZQXz);
 }
 
 void ETradeUserInfoView::InitIndex() {

@@ -430,7 +430,7 @@ public:
     void OnMsgEnter(const tk::CNotification& n);
     void OnArrowDown(const tk::CNotification& n);
     void OnArrowUp(const tk::CNotification& n);
-    void OnBrkfXyzq(const tk::CNotification& n);
+    void OnRecvXYZQXz(const tk::CNotification& n);
     void getEnter(int nTag) override;
     // The other focus callbacks do nothing.
     void getFocus(int) override {}
@@ -745,7 +745,7 @@ public:
     // ETradeUserInfoViewOrders.cpp: the order senders, the batches of the
     // one-key subscription and of the contract extension, their answers;
     // ETradeUserInfoViewHyzq.cpp: the extension's starts (OnHyZqEx,
-    // OnHyzq), the BRKF notice path (OnBrkfXyzq observes the notice's
+    // OnHyzq), the BRKF notice path (OnRecvXYZQXz observes the notice's
     // acceptance naming this view by ViewId), the policy texts
     // (GetServerTradeCCf) and the designated-contract repayment (OnZdHyHk).
     //

@@ -120,7 +120,7 @@ void ETradeUserInfoView::OnBrKfXz() {
     if (m_sdkdelegate != nullptr) m_sdkdelegate->popAlertInfo_zqxz(text, kNoticeTitle, ViewId());
 }
 
-void ETradeUserInfoView::OnBrkfXyzq(const tk::CNotification& n) {
+void ETradeUserInfoView::OnRecvXYZQXz(const tk::CNotification& n) {
     TK_CHECK_MAIN_THREAD();
     // The notice window names the asking view by its id.
     if (!m_bappearflag || n.object != reinterpret_cast<const void*>(ViewId())) return;

@@ -219,8 +219,8 @@ public:
 
     // ------------------------------------------------------------------
     // Fields.
-    QIMCoreSDKDelegateios* m_SDKDelegate = nullptr;  // not owned
-    SessionMgrBridge* m_SessionMgrPro = nullptr;     // not owned
+    QIMCoreSDKDelegateios* m_SDKDelegate = nullptr;              // not owned
+    qim::bridge::SessionMgrProtocol* m_SessionMgrPro = nullptr;  // not owned
     std::shared_ptr<ColourInfo> m_ColourInfo;
     std::shared_ptr<PositionInfo> m_PosInfo;
     std::shared_ptr<CustomSetting> m_custom;

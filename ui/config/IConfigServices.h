@@ -20,11 +20,14 @@
 #include "platform/Value.h"
 
 class CMainCalcInterface;
-// The bridge by its one name, whichever header a file includes first.
+// The bridge by its one name, whichever header a file includes first (the
+// library sits below the bridge's, so it repeats SessionMgrProtocol.h).
 namespace qim::bridge {
 class SessionMgrBridge;
-}
+using SessionMgrProtocol = SessionMgrBridge;
+}  // namespace qim::bridge
 using qim::bridge::SessionMgrBridge;
+using qim::bridge::SessionMgrProtocol;
 
 class IConfigServices {
 public:
@@ -41,7 +44,7 @@ public:
         return std::nullopt;
     }
     // The core bridge; null: none.
-    virtual SessionMgrBridge* GetSessionMgr() { return nullptr; }
+    virtual SessionMgrProtocol* GetSessionMgr() { return nullptr; }
     // The formula engine; null when it was not opened.
     virtual CMainCalcInterface* GetTCalc() { return nullptr; }
     // Whether the security is in the own-stock group.

@@ -60,6 +60,25 @@ struct AsyncSendData {
     std::string senddata;  // the 10-byte header and the body
 };
 
+// The info byte of both headers, least significant bit first. Requests
+// carry 0; of an answer only theCompressed is looked at.
+struct TagInfoByte {
+    uint8_t theVersion = 0;      // bits 0-3
+    bool theCompressed = false;  // bit 4: the body is zlib-compressed
+    bool theEncrypted = false;   // bit 5
+    bool isMobile = false;       // bit 6
+    bool theReserved = false;    // bit 7
+    static TagInfoByte FromByte(uint8_t b) {
+        TagInfoByte info;
+        info.theVersion = static_cast<uint8_t>(b & 0x0F);
+        info.theCompressed = (b & 0x10) != 0;
+        info.theEncrypted = (b & 0x20) != 0;
+        info.isMobile = (b & 0x40) != 0;
+        info.theReserved = (b & 0x80) != 0;
+        return info;
+    }
+};
+
 // The request header as a record (the channel writes its header directly).
 struct TagReqHeader {
     uint8_t info = 12;

@@ -90,7 +90,9 @@ void NoteDropped(size_t nBytes, int16_t nObj, int16_t nReq, bool bAwaited) {
 EComm::EComm() {
     m_appDelegate = QimQuoteHosts::Shared();
     m_sendtime = NowSeconds();
-    m_timeoutThread = std::thread([this] { TimeoutLoop(); });
+    their_addr.sin_family = AF_INET;
+    their_addr6.sin6_family = AF_INET6;
+    m_timeoutThread = std::thread([this] { processtimeout(); });
 }
 
 EComm::~EComm() {
@@ -304,10 +306,18 @@ bool EComm::ConnectTo(int nFamily, const std::string& strText, int nPort) {
     sockaddr_storage addr;
     socklen_t nLength = 0;
     if (!MakeSockAddr(nFamily, strText, nPort, &addr, &nLength)) return false;
+    // The attempt's address stays in the channel's field of its family.
+    sockaddr* pTo = nullptr;
+    if (nFamily == AF_INET6) {
+        std::memcpy(&their_addr6, &addr, sizeof(their_addr6));
+        pTo = reinterpret_cast<sockaddr*>(&their_addr6);
+    } else {
+        std::memcpy(&their_addr, &addr, sizeof(their_addr));
+        pTo = reinterpret_cast<sockaddr*>(&their_addr);
+    }
     asyncSocket = std::make_unique<platform::CAsyncSocket>(this);
     m_nSocketGen.fetch_add(1);
-    if (asyncSocket->Connect(reinterpret_cast<sockaddr*>(&addr), nLength, kConnectTimeout))
-        return true;
+    if (asyncSocket->Connect(pTo, nLength, kConnectTimeout)) return true;
     asyncSocket.reset();
     return false;
 }
@@ -552,7 +562,7 @@ void EComm::Assemble(const std::string& chunk) {
         // it states); a compressed one is the packed length, and what
         // follows is dropped. With one request in flight no other answer
         // can follow in these bytes.
-        if ((ansInfo & kCompressedBit) != 0) {
+        if (TagInfoByte::FromByte(ansInfo).theCompressed) {
             packed = answer.substr(kAnswerHeaderSize, nPacked);
             nDropped += answer.size() - nEnd;
         } else {
@@ -568,7 +578,7 @@ void EComm::Assemble(const std::string& chunk) {
 
     int32_t nStat = 1;
     std::string body;
-    if ((ansInfo & kCompressedBit) != 0 && !(nPacked == 0 && nRaw == 0)) {
+    if (TagInfoByte::FromByte(ansInfo).theCompressed && !(nPacked == 0 && nRaw == 0)) {
         // Rounded up to 16 bytes, as the scratch buffer of the inflation.
         std::string out((nRaw + 15) & ~15u, '\0');
         uLongf nOut = static_cast<uLongf>(out.size());
@@ -645,7 +655,7 @@ void EComm::ProcessProxyReply(const std::string& chunk) {
 
 // Time-outs
 
-void EComm::TimeoutLoop() {
+void EComm::processtimeout() {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_exitLock);

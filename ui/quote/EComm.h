@@ -39,7 +39,7 @@
 // delivery runs on the main thread (platform::IMainThread), and the entries
 // check it (platform/ThreadCheck.h); any thread may call the flag accessors
 // (atomic), bconnflag, ntimeoutnum and SetTimeoutPoll. A time-out thread per
-// channel looks at the request in flight once a second. Three
+// channel (processtimeout) looks at the request in flight once a second. Three
 // locks, never held together: sendlock (the queue and the in-flight
 // fields), recvdatalock (the assembly buffer and its counters), timeoutlock
 // (ntimeoutnum).
@@ -73,9 +73,13 @@
 #include "platform/WeakPtr.h"
 #include "platform/ui/controls/Alert.h"
 #include "ui/quote/AsyncRecver.h"
+#include "ui/quote/QuoteAddress.h"
 #include "ui/quote/getdataDelegate_new.h"
 
 class QimQuoteHosts;
+// The observers of the two unused delegate fields; nothing implements them.
+class DataSaveDelegate;
+class SystemMenuDelegate;
 
 class EComm : public platform::IAsyncSocketDelegate, public platform::CWeakTarget {
 public:
@@ -84,7 +88,6 @@ public:
     static constexpr size_t kMaxBody = 65535;
     static constexpr int kJobTimeout = 8;           // seconds
     static constexpr double kConnectTimeout = 6.0;  // seconds
-    static constexpr uint8_t kCompressedBit = 0x10;
 
     // Starts the time-out thread; the application delegate is the
     // process-wide host table at this moment (QimQuoteHosts::Shared()).
@@ -165,8 +168,8 @@ public:
     bool reconnFlag = false;
     bool m_bconlogflag = false;
     bool m_bdisconflag = false;
-    void* myDelegate = nullptr;
-    void* menuDelegate = nullptr;
+    DataSaveDelegate* myDelegate = nullptr;
+    SystemMenuDelegate* menuDelegate = nullptr;  // never set here
 
     // The read handler of the answer assembly (main thread): what the socket
     // delivers, in order.
@@ -207,12 +210,16 @@ private:
     // host outside the morning window.
     void RotateAfterFailures(int32_t nFailures);
     bool InMorningWindow();
-    void TimeoutLoop();
+    void processtimeout();
     void TimeoutPass();
     bool DropGivenUpAttempt();
     void PostRead();
 
     std::unique_ptr<platform::CAsyncSocket> asyncSocket;
+    // The address of the last connect attempt, one field per family (main
+    // thread).
+    sockaddr_in their_addr{};
+    sockaddr_in6 their_addr6{};
     // Counts the sockets made (main thread writes, any thread reads).
     std::atomic<uint32_t> m_nSocketGen{0};
     AsyncRecver m_receiver;

@@ -328,7 +328,7 @@ void QimAppDelegate::ExitDylib() {
 
 // --- Field accessors --------------------------------------------------------------
 
-SessionMgrBridge* QimAppDelegate::sessionmgrPro() {
+SessionMgrProtocol* QimAppDelegate::sessionmgrPro() {
     return m_pSessionMgr.get();
 }
 EComm* QimAppDelegate::pHqComm() {

@@ -298,7 +298,7 @@ protected:
 
 public:
     // ---- Services (QimAppDelegateServices.cpp) -------------------------------
-    SessionMgrBridge* GetSessionMgr() override;
+    SessionMgrProtocol* GetSessionMgr() override;
     std::optional<platform::CValue> GetParms(const platform::CValue& message) override;
     std::optional<platform::CValue> CenterobjectForKey(const std::string& key) override;
     bool CenterobjectForKey(const std::string& key, QimObject* pObject) override;
@@ -363,7 +363,7 @@ public:
     void RemoveWidgetHooks();
 
     // ---- Field accessors (QimAppDelegate.cpp) ---------------------------------
-    SessionMgrBridge* sessionmgrPro() override;
+    SessionMgrProtocol* sessionmgrPro() override;
     EComm* pHqComm() override;
     EComm* psfHqComm() override;
     FrameConfigInfo* fci() override;

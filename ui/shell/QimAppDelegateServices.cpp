@@ -96,7 +96,7 @@ ControllerCustomSetting& QimAppDelegate::CtrlSetting() {
     return m_pCtrlSetting != nullptr ? *m_pCtrlSetting : ControllerCustomSetting::sharedInstance();
 }
 
-SessionMgrBridge* QimAppDelegate::GetSessionMgr() {
+SessionMgrProtocol* QimAppDelegate::GetSessionMgr() {
     return m_pSessionMgr.get();
 }
 std::optional<platform::CValue> QimAppDelegate::GetParms(const platform::CValue& message) {

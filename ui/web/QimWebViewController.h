@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/bridge/SessionMgrProtocol.h"
 #include "platform/ui/controls/WebView.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/QimHostFiles.h"
@@ -58,9 +59,6 @@ class QimCore;
 class QimWebView;
 class QimWebViewHelp;
 class SkinScrollView;
-namespace qim::bridge {
-class SessionMgrBridge;
-}
 
 enum class EWebPageKind : uint8_t {
     kJyURL,
@@ -178,8 +176,8 @@ public:
     // Bytes of the page file still to come, and those come so far.
     uint32_t m_nfilelen() const { return m_fetch.Left(); }
     const std::vector<uint8_t>& m_pfileData() const { return m_fetch.Data(); }
-    qim::bridge::SessionMgrBridge* m_SessionMgrPro = nullptr;  // not owned
-    EComm* g_pHqComm = nullptr;                                // not owned
+    qim::bridge::SessionMgrProtocol* m_SessionMgrPro = nullptr;  // not owned
+    EComm* g_pHqComm = nullptr;                                  // not owned
     int32_t nwindindex = 0;
     EComm* g_psfHqComm = nullptr;  // not owned
     int32_t nsfwindindex = 0;

@@ -2,6 +2,7 @@
 #include "ui/web/QimWebViewController_fxcp.h"
 
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,8 @@ constexpr std::string_view kPartSeparator = ";;";
 constexpr size_t kCallParts = 5;
 constexpr const char* kOwnFolder = "webApp/app/";
 constexpr const char* kUploadPlaceholder = "BRKBSDXFILE";
+// The name the placeholder becomes: the login account and the local time.
+constexpr char kUploadNameFormat[] = "BRKB|SDX|%s_%s.html";
 constexpr size_t kMaxFunctionDigits = 9;
 
 CValue Text(std::string_view s) {
@@ -110,6 +113,15 @@ std::string FailureAnswer(const CValue& answer) {
     CValue all = CValue::Array();
     all.Append(std::move(row));
     return qim::bridge::ValueToJsonText(all);
+}
+
+std::string UploadName(const std::string& account, const std::string& stamp) {
+    const int n = std::snprintf(nullptr, 0, kUploadNameFormat, account.c_str(), stamp.c_str());
+    if (n < 0) return std::string();
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), kUploadNameFormat, account.c_str(), stamp.c_str());
+    out.resize(static_cast<size_t>(n));
+    return out;
 }
 
 std::string LocalTimeStamp() {
@@ -395,7 +407,7 @@ void QimWebViewController_fxcp::Transfer(const CCall& call, bool bUpload) {
         if (remote == kUploadPlaceholder) {
             const std::string account =
                 m_client ? m_client->inputsave.account.value_or("") : std::string();
-            remote = "BRKB|SDX|" + account + "_" + LocalTimeStamp() + ".html";
+            remote = UploadName(account, LocalTimeStamp());
         }
         clibLogFile("qimUploadFile remotefile = %s localfile=%s\n", remote.c_str(), name.c_str());
     }

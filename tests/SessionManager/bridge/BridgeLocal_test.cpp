@@ -18,7 +18,6 @@ using bridge_fixture::RecordTo;
 
 using qim::bridge::HQCacheNotifyParam;
 using qim::bridge::IBridgeNotify;
-using qim::bridge::NotifyParam;
 
 class TestNotifier : public qim::mobile::CDataServiceBase {
 public:
@@ -83,9 +82,9 @@ protected:
         m_pNotifier = static_cast<TestNotifier*>(
             core.CreateService(SessionMgr::Instance().GetClientOf(0), "TestNotifySvc"));
         ASSERT_NE(m_pNotifier, nullptr);
-        m_bridge->SetUpdateCallback(NotifyParam{m_receiver, CValue()});
-        m_bridge->SetSelfStockCallback(NotifyParam{m_receiver, CValue()});
-        m_bridge->RegMsgNotify(NotifyParam{m_receiver, CValue()});
+        m_bridge->SetUpdateCallback(qim::bridge::UpdateNotifyParam{m_receiver, CValue()});
+        m_bridge->SetSelfStockCallback(qim::bridge::SelfStockNotifyParam{m_receiver, CValue()});
+        m_bridge->RegMsgNotify(qim::bridge::SessionMsgNotifyParam{m_receiver, CValue()});
         HQCacheNotifyParam cache;
         cache.notify = m_receiver;
         cache.pageID = 7;

@@ -38,7 +38,7 @@ public:
                         std::to_string(target) + " " + std::to_string(type));
         return true;
     }
-    void DelegateHQStreamSetNotify(const qim::bridge::NotifyParam&) override {
+    void DelegateHQStreamSetNotify(const qim::bridge::PushNotifyParam&) override {
         calls.push_back("notify");
     }
     std::vector<std::string> calls;

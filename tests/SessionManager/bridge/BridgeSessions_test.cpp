@@ -14,7 +14,7 @@ using bridge_fixture::Recorder;
 using bridge_fixture::RecordTo;
 
 std::string ClientClass(qim::mobile::ISession* pSession) {
-    qim::verav::IClient* pClient = pSession != nullptr ? pSession->GetClient() : nullptr;
+    qim::verav::IClient* pClient = pSession != nullptr ? pSession->GetNetClient() : nullptr;
     if (pClient == nullptr) return "";
     const char* psz = nullptr;
     pClient->Get("ObjClsName", &psz);
@@ -23,7 +23,7 @@ std::string ClientClass(qim::mobile::ISession* pSession) {
 
 std::string BuildName(qim::mobile::ISession* pSession) {
     const char* psz = nullptr;
-    if (qim::verav::IClient* pClient = pSession->GetClient()) pClient->Get("BuildName", &psz);
+    if (qim::verav::IClient* pClient = pSession->GetNetClient()) pClient->Get("BuildName", &psz);
     return psz != nullptr ? psz : "";
 }
 

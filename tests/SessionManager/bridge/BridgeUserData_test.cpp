@@ -56,8 +56,16 @@ std::string Describe(const NotifyRecorder& r) {
     return out;
 }
 
-qim::bridge::NotifyParam To(const std::shared_ptr<NotifyRecorder>& p) {
-    return {p, CValue()};
+// The recorder as the receiver slot of whichever protocol the call takes.
+struct RecorderSlot {
+    std::shared_ptr<NotifyRecorder> p;
+    template <class Protocol>
+    operator qim::bridge::TNotifyParam<Protocol>() const {
+        return {p, CValue()};
+    }
+};
+RecorderSlot To(const std::shared_ptr<NotifyRecorder>& p) {
+    return {p};
 }
 
 TEST(BridgeUserDataTexts, ClientVersionTakesTheFirstTwoParts) {

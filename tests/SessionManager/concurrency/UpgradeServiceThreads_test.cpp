@@ -57,7 +57,7 @@ protected:
         StartCore("{\"Public\":{\"HttpDownNoUserETag\":1}}");
         m_pSession = NewSession("HQSession");
         ASSERT_NE(m_pSession, nullptr);
-        m_pSession->GetClient()->Set("EncryptLv", 2);
+        m_pSession->GetNetClient()->Set("EncryptLv", 2);
         LogIn(m_pSession);
         Drain();
         m_taken.clear();

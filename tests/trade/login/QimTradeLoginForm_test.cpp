@@ -403,6 +403,11 @@ TEST_F(LoginFormTest, AccountUsedBeforeFillsTheForm) {
     form->saveAccount->PerformClick();
     EXPECT_EQ(custom->m_bsavejyzh(), 0);
     EXPECT_EQ(form->NumberOfItems(form->account_Combobox.get()), 0);
+    // An account set to be shown goes into the field and the login's copy.
+    form->setShowAccount("70002");
+    EXPECT_EQ(form->showAccount(), "70002");
+    EXPECT_EQ(form->account_Combobox->StringValue(), "70002");
+    EXPECT_EQ(page->accountText, "70002");
 }
 
 // The combo boxes' lists and selections by tag.

@@ -359,24 +359,48 @@ TEST_F(StartTest, FilesAreCheckedFetchedAndWrittenInOrder) {
         int nNextFunc;
         std::string nextName;
         uint32_t nPos, nWant;
+        // The file's bytes still due and held once the answer is taken.
+        uint32_t nLeft;
+        size_t nHeld;
+    };
+    auto left = [&](int nReq) {
+        const uint32_t n[] = {0,
+                              hq->m_ntimecfglen(),
+                              hq->m_netradecfglen(),
+                              hq->m_ntaapifglen(),
+                              hq->m_nqscfglen(),
+                              hq->m_nhspylen()};
+        return n[nReq];
+    };
+    auto held = [&](int nReq) {
+        const std::vector<uint8_t>* p[] = {nullptr,
+                                           &hq->m_pTimeData(),
+                                           &hq->m_pEtradeData(),
+                                           &hq->m_pVeravData(),
+                                           &hq->m_pQscfgData(),
+                                           &hq->m_pHspyData()};
+        return p[nReq]->size();
     };
     const std::vector<Step> steps = {
         {4629, 2, FileInfo(45000, 1, "0123456789abcdef0123456789abcdef"), 4631,
-         "dngueg/QimMac_eTrade.xml", 0, 30000},
+         "dngueg/QimMac_eTrade.xml", 0, 30000, 45000, 0},
         {4631, 2, FilePart(1, 30000, big.substr(0, 30000)), 4631, "dngueg/QimMac_eTrade.xml", 30000,
-         15000},
-        {4631, 2, FilePart(1, 15000, big.substr(30000)), 4629, "dngueg/QimMac_verav.xml", 0, 0},
-        {4629, 3, FileInfo(11, 0, ""), 4629, "dngueg/QimMac_qscfg.ini", 0, 0},
+         15000, 15000, 30000},
+        {4631, 2, FilePart(1, 15000, big.substr(30000)), 4629, "dngueg/QimMac_verav.xml", 0, 0, 0,
+         0},
+        {4629, 3, FileInfo(11, 0, ""), 4629, "dngueg/QimMac_qscfg.ini", 0, 0, 0, 0},
         {4629, 4, FileInfo(5, 1, "ABCDEF0123456789ABCDEF0123456789"), 4631,
-         "dngueg/QimMac_qscfg.ini", 0, 5},
-        {4631, 4, FilePart(1, 5, qscfg), 4629, "qimbase/hspy.dat", 0, 0},
-        {4629, 5, FileInfo(7, 0, ""), 4631, "qimbase/hspy.dat", 0, 7},
-        {4631, 5, FilePart(0, 7, "pinyin!"), 0, "", 0, 0},  // a part with an error: skipped
+         "dngueg/QimMac_qscfg.ini", 0, 5, 5, 0},
+        {4631, 4, FilePart(1, 5, qscfg), 4629, "qimbase/hspy.dat", 0, 0, 0, 0},
+        {4629, 5, FileInfo(7, 0, ""), 4631, "qimbase/hspy.dat", 0, 7, 7, 0},
+        {4631, 5, FilePart(0, 7, "pinyin!"), 0, "", 0, 0, 0, 0},  // a part with an error: skipped
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& s = steps[i];
         const size_t nBefore = sent.size();
         Feed(s.nFunc, s.nReq, s.answer);
+        EXPECT_EQ(left(s.nReq), s.nLeft) << i;
+        EXPECT_EQ(held(s.nReq), s.nHeld) << i;
         if (s.nNextFunc == 0) {
             EXPECT_EQ(sent.size(), nBefore) << i;
             continue;

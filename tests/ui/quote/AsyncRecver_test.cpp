@@ -141,6 +141,30 @@ TEST(AsyncRecver, RecordDefaults) {
     EXPECT_TRUE(r.resultData.empty());
 }
 
+// The info byte's fields, least significant bit first: the version in the
+// low four bits, then one flag per bit.
+TEST(AsyncRecver, InfoByteFields) {
+    struct Case {
+        uint8_t b;
+        uint8_t nVersion;
+        bool bCompressed, bEncrypted, bMobile, bReserved;
+    } cases[] = {
+        {0x00, 0, false, false, false, false}, {0x0F, 15, false, false, false, false},
+        {0x10, 0, true, false, false, false},  {0x20, 0, false, true, false, false},
+        {0x40, 0, false, false, true, false},  {0x80, 0, false, false, false, true},
+        {0x9C, 12, true, false, false, true},  {0xFF, 15, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.b));
+        const TagInfoByte info = TagInfoByte::FromByte(c.b);
+        EXPECT_EQ(info.theVersion, c.nVersion);
+        EXPECT_EQ(info.theCompressed, c.bCompressed);
+        EXPECT_EQ(info.theEncrypted, c.bEncrypted);
+        EXPECT_EQ(info.isMobile, c.bMobile);
+        EXPECT_EQ(info.theReserved, c.bReserved);
+    }
+}
+
 // Receivers are destroyed on the main thread, so deliveries run there too:
 // from a worker a delivery stops, or (where checks refuse) reaches nobody;
 // registration stays open to any thread.

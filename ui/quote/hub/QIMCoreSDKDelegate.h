@@ -158,7 +158,7 @@ public:
     virtual void TerminateApplication() = 0;
 
     // --- Field accessors ------------------------------------------------------
-    virtual SessionMgrBridge* sessionmgrPro() = 0;
+    virtual SessionMgrProtocol* sessionmgrPro() = 0;
     virtual EComm* pHqComm() = 0;
     virtual EComm* psfHqComm() = 0;
     virtual FrameConfigInfo* fci() = 0;

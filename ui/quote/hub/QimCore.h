@@ -122,7 +122,7 @@ public:
     int64_t GetLockIndex() override;
 
     // ---- Accessors, own-stock queries, fixed answers ------------------------
-    SessionMgrBridge* GetSessionMgr() override;
+    SessionMgrProtocol* GetSessionMgr() override;
     std::shared_ptr<ColourInfo> GetColorInfo() override;
     std::shared_ptr<ColourInfo> GetColorInfo_Black() override;
     std::shared_ptr<PositionInfo> GetPosInfo() override;
@@ -194,7 +194,7 @@ public:
         TK_CHECK_MAIN_THREAD();
         m_f.isbackground = b;
     }
-    SessionMgrBridge* sessionmgrPro() const {
+    SessionMgrProtocol* sessionmgrPro() const {
         TK_CHECK_MAIN_THREAD({});
         return m_f.sessionmgrPro;
     }
@@ -573,7 +573,7 @@ private:
     // The hub's fields, named as the hub names them.
     struct Fields {
         std::shared_ptr<SessionMgrBridge> m_sessionMgrBridge;
-        SessionMgrBridge* sessionmgrPro = nullptr;  // the same object
+        SessionMgrProtocol* sessionmgrPro = nullptr;  // the same object
         EComm* g_pHqComm = nullptr;
         int32_t nwindindex = 0;
         EComm* g_psfHqComm = nullptr;

@@ -12,7 +12,7 @@ using platform::CValue;
 
 // --- Shared objects and flags ------------------------------------------------------
 
-SessionMgrBridge* QimCore::GetSessionMgr() {
+SessionMgrProtocol* QimCore::GetSessionMgr() {
     TK_CHECK_MAIN_THREAD({});
     return m_f._maccoresdk != nullptr ? m_f._maccoresdk->GetSessionMgr() : nullptr;
 }

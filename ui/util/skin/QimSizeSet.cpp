@@ -41,11 +41,14 @@ double FontSize(double fSize) {
     return fSize != 0 ? fSize : tk::CFontDesc().size;
 }
 
-void ReadRate(const platform::CXmlNode& root, const char* pszPath, std::array<double, 5>& ems) {
+// The five factors of the element at the path ("em0" ... "em4"); kept as
+// they were when the element is missing.
+void ReadRate(const platform::CXmlNode& root, const char* pszPath,
+              const std::array<double*, 5>& ems) {
     std::vector<platform::CXmlNode> nodes = root.NodesForXPath(pszPath);
     if (nodes.empty()) return;
     for (size_t i = 0; i < ems.size(); ++i) {
-        ems[i] = static_cast<float>(
+        *ems[i] = static_cast<float>(
             skin::LeadingNumber(GetAttributeStringValue(nodes.front(), "em" + std::to_string(i))));
     }
 }
@@ -97,9 +100,10 @@ void QimSizeSet::initXML(bool bLarge) {
             }
         }
     }
-    ReadRate(root, "/Root/Rate/IOS/Font", m_fontEm);
-    ReadRate(root, "/Root/Rate/IOS/Size", m_sizeEm);
-    ReadRate(root, "/Root/Rate/IOS/ImgSize", m_imgSizeEm);
+    ReadRate(root, "/Root/Rate/IOS/Font", {&font_em0, &font_em1, &font_em2, &font_em3, &font_em4});
+    ReadRate(root, "/Root/Rate/IOS/Size", {&size_em0, &size_em1, &size_em2, &size_em3, &size_em4});
+    ReadRate(root, "/Root/Rate/IOS/ImgSize",
+             {&imgsize_em0, &imgsize_em1, &imgsize_em2, &imgsize_em3, &imgsize_em4});
 }
 
 void QimSizeSet::initFontFamilyXML() {
@@ -137,15 +141,15 @@ double QimSizeSet::GetFValue(const std::string& item, const std::string& attr, d
 }
 
 double QimSizeSet::GetFont(const std::string& item, const std::string& attr) const {
-    return GetFValue(item, attr, m_fontEm[0], m_fontEm[1], m_fontEm[2], m_fontEm[3]);
+    return GetFValue(item, attr, font_em0, font_em1, font_em2, font_em3);
 }
 
 double QimSizeSet::GetSize(const std::string& item, const std::string& attr) const {
-    return GetFValue(item, attr, m_sizeEm[0], m_sizeEm[1], m_sizeEm[2], m_sizeEm[3]);
+    return GetFValue(item, attr, size_em0, size_em1, size_em2, size_em3);
 }
 
 double QimSizeSet::GetImgSize(const std::string& item, const std::string& attr) const {
-    return GetFValue(item, attr, m_imgSizeEm[0], m_imgSizeEm[1], m_imgSizeEm[2], m_imgSizeEm[3]);
+    return GetFValue(item, attr, imgsize_em0, imgsize_em1, imgsize_em2, imgsize_em3);
 }
 
 double QimSizeSet::GetSizeByHeight(const std::string& item, const std::string& attr) const {

@@ -62,7 +62,7 @@ public:
     double GetFont(const std::string& item, const std::string& attr) const;
     double GetSize(const std::string& item, const std::string& attr) const;
     double GetImgSize(const std::string& item, const std::string& attr) const;
-    double GetFontScale() const { return m_fontEm[0]; }
+    double GetFontScale() const { return font_em0; }
     // float(Ivalue5) as it stands; 0 when not found.
     double GetSizeByHeight(const std::string& item, const std::string& attr) const;
     // The item's own Bold flag (no "Default" fallback).
@@ -103,7 +103,9 @@ private:
 
     std::unordered_map<std::string, ItemValues> m_IValueDict;
     std::unordered_map<std::string, std::string> m_FontFamilyDict;
-    std::array<double, 5> m_fontEm{};
-    std::array<double, 5> m_sizeEm{};
-    std::array<double, 5> m_imgSizeEm{};
+    // The scale factors of "/Root/Rate/IOS/Font", ".../Size" and
+    // ".../ImgSize" (attributes em0 ... em4); 0 until read.
+    double font_em0 = 0, font_em1 = 0, font_em2 = 0, font_em3 = 0, font_em4 = 0;
+    double size_em0 = 0, size_em1 = 0, size_em2 = 0, size_em3 = 0, size_em4 = 0;
+    double imgsize_em0 = 0, imgsize_em1 = 0, imgsize_em2 = 0, imgsize_em3 = 0, imgsize_em4 = 0;
 };
