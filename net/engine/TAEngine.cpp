@@ -300,7 +300,7 @@ CTAEngine::CTAEngine(const char* pszConfig, const char*, const char* pszHome,
     m_bTimerThread = TRUE;
     m_nHeartBeatSec = kHeartBeatSeconds;
     ReadSettings(pszConfig);
-    CollectMachineValues(&m_MachineValues);
+    CollectMachineInfo(&m_MachineValues);
     CreateTcCliModel(pszConfig);
     size_t nPeersPerBlock =
         std::min<size_t>(static_cast<size_t>(std::max(1, m_nMinUnit)),
