@@ -297,6 +297,49 @@ void CTcClient::SetMachineInfoItems(const char* pszJson) {
     m_strMachineItems = pszJson != nullptr ? pszJson : "";
 }
 
+clibIPAddr CTcClient::GetInternetAddress() {
+    const platform::TCountedRef<CTcClient> last = LastNode();
+    CAutoLock lock(&last->m_csClient);
+    clibIPAddr addr;
+    std::memcpy(addr.b, last->m_abInetAddress, 16);
+    return addr;
+}
+
+void CTcClient::GetInternetInfo(CSkepPeer* pPeer, clibIPAddr* pAddress, WORD* pwPort) {
+    {
+        const platform::TCountedRef<CTcClient> last = LastNode();
+        CAutoLock lock(&last->m_csClient);
+        std::memcpy(pAddress->b, last->m_abInetAddress, 16);
+        *pwPort = last->m_wInetPort;
+    }
+    static const BYTE kZero[16] = {};
+    if (pPeer != nullptr && std::memcmp(pAddress->b, kZero, 16) == 0)
+        *pAddress = pPeer->GetReportedAddress(pwPort);
+}
+
+MachineConnection CTcClient::CollectConnection(CSkepPeer* pConn) {
+    MachineConnection conn{};
+    if (pConn != nullptr) {
+        conn.bConnected = true;
+        const clibIPAddr local = pConn->GetLocalAddress();
+        conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
+        clibIPAddrToStr(local, conn.szLocalIp, sizeof(conn.szLocalIp));
+        clibIPAddr inet{};
+        WORD wPort = 0;
+        GetInternetInfo(pConn, &inet, &wPort);
+        clibIPAddrToStr(inet, conn.szInternetIp, sizeof(conn.szInternetIp));
+        std::snprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d",
+                      static_cast<int>(wPort));
+        CopyCut(conn.szSocketName, sizeof(conn.szSocketName), pConn->GetAddressText());
+    }
+    const SKEP_PEEROPT& opt = m_pTcModel->m_PeerOpt;
+    const char* pszProxy = opt.m_naProxyType[1] != 0   ? opt.m_szaProxyServer[1]
+                           : opt.m_naProxyType[0] != 0 ? opt.m_szaProxyServer[0]
+                                                       : "";
+    CopyCut(conn.szProxyAddress, sizeof(conn.szProxyAddress), pszProxy);
+    return conn;
+}
+
 char* CTcClient::GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize) {
     if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
     std::string items;
@@ -311,35 +354,35 @@ char* CTcClient::GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize) {
     const platform::TCountedRef<CTcPeer> current =
         pPeer == nullptr ? HoldTcPeer() : platform::TCountedRef<CTcPeer>();
     CSkepPeer* pConn = pPeer != nullptr ? static_cast<CSkepPeer*>(pPeer) : current.Get();
-    MachineConnection conn{};
-    if (pConn != nullptr) {
-        conn.bConnected = true;
-        const clibIPAddr local = pConn->GetLocalAddress();
-        conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
-        clibIPAddrToStr(local, conn.szLocalIp, sizeof(conn.szLocalIp));
-        // The last site node's view of the terminal, else the peer's own.
-        clibIPAddr inet{};
-        WORD wPort = 0;
-        {
-            const platform::TCountedRef<CTcClient> last = LastNode();
-            CAutoLock lock(&last->m_csClient);
-            std::memcpy(inet.b, last->m_abInetAddress, 16);
-            wPort = last->m_wInetPort;
-        }
-        static const BYTE kZero[16] = {};
-        if (std::memcmp(inet.b, kZero, 16) == 0) inet = pConn->GetReportedAddress(&wPort);
-        clibIPAddrToStr(inet, conn.szInternetIp, sizeof(conn.szInternetIp));
-        std::snprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d",
-                      static_cast<int>(wPort));
-        CopyCut(conn.szSocketName, sizeof(conn.szSocketName), pConn->GetAddressText());
-    }
-    const SKEP_PEEROPT& opt = m_pTcModel->m_PeerOpt;
-    const char* pszProxy = opt.m_naProxyType[1] != 0   ? opt.m_szaProxyServer[1]
-                           : opt.m_naProxyType[0] != 0 ? opt.m_szaProxyServer[0]
-                                                       : "";
-    CopyCut(conn.szProxyAddress, sizeof(conn.szProxyAddress), pszProxy);
+    const MachineConnection conn = CollectConnection(pConn);
     BuildMachineInfoText(m_pTcModel->TerminalIdentity(), conn, items.c_str(), pszBuffer, nSize);
     return pszBuffer;
+}
+
+const char* CTcClient::GetMobileMachineInfoFmt() {
+    return "[MTYPE];[LocalIp];[OSComputerName];[OSUserName];[MemInfo];[MPN];[HWID];[SystemInfo];"
+           "[InternetIp];[Macs];[DiskSns];[IMEI];[DevGuid];[CVER];[BVER];[InstGuid];;[ICCID];"
+           "[IMSI];[RMPN];[InternetPort];[NOSComputerName]";
+}
+
+void CTcClient::SetMobileMachineInfo(const char* pszTemplate) {
+    TClibStr strText(pszTemplate != nullptr ? pszTemplate : "");
+    std::string items;
+    {
+        CAutoLock lock(&m_csClient);
+        items = m_strMachineItems;
+    }
+    const platform::TCountedRef<CTcPeer> current = HoldTcPeer();
+    const MachineConnection conn = CollectConnection(current.Get());
+    TALogPrintf(kTALogDebug, "CTAClient5X MobMachineInfoItem=%s", items.c_str());
+    FillMachineInfoTemplate(m_pTcModel->TerminalIdentity(), conn, items.c_str(), strText);
+    CAutoLock lock(&m_csClient);
+    m_strMobileInfo = strText.Str();
+}
+
+std::string CTcClient::GetMobileMachineInfo() {
+    CAutoLock lock(&m_csClient);
+    return m_strMobileInfo;
 }
 
 void CTcClient::SetServerCounters(DWORD a, DWORD b, DWORD c, DWORD d, DWORD e) {
@@ -699,9 +742,55 @@ bool CTcClient::StartReconnect(int nTrigger, long long llNow) {
     DWORD dwZero = 0;
     TcEventArgs args = {{5, nTrigger, 0, 0}, nullptr, &dwZero};
     m_pTcModel->FireClientEvent(this, 5, &args);
-    CTcJob* pJob = new CTcJob(this, 0, kTcJobReconnect, SKEPJOB_ASYNC, nullptr, 0, kTcFlagOwnJob);
-    pJob->Release(nullptr, 0);
+    StartReconnectJob()->Release(nullptr, 0);
     return true;
+}
+
+bool CTcClient::IsReconnectable() {
+    if (HoldTcPeer()) return false;
+    CAutoLock lock(&m_csClient);
+    return m_bReconnect && Broken(m_dwState);
+}
+
+bool CTcClient::RequestReconnect(const CTcParameterSet* pParams) {
+    if (!IsReconnectable()) return false;
+    if (pParams != nullptr) {
+        const platform::TCountedRef<CTcClient> last = LastNode();
+        CAutoLock lock(&last->m_csClient);
+        if (last->m_bLoginParams) last->m_LoginParams.CopyFrom(pParams);
+    }
+    m_pTcModel->CheckClient(this, 3, static_cast<long long>(std::time(nullptr)));
+    return true;
+}
+
+// The job constructors run the job (the session layer's threads take it
+// from there); a synchronous one is waited for by its creator.
+CTcJob* CTcClient::CreateConnectJob(DWORD_PTR nUserValue, DWORD dwFlags) {
+    return new CTcJob(this, 0, kTcJobConnect, SKEPJOB_SYNC, nullptr, nUserValue,
+                      dwFlags | kTcFlagOwnJob);
+}
+
+CTcJob* CTcClient::CreateLoginJob(const CTcParameterSet* pParams, DWORD_PTR nUserValue,
+                                  DWORD dwFlags) {
+    return new CTcJob(this, 0, kTcJobLogin, SKEPJOB_SYNC, pParams, nUserValue,
+                      dwFlags | kTcFlagOwnJob);
+}
+
+CTcJob* CTcClient::CreateReconnectJob(const CTcParameterSet* pParams, DWORD_PTR nUserValue,
+                                      DWORD dwFlags) {
+    if (!IsReconnectable()) return nullptr;
+    return new CTcJob(this, 0, kTcJobReconnect, SKEPJOB_SYNC, pParams, nUserValue,
+                      dwFlags | kTcFlagOwnJob);
+}
+
+CTcJob* CTcClient::CreateLogoutJob(const CTcParameterSet* pParams, DWORD_PTR nUserValue,
+                                   DWORD dwFlags) {
+    return new CTcJob(this, 0, kTcJobLogout, SKEPJOB_SYNC, pParams, nUserValue,
+                      dwFlags | kTcFlagOwnJob);
+}
+
+CTcJob* CTcClient::StartReconnectJob() {
+    return new CTcJob(this, 0, kTcJobReconnect, SKEPJOB_ASYNC, nullptr, 0, kTcFlagOwnJob);
 }
 
 void CTcClient::OnHeartBeatTimer(void*) {

@@ -199,8 +199,16 @@ protected:
         done.text = pJob->GetErrInfo();
         return done;
     }
+    // A session job from the client's factory of its kind.
     Done Session(CTcClient* pClient, int nType) {
-        return Finish(new CTcJob(pClient, 0, nType, SKEPJOB_SYNC, nullptr, 0, kTcFlagOwnJob));
+        CTcJob* pJob = nType == kTcJobConnect     ? pClient->CreateConnectJob(0, 0)
+                       : nType == kTcJobLogin     ? pClient->CreateLoginJob(nullptr, 0, 0)
+                       : nType == kTcJobReconnect ? pClient->CreateReconnectJob(nullptr, 0, 0)
+                       : nType == kTcJobLogout
+                           ? pClient->CreateLogoutJob(nullptr, 0, 0)
+                           : new CTcJob(pClient, 0, nType, SKEPJOB_SYNC, nullptr, 0, kTcFlagOwnJob);
+        EXPECT_NE(pJob, nullptr) << nType;
+        return pJob != nullptr ? Finish(pJob) : Done{};
     }
     Done Call(CTcClient* pClient, BYTE cType, WORD wFunc, const CTcParameterSet* pParams,
               DWORD dwFlags = 0) {
