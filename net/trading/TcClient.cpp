@@ -385,6 +385,13 @@ std::string CTcClient::GetMobileMachineInfo() {
     return m_strMobileInfo;
 }
 
+void CTcClient::SetServerConfig(int nValue1, int nValue2, const char* pszText1,
+                                const char* pszText2, const char* pszText3) {
+    m_ServerConfig.nValue1 = nValue1;
+    m_ServerConfig.nValue2 = nValue2;
+    TcSetConfigTexts(m_ServerConfig.astrTexts, pszText1, pszText2, pszText3);
+}
+
 void CTcClient::SetServerCounters(DWORD a, DWORD b, DWORD c, DWORD d, DWORD e) {
     CAutoLock lock(&m_csClient);
     const DWORD adw[5] = {a, b, c, d, e};
@@ -713,28 +720,68 @@ void CTcClient::SetQosInfo(DWORD dwSiteID, DWORD dwNetworkDelay, DWORD dwBackEnd
 }
 
 void CTcClient::TakeLoginAnswer(CIXCommon* pAnswer) {
+    {
+        CAutoLock lock(&m_csClient);
+        CTcSessionProfile::ParseLoginSummary(pAnswer, &m_Login);
+        CTcSessionProfile::ReadLoginRow(pAnswer, true, &m_Login);
+        CTcSessionProfile::ReadLoginAnswerText(pAnswer, &m_Login);
+        m_Profile.WriteSummary(pAnswer, m_Login);
+        m_Profile.WriteUID(pAnswer);
+    }
+    LoadBranchCache();
+    TouchUserCache();
+}
+
+bool CTcClient::LoadBranchCache() {
+    DWORD dwBranch;
+    {
+        CAutoLock lock(&m_csClient);
+        dwBranch = m_Login.dwLoginBranch;
+    }
+    CTcCacheFiles& files = m_pTcModel->CacheFiles();
+    CTcCacheStorage* pCache = files.OpenBranchCache(GetBrokerID(), dwBranch);
+    {
+        CAutoLock lock(&m_csClient);
+        TcLoadBranchState(pCache, m_dwTextCodePage, m_dwDictCodePage,
+                          m_pTcModel->Options().dwLanguageCodePage, &m_ServerConfig, &m_Profile,
+                          &m_Dicts);
+    }
+    files.CloseCacheStorage(pCache);
+    return true;
+}
+
+void CTcClient::TouchUserCache() {
+    char szUID[260];
+    DWORD dwBranch;
+    {
+        CAutoLock lock(&m_csClient);
+        CopyCut(szUID, sizeof(szUID), m_Login.szLoginUID);
+        dwBranch = m_Login.dwLoginBranch;
+    }
+    CTcCacheFiles& files = m_pTcModel->CacheFiles();
+    files.CloseCacheStorage(files.OpenUserCache(GetBrokerID(), dwBranch, szUID));
+}
+
+void CTcClient::SetLoginText(CTcResultSet* pAnswer) {
+    if (pAnswer == nullptr || !pAnswer->MoveTo(0)) return;
+    char szText[1024] = "";
+    pAnswer->GetItemValue(1248, szText, sizeof(szText));
     CAutoLock lock(&m_csClient);
-    CTcSessionProfile::ParseLoginSummary(pAnswer, &m_Login);
-    CTcSessionProfile::ReadLoginRow(pAnswer, true, &m_Login);
-    CTcSessionProfile::ReadLoginAnswerText(pAnswer, &m_Login);
-    m_Profile.WriteSummary(pAnswer, m_Login);
-    m_Profile.WriteUID(pAnswer);
+    std::snprintf(m_Login.szLoginText, sizeof(m_Login.szLoginText), "%s", szText);
 }
 
 void CTcClient::OnPasswordChanged(const CTcParameterSet* pParams, CTcResultSet* pAnswer) {
-    CAutoLock lock(&m_csClient);
-    if ((m_dwOptions & 8) == 0 && pParams != nullptr &&
-        pParams->FindItem(136, nullptr) != nullptr) {
-        char szText[4096];
-        pParams->GetString(136, szText, sizeof(szText), "");
-        SetPassword(szText);
-        clibSecureZero(szText, sizeof(szText));
+    {
+        CAutoLock lock(&m_csClient);
+        if ((m_dwOptions & 8) == 0 && pParams != nullptr &&
+            pParams->FindItem(136, nullptr) != nullptr) {
+            char szText[4096];
+            pParams->GetString(136, szText, sizeof(szText), "");
+            SetPassword(szText);
+            clibSecureZero(szText, sizeof(szText));
+        }
     }
-    if (pAnswer != nullptr && pAnswer->MoveTo(0)) {
-        char szText[1024] = "";
-        pAnswer->GetItemValue(1248, szText, sizeof(szText));
-        std::snprintf(m_Login.szLoginText, sizeof(m_Login.szLoginText), "%s", szText);
-    }
+    SetLoginText(pAnswer);
 }
 
 bool CTcClient::StartReconnect(int nTrigger, long long llNow) {

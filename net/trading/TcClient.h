@@ -214,6 +214,10 @@ public:
     const CTcParameterSet* GetLoginParams();
     DWORD GetFuncDictSize(int nFuncType) const;
     TcServerConfig& ServerConfig() { return m_ServerConfig; }
+    // The two server configuration values and, with pszText1, its three
+    // texts (NULL ones empty); without pszText1 the texts stay.
+    void SetServerConfig(int nValue1, int nValue2, const char* pszText1, const char* pszText2,
+                         const char* pszText3);
     void SetDictListFlag(bool bSet) { m_bDictList = bSet; }
     bool GetDictListFlag() const { return m_bDictList; }
     int GetLastSiteIndex() const { return m_nLastSiteIndex; }
@@ -225,6 +229,14 @@ public:
     // The login answer: login values from its summary and first row, the
     // login answer text and the "Summary" and "UID" sections.
     void TakeLoginAnswer(CIXCommon* pAnswer);
+    // Restores the branch's server configuration, "Configs" and function
+    // dictionaries from its branch cache (empty ones when it has none);
+    // true.
+    bool LoadBranchCache();
+    // Opens and closes the user cache of the login so that its file exists.
+    void TouchUserCache();
+    // The login text: field 1248 of the answer's first row.
+    void SetLoginText(CTcResultSet* pAnswer);
     // After a successful password change (function 106): parameter 136
     // becomes the password (unless options bit 3) and field 1248 of the
     // answer the login text.

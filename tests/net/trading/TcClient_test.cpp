@@ -340,6 +340,21 @@ TEST_F(TcClientTest, DictionariesAreInstalledAndCached) {
     EXPECT_GE(pDict->Dict().FindStructIndex(101), 0);
     pDict->Release();
     EXPECT_EQ(pClient->GetFuncDict(6), nullptr);
+
+    // Another client of the branch restores type 1 from the branch cache, its
+    // digest with it; type 4 was never cached and comes back empty.
+    CTcClient* pBranch = NewClient();
+    pBranch->SetQSID(8001, "broker");
+    ASSERT_TRUE(pBranch->LoadBranchCache());
+    EXPECT_EQ(std::memcmp(pBranch->GetFuncDictDigest(1), pClient->GetFuncDictDigest(1), 16), 0);
+    pDict = pBranch->GetFuncDict(1);
+    ASSERT_NE(pDict, nullptr);
+    EXPECT_GE(pDict->Dict().FindStructIndex(101), 0);
+    pDict->Release();
+    pDict = pBranch->GetFuncDict(4);
+    ASSERT_NE(pDict, nullptr);
+    EXPECT_EQ(pDict->Dict().GetStructCount(), 0);
+    pDict->Release();
 }
 
 }  // namespace

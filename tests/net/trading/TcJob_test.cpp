@@ -552,7 +552,7 @@ TEST_F(TcJobTest, LoginResultsOfFunction98) {
     EXPECT_EQ(pClient->LoginValues().dwLoginBranch, kBranchId);
     std::string profile(65536, '\0');
     const int nLength =
-        pClient->Profile().SaveToBuffer(profile.data(), static_cast<int>(profile.size()));
+        pClient->Profile().SaveProfileToBuffer(profile.data(), static_cast<int>(profile.size()));
     ASSERT_GT(nLength, 0);
     profile.resize(static_cast<size_t>(nLength));
     for (const char* pszText : {"<UID", "<SubUIDs", kSubAccount, "<Yhxxs", kBankValue, "<Gddms",
