@@ -50,6 +50,13 @@ struct UpgradeAnswerHead {
     int nBlock = 0;
 };
 
+// A file's length and MD5 as the last transfer answer gave them: what the
+// next request of that file echoes.
+struct UPGRADE_HASH {
+    uint32_t m_dwSize = 0;
+    BYTE abDigest[16] = {};
+};
+
 // What one package check may rely on.
 struct UpgradeCheckInput {
     std::string strFile;      // the downloaded package
@@ -156,9 +163,9 @@ private:
     std::vector<UpgradePkgInfo> m_list;
     std::string m_strCurFile;
     std::string m_strModule;
-    std::string m_strCurFrameworkVer;
-    uint32_t m_nHashLen = 0;
-    BYTE m_digest[16] = {};
+    char m_szCurFrameworkVer[16] = "";  // the client version of "Param"
+    // The head of the last transfer answer, sent back with the next request.
+    UPGRADE_HASH m_Hash;
     bool m_bQuery = false;
     bool m_bFrame = false;
     bool m_bNoETag = false;
