@@ -18,6 +18,7 @@
 #include "SessionManager/CloudTexts.h"
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWCloud.h"
+#include "SessionManager/SelfStockLimits.h"
 #include "SessionManager/XLog.h"
 #include "base/sys/Lock.h"
 
@@ -217,7 +218,7 @@ int CCloudSvc::EndFirstSync(bool bSucceeded) {
 void CCloudSvc::CompleteLocalGroups(bool bFirstRun, int nForceDown,
                                     const std::set<std::string>& keys) {
     if (!bFirstRun && nForceDown != 1) return;
-    const std::string records = ReadUserFile(UserFolder() + "blocknew.cfg");
+    const std::string records = ReadUserFile(BlockNewPath(UserFolder()));
     ILocalCfg* pCfg = m_pILocalCfgInfo;
     if (pCfg != nullptr) pCfg->GetInt("Public", "FistRun", -1, TRUE);  // reload
     for (size_t i = 0; i < records.size() / kGroupRecordSize; ++i) {
@@ -642,7 +643,7 @@ void CCloudSyncTask::DownloadItem(CZxgAnswer& reader, std::set<std::string>& key
     if (nType == kCloudBlock && !row.fileName.empty() && !user.empty())
         TakeBlockRow(*m_pDataSvc, row, user + row.fileName, &taken);
     else if (nType == kCloudGroups && !user.empty())
-        TakeGroupsRow(*m_pDataSvc, row, user + "blocknew.cfg", &taken);
+        TakeGroupsRow(*m_pDataSvc, row, BlockNewPath(user), &taken);
     else if (nType == kCloudIndicator)
         TakeIndicatorRow(row, notice.Get(), &noticeTitle, &taken);
     CloudSetMember(notice.Get(), "TotalItem", JsonCreateInt(static_cast<int>(reader.Rows())));

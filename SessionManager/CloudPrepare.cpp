@@ -14,6 +14,7 @@
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/HQHelpers.h"
+#include "SessionManager/SelfStockLimits.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/Base64.h"
 
@@ -240,7 +241,7 @@ int CCloudSyncTask::PrepareGroupsFull() {
     CloudSetMember(m_jsonDataInfo, "Content", JsonParseText("{}", kCloudCodePage, kCloudCodePage));
     m_strTitle = "blocknew.cfg";
     SetKeys(m_strTitle, kCloudGroups);
-    const std::string path = m_pDataSvc->UserFolder() + "blocknew.cfg";
+    const std::string path = BlockNewPath(m_pDataSvc->UserFolder());
     const std::string index = m_pDataSvc->ReadUserFile(path);
     m_szMD5 = CloudMd5Hex(index);
     if (index.empty() && !m_pDataSvc->AllowUpEmpty()) {
@@ -306,7 +307,7 @@ int CCloudSyncTask::PrepareGroupsDelta() {
     SetInfoInt("StorageType", kStorePlain);
     SetInfoInt("PrivateFlag", 1);
     SetInfoText("DataID", StateText("DataID"));
-    const std::string index = m_pDataSvc->ReadUserFile(m_pDataSvc->UserFolder() + "blocknew.cfg");
+    const std::string index = m_pDataSvc->ReadUserFile(BlockNewPath(m_pDataSvc->UserFolder()));
     m_szMD5 = CloudMd5Hex(index);
     const std::vector<std::string> current = GroupIndexItems(index);
     for (const std::string& item : current)

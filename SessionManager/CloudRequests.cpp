@@ -15,6 +15,7 @@
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/JobFields.h"
+#include "SessionManager/SelfStockLimits.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/sys/Lock.h"
@@ -413,7 +414,7 @@ int CCloudSyncTask::OnCloudDataAns(const char* pszName, const char* pszAnswer, i
         }
         m_pDataSvc->SetPriInfo(m_strKey.c_str(), 0, 1, fileName.c_str());
         if (m_pIAppCore != nullptr && m_pIAppCore->GetQSID() == 1) {
-            const std::string path = m_pDataSvc->UserFolder() + "blocknew.cfg";
+            const std::string path = BlockNewPath(m_pDataSvc->UserFolder());
             std::string index = m_pDataSvc->ReadUserFile(path);
             const size_t nRecords = index.size() / kGroupRecordSize;
             for (size_t i = 0; i < nRecords; ++i) {

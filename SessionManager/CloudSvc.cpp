@@ -126,8 +126,17 @@ CCloudSvc::~CCloudSvc() {
     DeleteCriticalSection(&m_csLock);
 }
 
+namespace {
+
+// The class record's factory.
+IDataService* CreateCloudSvc(IMBClient* pClient, IAppCore* pAppCore) {
+    return CreateServiceOf<CCloudSvc>(pClient, pAppCore);
+}
+
+}  // namespace
+
 const ServiceClassRecord* CCloudSvc::GetClassRecord() {
-    static const ServiceClassRecord record = {"CCloudSvc", "CloudSvc", &CreateServiceOf<CCloudSvc>};
+    static const ServiceClassRecord record = {"CCloudSvc", "CloudSvc", &CreateCloudSvc};
     return &record;
 }
 

@@ -296,8 +296,7 @@ int CCloudSyncTask::CheckLimits() {
     if (pSys == nullptr || pSys->GetInt("Public", "ShowSyncTip", -1, FALSE) == 0) return 0;
     char szTip[512] = "";
     if (m_nDataType == kCloudGroups) {
-        const std::string index =
-            m_pDataSvc->ReadUserFile(m_pDataSvc->UserFolder() + "blocknew.cfg");
+        const std::string index = m_pDataSvc->ReadUserFile(BlockNewPath(m_pDataSvc->UserFolder()));
         const size_t nRecords = index.size() / kGroupRecordSize;
         for (size_t i = 0; i < nRecords && szTip[0] == '\0'; ++i) {
             const char* pCode = index.data() + i * kGroupRecordSize + kGroupNameSize;
@@ -568,7 +567,7 @@ void CCloudSvc::RecordState(const char* pszKey, int nChange, int nSync, const ch
 
 bool CCloudSvc::IsBlockCode(const char* pszName, bool bReload) {
     if (bReload) {
-        std::string index = ReadUserFile(UserFolder() + "blocknew.cfg");
+        std::string index = ReadUserFile(BlockNewPath(UserFolder()));
         CAutoLock lock(&m_csLock);
         m_arrBlockGroups.swap(index);
     }

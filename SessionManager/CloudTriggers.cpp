@@ -15,6 +15,7 @@
 #include "SessionManager/CloudJson.h"
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWCloud.h"
+#include "SessionManager/SelfStockLimits.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/sys/Lock.h"
@@ -251,7 +252,7 @@ int CCloudSvc::UpAllData(bool bUpZXG, bool bForce) {
         }
     }
     SetUpAllErr("");
-    const std::string records = ReadUserFile(UserFolder() + "blocknew.cfg");
+    const std::string records = ReadUserFile(BlockNewPath(UserFolder()));
     {
         // Held until every title is queued, so that no answer of the run is
         // matched against an unfinished last title.

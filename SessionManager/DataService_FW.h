@@ -30,6 +30,7 @@
 
 #include "SessionManager/DataServiceBase.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/SelfStockLimits.h"
 #include "base/sys/SysApi.h"
 
 class CIXCommon;
@@ -247,7 +248,7 @@ private:
     // The list path of a group; "" (with the warning) when the code is
     // refused.
     std::string ListPath(const char* pszGroup);
-    std::string IndexPath() { return UserFolder() + "blocknew.cfg"; }
+    std::string IndexPath() { return BlockNewPath(UserFolder()); }
 
     // Run steps, under m_csRunLock.
     void AddItemTask(int nType, const std::string& strFolder, const std::string& strFileName,

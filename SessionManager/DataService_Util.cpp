@@ -1132,7 +1132,7 @@ int CMoreLinkSvc::SetOptV(const char* pszKey, va_list args) {
             m_nPageSetcode = nSetcode;
             m_tPageStart.store(NowMs());
             m_bPageActive.store(true);
-            m_nSendPendingNum = 0;
+            m_dwSendPendingNum = 0;
         } else {
             CheckLinks();
             CAutoLock lock(&m_csLock);
@@ -1168,7 +1168,7 @@ ISessionPtr CMoreLinkSvc::TakeMainSession() {
 
 int CMoreLinkSvc::GetSendPendingNum() {
     CAutoLock lock(&m_csLock);
-    return m_nSendPendingNum;
+    return m_dwSendPendingNum;
 }
 
 int CMoreLinkSvc::GetWaitingCount() {
@@ -1296,10 +1296,10 @@ void CMoreLinkSvc::TrySend(ISession*) {
             // The window check, the take and the count as one step.
             CAutoLock listLock(&m_csListLock);
             CAutoLock lock(&m_csLock);
-            if (m_nSendPendingNum >= m_nWindowSize) return;
+            if (m_dwSendPendingNum >= m_nWindowSize) return;
             pJob = TakeNext(false);
             if (pJob == nullptr) return;
-            ++m_nSendPendingNum;
+            ++m_dwSendPendingNum;
             ++m_nDispatched;
             m_mapSentTime[pJob.Get()] = NowMs();
         }
@@ -1332,7 +1332,7 @@ void CMoreLinkSvc::Account(IJob* pJob) {
         if (it != m_mapSentTime.end()) {
             const int64_t nUseTime = NowMs() - it->second;
             m_mapSentTime.erase(it);
-            if (m_nSendPendingNum > 0) --m_nSendPendingNum;
+            if (m_dwSendPendingNum > 0) --m_dwSendPendingNum;
             if (nUseTime > 30 && std::strcmp(JobText(pJob, "ObjClsName"), "CTAJob_Redirect") == 0) {
                 m_aUseTime[m_nUseTimeIndex % kUseTimeSlots] = nUseTime;
                 m_nUseTimeIndex = (m_nUseTimeIndex + 1) % kUseTimeSlots;

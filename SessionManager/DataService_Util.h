@@ -347,7 +347,7 @@ private:
     std::atomic<bool> m_bPageActive{false};
     std::atomic<int64_t> m_tPageStart{0};
     std::atomic<bool> m_bWeakNetwork{false};
-    int m_nSendPendingNum = 0;
+    int m_dwSendPendingNum = 0;
     std::map<qim::verav::IJob*, CShortLinkPtr> m_mapLinkJobs;
     std::vector<CShortLinkPtr> m_arrLinks;
     CShortLinkPtr m_pBalanceLink;

@@ -15,6 +15,7 @@
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/JobFields.h"
+#include "SessionManager/SelfStockLimits.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/Base64.h"
@@ -733,7 +734,7 @@ int CSelfStockDS::SendRequest(uint64_t nJobData, const char* pszText, int) {
     const std::string folder = UserFolder();
     AddItemTask(CSelfStockSyncTask::kList, folder, "zxg.blk", "zxg");
     const bool bSyncPri = SyncPri();
-    const std::string index = folder + "blocknew.cfg";
+    const std::string index = BlockNewPath(folder);
     if (FileExists(index.c_str()) && bSyncPri) {
         AddItemTask(CSelfStockSyncTask::kIndex, folder, "blocknew.cfg", "blocknew.cfg");
         TClibArray<BYTE> disk;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -240,7 +241,8 @@ int CUpgradeService::SetOptV(const char* pszKey, va_list args) {
         const char* pszModule = va_arg(args, const char*);
         const char* pszVer = va_arg(args, const char*);
         m_strModule = std::string(pszModule != nullptr ? pszModule : "").substr(0, 31);
-        m_strCurFrameworkVer = std::string(pszVer != nullptr ? pszVer : "").substr(0, 15);
+        std::snprintf(m_szCurFrameworkVer, sizeof(m_szCurFrameworkVer), "%s",
+                      pszVer != nullptr ? pszVer : "");
         return 0;
     }
     if (std::strcmp(pszKey, "ExpandParam") == 0) {
@@ -258,8 +260,7 @@ int CUpgradeService::GetOptV(const char* pszKey, va_list) {
 }
 
 void CUpgradeService::Reset() {
-    m_nHashLen = 0;
-    std::memset(m_digest, 0, sizeof(m_digest));
+    m_Hash = UPGRADE_HASH{};
     m_list.clear();
     m_nAlreadyDownLen = 0;
     m_nIndex = 0;
@@ -441,7 +442,7 @@ void CUpgradeService::SendQuery() {
             pCache->GetString(pszSection, pszKey, szValue, sizeof(szValue), -1, FALSE);
         return std::string(szValue);
     };
-    std::string strVer = m_strCurFrameworkVer;
+    std::string strVer = m_szCurFrameworkVer;
     TClibStr strDevice = pCore->GetDeviceName();
     TrimUpgradeSection(pCache);
     std::string strModules = BuildModuleInfo(pCache, strDevice.Str(), pCore->GetTmpPath().Str(),
@@ -588,8 +589,7 @@ void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
             m_nIndex = 0;
             m_strCurFile = pkg.strFileName;
             m_nAlreadyDownLen = pkg.nResume;
-            m_nHashLen = 0;
-            std::memset(m_digest, 0, sizeof(m_digest));
+            m_Hash = UPGRADE_HASH{};
             // Downloaded alone: rows read before it are not part of this run.
             m_list.clear();
             m_list.push_back(pkg);
@@ -609,8 +609,8 @@ void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
 void CUpgradeService::MakeCurrent(size_t nIndex) {
     const UpgradePkgInfo& pkg = m_list[nIndex];
     m_strCurFile = pkg.strFileName;
-    m_nHashLen = pkg.nSavedLen;
-    std::memcpy(m_digest, pkg.savedDigest, sizeof(m_digest));
+    m_Hash.m_dwSize = pkg.nSavedLen;
+    std::memcpy(m_Hash.abDigest, pkg.savedDigest, sizeof(m_Hash.abDigest));
     m_nAlreadyDownLen = pkg.nResume;
 }
 
@@ -639,7 +639,7 @@ void CUpgradeService::Download() {
         return;
     }
     std::vector<BYTE> body =
-        BuildTransferRequest(m_strCurFile, m_nAlreadyDownLen, m_nHashLen, m_digest);
+        BuildTransferRequest(m_strCurFile, m_nAlreadyDownLen, m_Hash.m_dwSize, m_Hash.abDigest);
     IJobPtr pJob;
     {
         const ISessionPtr pSession = TakeSession();
@@ -727,8 +727,8 @@ void CUpgradeService::OnBlock(const UpgradeAnswerHead& head, const BYTE* pBlock,
                                                           pCore->GetTmpPath().Str(), FALSE)
                                          : nullptr;
     const std::string strMember = std::string(kUpgradeSection) + "/" + pkg.strName;
-    m_nHashLen = head.nTotal;
-    std::memcpy(m_digest, head.digest, sizeof(m_digest));
+    m_Hash.m_dwSize = head.nTotal;
+    std::memcpy(m_Hash.abDigest, head.digest, sizeof(m_Hash.abDigest));
     const int nPrevious = m_nAlreadyDownLen;
     const int nTotal = static_cast<int>(head.nTotal);
     if (head.nBlock > nTotal - nPrevious) {
@@ -961,8 +961,7 @@ void CUpgradeService::OnSignature(const BYTE* pData, int nLength, int nTotal) {
 bool CUpgradeService::NextPackage() {
     if (m_pFile != nullptr) std::fclose(m_pFile);
     m_pFile = nullptr;
-    m_nHashLen = 0;
-    std::memset(m_digest, 0, sizeof(m_digest));
+    m_Hash = UPGRADE_HASH{};
     ++m_nIndex;
     if (m_nIndex >= m_list.size()) {
         if (m_nCurUpdateType == 2) Notify("UPDS_Done", DoneBody(PkgList(), 0, false));
@@ -1112,8 +1111,7 @@ bool CUpgradeService::PlanFromList() {
 void CUpgradeService::Install() {
     XLOG(XLOG_INFO, 0, "m_nCurUpdateType=%d", m_nCurUpdateType);
     m_nAlreadyDownLen = 0;
-    m_nHashLen = 0;
-    std::memset(m_digest, 0, sizeof(m_digest));
+    m_Hash = UPGRADE_HASH{};
     if (m_nCurUpdateType == 0) {
         if (m_list.empty()) {
             Notify("UPDS_Done", DoneBody("", 0, false));

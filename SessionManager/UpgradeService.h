@@ -50,6 +50,13 @@ struct UpgradeAnswerHead {
     int nBlock = 0;
 };
 
+// A file's length and MD5 as the last transfer answer gave them: what the
+// next request of that file echoes.
+struct UPGRADE_HASH {
+    uint32_t m_dwSize = 0;
+    BYTE abDigest[16] = {};
+};
+
 // What one package check may rely on.
 struct UpgradeCheckInput {
     std::string strFile;      // the downloaded package
@@ -156,9 +163,9 @@ private:
     std::vector<UpgradePkgInfo> m_list GUARDED_BY(m_runLock);
     std::string m_strCurFile GUARDED_BY(m_runLock);
     std::string m_strModule GUARDED_BY(m_runLock);
-    std::string m_strCurFrameworkVer GUARDED_BY(m_runLock);
-    uint32_t m_nHashLen GUARDED_BY(m_runLock) = 0;
-    BYTE m_digest[16] GUARDED_BY(m_runLock) = {};
+    char m_szCurFrameworkVer[16] GUARDED_BY(m_runLock) = "";  // the client version of "Param"
+    // The head of the last transfer answer, sent back with the next request.
+    UPGRADE_HASH m_Hash GUARDED_BY(m_runLock);
     bool m_bQuery GUARDED_BY(m_runLock) = false;
     bool m_bFrame GUARDED_BY(m_runLock) = false;
     bool m_bNoETag GUARDED_BY(m_runLock) = false;

@@ -264,16 +264,16 @@ void* CSysRSManager::AllocPoolBlock(int nClass, DWORD* pSize) {
     return pBlock;
 }
 
-void* CSysRSManager::AllocBuffer(DWORD nSize, int* pClass, DWORD* pSize) {
+void* CSysRSManager::AllocBuffer(DWORD cbToHold, int* pClass, DWORD* pSize) {
     if (pClass != nullptr) *pClass = SPBUFT_NULL;
     if (pSize != nullptr) *pSize = 0;
     int nClass;
-    if (!GetBufferClass(nSize, &nClass)) return nullptr;
+    if (!GetBufferClass(cbToHold, &nClass)) return nullptr;
     void* pBuffer;
     DWORD nBlockSize;
     if (nClass == SPBUFT_HEAP) {
-        pBuffer = clibMalloc(nSize, __FILE__, __LINE__);
-        nBlockSize = nSize;
+        pBuffer = clibMalloc(cbToHold, __FILE__, __LINE__);
+        nBlockSize = cbToHold;
     } else {
         pBuffer = AllocPoolBlock(nClass, &nBlockSize);
     }

@@ -170,9 +170,9 @@ public:
     // A block of the class's pool and its size; NULL for SPBUFT_NULL,
     // SPBUFT_HEAP, a class without pool or a refusing pool.
     virtual void* AllocPoolBlock(int nClass, DWORD* pSize) = 0;
-    // A buffer of at least nSize bytes with its class and size; NULL (class
+    // A buffer of at least cbToHold bytes with its class and size; NULL (class
     // SPBUFT_NULL, size 0) when it cannot be had. pClass and pSize may be NULL.
-    virtual void* AllocBuffer(DWORD nSize, int* pClass, DWORD* pSize) = 0;
+    virtual void* AllocBuffer(DWORD cbToHold, int* pClass, DWORD* pSize) = 0;
     // Releases the buffer by its class and empties the descriptor.
     virtual void FreeBuffer(int* pClass, void** ppBuffer, DWORD* pSize) = 0;
 
@@ -272,7 +272,7 @@ public:
     void ResumeThread(DWORD_PTR nThreadId) override;
     BOOL GetBufferClass(DWORD nSize, int* pClass) override;
     void* AllocPoolBlock(int nClass, DWORD* pSize) override;
-    void* AllocBuffer(DWORD nSize, int* pClass, DWORD* pSize) override;
+    void* AllocBuffer(DWORD cbToHold, int* pClass, DWORD* pSize) override;
     void FreeBuffer(int* pClass, void** ppBuffer, DWORD* pSize) override;
     BOOL ResizeBufferToClass(int* pClass, void** ppBuffer, DWORD* pSize, int nNewClass,
                              DWORD nKeep) override;

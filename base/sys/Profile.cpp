@@ -326,7 +326,7 @@ public:
     ~CProfileAccess() {
         for (int i = 0; i < m_nSlots; ++i) {
             if (m_pSlots[i] == nullptr) continue;
-            Flush(m_pSlots[i]);
+            ProfileFlush(m_pSlots[i]);
             Release(m_pSlots[i]);
             clibFree(m_pSlots[i], __FILE__, __LINE__);
         }
@@ -353,7 +353,7 @@ public:
     void Drop(const char* pszPath);
     // Writes the file back when it has changes; false when that failed (the
     // changes are kept).
-    static bool Flush(PROFILE_FILE* pFile);
+    static bool ProfileFlush(PROFILE_FILE* pFile);
 
 private:
     static PROFILE_FILE* NewRecord();
@@ -371,7 +371,7 @@ private:
     int m_nSlots = 0;                   // guarded by m_cs
 };
 
-bool CProfileAccess::Flush(PROFILE_FILE* pFile) {
+bool CProfileAccess::ProfileFlush(PROFILE_FILE* pFile) {
     if (pFile == nullptr || !pFile->bChanged || pFile->pszPath == nullptr) return true;
     FILE_STAMP stamp;
     if (!ReplaceFile(pFile->pszPath, pFile->pSections, &stamp)) return false;
@@ -422,7 +422,7 @@ void CProfileAccess::Trim() {
     for (int i = 0; i < m_nSlots; ++i) {
         PROFILE_FILE* pFile = m_pSlots[i];
         if (pFile == nullptr || pFile->pszPath == nullptr || ++nUsed <= kSlots) continue;
-        if (Flush(pFile)) Release(pFile);
+        if (ProfileFlush(pFile)) Release(pFile);
     }
 }
 
@@ -432,13 +432,13 @@ PROFILE_FILE* CProfileAccess::GetProfile(const char* pszPath, bool bCreate) {
         if (m_pSlots[i] == nullptr || m_pSlots[i]->pszPath == nullptr) continue;
         if (std::strcmp(m_pSlots[i]->pszPath, pszPath) != 0) continue;
         if (i > 0) {
-            Flush(m_pSlots[i]);
+            ProfileFlush(m_pSlots[i]);
             MoveToFront(i);
         }
         PROFILE_FILE* pFile = m_pSlots[0];
         // Changed on disk: changes of ours whose write failed go first, and
         // while they cannot be written the cached text keeps them.
-        if (SameStamp(CurrentStamp(pszPath), pFile->stamp) || !Flush(pFile)) {
+        if (SameStamp(CurrentStamp(pszPath), pFile->stamp) || !ProfileFlush(pFile)) {
             Trim();
             return pFile;
         }
@@ -479,7 +479,7 @@ void CProfileAccess::Drop(const char* pszPath) {
     for (int i = 0; i < m_nSlots; ++i) {
         PROFILE_FILE* pFile = m_pSlots[i];
         if (pFile != nullptr && pFile->pszPath != nullptr &&
-            std::strcmp(pFile->pszPath, pszPath) == 0 && Flush(pFile)) {
+            std::strcmp(pFile->pszPath, pszPath) == 0 && ProfileFlush(pFile)) {
             Release(pFile);
         }
     }
@@ -723,7 +723,7 @@ DWORD SectionNames(PROFILE_FILE* pFile, char* pszBuffer, DWORD nSize) {
 }
 
 // Copies n bytes of a value without its enclosing quotes.
-DWORD CopyValue(const char* pszValue, size_t n, char* pszBuffer, DWORD nSize) {
+DWORD ProfileCopyValue(const char* pszValue, size_t n, char* pszBuffer, DWORD nSize) {
     if (n >= 2 && (pszValue[0] == '"' || pszValue[0] == '\'') && pszValue[n - 1] == pszValue[0]) {
         ++pszValue;
         n -= 2;
@@ -791,9 +791,10 @@ extern "C" DWORD GetPrivateProfileString(const char* lpAppName, const char* lpKe
         PROFILE_KEY* pKey =
             pSection == nullptr || lpKeyName[0] == '\0' ? nullptr : FindKey(pSection, lpKeyName);
         if (pKey == nullptr || pKey->pszValue == nullptr) {
-            return CopyValue(pszDefault, nDefault, lpReturnedString, nSize);
+            return ProfileCopyValue(pszDefault, nDefault, lpReturnedString, nSize);
         }
-        return CopyValue(pKey->pszValue, std::strlen(pKey->pszValue), lpReturnedString, nSize);
+        return ProfileCopyValue(pKey->pszValue, std::strlen(pKey->pszValue), lpReturnedString,
+                                nSize);
     }
     if (lpAppName[0] == '\0') {
         lpReturnedString[0] = '\0';
@@ -805,7 +806,7 @@ extern "C" DWORD GetPrivateProfileString(const char* lpAppName, const char* lpKe
             if (pKey->pszValue != nullptr && IsListedKey(pKey) && !list.Add(pKey->pszName)) break;
         }
     }
-    if (list.Empty()) return CopyValue(pszDefault, nDefault, lpReturnedString, nSize);
+    if (list.Empty()) return ProfileCopyValue(pszDefault, nDefault, lpReturnedString, nSize);
     return list.Finish();
 }
 
@@ -893,7 +894,7 @@ extern "C" BOOL WritePrivateProfileString(const char* lpAppName, const char* lpK
         bOk = SetValue(pFile, lpAppName, lpKeyName, lpString);
     }
     // A failed write-back keeps the changes for the next one and says so.
-    return CProfileAccess::Flush(pFile) && bOk;
+    return CProfileAccess::ProfileFlush(pFile) && bOk;
 }
 
 extern "C" BOOL WritePrivateProfileSection(const char* lpAppName, const char* lpString,
@@ -921,7 +922,7 @@ extern "C" BOOL WritePrivateProfileSection(const char* lpAppName, const char* lp
         }
         pFile->bChanged = TRUE;
     }
-    return CProfileAccess::Flush(pFile) && bOk;
+    return CProfileAccess::ProfileFlush(pFile) && bOk;
 }
 
 extern "C" BOOL WritePrivateProfileStruct(const char* lpszSection, const char* lpszKey,

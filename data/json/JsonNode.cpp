@@ -53,7 +53,7 @@ bool MakeContainer(JsonNode* p) {
 
 // Sets the type, keeping the flag bits and the name, with a new empty
 // container for object and array.
-bool InitNode(JsonNode* p, int nType) {
+bool JsonInitNode(JsonNode* p, int nType) {
     p->bTypeFlags = static_cast<BYTE>((p->bTypeFlags & ~JT_TYPE_MASK) | (nType & JT_TYPE_MASK));
     p->pChildren = nullptr;
     return MakeContainer(p);
@@ -63,7 +63,7 @@ bool InitNode(JsonNode* p, int nType) {
 // be had.
 JsonNode* Typed(JsonNode* p, int nType) {
     if (p == nullptr) return nullptr;
-    if (!InitNode(p, nType)) {
+    if (!JsonInitNode(p, nType)) {
         JsonRelease(p);
         return nullptr;
     }
@@ -133,7 +133,7 @@ private:
     json_pool::CReturnBatch m_returns;
 };
 
-void ClearChildren(JsonNode* p) {
+void JsonClearChildren(JsonNode* p) {
     CDeadNodes dead;
     dead.DropChildren(p);
     dead.FreeAll();
@@ -191,13 +191,13 @@ bool LinkChild(JsonNode* pContainer, JsonNode* pChild, bool bAdopt) {
     return true;
 }
 
-bool CopyFrom(JsonNode* pDst, JsonNode* pSrc, bool bDeep, int nDepth);
+bool JsonCopyFrom(JsonNode* pDst, JsonNode* pSrc, bool bDeep, int nDepth);
 
 // A new node of the source's type and the source's name, filled by the deep
 // copy; NULL when it cannot be made or the tree is too deep.
 JsonNode* CopyChild(JsonNode* pSrc, int nDepth) {
     JsonNode* pCopy = NewNode(TypeOf(pSrc), pSrc->strName.Str());
-    if (pCopy != nullptr && !CopyFrom(pCopy, pSrc, true, nDepth)) JsonReleaseAndClear(&pCopy);
+    if (pCopy != nullptr && !JsonCopyFrom(pCopy, pSrc, true, nDepth)) JsonReleaseAndClear(&pCopy);
     CLIB_VERIFY_TEXT(pCopy != nullptr, "hChildCopy!=NULL");
     return pCopy;
 }
@@ -206,7 +206,7 @@ JsonNode* CopyChild(JsonNode* pSrc, int nDepth) {
 // children are set aside first and released last, since the source may hold
 // them too. False when the nesting passes JSON_MAX_DEPTH (the copy then
 // stops there) or a child could not be copied.
-bool CopyFrom(JsonNode* pDst, JsonNode* pSrc, bool bDeep, int nDepth) {
+bool JsonCopyFrom(JsonNode* pDst, JsonNode* pSrc, bool bDeep, int nDepth) {
     if (pDst == nullptr || pSrc == nullptr || TypeOf(pDst) != TypeOf(pSrc)) return false;
     if (nDepth > JSON_MAX_DEPTH) return false;
     pDst->strText = pSrc->strText;
@@ -497,7 +497,7 @@ JsonNode* JsonGetNext(JsonNode* hJson, TClibPosition& rPos) {
 JsonNode* JsonGetChild(JsonNode* hJson, const char* pszName, BOOL bCreate) {
     if (hJson == nullptr) return nullptr;
     if (pszName == nullptr) pszName = "";
-    if (TypeOf(hJson) == JT_NULL && !InitNode(hJson, JT_OBJECT)) return nullptr;
+    if (TypeOf(hJson) == JT_NULL && !JsonInitNode(hJson, JT_OBJECT)) return nullptr;
     if (!IsContainer(hJson) || hJson->pChildren == nullptr) return nullptr;
     int nIndex = -1;
     const int nName = static_cast<int>(std::strlen(pszName));
@@ -526,7 +526,7 @@ JsonNode* JsonGetChild(JsonNode* hJson, const char* pszName, BOOL bCreate) {
 
 JsonNode* JsonGetChildAt(JsonNode* hJson, int nIndex, BOOL bCreate) {
     if (hJson == nullptr) return nullptr;
-    if (TypeOf(hJson) == JT_NULL && !InitNode(hJson, JT_ARRAY)) return nullptr;
+    if (TypeOf(hJson) == JT_NULL && !JsonInitNode(hJson, JT_ARRAY)) return nullptr;
     if (!IsContainer(hJson) || hJson->pChildren == nullptr) return nullptr;
     JsonNode* pChild = nullptr;
     if (TypeOf(hJson) == JT_ARRAY) {
@@ -611,7 +611,7 @@ JsonNode* JsonCreatePending(JsonNode* hParent, const char* pszName, int nIndex, 
 JsonNode* JsonDuplicate(JsonNode* hJson) {
     if (hJson == nullptr) return nullptr;
     JsonNode* pCopy = NewNode(TypeOf(hJson), nullptr);
-    if (pCopy != nullptr && !CopyFrom(pCopy, hJson, true, 0)) JsonReleaseAndClear(&pCopy);
+    if (pCopy != nullptr && !JsonCopyFrom(pCopy, hJson, true, 0)) JsonReleaseAndClear(&pCopy);
     return pCopy;
 }
 
@@ -754,10 +754,10 @@ BOOL JsonAssign(JsonNode* hTarget, JsonNode* hSource) {
     if (IsPending(hTarget) && !IsContainer(hTarget->pParent)) return FALSE;
     int nType = TypeOf(hSource);
     if (TypeOf(hTarget) != nType) {
-        ClearChildren(hTarget);
-        if (!InitNode(hTarget, nType)) return FALSE;
+        JsonClearChildren(hTarget);
+        if (!JsonInitNode(hTarget, nType)) return FALSE;
     }
-    if (hSource != nullptr && !CopyFrom(hTarget, hSource, true, 0)) return FALSE;
+    if (hSource != nullptr && !JsonCopyFrom(hTarget, hSource, true, 0)) return FALSE;
     if (!IsPending(hTarget)) return TRUE;
     return InsertPending(hTarget) ? TRUE : FALSE;
 }
@@ -788,6 +788,6 @@ void JsonSetText(JsonNode* hJson, const char* pszText) {
 
 void JsonSetType(JsonNode* hJson, int nType) {
     if (hJson == nullptr || TypeOf(hJson) == (nType & JT_TYPE_MASK)) return;
-    ClearChildren(hJson);
-    InitNode(hJson, nType);
+    JsonClearChildren(hJson);
+    JsonInitNode(hJson, nType);
 }

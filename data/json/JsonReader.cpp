@@ -166,13 +166,13 @@ public:
             SkipWhite();
             rRoot = JsonNewNode(m_nodes, chOpen == '{' ? JT_OBJECT : JT_ARRAY);
             if (rRoot == nullptr || AtEnd()) return false;
-            if (!ParseMembers(rRoot, nullptr, 1)) return false;
+            if (!JsonParseMembers(rRoot, nullptr, 1)) return false;
             SkipWhite();
             if (Peek() != (chOpen == '{' ? '}' : ']')) return false;
             ++m_p;
         } else {
             if (AtEnd()) return false;
-            if (!ParseMembers(nullptr, &rRoot, 1) || rRoot == nullptr) return false;
+            if (!JsonParseMembers(nullptr, &rRoot, 1) || rRoot == nullptr) return false;
         }
         SkipWhite();
         return AtEnd();
@@ -197,7 +197,7 @@ private:
     }
 
     // Reads the members of a container, or with ppSingle one value alone.
-    bool ParseMembers(JsonNode* pParent, JsonNode** ppSingle, int nDepth) {
+    bool JsonParseMembers(JsonNode* pParent, JsonNode** ppSingle, int nDepth) {
         if (nDepth > JSON_MAX_DEPTH) return false;
         const bool bSingle = ppSingle != nullptr;
         CJsonMemberIndex names;
@@ -208,7 +208,7 @@ private:
             CToken first;
             char ch = Peek();
             if (!bSingle && ch != ',' && ch != ':' && ch != '[' && ch != '{') {
-                if (!ReadToken(first)) return false;
+                if (!JsonReadToken(first)) return false;
                 SkipWhite();
                 if (Peek() == ':') {
                     ++m_p;
@@ -234,7 +234,7 @@ private:
                 // The parent takes the reference and keeps the child alive.
                 JsonNode* pChild =
                     AddNode(pParent, names, &first, nullptr, ch == '{' ? JT_OBJECT : JT_ARRAY);
-                if (AtEnd() || pChild == nullptr || !ParseMembers(pChild, nullptr, nDepth + 1))
+                if (AtEnd() || pChild == nullptr || !JsonParseMembers(pChild, nullptr, nDepth + 1))
                     return false;
                 SkipWhite();
                 if (Peek() != (ch == '{' ? '}' : ']')) return false;
@@ -242,7 +242,7 @@ private:
                 SkipWhite();
             } else {
                 CToken value;
-                if (!Finish(first, true, m_nameBuffer) || !ReadToken(value) ||
+                if (!Finish(first, true, m_nameBuffer) || !JsonReadToken(value) ||
                     !Finish(value, false, m_valueBuffer))
                     return false;
                 int nType = TypeOfToken(value);
@@ -296,7 +296,7 @@ private:
 
     // Reads a quoted or unquoted token at the position; a quoted one raw,
     // up to its closing quote (a backslash hides the character after it).
-    bool ReadToken(CToken& token) {
+    bool JsonReadToken(CToken& token) {
         char chQuote = Peek();
         if (chQuote != '"' && chQuote != '\'') {
             if (!IsWordChar(chQuote)) return false;

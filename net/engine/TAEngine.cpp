@@ -142,12 +142,21 @@ struct PushingClassEntry {
     BYTE bSubType;
     WORD wCommand;
     const TARuntimeClass* (*pfnRecord)();
+    const char* pszCheck;  // reported when the key is taken twice
 };
 const PushingClassEntry kPushingClasses[] = {
-    {11, 2, 200, &CTAJob_PushingX7ByRoute::ClassRecord},
-    {11, 2, 201, &CTAJob_PushingX7ByRoam::ClassRecord},
-    {11, 2, 202, &CTAJob_PushingX7ByChain::ClassRecord},
+    {11, 2, 200, &CTAJob_PushingX7ByRoute::ClassRecord,
+     "RegisterPushingJobClass(CTAJob_PushingX7ByRoute::VERSION,(MSGTYPE)CTAJob_PushingX7ByRoute::"
+     "TYPE,CTAJob_PushingX7ByRoute::CMD,RTCLASS(CTAJob_PushingX7ByRoute))"},
+    {11, 2, 201, &CTAJob_PushingX7ByRoam::ClassRecord,
+     "RegisterPushingJobClass(CTAJob_PushingX7ByRoam::VERSION,(MSGTYPE)CTAJob_PushingX7ByRoam::"
+     "TYPE,CTAJob_PushingX7ByRoam::CMD,RTCLASS(CTAJob_PushingX7ByRoam))"},
+    {11, 2, 202, &CTAJob_PushingX7ByChain::ClassRecord,
+     "RegisterPushingJobClass(CTAJob_PushingX7ByChain::VERSION,(MSGTYPE)CTAJob_PushingX7ByChain::"
+     "TYPE,CTAJob_PushingX7ByChain::CMD,RTCLASS(CTAJob_PushingX7ByChain))"},
 };
+// The family that stands for any family in a pushing key.
+constexpr DWORD kAnyPushFamily = 0xFFFF;
 
 // Client types to client classes.
 struct ClientTypeEntry {
@@ -300,7 +309,7 @@ CTAEngine::CTAEngine(const char* pszConfig, const char*, const char* pszHome,
     m_bTimerThread = TRUE;
     m_nHeartBeatSec = kHeartBeatSeconds;
     ReadSettings(pszConfig);
-    CollectMachineValues(&m_MachineValues);
+    CollectMachineInfo(&m_MachineValues);
     CreateTcCliModel(pszConfig);
     size_t nPeersPerBlock =
         std::min<size_t>(static_cast<size_t>(std::max(1, m_nMinUnit)),
@@ -415,10 +424,20 @@ bool CTAEngine::RegisterClassPool(std::map<const TARuntimeClass*, THeapList*>& p
     return true;
 }
 
+bool CTAEngine::RegisterPushingJobClass(DWORD nFamily, BYTE bSubType, WORD wCommand,
+                                        const TARuntimeClass* pClass) {
+    return m_mapPushingClasses.emplace(std::make_tuple(nFamily, bSubType, wCommand), pClass).second;
+}
+
 void CTAEngine::RegisterClasses() {
     for (const JobClassEntry& entry : kJobClasses) {
         bool bOk = RegisterClassPool(m_mapJobPools, entry.pfnRecord());
         CLIB_VERIFY_TEXT(bOk, "RegisterJob(job_rtclass->cls)");
+    }
+    for (const PushingClassEntry& entry : kPushingClasses) {
+        bool bOk = RegisterPushingJobClass(entry.nFamily, entry.bSubType, entry.wCommand,
+                                           entry.pfnRecord());
+        CLIB_VERIFY_TEXT(bOk, entry.pszCheck);
     }
     bool bOk = RegisterClassPool(m_mapIdentityPools, RTCLASS(CTAIdentityMC));
     CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentityMC))");
@@ -432,7 +451,7 @@ void CTAEngine::RegisterClasses() {
     CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentityRPC))");
     bOk = RegisterClassPool(m_mapClientPools, RTCLASS(CTAClientRPC));
     CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClientRPC))");
-    bOk = RegisterClassPool(m_mapUserPools, RTCLASS(CTARpcUserInfo));
+    bOk = RegisterPoolsClass(RTCLASS(CTARpcUserInfo));
     CLIB_VERIFY_TEXT(bOk, "RegisterVirtualUser(RTCLASS(CTARpcUserInfo))");
     bOk = RegisterClassPool(m_mapIdentityPools, RTCLASS(CTAIdentity5XH));
     CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentity5XH))");
@@ -605,13 +624,9 @@ CTAOriginJob* CTAEngine::NewJobOfClass(CTAClient* pClient, const TARuntimeClass*
 }
 
 const TARuntimeClass* CTAEngine::FindPushingJobClass(DWORD nFamily, BYTE bSubType, WORD wCommand) {
-    for (DWORD nWanted : {nFamily, static_cast<DWORD>(0xFFFF)}) {
-        for (const PushingClassEntry& entry : kPushingClasses) {
-            if (entry.nFamily == nWanted && entry.bSubType == bSubType &&
-                entry.wCommand == wCommand) {
-                return entry.pfnRecord();
-            }
-        }
+    for (DWORD nWanted : {nFamily, kAnyPushFamily}) {
+        auto it = m_mapPushingClasses.find(std::make_tuple(nWanted, bSubType, wCommand));
+        if (it != m_mapPushingClasses.end()) return it->second;
     }
     return FindJobClass("CTAJob_Pushing");
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/sys/SysApi.h"
@@ -169,6 +170,12 @@ public:
     CTAClientGroup* FindClientGroup(const char* pszGroup);
     // A new client of the same class sharing the client's identity.
     CTAClient* CloneClient(CTAClient* pClient);
+    // The job class made for the server pushes of (family, message type,
+    // command); family 65535 stands for any family. False when that exact
+    // key has a class already. Filled before the engine starts, read only
+    // after.
+    bool RegisterPushingJobClass(DWORD nFamily, BYTE bSubType, WORD wCommand,
+                                 const TARuntimeClass* pClass);
     // Releases the groups' clients and clusters (engine clean-up).
     void ClearClientGroups();
 
@@ -237,6 +244,10 @@ private:
     void RegisterClasses();
     bool RegisterClassPool(std::map<const TARuntimeClass*, THeapList*>& pools,
                            const TARuntimeClass* pClass);
+    // A virtual-user class with its pool.
+    bool RegisterPoolsClass(const TARuntimeClass* pClass) {
+        return RegisterClassPool(m_mapUserPools, pClass);
+    }
     CRTObject* NewFromPool(std::map<const TARuntimeClass*, THeapList*>& pools,
                            const TARuntimeClass* pClass);
 
@@ -272,6 +283,8 @@ private:
     bool m_bLoadByEntryPoint = false;  // Balance/ByEPID: trading load queries by entry point
     std::vector<JobRoute> m_routes;
     std::map<const TARuntimeClass*, THeapList*> m_mapUserPools;
+    // (family, message type, command) to the pushing job class.
+    std::map<std::tuple<DWORD, BYTE, WORD>, const TARuntimeClass*> m_mapPushingClasses;
     // One Host element of the remote-call group into the group.
     bool LoadRpcHost(CTAClientGroup* pGroup, CXML& xml, XmlNode* hHost);
     // Unloaded with the engine, once no call into it can start or is running.

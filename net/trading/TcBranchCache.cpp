@@ -106,6 +106,14 @@ void TcFuncDicts::Replace(int nType, CTcDict* pDict, const BYTE* pDigest, DWORD 
     pOld->Release();
 }
 
+void TcSetConfigTexts(std::string* pTexts, const char* pszText1, const char* pszText2,
+                      const char* pszText3) {
+    if (pszText1 == nullptr) return;
+    const char* const apszTexts[3] = {pszText1, pszText2, pszText3};
+    for (int i = 0; i < 3; ++i)
+        pTexts[i] = apszTexts[i] != nullptr ? apszTexts[i] : "";
+}
+
 void TcReadServerConfig(const CTcCacheStorage* pCache, TcServerConfig* pConfig) {
     *pConfig = TcServerConfig();
     if (pCache == nullptr || !pCache->HasItem(kValue1Item)) return;

@@ -71,6 +71,10 @@ struct TcServerConfig {
     std::string astrTexts[3];
 };
 
+// The three texts of a server configuration (NULL ones empty) into
+// pTexts[0..2]; nothing without pszText1.
+void TcSetConfigTexts(std::string* pTexts, const char* pszText1, const char* pszText2,
+                      const char* pszText3);
 // Items 0 to 4 when item 0 is present, else zeros and empty texts.
 void TcReadServerConfig(const CTcCacheStorage* pCache, TcServerConfig* pConfig);
 void TcStoreServerConfig(CTcCacheStorage* pCache, const TcServerConfig& config);

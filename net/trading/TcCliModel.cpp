@@ -244,11 +244,16 @@ void CTcCliModel::LogText(const char* pszText) {
     Fire(m_LogHook, this, 0, &args);
 }
 
-CTcClient* CTcCliModel::CreateClient(DWORD dwOptions, CTcClient* pNext) {
+CTcClient* CTcCliModel::CreateClient(DWORD dwOptions) {
     CTcClient* pClient = new CTcClient(this, dwOptions);
-    if (pNext != nullptr) pClient->SetNext(pNext);
     CAutoLock lock(&m_csList);
     m_clients.push_back(pClient);
+    return pClient;
+}
+
+CTcClient* CTcCliModel::CreateChainedClient(DWORD dwOptions, CTcClient* pNext) {
+    CTcClient* pClient = CreateClient(dwOptions);
+    pClient->SetNext(pNext);
     return pClient;
 }
 
@@ -570,14 +575,17 @@ char* CTcCliModel::GetItemName(const ItemNames& table, BYTE cID, char* pszBuffer
 
 // --- Timer, client checks, notices ---------------------------------------------
 
-void CTcCliModel::OnPortError(DWORD nError) {
-    TcEventArgs args = {{static_cast<long long>(nError), 0, 0, 0}, nullptr};
+void CTcCliModel::OnSessionNotify(long long nFirst, long long nSecond) {
+    TcEventArgs args = {{nFirst, nSecond, 0, 0}, nullptr};
     FireEvent(this, 1, &args);
 }
 
+void CTcCliModel::OnPortError(DWORD nError) {
+    OnSessionNotify(static_cast<long long>(nError), 0);
+}
+
 void CTcCliModel::OnStopTimeout() {
-    TcEventArgs args = {{1, 0, 0, 0}, nullptr};
-    FireEvent(this, 1, &args);
+    OnSessionNotify(1, 0);
 }
 
 void CTcCliModel::OnTimer() {

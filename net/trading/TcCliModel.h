@@ -226,8 +226,10 @@ public:
     // --- Clients and peers -----------------------------------------------
 
     // A new session client in the client list (the list holds the
-    // reference returned); with pNext, chained in front of that client.
-    CTcClient* CreateClient(DWORD dwOptions, CTcClient* pNext = nullptr);
+    // reference returned).
+    CTcClient* CreateClient(DWORD dwOptions);
+    // The same, chained in front of pNext (its next site node).
+    CTcClient* CreateChainedClient(DWORD dwOptions, CTcClient* pNext);
     // Takes the client out of the list, detaches its peer and releases the
     // list's reference. NULL is ignored.
     void ReleaseClient(CTcClient* pClient);
@@ -323,7 +325,8 @@ public:
     // A started model hands the check to the client (its reconnect rule of
     // the kind) unless the owner manages reconnects.
     void CheckClient(CTcClient* pClient, int nKind, long long llNow);
-    // The session layer's notices reach the event callback as event 1.
+    // The session layer's two notices both reach the event callback as
+    // event 1 with their two values (OnSessionNotify).
     void OnPortError(DWORD nError) override;
     void OnStopTimeout() override;
 
@@ -423,6 +426,8 @@ private:
         hook.dwUser = dwUser;
     }
     int Fire(const Hook& hook, void* pObject, int nEvent, const TcEventArgs* pArgs);
+    // Event 1 of the event callback with a session-layer notice's values.
+    void OnSessionNotify(long long nFirst, long long nSecond);
     static DWORD NextSerial(std::atomic<DWORD>& counter) {
         DWORD n = ++counter;
         return n != 0 ? n : ++counter;

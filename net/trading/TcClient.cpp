@@ -297,6 +297,49 @@ void CTcClient::SetMachineInfoItems(const char* pszJson) {
     m_strMachineItems = pszJson != nullptr ? pszJson : "";
 }
 
+clibIPAddr CTcClient::GetInternetAddress() {
+    const platform::TCountedRef<CTcClient> last = LastNode();
+    CAutoLock lock(&last->m_csClient);
+    clibIPAddr addr;
+    std::memcpy(addr.b, last->m_abInetAddress, 16);
+    return addr;
+}
+
+void CTcClient::GetInternetInfo(CSkepPeer* pPeer, clibIPAddr* pAddress, WORD* pwPort) {
+    {
+        const platform::TCountedRef<CTcClient> last = LastNode();
+        CAutoLock lock(&last->m_csClient);
+        std::memcpy(pAddress->b, last->m_abInetAddress, 16);
+        *pwPort = last->m_wInetPort;
+    }
+    static const BYTE kZero[16] = {};
+    if (pPeer != nullptr && std::memcmp(pAddress->b, kZero, 16) == 0)
+        *pAddress = pPeer->GetReportedAddress(pwPort);
+}
+
+MachineConnection CTcClient::CollectConnection(CSkepPeer* pConn) {
+    MachineConnection conn{};
+    if (pConn != nullptr) {
+        conn.bConnected = true;
+        const clibIPAddr local = pConn->GetLocalAddress();
+        conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
+        clibIPAddrToStr(local, conn.szLocalIp, sizeof(conn.szLocalIp));
+        clibIPAddr inet{};
+        WORD wPort = 0;
+        GetInternetInfo(pConn, &inet, &wPort);
+        clibIPAddrToStr(inet, conn.szInternetIp, sizeof(conn.szInternetIp));
+        std::snprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d",
+                      static_cast<int>(wPort));
+        CopyCut(conn.szSocketName, sizeof(conn.szSocketName), pConn->GetAddressText());
+    }
+    const SKEP_PEEROPT& opt = m_pTcModel->m_PeerOpt;
+    const char* pszProxy = opt.m_naProxyType[1] != 0   ? opt.m_szaProxyServer[1]
+                           : opt.m_naProxyType[0] != 0 ? opt.m_szaProxyServer[0]
+                                                       : "";
+    CopyCut(conn.szProxyAddress, sizeof(conn.szProxyAddress), pszProxy);
+    return conn;
+}
+
 char* CTcClient::GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize) {
     if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
     std::string items;
@@ -311,35 +354,42 @@ char* CTcClient::GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize) {
     const platform::TCountedRef<CTcPeer> current =
         pPeer == nullptr ? HoldTcPeer() : platform::TCountedRef<CTcPeer>();
     CSkepPeer* pConn = pPeer != nullptr ? static_cast<CSkepPeer*>(pPeer) : current.Get();
-    MachineConnection conn{};
-    if (pConn != nullptr) {
-        conn.bConnected = true;
-        const clibIPAddr local = pConn->GetLocalAddress();
-        conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
-        clibIPAddrToStr(local, conn.szLocalIp, sizeof(conn.szLocalIp));
-        // The last site node's view of the terminal, else the peer's own.
-        clibIPAddr inet{};
-        WORD wPort = 0;
-        {
-            const platform::TCountedRef<CTcClient> last = LastNode();
-            CAutoLock lock(&last->m_csClient);
-            std::memcpy(inet.b, last->m_abInetAddress, 16);
-            wPort = last->m_wInetPort;
-        }
-        static const BYTE kZero[16] = {};
-        if (std::memcmp(inet.b, kZero, 16) == 0) inet = pConn->GetReportedAddress(&wPort);
-        clibIPAddrToStr(inet, conn.szInternetIp, sizeof(conn.szInternetIp));
-        std::snprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d",
-                      static_cast<int>(wPort));
-        CopyCut(conn.szSocketName, sizeof(conn.szSocketName), pConn->GetAddressText());
-    }
-    const SKEP_PEEROPT& opt = m_pTcModel->m_PeerOpt;
-    const char* pszProxy = opt.m_naProxyType[1] != 0   ? opt.m_szaProxyServer[1]
-                           : opt.m_naProxyType[0] != 0 ? opt.m_szaProxyServer[0]
-                                                       : "";
-    CopyCut(conn.szProxyAddress, sizeof(conn.szProxyAddress), pszProxy);
+    const MachineConnection conn = CollectConnection(pConn);
     BuildMachineInfoText(m_pTcModel->TerminalIdentity(), conn, items.c_str(), pszBuffer, nSize);
     return pszBuffer;
+}
+
+const char* CTcClient::GetMobileMachineInfoFmt() {
+    return "[MTYPE];[LocalIp];[OSComputerName];[OSUserName];[MemInfo];[MPN];[HWID];[SystemInfo];"
+           "[InternetIp];[Macs];[DiskSns];[IMEI];[DevGuid];[CVER];[BVER];[InstGuid];;[ICCID];"
+           "[IMSI];[RMPN];[InternetPort];[NOSComputerName]";
+}
+
+void CTcClient::SetMobileMachineInfo(const char* pszTemplate) {
+    TClibStr strText(pszTemplate != nullptr ? pszTemplate : "");
+    std::string items;
+    {
+        CAutoLock lock(&m_csClient);
+        items = m_strMachineItems;
+    }
+    const platform::TCountedRef<CTcPeer> current = HoldTcPeer();
+    const MachineConnection conn = CollectConnection(current.Get());
+    TALogPrintf(kTALogDebug, "CTAClient5X MobMachineInfoItem=%s", items.c_str());
+    FillMachineInfoTemplate(m_pTcModel->TerminalIdentity(), conn, items.c_str(), strText);
+    CAutoLock lock(&m_csClient);
+    m_strMobileInfo = strText.Str();
+}
+
+std::string CTcClient::GetMobileMachineInfo() {
+    CAutoLock lock(&m_csClient);
+    return m_strMobileInfo;
+}
+
+void CTcClient::SetServerConfig(int nValue1, int nValue2, const char* pszText1,
+                                const char* pszText2, const char* pszText3) {
+    m_ServerConfig.nValue1 = nValue1;
+    m_ServerConfig.nValue2 = nValue2;
+    TcSetConfigTexts(m_ServerConfig.astrTexts, pszText1, pszText2, pszText3);
 }
 
 void CTcClient::SetServerCounters(DWORD a, DWORD b, DWORD c, DWORD d, DWORD e) {
@@ -670,28 +720,68 @@ void CTcClient::SetQosInfo(DWORD dwSiteID, DWORD dwNetworkDelay, DWORD dwBackEnd
 }
 
 void CTcClient::TakeLoginAnswer(CIXCommon* pAnswer) {
+    {
+        CAutoLock lock(&m_csClient);
+        CTcSessionProfile::ParseLoginSummary(pAnswer, &m_Login);
+        CTcSessionProfile::ReadLoginRow(pAnswer, true, &m_Login);
+        CTcSessionProfile::ReadLoginAnswerText(pAnswer, &m_Login);
+        m_Profile.WriteSummary(pAnswer, m_Login);
+        m_Profile.WriteUID(pAnswer);
+    }
+    LoadBranchCache();
+    TouchUserCache();
+}
+
+bool CTcClient::LoadBranchCache() {
+    DWORD dwBranch;
+    {
+        CAutoLock lock(&m_csClient);
+        dwBranch = m_Login.dwLoginBranch;
+    }
+    CTcCacheFiles& files = m_pTcModel->CacheFiles();
+    CTcCacheStorage* pCache = files.OpenBranchCache(GetBrokerID(), dwBranch);
+    {
+        CAutoLock lock(&m_csClient);
+        TcLoadBranchState(pCache, m_dwTextCodePage, m_dwDictCodePage,
+                          m_pTcModel->Options().dwLanguageCodePage, &m_ServerConfig, &m_Profile,
+                          &m_Dicts);
+    }
+    files.CloseCacheStorage(pCache);
+    return true;
+}
+
+void CTcClient::TouchUserCache() {
+    char szUID[260];
+    DWORD dwBranch;
+    {
+        CAutoLock lock(&m_csClient);
+        CopyCut(szUID, sizeof(szUID), m_Login.szLoginUID);
+        dwBranch = m_Login.dwLoginBranch;
+    }
+    CTcCacheFiles& files = m_pTcModel->CacheFiles();
+    files.CloseCacheStorage(files.OpenUserCache(GetBrokerID(), dwBranch, szUID));
+}
+
+void CTcClient::SetLoginText(CTcResultSet* pAnswer) {
+    if (pAnswer == nullptr || !pAnswer->MoveTo(0)) return;
+    char szText[1024] = "";
+    pAnswer->GetItemValue(1248, szText, sizeof(szText));
     CAutoLock lock(&m_csClient);
-    CTcSessionProfile::ParseLoginSummary(pAnswer, &m_Login);
-    CTcSessionProfile::ReadLoginRow(pAnswer, true, &m_Login);
-    CTcSessionProfile::ReadLoginAnswerText(pAnswer, &m_Login);
-    m_Profile.WriteSummary(pAnswer, m_Login);
-    m_Profile.WriteUID(pAnswer);
+    std::snprintf(m_Login.szLoginText, sizeof(m_Login.szLoginText), "%s", szText);
 }
 
 void CTcClient::OnPasswordChanged(const CTcParameterSet* pParams, CTcResultSet* pAnswer) {
-    CAutoLock lock(&m_csClient);
-    if ((m_dwOptions & 8) == 0 && pParams != nullptr &&
-        pParams->FindItem(136, nullptr) != nullptr) {
-        char szText[4096];
-        pParams->GetString(136, szText, sizeof(szText), "");
-        SetPassword(szText);
-        clibSecureZero(szText, sizeof(szText));
+    {
+        CAutoLock lock(&m_csClient);
+        if ((m_dwOptions & 8) == 0 && pParams != nullptr &&
+            pParams->FindItem(136, nullptr) != nullptr) {
+            char szText[4096];
+            pParams->GetString(136, szText, sizeof(szText), "");
+            SetPassword(szText);
+            clibSecureZero(szText, sizeof(szText));
+        }
     }
-    if (pAnswer != nullptr && pAnswer->MoveTo(0)) {
-        char szText[1024] = "";
-        pAnswer->GetItemValue(1248, szText, sizeof(szText));
-        std::snprintf(m_Login.szLoginText, sizeof(m_Login.szLoginText), "%s", szText);
-    }
+    SetLoginText(pAnswer);
 }
 
 bool CTcClient::StartReconnect(int nTrigger, long long llNow) {
@@ -699,9 +789,55 @@ bool CTcClient::StartReconnect(int nTrigger, long long llNow) {
     DWORD dwZero = 0;
     TcEventArgs args = {{5, nTrigger, 0, 0}, nullptr, &dwZero};
     m_pTcModel->FireClientEvent(this, 5, &args);
-    CTcJob* pJob = new CTcJob(this, 0, kTcJobReconnect, SKEPJOB_ASYNC, nullptr, 0, kTcFlagOwnJob);
-    pJob->Release(nullptr, 0);
+    StartReconnectJob()->Release(nullptr, 0);
     return true;
+}
+
+bool CTcClient::IsReconnectable() {
+    if (HoldTcPeer()) return false;
+    CAutoLock lock(&m_csClient);
+    return m_bReconnect && Broken(m_dwState);
+}
+
+bool CTcClient::RequestReconnect(const CTcParameterSet* pParams) {
+    if (!IsReconnectable()) return false;
+    if (pParams != nullptr) {
+        const platform::TCountedRef<CTcClient> last = LastNode();
+        CAutoLock lock(&last->m_csClient);
+        if (last->m_bLoginParams) last->m_LoginParams.CopyFrom(pParams);
+    }
+    m_pTcModel->CheckClient(this, 3, static_cast<long long>(std::time(nullptr)));
+    return true;
+}
+
+// The job constructors run the job (the session layer's threads take it
+// from there); a synchronous one is waited for by its creator.
+CTcJob* CTcClient::CreateConnectJob(DWORD_PTR nUserValue, DWORD dwFlags) {
+    return new CTcJob(this, 0, kTcJobConnect, SKEPJOB_SYNC, nullptr, nUserValue,
+                      dwFlags | kTcFlagOwnJob);
+}
+
+CTcJob* CTcClient::CreateLoginJob(const CTcParameterSet* pParams, DWORD_PTR nUserValue,
+                                  DWORD dwFlags) {
+    return new CTcJob(this, 0, kTcJobLogin, SKEPJOB_SYNC, pParams, nUserValue,
+                      dwFlags | kTcFlagOwnJob);
+}
+
+CTcJob* CTcClient::CreateReconnectJob(const CTcParameterSet* pParams, DWORD_PTR nUserValue,
+                                      DWORD dwFlags) {
+    if (!IsReconnectable()) return nullptr;
+    return new CTcJob(this, 0, kTcJobReconnect, SKEPJOB_SYNC, pParams, nUserValue,
+                      dwFlags | kTcFlagOwnJob);
+}
+
+CTcJob* CTcClient::CreateLogoutJob(const CTcParameterSet* pParams, DWORD_PTR nUserValue,
+                                   DWORD dwFlags) {
+    return new CTcJob(this, 0, kTcJobLogout, SKEPJOB_SYNC, pParams, nUserValue,
+                      dwFlags | kTcFlagOwnJob);
+}
+
+CTcJob* CTcClient::StartReconnectJob() {
+    return new CTcJob(this, 0, kTcJobReconnect, SKEPJOB_ASYNC, nullptr, 0, kTcFlagOwnJob);
 }
 
 void CTcClient::OnHeartBeatTimer(void*) {

@@ -25,6 +25,7 @@
 #include "net/trading/TcJob.h"
 #include "net/trading/TcParameterSet.h"
 #include "net/trading/TcSessionProfile.h"
+#include "net/transport/MachineInfo.h"
 #include "net/transport/skep/SkepClient.h"
 #include "net/transport/skep/SkepPeer.h"
 #include "platform/CountedRef.h"
@@ -117,6 +118,18 @@ public:
     // The terminal's 29-item machine information text for the peer (NULL:
     // the current one), or text item 1 when that is set; cut to nSize - 1.
     char* GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize);
+    // Fills the template's item placeholders (the others stay for the
+    // caller) for the current connection and keeps the result.
+    void SetMobileMachineInfo(const char* pszTemplate);
+    std::string GetMobileMachineInfo();  // the last filled template
+    // The default template of the mobile machine information.
+    static const char* GetMobileMachineInfoFmt();
+    // The 16-byte internet address of the last site node.
+    clibIPAddr GetInternetAddress();
+    // The terminal's internet address and port as the last site node holds
+    // them; when that address is all zero and a peer is given, the address
+    // the peer learned for the terminal.
+    void GetInternetInfo(CSkepPeer* pPeer, clibIPAddr* pAddress, WORD* pwPort);
     void SetTunnelReport(BYTE cFlag) { m_cTunnelReport = cFlag; }
     void SetServerCounters(DWORD a, DWORD b, DWORD c, DWORD d, DWORD e);
     void GetServerCounters(DWORD* a, DWORD* b, DWORD* c, DWORD* d, DWORD* e) const;
@@ -201,6 +214,10 @@ public:
     const CTcParameterSet* GetLoginParams();
     DWORD GetFuncDictSize(int nFuncType) const;
     TcServerConfig& ServerConfig() { return m_ServerConfig; }
+    // The two server configuration values and, with pszText1, its three
+    // texts (NULL ones empty); without pszText1 the texts stay.
+    void SetServerConfig(int nValue1, int nValue2, const char* pszText1, const char* pszText2,
+                         const char* pszText3);
     void SetDictListFlag(bool bSet) { m_bDictList = bSet; }
     bool GetDictListFlag() const { return m_bDictList; }
     int GetLastSiteIndex() const { return m_nLastSiteIndex; }
@@ -212,12 +229,36 @@ public:
     // The login answer: login values from its summary and first row, the
     // login answer text and the "Summary" and "UID" sections.
     void TakeLoginAnswer(CIXCommon* pAnswer);
+    // Restores the branch's server configuration, "Configs" and function
+    // dictionaries from its branch cache (empty ones when it has none);
+    // true.
+    bool LoadBranchCache();
+    // Opens and closes the user cache of the login so that its file exists.
+    void TouchUserCache();
+    // The login text: field 1248 of the answer's first row.
+    void SetLoginText(CTcResultSet* pAnswer);
     // After a successful password change (function 106): parameter 136
     // becomes the password (unless options bit 3) and field 1248 of the
     // answer the login text.
     void OnPasswordChanged(const CTcParameterSet* pParams, CTcResultSet* pAnswer);
     // Starts an asynchronous reconnect job when CanReconnect allows it.
     bool StartReconnect(int nTrigger, long long llNow);
+    // An explicit reconnect of a broken client without peer: the login
+    // parameters of the last site node take pParams (when it keeps a set and
+    // pParams is given) and the model checks the client with trigger 3.
+    // False with a peer, with reconnecting off or when not broken.
+    bool RequestReconnect(const CTcParameterSet* pParams);
+
+    // Session jobs on this client, running when returned, with the caller's
+    // reference; the client's own work (kTcFlagOwnJob) whatever dwFlags says.
+    // The first four are synchronous: their creator waits for them.
+    CTcJob* CreateConnectJob(DWORD_PTR nUserValue, DWORD dwFlags);
+    CTcJob* CreateLoginJob(const CTcParameterSet* pParams, DWORD_PTR nUserValue, DWORD dwFlags);
+    // NULL unless the client is broken, has no peer and may reconnect.
+    CTcJob* CreateReconnectJob(const CTcParameterSet* pParams, DWORD_PTR nUserValue, DWORD dwFlags);
+    CTcJob* CreateLogoutJob(const CTcParameterSet* pParams, DWORD_PTR nUserValue, DWORD dwFlags);
+    // An asynchronous reconnect job.
+    CTcJob* StartReconnectJob();
     // The heartbeat tick of the attached peer: a heartbeat job when the
     // peer was quiet for the interval, and a close (reason 21) when it
     // received nothing for twice the interval and a second.
@@ -240,6 +281,12 @@ private:
     void InstallLoginDict(bool bSecond, const void* pData, DWORD dwLength);
     void SetSlot(int nSlot, const char* pszText);
     char* GetSlot(int nSlot, char* pszBuffer, int nSize);
+    // No peer, reconnecting enabled and the state broken (lost, closed or a
+    // failed reconnect).
+    bool IsReconnectable();
+    // The connection items of the machine information for the peer (NULL:
+    // none), with the model's proxy server.
+    MachineConnection CollectConnection(CSkepPeer* pConn);
 
     CTcCliModel* m_pTcModel;
     // After a job's lock, before a peer's (the order of the trading paths).
@@ -250,6 +297,7 @@ private:
     DWORD m_dwOptions;
     std::string m_astrTexts[7];  // 1 to 6 used
     std::string m_strMachineItems;
+    std::string m_strMobileInfo;  // guarded by m_csClient
     DWORD m_dwBrokerID = 0;
     char m_szBrokerName[32] = "";
     char m_szPID[32];

@@ -996,6 +996,7 @@ void CTcJob::OnHeartBeatTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
         CompleteEx(nType, nCode, "%s", szText);
         return;
     }
+    OnHeartBeatAnswer(pTrans);
     CompleteOK("%s", "");
 }
 

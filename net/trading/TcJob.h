@@ -248,6 +248,11 @@ protected:
                         bool bReportErrors);
     int OnMultiPageAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CTcResultSet* pResult,
                           bool bReportErrors);
+    // A checked heartbeat answer (also the engine's heartbeat parser's) and
+    // the engine's raw call answer: nothing to take, the one proves the
+    // channel alive and the other ends the call; 2.
+    int OnHeartBeatAnswer(SKEP_TRANSACTION*) { return 2; }
+    int OnRawCallAnswer(SKEP_TRANSACTION*) { return 2; }
     bool IsCurrentPeer(CTcPeer* pPeer);
     // The answer of a call job: the job's lock throughout, the client's where
     // the session is read or changed.
@@ -266,7 +271,12 @@ protected:
     int OnLoginAnswer(CTcPeer* pPeer, SKEP_MSG* pMsg);
     int OnDictInfoAnswer(CTcPeer* pPeer, SKEP_MSG* pMsg);
     int OnDictDataAnswer(CTcPeer* pPeer, SKEP_MSG* pMsg, bool* pbRepeat);
-    int OnQueryAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD dwStep);
+    // Steps 11 to 13 of the login: the dictionary's cache fields, and the
+    // shareholders and banks as the profile's "Gddms" and "Yhxxs".
+    int OnSessionInfoAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
+    int OnShareholderAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
+    int OnBankAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
+    int WriteAnswerSection(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, const char* pszSection);
     int ProcessLoginResults();
     void RequestServerInfo();
     void NegotiateKey();
@@ -287,6 +297,9 @@ protected:
     void Report(const char* pszText);
     void OnProbeConnected(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
     void OnLoadAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
+    // The branch's load (3010, only while connecting or reconnecting) on a
+    // probe peer, and the request both load probes share (3000 the site's).
+    void SendBranchLoadProbe(CTcPeer* pPeer);
     void SendLoadProbe(CTcPeer* pPeer, bool bBranch);
     // Decides the connection step once the probes allow it: scores the
     // finished probes, waits for more when the settings ask, reports, and

@@ -293,7 +293,7 @@ void CTcJob::OnProbeConnected(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
     if (pRecord == nullptr) return;
     if (pTrans->nState == SKEPS_DONE && pPeer->GetState() == SKEPPEER_CONNECTED) {
         if (m_pModel->Options().cSiteFinderMode != 0) {
-            SendLoadProbe(pPeer, true);
+            SendBranchLoadProbe(pPeer);
         } else {
             SetJobText(kJobSiteLoad);
             SendLoadProbe(pPeer, false);
@@ -309,16 +309,18 @@ void CTcJob::OnProbeConnected(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
     EvaluateProbes();
 }
 
+void CTcJob::SendBranchLoadProbe(CTcPeer* pPeer) {
+    SetJobText(kJobBranchLoad);
+    const DWORD dwState = GetTcClient()->GetState();
+    if (dwState != kTcStateConnecting && dwState != kTcStateReconnecting) {
+        CompleteCommError(kTcCodeStale, "%s", kTcTextBusy);
+        return;
+    }
+    SendLoadProbe(pPeer, true);
+}
+
 void CTcJob::SendLoadProbe(CTcPeer* pPeer, bool bBranch) {
     CTcClient* pClient = GetTcClient();
-    if (bBranch) {
-        SetJobText(kJobBranchLoad);
-        const DWORD dwState = pClient->GetState();
-        if (dwState != kTcStateConnecting && dwState != kTcStateReconnecting) {
-            CompleteCommError(kTcCodeStale, "%s", kTcTextBusy);
-            return;
-        }
-    }
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(bBranch ? kTcStepBranchLoad : kTcStepSiteLoad,
                                                  bBranch ? 3010 : 3000, 3, 0, TcCipherKind::kPlain);
     if (pTrans == nullptr) {
@@ -492,7 +494,7 @@ void CTcJob::AdoptProbe(TcProbeRecord* pBest) {
     CTcPeer* pPeer = pBest->pPeer;
     char szText[256];  // the peer may go with the probes
     const int nCode = FitTunnel(*pBest, szText, sizeof(szText));
-    pPeer->SetTunnelHost(pBest->szTunnelHost);
+    pPeer->SetHostName(pBest->szTunnelHost);
     if (nCode != 0) {
         ReleaseProbes(nullptr);
         CompleteCommError(nCode, "%s", szText);

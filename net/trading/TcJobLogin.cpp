@@ -293,9 +293,13 @@ void CTcJob::OnSessionTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
             nResult = OnDictDataAnswer(pPeer, pMsg, &bRepeat);
             break;
         case kTcStepSessionInfo:
+            nResult = OnSessionInfoAnswer(pPeer, pTrans);
+            break;
         case kTcStepShareholders:
+            nResult = OnShareholderAnswer(pPeer, pTrans);
+            break;
         case kTcStepBanks:
-            nResult = OnQueryAnswer(pPeer, pTrans, dwStep);
+            nResult = OnBankAnswer(pPeer, pTrans);
             break;
         default:
             CompleteCommError(kTcCodeInternal, "%s", kTextInternal);
@@ -408,11 +412,11 @@ int CTcJob::OnDictInfoAnswer(CTcPeer* pPeer, SKEP_MSG* pMsg) {
     std::string branch =
         answer.branch.Present() ? SectionText(answer.branch, 259) : pPeer->GetServerName();
     pClient->Profile().SetBranchName(branch.c_str(), &pClient->LoginValues());
-    TcServerConfig& config = pClient->ServerConfig();
-    config.nValue1 = static_cast<int>(answer.dwValue20);
-    config.nValue2 = static_cast<int>(answer.dwValue16);
+    std::string astrTexts[3];
     for (int i = 0; i < 3; ++i)
-        config.astrTexts[i] = SectionText(answer.texts[i], 4095);
+        astrTexts[i] = SectionText(answer.texts[i], 4095);
+    pClient->SetServerConfig(static_cast<int>(answer.dwValue20), static_cast<int>(answer.dwValue16),
+                             astrTexts[0].c_str(), astrTexts[1].c_str(), astrTexts[2].c_str());
     const char* pszAnswer = pClient->LoginValues().szLoginAnswer;
     TcEventArgs event = {{pszAnswer[0] != '\0', 0, 0, 0}, pszAnswer};
     m_pModel->FireClientEvent(pClient, 11, &event);
@@ -506,16 +510,25 @@ int CTcJob::ProcessLoginResults() {
     return 2;
 }
 
-int CTcJob::OnQueryAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD dwStep) {
+int CTcJob::OnSessionInfoAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
     CIXCommon ix;
     if (ParseFuncCallAnswer(pPeer, pTrans, &ix, true) != 2) return 0;
-    CTcClient* pClient = GetTcClient();
-    if (dwStep == kTcStepSessionInfo) {
-        if (ix.MoveToLine(1)) ix.SaveCacheFields();
-    } else {
-        pClient->Profile().WriteResultSection(&ix,
-                                              dwStep == kTcStepShareholders ? "Gddms" : "Yhxxs");
-    }
+    if (ix.MoveToLine(1)) ix.SaveCacheFields();
+    return 2;
+}
+
+int CTcJob::OnShareholderAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
+    return WriteAnswerSection(pPeer, pTrans, "Gddms");
+}
+
+int CTcJob::OnBankAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
+    return WriteAnswerSection(pPeer, pTrans, "Yhxxs");
+}
+
+int CTcJob::WriteAnswerSection(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, const char* pszSection) {
+    CIXCommon ix;
+    if (ParseFuncCallAnswer(pPeer, pTrans, &ix, true) != 2) return 0;
+    GetTcClient()->Profile().WriteResultSection(&ix, pszSection);
     return 2;
 }
 

@@ -15,6 +15,7 @@
 #include "net/engine/base/TAFamily.h"
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcAnswer.h"
+#include "net/trading/TcBranchCache.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
@@ -635,6 +636,13 @@ void CTcPeer::SaveServerInfo(const CPolymer& tags, CTcCacheStorage* pCache) {
     }
 }
 
+void CTcPeer::SetServerConfig(DWORD dwSessionValue, DWORD dwValue2, const char* pszText1,
+                              const char* pszText2, const char* pszText3) {
+    m_dwSessionValue = dwSessionValue;
+    m_dwConfigValue2 = dwValue2;
+    TcSetConfigTexts(m_astrConfig, pszText1, pszText2, pszText3);
+}
+
 int CTcPeer::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
                               int nKeyCheckOverride) {
     TcServerInfo info;
@@ -719,12 +727,14 @@ int CTcPeer::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
         m_extra.assign(p, p + n);
         Digest(m_extra, m_abExtraMD5);
     }
-    m_dwSessionValue = info.dwSessionValue;
-    m_dwConfigValue2 = info.dwValue2;
+    std::string astrTexts[3];
     if (tags.HasItem(8)) {
         for (int i = 0; i < 3; ++i)
-            m_astrConfig[i] = TagText(tags, static_cast<BYTE>(8 + i), 4095);
+            astrTexts[i] = TagText(tags, static_cast<BYTE>(8 + i), 4095);
     }
+    SetServerConfig(info.dwSessionValue, info.dwValue2,
+                    tags.HasItem(8) ? astrTexts[0].c_str() : nullptr, astrTexts[1].c_str(),
+                    astrTexts[2].c_str());
     // A server-sent archive is never written or unpacked: the channel that
     // carries it is protected by the fixed key alone.
     if (Tag(tags, 28, &p, &n) && n > 0) {

@@ -80,7 +80,7 @@ public:
                      const clibPairParam* pPair, DWORD nUserValue, CSkepCaller* pCaller);
     const char* GetHost() const { return m_strHost.c_str(); }
     // The tunnel host name of the site's load answer.
-    void SetTunnelHost(const char* pszName) { m_strTunnelHost = pszName != nullptr ? pszName : ""; }
+    void SetHostName(const char* pszName) { m_strTunnelHost = pszName != nullptr ? pszName : ""; }
     const std::string& GetTunnelHost() const { return m_strTunnelHost; }
     void SetTunnelReport(BYTE cFlag) { m_cTunnelReport = cFlag; }
     BYTE GetTunnelReport() const { return m_cTunnelReport; }
@@ -129,6 +129,13 @@ public:
     bool IsSessionCipherOn() const { return m_bSessionCipher; }
 
     // --- Step 3002 ----------------------------------------------------------
+
+    // The server configuration of the answer: the session value (sent back
+    // with every heartbeat) and a second value, and with pszText1 the three
+    // texts (NULL ones empty); without pszText1 the texts stay. The host
+    // cache takes them once the server key check has passed.
+    void SetServerConfig(DWORD dwSessionValue, DWORD dwValue2, const char* pszText1,
+                         const char* pszText2, const char* pszText3);
 
     // Restores the server information from the host cache (digests, code
     // pages, configuration block, server key); the defaults are the code

@@ -156,7 +156,7 @@ const MachineValues& CTcCliModel::TerminalIdentity() {
     // Collected at the first use, not at construction: a model that never
     // describes the machine leaves no identifier files behind.
     std::call_once(m_identityOnce, [this] {
-        CollectMachineValues(&m_Identity);
+        CollectMachineInfo(&m_Identity);
         LoadTerminalIds(m_strHome.c_str(), &m_Identity);
     });
     return m_Identity;

@@ -270,7 +270,7 @@ void CTcSessionProfile::UpdateSessionUsed(ULONGLONG ullMilliseconds) {
     section.WriteULongLong("SessionUsed", ullMilliseconds);
 }
 
-int CTcSessionProfile::SaveToBuffer(char* pBuffer, int nSize) {
+int CTcSessionProfile::SaveProfileToBuffer(char* pBuffer, int nSize) {
     CXML* pXML = m_Profile.GetXML();
     int nLength = 0;
     if (pXML == nullptr || pBuffer == nullptr || nSize <= 0 ||
@@ -281,7 +281,7 @@ int CTcSessionProfile::SaveToBuffer(char* pBuffer, int nSize) {
     return nLength;
 }
 
-void CTcSessionProfile::Clear() {
+void CTcSessionProfile::ClearProfile() {
     if (m_Profile.GetXML() != nullptr) m_Profile.GetXML()->EmptyRoot();
 }
 

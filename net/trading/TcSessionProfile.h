@@ -87,9 +87,9 @@ public:
     void UpdateSessionUsed(ULONGLONG ullMilliseconds);
 
     // The document in the profile's code page; the length, 0 on failure.
-    int SaveToBuffer(char* pBuffer, int nSize);
+    int SaveProfileToBuffer(char* pBuffer, int nSize);
     // Removes every section.
-    void Clear();
+    void ClearProfile();
 
 private:
     // "Branch", "UID", "UName" and "F<id>" of a row into a section.

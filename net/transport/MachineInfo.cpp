@@ -244,7 +244,7 @@ void BuildMachineValues(const MachineFacts& facts, MachineValues* pValues) {
     SetProgramName(facts.pszProgramPath, pValues);
 }
 
-void CollectMachineValues(MachineValues* pValues) {
+void CollectMachineInfo(MachineValues* pValues) {
     char szComputer[kMachineTextSize] = {};
     DWORD dwSize = sizeof(szComputer);
     if (!GetComputerName(szComputer, &dwSize)) szComputer[0] = '\0';

@@ -72,7 +72,7 @@ struct MachineFacts {
 // is cut at 259 characters.
 void BuildMachineValues(const MachineFacts& facts, MachineValues* pValues);
 // BuildMachineValues over this machine.
-void CollectMachineValues(MachineValues* pValues);
+void CollectMachineInfo(MachineValues* pValues);
 // Loads, or makes and stores, the three identifiers: szGuid in a file in
 // pszFolder, the other two in the shared data folder per user and per
 // program folder (recorded in the shared index file when made).

@@ -96,8 +96,7 @@ struct CallServer {
         pClient->SetIDGroup(1);
         pClient->SetChannelText("bench");
         pClient->SetLoginAccount(0, tradingpeer::kAccount, tradingpeer::kPassword, "");
-        CTcJob* pLogin =
-            new CTcJob(pClient, 0, kTcJobLogin, SKEPJOB_SYNC, nullptr, 0, kTcFlagOwnJob);
+        CTcJob* pLogin = pClient->CreateLoginJob(nullptr, 0, 0);
         bool bLoggedIn = pLogin->WaitDelivered(20000) && pLogin->GetErrType() == 0;
         pLogin->Release(nullptr, 0);
         return bLoggedIn ? pClient : nullptr;

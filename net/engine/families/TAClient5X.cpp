@@ -41,12 +41,6 @@ constexpr char kTextFinderDone[] =
     "\xb2\xe9\xd5\xd2\xd7\xee\xbf\xec\xcd\xea\xb3\xc9";  // 查找最快完成
 constexpr int kTACodeRefused = 10012;
 constexpr DWORD kTcProxyVersion = 2;
-// The mobile machine information template handed out; the placeholders it
-// does not fill are the caller's.
-constexpr char kMobileMachineInfoFmt[] =
-    "[MTYPE];[LocalIp];[OSComputerName];[OSUserName];[MemInfo];[MPN];[HWID];[SystemInfo];"
-    "[InternetIp];[Macs];[DiskSns];[IMEI];[DevGuid];[CVER];[BVER];[InstGuid];;[ICCID];[IMSI];"
-    "[RMPN];[InternetPort];[NOSComputerName]";
 
 }  // namespace
 
@@ -433,7 +427,7 @@ void CTAClient5X::_set(const char* pszKey, va_list args) {
         const char* pszText = va_arg(args, const char*);
         TALogPrintf(kTALogDebug, "CTAClient5X::_set %s,%s", pszKey,
                     pszText != nullptr ? pszText : "");
-        FillMobileMachineInfo(pszText);
+        pTc->SetMobileMachineInfo(pszText);
     } else if (is("AfterUpdateServerInfo")) {
         TALogPrintf(kTALogDebug, "CTAClient5X::_set %s", pszKey);
         PFN_AFTERUPDATESERVERINFO pfn = va_arg(args, PFN_AFTERUPDATESERVERINFO);
@@ -464,28 +458,6 @@ void CTAClient5X::_set(const char* pszKey, va_list args) {
     }
 }
 
-void CTAClient5X::FillMobileMachineInfo(const char* pszTemplate) {
-    TClibStr strText(pszTemplate != nullptr ? pszTemplate : "");
-    MachineConnection conn{};
-    if (const platform::TCountedRef<CSkepPeer> peer = HoldPeer(nullptr)) {
-        CSkepPeer* pPeer = peer.Get();
-        conn.bConnected = true;
-        const clibIPAddr local = pPeer->GetLocalAddress();
-        conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
-        clibIPAddrToStr(local, conn.szLocalIp, sizeof(conn.szLocalIp));
-        WORD wPort = 0;
-        clibIPAddrToStr(pPeer->GetReportedAddress(&wPort), conn.szInternetIp,
-                        sizeof(conn.szInternetIp));
-        std::snprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d",
-                      static_cast<int>(wPort));
-        std::snprintf(conn.szSocketName, sizeof(conn.szSocketName), "%s", pPeer->GetAddressText());
-    }
-    TALogPrintf(kTALogDebug, "CTAClient5X MobMachineInfoItem=%s", m_strMachineInfoItem.Str());
-    FillMachineInfoTemplate(m_pTcModel->TerminalIdentity(), conn, m_strMachineInfoItem.Str(),
-                            strText);
-    m_strMobileInfo = strText;
-}
-
 void CTAClient5X::_get(const char* pszKey, va_list args) {
     if (pszKey == nullptr) return;
     CAutoLock lock(GetStateLock());
@@ -509,9 +481,11 @@ void CTAClient5X::_get(const char* pszKey, va_list args) {
         char* pszBuffer = va_arg(args, char*);
         int nSize = va_arg(args, int);
         if (pszBuffer != nullptr && nSize > 0) {
-            std::snprintf(
-                pszBuffer, static_cast<size_t>(nSize), "%s",
-                is("MobileMachineInfoFmt") ? kMobileMachineInfoFmt : m_strMobileInfo.Str());
+            const std::string strFilled =
+                is("MobileMachineInfoFmt") ? "" : pTc->GetMobileMachineInfo();
+            std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%s",
+                          is("MobileMachineInfoFmt") ? CTcClient::GetMobileMachineInfoFmt()
+                                                     : strFilled.c_str());
         }
     } else {
         CTAClient::_get(pszKey, args);

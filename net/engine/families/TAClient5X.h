@@ -185,7 +185,6 @@ private:
     // What a load answer says of the channel, for the proxy when the
     // connection is attached.
     void KeepChannel(SKEP_MSG* pAnswer);
-    void FillMobileMachineInfo(const char* pszTemplate);
 
     std::atomic<bool> m_bByEntryPoint{false};
     std::atomic<bool> m_bTunnelReport{false};
@@ -199,5 +198,4 @@ private:
     // client's lock: atomic, never under the state lock.
     std::atomic<PFN_AFTERUPDATESERVERINFO> m_pfnAfterUpdate{nullptr};
     std::atomic<void*> m_pAfterUpdateValue{nullptr};
-    TClibStr m_strMobileInfo;  // the filled mobile machine information
 };

@@ -198,9 +198,12 @@ std::string CTAJob_Open::HostAddress(const CTAHost& host, bool bUseIPv6,
     return prefix + szTail;
 }
 
+bool CTAJob_Open::MatchYYS(const CTAHost& host) const {
+    return !m_strYYS.empty() && std::strstr(host.m_strYYS.Str(), m_strYYS.c_str()) != nullptr;
+}
+
 bool CTAJob_Open::CarrierRejects(const CTAHost& host, const CTACluster& cluster) const {
-    return !m_strYYS.empty() && cluster.m_bOnlyMatchYYS &&
-           std::strstr(host.m_strYYS.Str(), m_strYYS.c_str()) == nullptr;
+    return !m_strYYS.empty() && cluster.m_bOnlyMatchYYS && !MatchYYS(host);
 }
 
 void CTAJob_Open::Fail(int nCode, const char* pszText) {
@@ -471,8 +474,7 @@ void CTAJob_Open::SetHostID(bool bForce) {
         ++nValid;
         const CTAHost& host = *attempt.pHost;
         DWORD nFactor = static_cast<DWORD>(host.m_nWeightFactor);
-        if (!m_strYYS.empty() && std::strstr(host.m_strYYS.Str(), m_strYYS.c_str()) != nullptr &&
-            pCluster != nullptr) {
+        if (MatchYYS(host) && pCluster != nullptr) {
             nFactor += static_cast<DWORD>(pCluster->m_nMatchYYSWeight);
         }
         int64_t nDelay = attempt.tEnd >= attempt.tConnect ? attempt.tEnd - attempt.tConnect

@@ -50,6 +50,10 @@ public:
 private:
     CTACluster* ClusterInUse();
     bool UseIPv6(const CTAHost& host) const;
+    // Whether the host's carrier text holds the job's carrier pattern (never
+    // for an empty pattern).
+    bool MatchYYS(const CTAHost& host) const;
+    // An only-match cluster skips the hosts of other carriers.
     bool CarrierRejects(const CTAHost& host, const CTACluster& cluster) const;
     // A peer of the engine's pool for the client; null completes with 10011.
     CTAPeer* PreparePeer(CTAClient* pClient);

@@ -479,6 +479,7 @@ void CTAJob_TC50_RawCall::Submit() {
 void CTAJob_TC50_RawCall::OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
     if (!CheckCallAnswer(pPeer, pTrans)) return;
     // The answer only ends the call; its content is not kept.
+    OnRawCallAnswer(pTrans);
     CompleteOK("%s", "");
 }
 

@@ -12,6 +12,7 @@
 #include "net/engine/base/TAClient.h"
 #include "net/engine/base/TAErrors.h"
 #include "net/engine/base/TAJob.h"
+#include "net/engine/families/TAPushJobs.h"
 #include "tests/net/engine/JobFields.h"
 
 using qim::verav::IClient;
@@ -117,6 +118,34 @@ TEST_F(EngineTest, CreatesClientsAndJobsByName) {
     pJob->Get("Engine", &pEngine);
     EXPECT_EQ(pEngine, m_pFacade);
     pJob->Release();
+}
+
+// A push finds the class of its exact key first, then the one registered
+// for any family (65535), else the plain pushing job; a key is taken once.
+TEST_F(EngineTest, PushingJobClassesByKeyThenAnyFamily) {
+    const TARuntimeClass* pRoute = RTCLASS(CTAJob_PushingX7ByRoute);
+    const TARuntimeClass* pRoam = RTCLASS(CTAJob_PushingX7ByRoam);
+    EXPECT_FALSE(m_pEngine->RegisterPushingJobClass(11, 2, 200, pRoam));
+    EXPECT_TRUE(m_pEngine->RegisterPushingJobClass(0xFFFF, 2, 200, pRoam));
+    EXPECT_TRUE(m_pEngine->RegisterPushingJobClass(0xFFFF, 3, 77, pRoute));
+    EXPECT_FALSE(m_pEngine->RegisterPushingJobClass(0xFFFF, 3, 77, pRoam));
+    const TARuntimeClass* pPlain = m_pEngine->FindJobClass("CTAJob_Pushing");
+    ASSERT_NE(pPlain, nullptr);
+    struct Case {
+        DWORD nFamily;
+        BYTE bSubType;
+        WORD wCommand;
+        const TARuntimeClass* pWanted;
+    } const kCases[] = {
+        {11, 2, 200, pRoute},                        // the exact key wins over the any-family one
+        {12, 2, 200, pRoam},                         // another family takes the any-family class
+        {5, 3, 77, pRoute},   {11, 3, 200, pPlain},  // the message type is part of the key
+        {11, 2, 203, pPlain},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(m_pEngine->FindPushingJobClass(c.nFamily, c.bSubType, c.wCommand), c.pWanted)
+            << c.nFamily << "," << int(c.bSubType) << "," << c.wCommand;
+    }
 }
 
 TEST(EngineClusterTest, NoClusterMeansNoClient) {

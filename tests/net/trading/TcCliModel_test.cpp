@@ -224,7 +224,7 @@ TEST_F(TcCliModelTest, SiteGroupsAndFilters) {
 TEST_F(TcCliModelTest, ClientsAndPeers) {
     CTcCliModel* pModel = NewModel(nullptr);
     CTcClient* pLast = pModel->CreateClient(0);
-    CTcClient* pFirst = pModel->CreateClient(0, pLast);
+    CTcClient* pFirst = pModel->CreateChainedClient(0, pLast);
     EXPECT_EQ(pModel->GetClientCount(), 2);
     pLast->SetQSID(8001, "broker");
     EXPECT_EQ(pFirst->GetBrokerID(), 8001u);

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "base/clib/GlobalDirs.h"
+#include "base/clib/IpAddr.h"
 #include "net/trading/TcCacheStorage.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcDict.h"
+#include "net/trading/TcParameterSet.h"
 #include "tests/net/trading/TradingFixtures.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/VerifyCapture.h"
@@ -201,8 +203,56 @@ TEST_F(TcClientTest, ChainsReadTheLastSiteNode) {
     EXPECT_STREQ(pFirst->GetChannelText(sz, sizeof(sz)), "channel");
     pLast->SetPassword("changed");  // the last node's only
     EXPECT_STREQ(pFirst->GetPassword(sz, sizeof(sz)), "changed");
+    // The terminal's internet address is the last node's too.
+    const clibIPAddr inet = clibStrToIPAddr("203.0.113.9");
+    pLast->SetInternetInfo(inet.b, 7001, nullptr);
+    clibIPAddr addr{};
+    WORD wPort = 0;
+    pFirst->GetInternetInfo(nullptr, &addr, &wPort);
+    EXPECT_EQ(clibCompareIPAddr(addr, inet), 0);
+    EXPECT_EQ(wPort, 7001);
+    EXPECT_EQ(clibCompareIPAddr(pFirst->GetInternetAddress(), inet), 0);
     pFirst->SetNext(nullptr);
     EXPECT_EQ(pFirst->GetBrokerID(), 0u);
+    pFirst->GetInternetInfo(nullptr, &addr, &wPort);
+    EXPECT_EQ(clibCompareIPAddr(addr, clibIPAddr{}), 0);
+    EXPECT_EQ(wPort, 0);
+}
+
+// Without a peer, a reconnect job or an explicit reconnect is had only by a
+// broken client that may reconnect; the request hands its parameters to
+// the last site node's login set.
+TEST_F(TcClientTest, ReconnectJobsAndRequestsNeedABrokenClient) {
+    CTcClient* pClient = NewClient();
+    struct Case {
+        DWORD dwState;
+        bool bEnabled;
+        bool bExpected;
+    } const kCases[] = {
+        {kTcStateLoggedIn, true, false},
+        {kTcStateConnecting, true, false},
+        {kTcStateLost, true, true},
+        {kTcStateClosed, true, true},
+        {kTcStateReconnectFailed, true, true},
+        {kTcStateLost, false, false},
+    };
+    for (const Case& c : kCases) {
+        pClient->SetState(c.dwState);
+        pClient->EnableReconnect(c.bEnabled);
+        EXPECT_EQ(pClient->RequestReconnect(nullptr), c.bExpected) << c.dwState;
+        // The model is not started, so neither starts a job here.
+        if (!c.bExpected) EXPECT_EQ(pClient->CreateReconnectJob(nullptr, 0, 0), nullptr);
+    }
+    CTcParameterSet params;
+    params.SetString(120, "given", FALSE);
+    pClient->EnableReconnect(true);
+    pClient->SetState(kTcStateLost);
+    pClient->SetLoginParams(&params);
+    CTcParameterSet other;
+    other.SetString(120, "asked", FALSE);
+    EXPECT_TRUE(pClient->RequestReconnect(&other));
+    char sz[32] = "";
+    EXPECT_STREQ(pClient->GetLoginParams()->GetString(120, sz, sizeof(sz), nullptr), "asked");
 }
 
 TEST_F(TcClientTest, ChannelModeFlagsAreNormalised) {
@@ -290,6 +340,21 @@ TEST_F(TcClientTest, DictionariesAreInstalledAndCached) {
     EXPECT_GE(pDict->Dict().FindStructIndex(101), 0);
     pDict->Release();
     EXPECT_EQ(pClient->GetFuncDict(6), nullptr);
+
+    // Another client of the branch restores type 1 from the branch cache, its
+    // digest with it; type 4 was never cached and comes back empty.
+    CTcClient* pBranch = NewClient();
+    pBranch->SetQSID(8001, "broker");
+    ASSERT_TRUE(pBranch->LoadBranchCache());
+    EXPECT_EQ(std::memcmp(pBranch->GetFuncDictDigest(1), pClient->GetFuncDictDigest(1), 16), 0);
+    pDict = pBranch->GetFuncDict(1);
+    ASSERT_NE(pDict, nullptr);
+    EXPECT_GE(pDict->Dict().FindStructIndex(101), 0);
+    pDict->Release();
+    pDict = pBranch->GetFuncDict(4);
+    ASSERT_NE(pDict, nullptr);
+    EXPECT_EQ(pDict->Dict().GetStructCount(), 0);
+    pDict->Release();
 }
 
 }  // namespace

@@ -199,8 +199,16 @@ protected:
         done.text = pJob->GetErrInfo();
         return done;
     }
+    // A session job from the client's factory of its kind.
     Done Session(CTcClient* pClient, int nType) {
-        return Finish(new CTcJob(pClient, 0, nType, SKEPJOB_SYNC, nullptr, 0, kTcFlagOwnJob));
+        CTcJob* pJob = nType == kTcJobConnect     ? pClient->CreateConnectJob(0, 0)
+                       : nType == kTcJobLogin     ? pClient->CreateLoginJob(nullptr, 0, 0)
+                       : nType == kTcJobReconnect ? pClient->CreateReconnectJob(nullptr, 0, 0)
+                       : nType == kTcJobLogout
+                           ? pClient->CreateLogoutJob(nullptr, 0, 0)
+                           : new CTcJob(pClient, 0, nType, SKEPJOB_SYNC, nullptr, 0, kTcFlagOwnJob);
+        EXPECT_NE(pJob, nullptr) << nType;
+        return pJob != nullptr ? Finish(pJob) : Done{};
     }
     Done Call(CTcClient* pClient, BYTE cType, WORD wFunc, const CTcParameterSet* pParams,
               DWORD dwFlags = 0) {
@@ -544,7 +552,7 @@ TEST_F(TcJobTest, LoginResultsOfFunction98) {
     EXPECT_EQ(pClient->LoginValues().dwLoginBranch, kBranchId);
     std::string profile(65536, '\0');
     const int nLength =
-        pClient->Profile().SaveToBuffer(profile.data(), static_cast<int>(profile.size()));
+        pClient->Profile().SaveProfileToBuffer(profile.data(), static_cast<int>(profile.size()));
     ASSERT_GT(nLength, 0);
     profile.resize(static_cast<size_t>(nLength));
     for (const char* pszText : {"<UID", "<SubUIDs", kSubAccount, "<Yhxxs", kBankValue, "<Gddms",

@@ -34,7 +34,7 @@ std::vector<std::string> LoginRow(const std::string& uid, const std::string& nam
 
 std::string Xml(CTcSessionProfile& profile) {
     std::vector<char> buffer(65536);
-    int nLength = profile.SaveToBuffer(buffer.data(), static_cast<int>(buffer.size()));
+    int nLength = profile.SaveProfileToBuffer(buffer.data(), static_cast<int>(buffer.size()));
     return std::string(buffer.data(), static_cast<size_t>(nLength));
 }
 
@@ -146,7 +146,7 @@ TEST(TcSessionProfile, UidAndSubUidSections) {
     // the login left empty.
     xml = Xml(profile);
     EXPECT_NE(xml.find("ranchName=\"" + std::string(63, 'b') + "\""), std::string::npos) << xml;
-    profile.Clear();
+    profile.ClearProfile();
     EXPECT_EQ(Xml(profile).find("SubUID"), std::string::npos);
 }
 
@@ -189,7 +189,7 @@ TEST(TcSessionProfile, ConfigsAndTheirDigest) {
     profile.UpdateSessionUsed(1234);
     EXPECT_NE(Xml(profile).find("SessionUsed=\"1234\""), std::string::npos);
     char sz[8];
-    EXPECT_EQ(profile.SaveToBuffer(sz, sizeof(sz)), 0);  // does not fit
+    EXPECT_EQ(profile.SaveProfileToBuffer(sz, sizeof(sz)), 0);  // does not fit
 }
 
 TEST(TcSessionProfile, TunnelAndSecurityTexts) {
