@@ -130,7 +130,7 @@
 class CMainCalcInterface;
 class QimAlphaView;
 class ZstCalcEngine;
-struct tag_HostBarRecord;
+struct HostBarRecord;
 struct tag_INDEXINFO;
 class ColourInfo;
 struct _EQIMCOLORREF;
@@ -318,7 +318,7 @@ public:
     // (its number stored), else the breed's default when it was deleted.
     const tag_INDEXINFO* PaneFormula(int32_t nPane);
     // The host bar records of the first n bars.
-    std::vector<tag_HostBarRecord> HostRecords(size_t n) const;
+    std::vector<HostBarRecord> HostRecords(size_t n) const;
 
     // ------------------------------------------------------------------
     // Value ranges, scales and axis texts.
