@@ -58,6 +58,14 @@ float FxtChipHost::GetAxisTop(int32_t n) const {
     return m_chart.GetAxisTop(n);
 }
 
+void FxtChipHost::OnCloseChip() {
+    m_chart.OnCloseChip();
+}
+
+void FxtChipHost::OnChipHelp() {
+    if (m_chart.m_delegate != nullptr) m_chart.m_delegate->OnChipHelp();
+}
+
 FxtChipHost& EQimFxtView::ChipHost() {
     if (!m_chiphost) m_chiphost = std::make_unique<FxtChipHost>(*this);
     return *m_chiphost;

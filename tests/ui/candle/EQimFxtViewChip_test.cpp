@@ -80,7 +80,9 @@ TEST_F(FxtChipTest, ChipViewInTheRightStripAndTheChartsAnswers) {
     EXPECT_EQ(draw->m_chipview->Alpha(), 1.0);
     EXPECT_GT(draw->m_chipview->Frame().size.height, 0);
     EXPECT_EQ(draw->m_chipview->m_pparent, &view->ChipHost());
-    view->OnCloseChip();
+    EXPECT_EQ(draw->m_chipview->m_chipdelegate, &view->ChipHost());
+    // The chip view's close button turns the chips off on the chart.
+    draw->m_chipview->OnChipViewClose();
     EXPECT_FALSE(view->m_bmobilechipflag);
     EXPECT_EQ(draw->m_chipview->Alpha(), 0.0);
     EXPECT_EQ(draw->m_chipview->Frame().size.width, 0);
@@ -114,6 +116,7 @@ TEST_F(FxtChipTest, DrawingViewOutlivingTheChartForgetsIt) {
     view->PreDealloc();
     EXPECT_EQ(draw->m_pparent, nullptr);
     EXPECT_EQ(draw->m_chipview->m_pparent, nullptr);
+    EXPECT_EQ(draw->m_chipview->m_chipdelegate, nullptr);
     // A pass without an owner paints nothing and asks nothing.
     draw->drawTheView();
     draw->drawChip();
