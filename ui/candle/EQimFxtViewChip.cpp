@@ -59,7 +59,9 @@ float FxtChipHost::GetAxisTop(int32_t n) const {
 }
 
 void FxtChipHost::OnCloseChip() {
-    m_chart.OnCloseChip();
+    // As the chart's own chip label turns the chips off: the panes take the
+    // room back.
+    if (m_chart.m_bmobilechipflag) m_chart.OnChipClick();
 }
 
 void FxtChipHost::OnChipHelp() {
