@@ -80,8 +80,8 @@ void FmlFillBuiltinRecord(const tag_FmlBuiltinFormula& entry, int nIndex, tag_IN
     for (int k = 0; k < entry.nLineNum && k < kFmlBuiltinMaxLines; ++k) {
         tag_LineInfo& line = pRecord->aLine[k];
         FmlCopyText(line.acName, sizeof(line.acName), entry.apszLine[k]);
-        line.nColor = -1;
-        line.nThick = 1;
+        line.nLineColor = -1;
+        line.nLineThick = 1;
     }
     pRecord->nAxisType = entry.nAxisType;
     pRecord->nAddXAxisNum = entry.nAddXAxisNum;

@@ -316,9 +316,9 @@ void FmlDecodeRecord(const uint8_t* pBytes, tag_INDEXINFO* pRecord) {
     pRecord->nLineNum = in.U8();
     for (tag_LineInfo& line : pRecord->aLine) {
         in.Bytes(line.acName, sizeof(line.acName));
-        line.nStyle = static_cast<int32_t>(in.U32());
-        line.nColor = static_cast<int32_t>(in.U32());
-        line.nThick = static_cast<int32_t>(in.U32());
+        line.nLineStyle = static_cast<int32_t>(in.U32());
+        line.nLineColor = static_cast<int32_t>(in.U32());
+        line.nLineThick = static_cast<int32_t>(in.U32());
         Terminate(line.acName);
     }
     pRecord->nAxisType = in.U8();
@@ -361,9 +361,9 @@ void FmlEncodeRecord(const tag_INDEXINFO& record, uint8_t* pBytes) {
     out.U8(record.nLineNum);
     for (const tag_LineInfo& line : record.aLine) {
         out.Bytes(line.acName, sizeof(line.acName));
-        out.U32(static_cast<uint32_t>(line.nStyle));
-        out.U32(static_cast<uint32_t>(line.nColor));
-        out.U32(static_cast<uint32_t>(line.nThick));
+        out.U32(static_cast<uint32_t>(line.nLineStyle));
+        out.U32(static_cast<uint32_t>(line.nLineColor));
+        out.U32(static_cast<uint32_t>(line.nLineThick));
     }
     out.U8(record.nAxisType);
     out.U8(record.nAddXAxisNum);

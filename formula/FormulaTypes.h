@@ -86,9 +86,9 @@ struct tag_ParaInfo {
 // One output line (28 bytes), filled by the compiler and read by the charts.
 struct tag_LineInfo {
     char acName[kFmlNameBytes];  // empty for an unnamed output
-    int32_t nStyle;              // line-style code or colour index, default 0
-    int32_t nColor;              // 0x00BBGGRR, -1 for none
-    int32_t nThick;              // 0 to 9, default 1
+    int32_t nLineStyle;          // line-style code or colour index, default 0
+    int32_t nLineColor;          // 0x00BBGGRR, -1 for none
+    int32_t nLineThick;          // 0 to 9, default 1
 };
 
 // The formula record (5088 bytes, packed). It is also the record format of

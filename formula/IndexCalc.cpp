@@ -50,7 +50,7 @@ int RecordBytesOf(int nPeriod) {
 }
 
 void ConvertBar(const unsigned char* pHost, tag_BarRecord* pBar) {
-    tag_HostBarRecord host;
+    HostBarRecord host;
     std::memcpy(&host, pHost, sizeof(host));
     pBar->nYear = static_cast<uint16_t>(host.nDate / 10000);
     pBar->nMonth = static_cast<uint8_t>(host.nDate / 100 % 100);
@@ -185,7 +185,7 @@ int CIndexCalc::SetData(const char* pszCode, int16_t nMarket, int16_t nPeriod, c
     }
     auto* pBars = static_cast<tag_BarRecord*>(m_pData);
     for (int32_t i = 0; i < nCount; ++i)
-        ConvertBar(pIn + static_cast<size_t>(i) * sizeof(tag_HostBarRecord), &pBars[i]);
+        ConvertBar(pIn + static_cast<size_t>(i) * sizeof(HostBarRecord), &pBars[i]);
     return nCount;
 }
 

@@ -12,7 +12,7 @@
 
 #pragma pack(push, 1)
 // One bar as a host hands it in (44 bytes), oldest first.
-struct tag_HostBarRecord {
+struct HostBarRecord {
     int64_t nDate;     // yyyymmdd
     int64_t nSeconds;  // time of day
     float fOpen;
@@ -24,7 +24,7 @@ struct tag_HostBarRecord {
     uint8_t abExtra[4];  // two 16-bit issue counts of an index, or a float
 };
 #pragma pack(pop)
-static_assert(sizeof(tag_HostBarRecord) == 44);
+static_assert(sizeof(HostBarRecord) == 44);
 
 // Record kinds SetData keeps as they are, with their record sizes.
 enum : int {
@@ -43,7 +43,7 @@ class CCalcBase {
 public:
     virtual ~CCalcBase() = default;
     // Stores the security and converts the host's records (bar periods 0 to
-    // 24: tag_HostBarRecord; kinds 103 to 105 kept as they are); returns the
+    // 24: HostBarRecord; kinds 103 to 105 kept as they are); returns the
     // count. The buffer of the previous data is kept when the new data fits.
     virtual int SetData(const char* pszCode, int16_t nMarket, int16_t nPeriod, const void* pRecords,
                         int32_t nCount, uint8_t nHostFlag) = 0;

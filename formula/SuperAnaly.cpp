@@ -146,7 +146,7 @@ bool SuperAnaly::Compile(tag_INDEXINFO* pRecord) {
     if (!CheckNames()) return false;
 
     for (tag_LineInfo& line : pRecord->aLine)
-        line.nStyle = 0;
+        line.nLineStyle = 0;
     m_nOwnKey = FmlOwnKey(pRecord);
     FmlBeginReferences(pRecord, m_nOwnKey);
     bool bOk = CompileText();

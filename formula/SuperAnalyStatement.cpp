@@ -169,9 +169,9 @@ bool SuperAnaly::TakeSuffixes() {
     // as the 101st output, or is a variable whose attributes are dropped.
     tag_LineInfo* pLine =
         m_nLineCount < kFmlMaxLines ? &m_pRecord->aLine[m_nLineCount] : &m_lineScratch;
-    pLine->nStyle = 0;
-    pLine->nColor = -1;
-    pLine->nThick = 1;
+    pLine->nLineStyle = 0;
+    pLine->nLineColor = -1;
+    pLine->nLineThick = 1;
     if (!DropTrailingCommas()) return false;
 
     bool bCandle = m_pRecord->nSet == kFmlGroupCandle;
@@ -184,9 +184,9 @@ bool SuperAnaly::TakeSuffixes() {
             if (m_nWordCount == 1) return FailWord(*pLast, kFmlMsgColorMisplaced);
             --m_nWordCount;
             if (bCandle) {
-                if (pLine->nStyle == 0) pLine->nStyle = g_aFmlColor[nColor].nIndex;
-            } else if (pLine->nColor == -1) {
-                pLine->nColor = static_cast<int32_t>(g_anFmlColorRgb[nColor]);
+                if (pLine->nLineStyle == 0) pLine->nLineStyle = g_aFmlColor[nColor].nIndex;
+            } else if (pLine->nLineColor == -1) {
+                pLine->nLineColor = static_cast<int32_t>(g_anFmlColorRgb[nColor]);
             }
             if (!DropTrailingCommas()) return false;
             bChanged = bNamed = true;
@@ -198,7 +198,7 @@ bool SuperAnaly::TakeSuffixes() {
                 return FailWord(*pLast, kFmlMsgStyleNotDrawing);
             if (m_nWordCount == 1) return FailWord(*pLast, kFmlMsgStyleMisplaced);
             --m_nWordCount;
-            if (pLine->nStyle == 0) pLine->nStyle = g_aFmlStyle[nStyle].nCode;
+            if (pLine->nLineStyle == 0) pLine->nLineStyle = g_aFmlStyle[nStyle].nCode;
             if (!DropTrailingCommas()) return false;
             bChanged = bNamed = true;
         }
@@ -213,7 +213,7 @@ bool SuperAnaly::TakeSuffixes() {
             uint32_t nRgb = 0;
             if (!ParseColorWord(pszText, nColorPos, &nRgb))
                 return FailWord(*pLast, kFmlMsgBadColor);
-            if (pLine->nColor == -1) pLine->nColor = static_cast<int32_t>(nRgb);
+            if (pLine->nLineColor == -1) pLine->nLineColor = static_cast<int32_t>(nRgb);
             --m_nWordCount;
             if (!DropTrailingCommas()) return false;
             bChanged = true;
@@ -226,9 +226,9 @@ bool SuperAnaly::TakeSuffixes() {
                 if (!ParseThickness(pszText, nThickPos, &nThick)) {
                     return FailWord(*pLast, kFmlMsgBadThickness);
                 }
-                if (pLine->nThick == 1) pLine->nThick = nThick;
+                if (pLine->nLineThick == 1) pLine->nLineThick = nThick;
             } else if (bFrame) {
-                if (pLine->nThick == 1) pLine->nThick = kThickFrame;
+                if (pLine->nLineThick == 1) pLine->nLineThick = kThickFrame;
             }
             if (nThickPos >= 0 || bFrame) {
                 --m_nWordCount;

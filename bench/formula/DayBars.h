@@ -14,14 +14,14 @@ namespace benchbars {
 constexpr int kBars = 1000000;
 constexpr float kAdjustment = 0.9876543f;
 
-inline const std::vector<tag_HostBarRecord>& HostBars() {
-    static const std::vector<tag_HostBarRecord> s_bars = [] {
+inline const std::vector<HostBarRecord>& HostBars() {
+    static const std::vector<HostBarRecord> s_bars = [] {
         std::mt19937 rng(29);
         auto uniform = [&rng](int a, int b) {
             return std::uniform_int_distribution<int>(a, b)(rng);
         };
         auto cents = [](int n) { return static_cast<float>(n / 100.0); };
-        std::vector<tag_HostBarRecord> bars(kBars);
+        std::vector<HostBarRecord> bars(kBars);
         int nClose = 5000;
         for (int i = 0; i < kBars; ++i) {
             nClose += uniform(-30, 30) + (nClose < 5000 ? 1 : -1);
@@ -29,7 +29,7 @@ inline const std::vector<tag_HostBarRecord>& HostBars() {
             int nHigh = nClose + uniform(0, 40);
             int nLow = nClose - uniform(0, 40);
             if (nLow < 1) nLow = 1;
-            tag_HostBarRecord& bar = bars[i];
+            HostBarRecord& bar = bars[i];
             bar.nDate = 19900101 + (i / 336) * 10000 + (i / 28 % 12) * 100 + i % 28;
             bar.fClose = cents(nClose);
             bar.fHigh = cents(nHigh);
@@ -45,10 +45,10 @@ inline const std::vector<tag_HostBarRecord>& HostBars() {
 
 // The same bars with their prices off the cent grid, as adjusted prices and
 // computed series are: each price times one factor.
-inline const std::vector<tag_HostBarRecord>& OffGridHostBars() {
-    static const std::vector<tag_HostBarRecord> s_bars = [] {
-        std::vector<tag_HostBarRecord> bars = HostBars();
-        for (tag_HostBarRecord& bar : bars) {
+inline const std::vector<HostBarRecord>& OffGridHostBars() {
+    static const std::vector<HostBarRecord> s_bars = [] {
+        std::vector<HostBarRecord> bars = HostBars();
+        for (HostBarRecord& bar : bars) {
             bar.fOpen *= kAdjustment;
             bar.fHigh *= kAdjustment;
             bar.fLow *= kAdjustment;

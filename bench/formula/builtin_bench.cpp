@@ -33,9 +33,9 @@ using benchbars::kBars;
 
 std::vector<chart::Record>& TheRecords() {
     static std::vector<chart::Record> s_records = [] {
-        const std::vector<tag_HostBarRecord>& bars = HostBars();
+        const std::vector<HostBarRecord>& bars = HostBars();
         tag_BarRecord last = {};
-        const tag_HostBarRecord& host = bars.back();
+        const HostBarRecord& host = bars.back();
         last.fOpen = host.fOpen;
         last.fHigh = host.fHigh;
         last.fLow = host.fLow;
@@ -120,7 +120,7 @@ void RunBuiltin(benchmark::State& state, int nIndex) {
         state.SkipWithError("no calculation object");
         return;
     }
-    const std::vector<tag_HostBarRecord>& bars = HostBars();
+    const std::vector<HostBarRecord>& bars = HostBars();
     pCalc->SetData("600000", 1, 4, bars.data(), kBars, 0);
     float* apOutputs[kFmlMaxLines] = {};
     for (int j = 0; j < nLines; ++j)

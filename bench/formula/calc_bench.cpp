@@ -27,7 +27,7 @@ namespace {
 constexpr int kBars = 1000000;
 
 struct Setup {
-    std::vector<tag_HostBarRecord> host;
+    std::vector<HostBarRecord> host;
     tag_INDEXINFO aRecords[3] = {};
     tag_INDEXINFO* apGroup[3] = {};
 
@@ -38,7 +38,7 @@ struct Setup {
         for (int i = 0; i < kBars; ++i) {
             fClose += step(rng);
             if (fClose < 1.0f) fClose = 1.0f;
-            tag_HostBarRecord bar = {};
+            HostBarRecord bar = {};
             bar.nDate = 19900101 + (i / 336) * 10000 + (i / 28 % 12) * 100 + i % 28;
             bar.fOpen = bar.fHigh = bar.fLow = bar.fClose = fClose;
             bar.fVolume = 1000;
@@ -358,11 +358,11 @@ BENCHMARK(BM_SetData_Ours)->Unit(benchmark::kMillisecond);
 
 // The conversion alone, into records allocated once.
 void BM_SetData_Ref(benchmark::State& state) {
-    const std::vector<tag_HostBarRecord>& host = Data().host;
+    const std::vector<HostBarRecord>& host = Data().host;
     std::vector<tag_BarRecord> bars(kBars + 1);
     for (auto _ : state) {
         for (int i = 0; i < kBars; ++i) {
-            const tag_HostBarRecord& in = host[i];
+            const HostBarRecord& in = host[i];
             tag_BarRecord& out = bars[i];
             out.nYear = static_cast<uint16_t>(in.nDate / 10000);
             out.nMonth = static_cast<uint8_t>(in.nDate / 100 % 100);

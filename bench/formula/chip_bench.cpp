@@ -29,14 +29,14 @@ constexpr int kLowCents = 1000;
 constexpr int kHighCents = 3001;
 constexpr int kWindow = 5;
 
-std::vector<tag_HostBarRecord> MakeBars() {
+std::vector<HostBarRecord> MakeBars() {
     std::mt19937 rng(5);
     auto uniform = [&rng](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
-    std::vector<tag_HostBarRecord> bars(kBars);
+    std::vector<HostBarRecord> bars(kBars);
     int nClose = 2000;
     for (int i = 0; i < kBars; ++i) {
         nClose = std::clamp(nClose + uniform(-30, 30), kLowCents + 40, kHighCents - 41);
-        tag_HostBarRecord& bar = bars[i];
+        HostBarRecord& bar = bars[i];
         bar.nDate = 20000101 + (i / 336) * 10000 + (i / 28 % 12) * 100 + i % 28;
         bar.fClose = static_cast<float>(nClose / 100.0);
         bar.fHigh = static_cast<float>((nClose + uniform(0, 40)) / 100.0);
@@ -49,8 +49,8 @@ std::vector<tag_HostBarRecord> MakeBars() {
     return bars;
 }
 
-const std::vector<tag_HostBarRecord>& Bars() {
-    static std::vector<tag_HostBarRecord> s_bars = MakeBars();
+const std::vector<HostBarRecord>& Bars() {
+    static std::vector<HostBarRecord> s_bars = MakeBars();
     return s_bars;
 }
 
@@ -74,7 +74,7 @@ void RunOurs(benchmark::State& state, const char* pszText) {
     FmlSetFormulaGroup(0, apGroup, 1);
     FmlSetDataCallback(&Host);
     auto pCalc = std::make_unique<CIndexCalc>(1);
-    const std::vector<tag_HostBarRecord>& bars = Bars();
+    const std::vector<HostBarRecord>& bars = Bars();
     pCalc->SetData("600000", 1, 4, bars.data(), kBars, 0);
     float* pfOut = pCalc->AllocResult(kBars);
     float* apOut[kFmlMaxLines] = {pfOut};
@@ -109,7 +109,7 @@ struct Floor {
         int c = static_cast<int>(fPrice * 100.0f) - (kLowCents + 1);
         return std::clamp(c, 0, static_cast<int>(cells.size()) - 1);
     }
-    float Add(const tag_HostBarRecord& bar) {
+    float Add(const HostBarRecord& bar) {
         if (hi >= lo) cblas_sscal(hi - lo + 1, 1.0f - bar.fVolume / kCapital, cells.data() + lo, 1);
         int l = Cell(bar.fLow), h = Cell(bar.fHigh);
         lo = std::min(lo, l);
@@ -131,7 +131,7 @@ void BM_ChipLWinner_Ours(benchmark::State& state) {
 }
 
 void Whole(benchmark::State& state) {
-    const std::vector<tag_HostBarRecord>& bars = Bars();
+    const std::vector<HostBarRecord>& bars = Bars();
     for (auto _ : state) {
         Floor floor;
         float fSum = 0;
@@ -148,7 +148,7 @@ void BM_ChipWinner_RefBlas(benchmark::State& state) {
     Whole(state);
 }
 void BM_ChipLWinner_RefBlas(benchmark::State& state) {
-    const std::vector<tag_HostBarRecord>& bars = Bars();
+    const std::vector<HostBarRecord>& bars = Bars();
     Floor floor;
     for (auto _ : state) {
         float fSum = 0;

@@ -710,7 +710,7 @@ struct Case {
     bool bOffGrid = false;        // over OffGridHostBars
 };
 
-const std::vector<tag_HostBarRecord>& BarsOf(const Case& c) {
+const std::vector<HostBarRecord>& BarsOf(const Case& c) {
     return c.bOffGrid ? benchbars::OffGridHostBars() : HostBars();
 }
 

@@ -40,16 +40,16 @@ const char* const kCciText =
     "TYP:=(HIGH+LOW+CLOSE)/3;\r\nCCI:(TYP-MA(TYP,N))/(0.015*AVEDEV(TYP,N));";
 
 // Day bars of a random walk on a one-cent grid.
-std::vector<tag_HostBarRecord> MakeHostBars(int n) {
+std::vector<HostBarRecord> MakeHostBars(int n) {
     std::mt19937 rng(31);
     std::uniform_int_distribution<int> step(-30, 30);
     std::uniform_int_distribution<int> spread(0, 40);
-    std::vector<tag_HostBarRecord> host;
+    std::vector<HostBarRecord> host;
     int nCents = 2000;
     for (int i = 0; i < n; ++i) {
         nCents += step(rng);
         if (nCents < 100) nCents = 100 + spread(rng);
-        tag_HostBarRecord bar = {};
+        HostBarRecord bar = {};
         bar.nDate = 19900101 + (i / 336) * 10000 + (i / 28 % 12) * 100 + i % 28;
         bar.fClose = static_cast<float>(nCents) / 100.0f;
         bar.fOpen = bar.fClose;
@@ -61,8 +61,8 @@ std::vector<tag_HostBarRecord> MakeHostBars(int n) {
     return host;
 }
 
-const std::vector<tag_HostBarRecord>& HostBars() {
-    static const std::vector<tag_HostBarRecord> s_bars = MakeHostBars(kBars);
+const std::vector<HostBarRecord>& HostBars() {
+    static const std::vector<HostBarRecord> s_bars = MakeHostBars(kBars);
     return s_bars;
 }
 

@@ -302,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bars[11].fHigh = std::numeric_limits<float>::infinity();
         bars[kBars - 1].fLow = FmlInvalidValue();
     }
-    std::vector<tag_HostBarRecord> host(bars.size());
+    std::vector<HostBarRecord> host(bars.size());
     for (size_t i = 0; i < bars.size(); ++i) {
         const tag_BarRecord& bar = bars[i];
         host[i] = {bar.nYear * 10000 + bar.nMonth * 100 + bar.nDay,

@@ -290,7 +290,7 @@ TEST_F(BuiltinEngine, MacdGivesThreeLinesTheThirdAColourStick) {
     ASSERT_EQ(run.nResult, 0);
     ASSERT_EQ(pMacd->nLineNum, 3);
     EXPECT_STREQ(pMacd->aLine[2].acName, "MACD");
-    EXPECT_EQ(static_cast<int>(pMacd->aLine[2].nStyle), 2);  // COLORSTICK
+    EXPECT_EQ(static_cast<int>(pMacd->aLine[2].nLineStyle), 2);  // COLORSTICK
     std::vector<float> fast = ReferenceEma(closes, 12), slow = ReferenceEma(closes, 26);
     std::vector<float> dif(closes.size());
     for (size_t i = 0; i < closes.size(); ++i)

@@ -64,10 +64,10 @@ inline std::vector<tag_BarRecord> DayBars(const std::vector<float>& closes) {
     return bars;
 }
 
-inline std::vector<tag_HostBarRecord> ToHost(const std::vector<tag_BarRecord>& bars) {
-    std::vector<tag_HostBarRecord> host;
+inline std::vector<HostBarRecord> ToHost(const std::vector<tag_BarRecord>& bars) {
+    std::vector<HostBarRecord> host;
     for (const tag_BarRecord& bar : bars) {
-        tag_HostBarRecord record = {};
+        HostBarRecord record = {};
         record.nDate = bar.nYear * 10000 + bar.nMonth * 100 + bar.nDay;
         record.nSeconds = bar.nHour * 3600 + bar.nMinute * 60 + bar.nSecond;
         record.fOpen = bar.fOpen;
@@ -270,7 +270,7 @@ protected:
                      int nLines = 4, const char* pszCode = "600000", int nMarket = 1,
                      float fPrefill = 0.0f) {
         CIndexCalc calc(1);
-        std::vector<tag_HostBarRecord> host = ToHost(bars);
+        std::vector<HostBarRecord> host = ToHost(bars);
         calc.SetData(pszCode, static_cast<int16_t>(nMarket), static_cast<int16_t>(nPeriod),
                      host.data(), static_cast<int32_t>(host.size()), 0);
         CalcRun run;

@@ -67,7 +67,7 @@ inline CalcRun RunThrough(CMainCalcInterface& engine, int nIndex,
     CCalcBase* pCalc = engine.CreateIndexCalc(1);
     CalcRun run;
     if (pCalc == nullptr) return run;
-    std::vector<tag_HostBarRecord> host = ToHost(bars);
+    std::vector<HostBarRecord> host = ToHost(bars);
     pCalc->SetData("600000", 1, 4, host.data(), static_cast<int32_t>(host.size()), 0);
     std::vector<float*> buffers;
     float* apOutputs[kFmlMaxLines] = {};

@@ -39,11 +39,11 @@ Formula MakeFormula(const char* pszCode, const std::string& text, int nSeed) {
     }
     r.nLineNum = 2;
     std::strcpy(r.aLine[0].acName, "OUT1");
-    r.aLine[0].nColor = 0x00FF00;
-    r.aLine[0].nThick = 2;
-    r.aLine[1].nStyle = 2;
-    r.aLine[1].nColor = -1;
-    r.aLine[1].nThick = 1;
+    r.aLine[0].nLineColor = 0x00FF00;
+    r.aLine[0].nLineThick = 2;
+    r.aLine[1].nLineStyle = 2;
+    r.aLine[1].nLineColor = -1;
+    r.aLine[1].nLineThick = 1;
     r.nAxisType = 5;
     r.nAddXAxisNum = 1;
     r.afAddXAxis[0] = -0.25f;

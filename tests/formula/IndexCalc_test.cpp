@@ -110,7 +110,7 @@ TEST_F(IndexCalcTest, MacdMatchesAnIndependentReference) {
 
 TEST_F(IndexCalcTest, SetDataConvertsHostBars) {
     CIndexCalc calc(1);
-    tag_HostBarRecord host = {};
+    HostBarRecord host = {};
     host.nDate = 20240131;
     host.nSeconds = 34200;
     host.fOpen = 1;
@@ -144,7 +144,7 @@ TEST_F(IndexCalcTest, SetDataConvertsHostBars) {
 
 TEST_F(IndexCalcTest, SetDataKeepsItsBufferWhileTheDataFit) {
     tag_INDEXINFO* pRecord = AddFormula("X:CLOSE*2;");
-    std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2, 3, 4}));
+    std::vector<HostBarRecord> host = ToHost(DayBars({1, 2, 3, 4}));
     std::vector<float> line(FmlSeriesFloats(4));
     float* apOutputs[kFmlMaxLines] = {line.data()};
     CIndexCalc calc(1);
@@ -171,7 +171,7 @@ TEST_F(IndexCalcTest, SetDataKeepsItsBufferWhileTheDataFit) {
     EXPECT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), -1);
 
     // More bars than ever: a larger buffer, and the runs go on.
-    std::vector<tag_HostBarRecord> more = ToHost(DayBars(std::vector<float>(100, 5.0f)));
+    std::vector<HostBarRecord> more = ToHost(DayBars(std::vector<float>(100, 5.0f)));
     ASSERT_EQ(calc.SetData("600000", 1, 4, more.data(), 100, 0), 100);
     std::vector<float> wide(FmlSeriesFloats(100));
     apOutputs[0] = wide.data();
@@ -204,7 +204,7 @@ TEST_F(IndexCalcTest, BarFieldsFollowEachSetDataIntoTheSameBuffer) {
         apOutputs[j] = lines[j].data();
     for (float fBase : {5.0f, 7.0f, 7.0f, 5.0f}) {
         SCOPED_TRACE(fBase);
-        std::vector<tag_HostBarRecord> host = ToHost(bars(fBase));
+        std::vector<HostBarRecord> host = ToHost(bars(fBase));
         ASSERT_EQ(calc.SetData("600000", 1, 4, host.data(), 3, 0), 3);
         for (int nRun = 0; nRun < 2; ++nRun) {
             ASSERT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
@@ -217,7 +217,7 @@ TEST_F(IndexCalcTest, BarFieldsFollowEachSetDataIntoTheSameBuffer) {
             EXPECT_EQ(lines[6][2], fBase + 2 + fBase + 12);
             EXPECT_EQ(lines[7][2], fBase + 1.5f);
         }
-        std::vector<tag_HostBarRecord> shifted = ToHost(bars(fBase + 100));
+        std::vector<HostBarRecord> shifted = ToHost(bars(fBase + 100));
         ASSERT_EQ(other.SetData("600000", 1, 4, shifted.data(), 3, 0), 3);
         ASSERT_EQ(other.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
         EXPECT_EQ(lines[3][2], fBase + 102);
@@ -226,7 +226,7 @@ TEST_F(IndexCalcTest, BarFieldsFollowEachSetDataIntoTheSameBuffer) {
 
 TEST_F(IndexCalcTest, RunsFailWithoutUsableBars) {
     tag_INDEXINFO* pRecord = AddFormula("X:CLOSE;");
-    std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2, 3}));
+    std::vector<HostBarRecord> host = ToHost(DayBars({1, 2, 3}));
     std::vector<float> line(FmlSeriesFloats(3));
     float* apOutputs[kFmlMaxLines] = {line.data()};
     struct Case {
@@ -259,7 +259,7 @@ TEST_F(IndexCalcTest, RunsFailWithoutUsableBars) {
 
 TEST_F(IndexCalcTest, MissingFormulasSetTheNotFoundFlag) {
     Add(kFmlGroupIndicator, "BOLL", "MID:MA(CLOSE,20);");
-    std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2, 3}));
+    std::vector<HostBarRecord> host = ToHost(DayBars({1, 2, 3}));
     CIndexCalc calc(1);
     calc.SetData("600000", 1, 4, host.data(), 3, 0);
     std::vector<float> line(FmlSeriesFloats(3));
@@ -318,7 +318,7 @@ TEST_F(IndexCalcTest, ExtraValueAndModeReachTheContext) {
     });
     tag_INDEXINFO* pRecord = AddNative("PEEK", {"P"});
     CIndexCalc calc(7);
-    std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2}));
+    std::vector<HostBarRecord> host = ToHost(DayBars({1, 2}));
     calc.SetData("600000", 1, 4, host.data(), 2, 0);
     float* apOutputs[kFmlMaxLines] = {};
     EXPECT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 42), 0);

@@ -305,7 +305,7 @@ TEST_F(HandProgramTest, VariablesReadBeforeTheirAssignmentHoldTheMarker) {
         five,
         Node(kFmlNodeOperator, kFmlOpOutput, {0, 5}),
     });
-    std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2}));
+    std::vector<HostBarRecord> host = ToHost(DayBars({1, 2}));
     CIndexCalc calc(1);
     calc.SetData("600000", 1, 4, host.data(), 2, 0);
     std::vector<std::vector<float>> lines(3, std::vector<float>(14, 0.0f));
@@ -358,7 +358,7 @@ protected:
         std::vector<tag_INDEXINFO*> records;
         for (const std::string& strText : texts)
             records.push_back(AddFormula(strText));
-        std::vector<tag_HostBarRecord> host = ToHost(bars);
+        std::vector<HostBarRecord> host = ToHost(bars);
         CIndexCalc calc(1);
         calc.SetData("600000", 1, 4, host.data(), static_cast<int32_t>(host.size()), 0);
         std::vector<std::vector<std::vector<float>>> runs;

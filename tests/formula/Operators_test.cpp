@@ -125,7 +125,7 @@ TEST_F(OperatorTest, DrawingsPassThroughArithmetic) {
 TEST_F(OperatorTest, PlainLinesAfterADrawingHaveClearPlanes) {
     tag_INDEXINFO* pDrawing = AddFormula("X:STICKLINE(1,CLOSE,1,1,1);");
     tag_INDEXINFO* pPlain = AddFormula("X:CLOSE+1;Y:CLOSE;");
-    std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2, 3}));
+    std::vector<HostBarRecord> host = ToHost(DayBars({1, 2, 3}));
     CIndexCalc calc(1);
     calc.SetData("600000", 1, 4, host.data(), 3, 0);
     std::vector<float> first(20, 0.0f);

@@ -52,14 +52,14 @@ TEST_F(Statements, DrawingSuffixes) {
         CompileOutcome outcome = CompileText(c.pszText, c.nGroup);
         ASSERT_TRUE(outcome.bOk) << c.pszText << " " << outcome;
         tag_LineInfo line = Line(0);
-        EXPECT_EQ(line.nStyle, c.nStyle) << c.pszText;
-        EXPECT_EQ(line.nColor, c.nColor) << c.pszText;
-        EXPECT_EQ(line.nThick, c.nThick) << c.pszText;
+        EXPECT_EQ(line.nLineStyle, c.nStyle) << c.pszText;
+        EXPECT_EQ(line.nLineColor, c.nColor) << c.pszText;
+        EXPECT_EQ(line.nLineThick, c.nThick) << c.pszText;
     }
     // Attributes of a variable are accepted and dropped.
     ASSERT_TRUE(CompileText("V1:=C,COLORRED,LINETHICK3;X:V1;").bOk);
-    EXPECT_EQ(Line(0).nColor, -1);
-    EXPECT_EQ(Line(0).nThick, 1);
+    EXPECT_EQ(Line(0).nLineColor, -1);
+    EXPECT_EQ(Line(0).nLineThick, 1);
 }
 
 TEST_F(Statements, SuffixErrors) {

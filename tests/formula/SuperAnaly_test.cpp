@@ -62,9 +62,9 @@ TEST_F(BuiltinFormulas, SuffixesGiveTheLinesTheirAttributes) {
         {pGstq->aLine[2], 0, -1, 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.line.nStyle, c.nStyle) << c.line.acName;
-        EXPECT_EQ(c.line.nColor, c.nColor) << c.line.acName;
-        EXPECT_EQ(c.line.nThick, c.nThick) << c.line.acName;
+        EXPECT_EQ(c.line.nLineStyle, c.nStyle) << c.line.acName;
+        EXPECT_EQ(c.line.nLineColor, c.nColor) << c.line.acName;
+        EXPECT_EQ(c.line.nLineThick, c.nThick) << c.line.acName;
     }
 }
 

@@ -69,7 +69,10 @@ const tagEQIMCLRCFG& DataFxtDrawViewEx::Colours() const {
 void DataFxtDrawViewEx::setM_pparent(EQimFxtView* pOwner) {
     m_pparent = pOwner;
     // The chip view reads the chart through the chart's chip host.
-    if (m_chipview) m_chipview->m_pparent = (pOwner != nullptr ? &pOwner->ChipHost() : nullptr);
+    if (m_chipview) {
+        m_chipview->m_pparent = (pOwner != nullptr ? &pOwner->ChipHost() : nullptr);
+        m_chipview->setM_chipdelegate(m_chipview->m_pparent);
+    }
 }
 
 void DataFxtDrawViewEx::InitChipView() {
@@ -84,6 +87,7 @@ void DataFxtDrawViewEx::InitChipView() {
     m_chipview->m_pparent2 = this;
     m_chipview->SetBackgroundColor(back);
     m_chipview->m_pparent = (m_pparent != nullptr ? &m_pparent->ChipHost() : nullptr);
+    m_chipview->setM_chipdelegate(m_chipview->m_pparent);
     m_rightview->AddSubview(m_chipviewback.get());
     m_rightview->AddSubview(m_chipview.get());
     m_nchipbacktag = m_chipviewback->Tag();
@@ -228,7 +232,7 @@ void DataFxtDrawViewEx::drawTheView() {
 void DataFxtDrawViewEx::drawChip() {
     TK_CHECK_MAIN_THREAD();
     if (!m_chipview || m_chipview->Alpha() != 1.0 || m_pparent == nullptr) return;
-    m_chipview->m_pparent = (m_pparent != nullptr ? &m_pparent->ChipHost() : nullptr);
+    m_chipview->setM_chipdelegate(&m_pparent->ChipHost());
     // A chart emptied (its security gone) has no cursor bar: the rows and
     // panel of the security before would stay otherwise.
     if (m_pparent->m_AnalyseData.empty()) {
@@ -241,7 +245,7 @@ void DataFxtDrawViewEx::drawChip() {
 void DataFxtDrawViewEx::ShowChipInfo(int32_t nIndex) {
     TK_CHECK_MAIN_THREAD();
     if (!m_chipview || m_chipview->Alpha() != 1.0) return;
-    m_chipview->m_pparent = (m_pparent != nullptr ? &m_pparent->ChipHost() : nullptr);
+    m_chipview->setM_chipdelegate(m_pparent != nullptr ? &m_pparent->ChipHost() : nullptr);
     m_chipview->ShowChipInfo2(nIndex);
     m_rightview->BringSubviewToFront(m_chipview.get());
 }

@@ -134,7 +134,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
         const tag_LineInfo& line = pFormula->aLine[k];
         L.nLine = k;
         L.nMode = code == "MACD" ? 1 : 2;
-        L.nThick = line.nThick;
+        L.nThick = line.nLineThick;
         if (L.nThick == 0 && pFormula->nType != 15) L.nThick = 1;
         tk::CSaveGState save(ctx);
         ctx.SetLineWidth(L.nThick * 0.75);
@@ -142,7 +142,7 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
         ctx.SetStrokeColor(colour);
         ctx.SetFillColor(colour);
 
-        switch (static_cast<EZbStyle>(line.nStyle)) {
+        switch (static_cast<EZbStyle>(line.nLineStyle)) {
             case EZbStyle::kVolStick: {
                 const float bottom = L.Bottom();
                 for (int32_t i = L.s0; i < L.n; ++i) {
@@ -372,8 +372,8 @@ void DataFxtDrawViewEx::drawZb(tk::IDrawContext& ctx, const tk::CRect& rect,
                 }
                 if (nKind == 4 || nKind == 6 || nKind == 7 || nKind == 8 || nKind == 10 ||
                     nKind == 11) {
-                    FxtDrawTextRecords(L, nKind, static_cast<uint32_t>(line.nColor), colour, fIos,
-                                       o.currInfo.xsflag);
+                    FxtDrawTextRecords(L, nKind, static_cast<uint32_t>(line.nLineColor), colour,
+                                       fIos, o.currInfo.xsflag);
                     break;
                 }
                 // Icons and trade marks draw nothing.

@@ -130,7 +130,7 @@
 class CMainCalcInterface;
 class QimAlphaView;
 class ZstCalcEngine;
-struct tag_HostBarRecord;
+struct HostBarRecord;
 struct tag_INDEXINFO;
 class ColourInfo;
 struct _EQIMCOLORREF;
@@ -139,7 +139,7 @@ class CustomSetting;
 class EQimGetData;
 class FxtChipHost;
 class FxtDelegate;
-class FxtHisViewDelegate;
+class QimFxtHisViewDelegate;
 class PositionInfo;
 class QIMCoreSDKDelegate;
 class QIMCoreSDKDelegateios;
@@ -318,7 +318,7 @@ public:
     // (its number stored), else the breed's default when it was deleted.
     const tag_INDEXINFO* PaneFormula(int32_t nPane);
     // The host bar records of the first n bars.
-    std::vector<tag_HostBarRecord> HostRecords(size_t n) const;
+    std::vector<HostBarRecord> HostRecords(size_t n) const;
 
     // ------------------------------------------------------------------
     // Value ranges, scales and axis texts.
@@ -473,6 +473,10 @@ public:
     // change it would not see otherwise); the next pass draws them afresh.
     void DropChartImage();
     void OnExitFullScreen();
+    // The chart shows no pop-up tips and no selectable items: both do
+    // nothing.
+    void dismissAllPopTipViews() {}
+    void setSelectedItem(int32_t nItem) { (void)nItem; }
 
     // ------------------------------------------------------------------
     // Context menu, own-stock groups and the page-level queries
@@ -712,7 +716,7 @@ public:
     FxtDelegate* m_delegate = nullptr;      // not retained
     FxtDelegate* m_delegate2 = nullptr;     // not retained
     // Not retained; no object of the program is one yet.
-    FxtHisViewDelegate* m_fxtHisviewDelegate = nullptr;
+    QimFxtHisViewDelegate* m_fxtHisviewDelegate = nullptr;
     FxtDelegate* m_delegate3 = nullptr;    // not retained
     FxtDelegate* myDelegate = nullptr;     // not retained
     ZstDelegate* m_zstdelegate = nullptr;  // not retained
@@ -856,6 +860,8 @@ public:
     platform::CValue m_fzhtmlarr = platform::CValue::Array();
     platform::CValue m_fzvaluearr = platform::CValue::Array();
     platform::CValue zbArray = platform::CValue::Array();
+    platform::CValue positionArray = platform::CValue::Array();  // read by nothing
+    tk::CAffine originalTransform;                               // identity; read by nothing
 
     // --- Chip distribution (the chip source's own fields come with it) ---
     // The chip source fed with this chart's bars, and the chip view's
@@ -909,6 +915,7 @@ public:
     bool m_bmlqjtjflag = false, m_bmrqjtjflag = false, m_bupdateflag = false;
     bool m_bfirstshowflag = false;
     bool m_bv4heriflag = false;
+    bool m_bupdownflagu = false, m_bupdownflagd = false, bBlocking = false;  // read by nothing
 
     // --- Interaction state ----------------------------------------------
     int16_t m_nShowStyle = 0;
@@ -984,6 +991,11 @@ public:
     tk::TRef<NSLabelEx> m_fqlabelBack, m_fqlabel, m_laylabelBack, m_laylabel;
     tk::TRef<NSLabelEx> m_zsnamelabelBack, m_zsnameLabel, m_chiplabel, m_hplabel;
     tk::TRef<QimNSImageView> paddview, psubview;  // the zoom buttons' issue makes them
+    // Room for a host's settings and full-screen buttons, the cached
+    // pictures and the indicator bar; the chart makes none of them.
+    tk::TRef<QimNSImageView> psetview, m_preimgview_vert, m_preimgview_heri;
+    tk::TRef<tk::CView> m_fullbackview;
+    tk::TRef<EFxtSegment> m_zbsegment;
     std::vector<std::string> zbywArray, zbnameArray;
     // --- Caption labels (layoutLabel) ------------------------------------
     tk::TRef<NSLabelEx> preMa5, pMA5, preMa10, pMA10, preMa20, pMA20;
@@ -994,6 +1006,55 @@ public:
     // (vol1 … vol16 and so on) at index k − 1. Rows not made stay null.
     tk::TRef<NSLabelEx> mainzb, prevol, prezb, prezbf3, prezbf4, prezbf5;
     std::array<tk::TRef<NSLabelEx>, 16> mainzbs, vols, zbs, zbf3s, zbf4s, zbf5s;
+    // The value labels of sub-panes 3, 4 and 5 by their own names.
+    NSLabelEx* zbf3_1() const { return zbf3s[0].get(); }
+    NSLabelEx* zbf3_2() const { return zbf3s[1].get(); }
+    NSLabelEx* zbf3_3() const { return zbf3s[2].get(); }
+    NSLabelEx* zbf3_4() const { return zbf3s[3].get(); }
+    NSLabelEx* zbf3_5() const { return zbf3s[4].get(); }
+    NSLabelEx* zbf3_6() const { return zbf3s[5].get(); }
+    NSLabelEx* zbf3_7() const { return zbf3s[6].get(); }
+    NSLabelEx* zbf3_8() const { return zbf3s[7].get(); }
+    NSLabelEx* zbf3_9() const { return zbf3s[8].get(); }
+    NSLabelEx* zbf3_10() const { return zbf3s[9].get(); }
+    NSLabelEx* zbf3_11() const { return zbf3s[10].get(); }
+    NSLabelEx* zbf3_12() const { return zbf3s[11].get(); }
+    NSLabelEx* zbf3_13() const { return zbf3s[12].get(); }
+    NSLabelEx* zbf3_14() const { return zbf3s[13].get(); }
+    NSLabelEx* zbf3_15() const { return zbf3s[14].get(); }
+    NSLabelEx* zbf3_16() const { return zbf3s[15].get(); }
+    NSLabelEx* zbf4_1() const { return zbf4s[0].get(); }
+    NSLabelEx* zbf4_2() const { return zbf4s[1].get(); }
+    NSLabelEx* zbf4_3() const { return zbf4s[2].get(); }
+    NSLabelEx* zbf4_4() const { return zbf4s[3].get(); }
+    NSLabelEx* zbf4_5() const { return zbf4s[4].get(); }
+    NSLabelEx* zbf4_6() const { return zbf4s[5].get(); }
+    NSLabelEx* zbf4_7() const { return zbf4s[6].get(); }
+    NSLabelEx* zbf4_8() const { return zbf4s[7].get(); }
+    NSLabelEx* zbf4_9() const { return zbf4s[8].get(); }
+    NSLabelEx* zbf4_10() const { return zbf4s[9].get(); }
+    NSLabelEx* zbf4_11() const { return zbf4s[10].get(); }
+    NSLabelEx* zbf4_12() const { return zbf4s[11].get(); }
+    NSLabelEx* zbf4_13() const { return zbf4s[12].get(); }
+    NSLabelEx* zbf4_14() const { return zbf4s[13].get(); }
+    NSLabelEx* zbf4_15() const { return zbf4s[14].get(); }
+    NSLabelEx* zbf4_16() const { return zbf4s[15].get(); }
+    NSLabelEx* zbf5_1() const { return zbf5s[0].get(); }
+    NSLabelEx* zbf5_2() const { return zbf5s[1].get(); }
+    NSLabelEx* zbf5_3() const { return zbf5s[2].get(); }
+    NSLabelEx* zbf5_4() const { return zbf5s[3].get(); }
+    NSLabelEx* zbf5_5() const { return zbf5s[4].get(); }
+    NSLabelEx* zbf5_6() const { return zbf5s[5].get(); }
+    NSLabelEx* zbf5_7() const { return zbf5s[6].get(); }
+    NSLabelEx* zbf5_8() const { return zbf5s[7].get(); }
+    NSLabelEx* zbf5_9() const { return zbf5s[8].get(); }
+    NSLabelEx* zbf5_10() const { return zbf5s[9].get(); }
+    NSLabelEx* zbf5_11() const { return zbf5s[10].get(); }
+    NSLabelEx* zbf5_12() const { return zbf5s[11].get(); }
+    NSLabelEx* zbf5_13() const { return zbf5s[12].get(); }
+    NSLabelEx* zbf5_14() const { return zbf5s[13].get(); }
+    NSLabelEx* zbf5_15() const { return zbf5s[14].get(); }
+    NSLabelEx* zbf5_16() const { return zbf5s[15].get(); }
     tk::IDrawContext* m_context = nullptr;  // valid during a drawing pass only
     float m_dropcellheight = 0;
 

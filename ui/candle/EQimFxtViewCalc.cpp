@@ -332,9 +332,9 @@ void EQimFxtView::calZB2() {
     (void)calZBFromTcalc();
 }
 
-std::vector<tag_HostBarRecord> EQimFxtView::HostRecords(size_t n) const {
-    std::vector<tag_HostBarRecord> records(n);
-    std::memset(records.data(), 0, records.size() * sizeof(tag_HostBarRecord));
+std::vector<HostBarRecord> EQimFxtView::HostRecords(size_t n) const {
+    std::vector<HostBarRecord> records(n);
+    std::memset(records.data(), 0, records.size() * sizeof(HostBarRecord));
     const bool bOpenInterest = QimFxtView::IsVolInStock(m_gglb);
     const bool bIndex = (m_gglb == "JYSZS" || m_gglb == "BKZS" || m_gglb == "HYBKZS") &&
                         QimQuoteHosts::IsHsjSc(m_nsetcode);
@@ -349,7 +349,7 @@ std::vector<tag_HostBarRecord> EQimFxtView::HostRecords(size_t n) const {
     }
     for (size_t i = 0; i < n; ++i) {
         const Analyse_Unit& b = m_AnalyseData[i];
-        tag_HostBarRecord& r = records[i];
+        HostBarRecord& r = records[i];
         r.nDate = b.date;
         r.nSeconds = bMinutes ? static_cast<int64_t>(b.time) * 60 : 0;
         r.fOpen = b.openp;
@@ -434,7 +434,7 @@ bool EQimFxtView::calZBFromTcalc() {
 
     if (bAny) {
         // The engine's slots point at this view for its runs.
-        const std::vector<tag_HostBarRecord> records = HostRecords(static_cast<size_t>(n));
+        const std::vector<HostBarRecord> records = HostRecords(static_cast<size_t>(n));
         ClaimSharedBars();
         ZstCalcEngine plain(m_tcalc);
         ZstCalcEngine& engine = m_calcengine != nullptr ? *m_calcengine : plain;

@@ -58,6 +58,16 @@ float FxtChipHost::GetAxisTop(int32_t n) const {
     return m_chart.GetAxisTop(n);
 }
 
+void FxtChipHost::OnCloseChip() {
+    // As the chart's own chip label turns the chips off: the panes take the
+    // room back.
+    if (m_chart.m_bmobilechipflag) m_chart.OnChipClick();
+}
+
+void FxtChipHost::OnChipHelp() {
+    if (m_chart.m_delegate != nullptr) m_chart.m_delegate->OnChipHelp();
+}
+
 FxtChipHost& EQimFxtView::ChipHost() {
     if (!m_chiphost) m_chiphost = std::make_unique<FxtChipHost>(*this);
     return *m_chiphost;

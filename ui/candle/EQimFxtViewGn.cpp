@@ -122,7 +122,8 @@ void EQimFxtView::OnExitFullScreen() {
     TK_CHECK_MAIN_THREAD();
     ResetQjtj();
     CloseFxtCrosss();
-    // No pop-up tips and no cached image on this view.
+    dismissAllPopTipViews();
+    // No cached image on this view.
     const CustomSetting* pSet = m_custom.get();
     drawIndex = pSet != nullptr && pSet->bbrkfflag() != 0 && m_btwomode ? 3 : 2;
     const int32_t nKept = pSet != nullptr ? pSet->m_nklinenum() : -1;

@@ -309,9 +309,9 @@ std::optional<tk::CColor> EQimFxtView::GetLineColor(const tag_INDEXINFO* pFormul
     for (int32_t p = std::max(nStart, 0); p < nLines; ++p) {
         const tag_LineInfo& line = pFormula->aLine[p];
         const bool bOwn =
-            EQimGetData::IsRgbColor(static_cast<uint32_t>(line.nColor)) && line.nThick > 0;
+            EQimGetData::IsRgbColor(static_cast<uint32_t>(line.nLineColor)) && line.nLineThick > 0;
         if (p == nLine) {
-            if (bOwn) return EQimGetData::GetNSColor2(static_cast<uint32_t>(line.nColor));
+            if (bOwn) return EQimGetData::GetNSColor2(static_cast<uint32_t>(line.nLineColor));
             if (!eGetData) return EQimGetData::GetNSColor(_EQIMCOLORREF{});
             const auto palette = eGetData->colorcfg().HQ_ZBCOLOR;
             if (palette.empty()) return EQimGetData::GetNSColor(_EQIMCOLORREF{});

@@ -26,6 +26,8 @@ public:
     double titleHeight_chip() const override;
     std::string GetAxisPrice(int32_t n) const override;
     float GetAxisTop(int32_t n) const override;
+    void OnCloseChip() override;
+    void OnChipHelp() override;
 
     QimChipSource source;
 

@@ -22,7 +22,7 @@
 // OnSelLayGp, ClearLayZs, OnChipHelp         the same
 // OnCqCxClick:, HideQjtjView, ShowQjtjInfo:  the same
 // SwitchZstView                              SwitchZstView
-// ShowFxtHisView: (FxtHisViewDelegate)       ShowFxtHisView
+// ShowFxtHisView: (QimFxtHisViewDelegate)    ShowFxtHisView
 // clang-format on
 #pragma once
 
@@ -35,9 +35,9 @@ class Zbxxmx;
 
 // The owner of a history view beside the chart, told in the vertical layout
 // whether the cross-hair (and with it the history) is shown.
-class FxtHisViewDelegate {
+class QimFxtHisViewDelegate {
 public:
-    virtual ~FxtHisViewDelegate() = default;
+    virtual ~QimFxtHisViewDelegate() = default;
     virtual void ShowFxtHisView(bool bShown) = 0;
 };
 

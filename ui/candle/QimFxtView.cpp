@@ -428,6 +428,10 @@ void QimFxtView::ExplandFxt() {
     if (m_efxt) m_efxt->m_blrexpandflag = true;
 }
 
+void QimFxtView::EnableDragFxt() {
+    if (m_efxt) m_efxt->SetDragKLine(true);
+}
+
 void QimFxtView::setVcdelegate(QimVCProtocol* pPage) {
     vcdelegate = pPage;
     if (m_efxt) m_efxt->vcdelegate = pPage;

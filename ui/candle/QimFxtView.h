@@ -42,6 +42,7 @@
 // EnableJyAnaly:, EnableZbFlag:              EnableJyAnaly, EnableZbFlag
 // SetZsFlag:, CustomInitMsg:, CustomDragMsg  SetZsFlag, CustomInitMsg, CustomDragMsg
 // SetFxtDrawNum:, ExplandFxt                 SetFxtDrawNum, ExplandFxt
+// EnableDragFxt                              EnableDragFxt
 // setVcdelegate:, changeScheme, setFrame:    setVcdelegate, changeScheme, SetFrame
 // the four session-time operations           ZstDelegate's
 // switchToHisZst:, switchToHisZst2:top:      switchToHisZst, switchToHisZst2
@@ -161,6 +162,7 @@ public:
     void CustomDragMsg();
     void SetFxtDrawNum(int32_t nCount);
     void ExplandFxt();
+    void EnableDragFxt();
     void setVcdelegate(QimVCProtocol* pPage) override;
     // The chart and the selection panel take the hub's current scheme.
     void changeScheme() override;

@@ -51,14 +51,14 @@ std::string FileUrl(const std::string& strPath) {
 
 EQimWebGsDetailController::EQimWebGsDetailController(const tk::CRect& frame,
                                                      QIMCoreSDKDelegateios* pSdk, int32_t nGsindex,
-                                                     bool bGseditflag, bool bMainzbflag)
+                                                     bool gseditflag, bool mainzbflag)
     : tk::CView(frame), m_SDKDelegate(pSdk), m_rect(frame) {
     m_tcalc = pSdk ? pSdk->GetTCalc() : nullptr;
     m_nzbindex = nGsindex;
     if (nGsindex < 1) {
         if (nGsindex == -1) {
             m_gsinfo.nIndexNo = -1;
-            m_gsinfo.nDrawMode = bMainzbflag ? 1 : 2;
+            m_gsinfo.nDrawMode = mainzbflag ? 1 : 2;
         }
     } else {
         const tag_INDEXINFO* p = m_tcalc ? m_tcalc->GetFormulaAt(0, nGsindex) : nullptr;
@@ -69,7 +69,7 @@ EQimWebGsDetailController::EQimWebGsDetailController(const tk::CRect& frame,
             m_nzbindex = -1;
         }
     }
-    m_bgseditflag = bGseditflag;
+    m_bgseditflag = gseditflag;
     if (m_bgseditflag) m_pGsDelegate = nullptr;
     BuildView();
 }

@@ -49,7 +49,7 @@ public:
     // The overview level: index -1 for a new formula, else the formula's
     // position in the engine's group 0.
     EQimWebGsDetailController(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk, int32_t nGsindex,
-                              bool bGseditflag, bool bMainzbflag);
+                              bool gseditflag, bool mainzbflag);
     // The editing level over a copy of pGsinfo (may be null).
     EQimWebGsDetailController(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
                               const tag_INDEXINFO* pGsinfo, const std::string& oldgsname);

@@ -1,5 +1,7 @@
 #include "ui/indicators/QimSelFxtZbViewCell.h"
 
+#include <array>
+
 #include "platform/ThreadCheck.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/PositionInfo.h"
@@ -38,7 +40,22 @@ bool HasSize(const tk::CSize& s) {
     return s.width > 0 && s.height > 0;
 }
 
+// The icons of slots 0, 1, 2, left and right.
+using IconField = tk::TRef<QimNSImageView> QimSelFxtZbViewCell::*;
+constexpr std::array<IconField, 3> kLeftIcons = {
+    &QimSelFxtZbViewCell::piview1, &QimSelFxtZbViewCell::piview3, &QimSelFxtZbViewCell::piview5};
+constexpr std::array<IconField, 3> kRightIcons = {
+    &QimSelFxtZbViewCell::piview2, &QimSelFxtZbViewCell::piview4, &QimSelFxtZbViewCell::piview6};
+
 }  // namespace
+
+QimNSImageView* QimSelFxtZbViewCell::LeftIcon(int32_t nSlot) const {
+    return (this->*kLeftIcons[static_cast<size_t>(nSlot)]).get();
+}
+
+QimNSImageView* QimSelFxtZbViewCell::RightIcon(int32_t nSlot) const {
+    return (this->*kRightIcons[static_cast<size_t>(nSlot)]).get();
+}
 
 // --- QimSelFxtZbViewCell ----------------------------------------------------------------
 
@@ -67,12 +84,12 @@ QimSelFxtZbViewCell::QimSelFxtZbViewCell(const tk::CRect& frame, QIMCoreSDKDeleg
     for (int i = 0; i < kSlots; ++i) {
         label[i] = MakeLabel(text, bHeader ? kAlignLeft : kAlignRight, m_PosInfo.get());
         zone[i] = MakeLabel(text, kAlignCentre, m_PosInfo.get());
-        leftIcon[i] = tk::MakeRef<QimNSImageView>();
-        rightIcon[i] = tk::MakeRef<QimNSImageView>();
+        this->*kLeftIcons[static_cast<size_t>(i)] = tk::MakeRef<QimNSImageView>();
+        this->*kRightIcons[static_cast<size_t>(i)] = tk::MakeRef<QimNSImageView>();
         AddSubview(label[i].get());
         AddSubview(zone[i].get());
-        AddSubview(leftIcon[i].get());
-        AddSubview(rightIcon[i].get());
+        AddSubview(LeftIcon(i));
+        AddSubview(RightIcon(i));
     }
     if (bHeader) {
         // The hint.
@@ -93,14 +110,14 @@ QimSelFxtZbViewCell::QimSelFxtZbViewCell(const tk::CRect& frame, QIMCoreSDKDeleg
         const int left[kSlots] = {kParam, kAdd, kDel};
         const int right[kSlots] = {kEdit, kSub, kDel};
         for (int i = 0; i < kSlots; ++i) {
-            leftIcon[i]->SetImage(m_image[left[i]].get());
-            rightIcon[i]->SetImage(m_image[right[i]].get());
+            LeftIcon(i)->SetImage(m_image[left[i]].get());
+            RightIcon(i)->SetImage(m_image[right[i]].get());
         }
     }
     for (int i = 0; i < kSlots; ++i) {
         zone[i]->SetAlphaValue(0);
-        leftIcon[i]->SetAlphaValue(0);
-        rightIcon[i]->SetAlphaValue(0);
+        LeftIcon(i)->SetAlphaValue(0);
+        RightIcon(i)->SetAlphaValue(0);
     }
     LayoutSubviews();
 }
@@ -139,12 +156,12 @@ void QimSelFxtZbViewCell::LayoutSubviews() {
         double x;
         const tk::CSize& size;
     } icons[] = {
-        {leftIcon[0].get(), 10, m_isize[kParam]},
-        {rightIcon[0].get(), c - m_isize[kEdit].width - 10, m_isize[kEdit]},
-        {leftIcon[1].get(), c + 20, m_isize[kAdd]},
-        {rightIcon[1].get(), 2 * c - m_isize[kSub].width, m_isize[kSub]},
-        {leftIcon[2].get(), 2 * c + 30, m_isize[kDel]},
-        {rightIcon[2].get(), 3 * c + 10 - m_isize[kDel].width, m_isize[kDel]},
+        {LeftIcon(0), 10, m_isize[kParam]},
+        {RightIcon(0), c - m_isize[kEdit].width - 10, m_isize[kEdit]},
+        {LeftIcon(1), c + 20, m_isize[kAdd]},
+        {RightIcon(1), 2 * c - m_isize[kSub].width, m_isize[kSub]},
+        {LeftIcon(2), 2 * c + 30, m_isize[kDel]},
+        {RightIcon(2), 3 * c + 10 - m_isize[kDel].width, m_isize[kDel]},
     };
     for (const auto& k : icons) {
         if (!HasSize(k.size)) continue;
@@ -176,7 +193,7 @@ void QimSelFxtZbViewCell::SetImageInfo(int32_t nTab, int32_t nSection) {
     LayoutSubviews();
     for (int i = 0; i < kSlots; ++i) {
         const bool bShow = nTab == kTabEditing && !label[i]->text().empty();
-        ShowIcon(leftIcon[i].get(), bShow, m_image[kDel].get());
+        ShowIcon(LeftIcon(i), bShow, m_image[kDel].get());
         zone[i]->SetAlphaValue(bShow ? 1 : 0);
         if (bShow) {
             zone[i]->setUserInteractionEnabled(true);
@@ -188,9 +205,9 @@ void QimSelFxtZbViewCell::SetImageInfo(int32_t nTab, int32_t nSection) {
                          : nSection == 0       ? m_image[kSub].get()
                                                : m_image[kAdd].get();
     const bool bFirst = !label[0]->text().empty();
-    ShowIcon(rightIcon[0].get(), bFirst, pRight);
+    ShowIcon(RightIcon(0), bFirst, pRight);
     for (int i = 1; i < kSlots; ++i)
-        ShowIcon(rightIcon[i].get(), bFirst && !label[i]->text().empty(), pRight);
+        ShowIcon(RightIcon(i), bFirst && !label[i]->text().empty(), pRight);
 }
 
 void QimSelFxtZbViewCell::SetCurZbIndex(int32_t nFormula) {
@@ -206,12 +223,12 @@ void QimSelFxtZbViewCell::cleanscreen() {
     for (int i = 0; i < kSlots; ++i) {
         label[i]->setText("");
         m_nzbindex[i] = -1;
-        for (QimClickable* p : {static_cast<QimClickable*>(leftIcon[i].get()),
-                                static_cast<QimClickable*>(rightIcon[i].get()),
-                                static_cast<QimClickable*>(zone[i].get())})
+        for (QimClickable* p :
+             {static_cast<QimClickable*>(LeftIcon(i)), static_cast<QimClickable*>(RightIcon(i)),
+              static_cast<QimClickable*>(zone[i].get())})
             p->setUserInteractionEnabled(false);
-        leftIcon[i]->SetAlphaValue(0);
-        rightIcon[i]->SetAlphaValue(0);
+        LeftIcon(i)->SetAlphaValue(0);
+        RightIcon(i)->SetAlphaValue(0);
         zone[i]->SetAlphaValue(0);
     }
 }
@@ -226,10 +243,10 @@ void QimSelFxtZbViewCell::OnClick(tk::CPoint pt) {
     if (m_bheaderflag) return;
     for (int i = 0; i < kSlots; ++i) {
         // Hidden views count: their frames are where the slot is.
-        if (IsPtInRect(pt, leftIcon[i]->Frame()) || IsPtInRect(pt, zone[i]->Frame()))
+        if (IsPtInRect(pt, LeftIcon(i)->Frame()) || IsPtInRect(pt, zone[i]->Frame()))
             return OnLeft(i);
         if (IsPtInRect(pt, label[i]->Frame())) return OnLabel(i);
-        if (IsPtInRect(pt, rightIcon[i]->Frame())) return OnRight(i);
+        if (IsPtInRect(pt, RightIcon(i)->Frame())) return OnRight(i);
     }
 }
 

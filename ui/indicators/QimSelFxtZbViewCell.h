@@ -64,6 +64,12 @@ public:
     void OnLabel(int32_t nSlot);
     void OnLeft(int32_t nSlot);
     void OnRight(int32_t nSlot);
+    void onview1() { OnLeft(0); }
+    void onview2() { OnLeft(1); }
+    void onview3() { OnLeft(2); }
+    void onview11() { OnRight(0); }
+    void onview21() { OnRight(1); }
+    void onview31() { OnRight(2); }
 
     void setM_delegate(QimFxtZbDelegate* p) { m_delegate = p; }
     QimFxtZbDelegate* getM_delegate() const { return m_delegate; }
@@ -77,8 +83,11 @@ public:
     // right icons of each slot.
     tk::TRef<NSLabel> label[kSlots];
     tk::TRef<NSLabel> zone[kSlots];
-    tk::TRef<QimNSImageView> leftIcon[kSlots];
-    tk::TRef<QimNSImageView> rightIcon[kSlots];
+    tk::TRef<QimNSImageView> piview1, piview3, piview5;
+    tk::TRef<QimNSImageView> piview2, piview4, piview6;
+    // The left and right icon of a slot (0 … 2).
+    QimNSImageView* LeftIcon(int32_t nSlot) const;
+    QimNSImageView* RightIcon(int32_t nSlot) const;
     int32_t m_nzbindex[kSlots] = {-1, -1, -1};
     // "zbparaset", "zbedit", "zbadd", "zbsub", "zbdel" and their sizes.
     tk::TRef<tk::CImage> m_image[5];

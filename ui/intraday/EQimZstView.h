@@ -175,6 +175,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Menu.h"
 #include "platform/ui/controls/TextField.h"
+#include "ui/intraday/ZstDelegate.h"
 #include "ui/quote/EQimSinHqInfo.h"
 #include "ui/quote/SeriesUnits.h"
 #include "ui/quote/ZbUnit.h"
@@ -240,7 +241,8 @@ static_assert(sizeof(mp_5zst_ans) == 85);
 class EQimZstView : public tk::CView,
                     public CheckViewDelegate,
                     public QimAlphaDelegate,
-                    public crossdelegate {
+                    public crossdelegate,
+                    public ZstDDEDelegate {
 public:
     // Sizes of the minute collections at construction.
     static constexpr size_t kMinuteCapacity = 240;
@@ -437,7 +439,7 @@ public:
     bool GetJhjj_GnFlag();
     bool IsJhjjFlag();
     bool IsJhjjFlag2();
-    bool IsZstJhjjFlag();
+    bool IsZstJhjjFlag() override;
     bool IsNeedQueryJhjj(int32_t nSetcode);
     void showJhjj(const std::vector<Jhjj_Unit>& points);
     void HideJhjjFlag();
@@ -783,6 +785,9 @@ public:
     bool m_bhisflag = false;
     bool m_bduorzst = false;
     bool m_bhasfxtbut = false;
+    // Plain properties for the host; nothing in the view reads them.
+    platform::CValue positionArray = platform::CValue::Array();
+    bool m_bswitchflag = false, m_bnoystipflag = false;
     bool m_bhavemmpflag = false;
     bool m_bhavetickflag = false;
     bool m_bshowzoomflag = false;

@@ -16,6 +16,7 @@
 #include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/shell/sdk/QimNSExtendedImage.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
 
 namespace {
@@ -253,6 +254,8 @@ void EQimZstView::layoutButton() {
             tk::CRect(static_cast<float>(viewWidth) - m_nrightblank - kFxtButtonWidth, 0,
                       kFxtButtonWidth, titleHeight),
             zst::F("K线"));
+        if (m_fxtdelegate != nullptr)
+            fxtbut->SetAlternateImage(QimNSExtendedImage::QimimageNamed("blackcell.png").get());
         fxtbut->SetAlpha(0);
         const tk::TWeakRef<EQimZstView> weak(this);
         fxtbut->SetAction([weak](tk::CControl*) {

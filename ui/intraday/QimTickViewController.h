@@ -24,12 +24,21 @@
 // Threads: main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ui/intraday/QimPanelPage.h"
 #include "ui/shell/sdk/QimMarketPane.h"
 
-class QimTickViewController : public QimPanelPage, public IQimTickPane {
+// What the base-information page tells the tick page: the price decimals
+// of a security, for the panel when it shows that security.
+class GgTickDelegate {
+public:
+    virtual ~GgTickDelegate() = default;
+    virtual void UpdateXsflag(int32_t nDecimals, const std::string& code, int32_t nSetcode) = 0;
+};
+
+class QimTickViewController : public QimPanelPage, public IQimTickPane, public GgTickDelegate {
 public:
     static constexpr const char* kClassName = "QimTickViewController";
     static constexpr uint16_t kWantedTicks = 50;
@@ -50,7 +59,8 @@ public:
     static bool isKCBPHFlag(const TickInfo& tick);
     // IQimTickPane; nothing before the view is loaded.
     void ShowDividflag(bool bFlag) override;
-    void UpdateXsflag(int32_t nDecimals, const std::string& code, int32_t nSetcode);
+    // GgTickDelegate.
+    void UpdateXsflag(int32_t nDecimals, const std::string& code, int32_t nSetcode) override;
 
     std::string m_zqname;
 

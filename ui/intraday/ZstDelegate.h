@@ -32,6 +32,8 @@
 // OnKcbPhZst                                 OnKcbPhZst
 // switchToBdFxt, OnSelLayGp2, ClearLayZs2    the same
 // OnZstL2Expand:                             OnZstL2Expand
+// IsGpDetail, showQimMineInfo, OnDoubleTap   the same
+// ShowTickFlag:, ShowTickFlag3:              ShowTickFlag, ShowTickFlag3
 // clang-format on
 #pragma once
 
@@ -72,6 +74,10 @@ public:
     }
     virtual bool IsRealGgHq() { return false; }
     virtual bool IsAppInBackGround() { return false; }
+    // The container is a single-security detail page.
+    virtual bool IsGpDetail() { return false; }
+    virtual void showQimMineInfo() {}
+    virtual void OnDoubleTap() {}
 
     // The indicator choice for the pane in the view's m_nvertzbselindex, and
     // for the price pane's overlay; the choice comes back through the
@@ -104,4 +110,15 @@ public:
     virtual void OnSelLayGp2() {}
     virtual void ClearLayZs2() {}
     virtual void OnZstL2Expand(bool bExpanded) { (void)bExpanded; }
+    // Optional: the tick panel shown or hidden.
+    virtual void ShowTickFlag(bool bShow) { (void)bShow; }
+    virtual void ShowTickFlag3(bool bShow) { (void)bShow; }
+};
+
+// What the intraday chart view answers the panels it hosts: whether its
+// call-auction strip is on.
+class ZstDDEDelegate {
+public:
+    virtual ~ZstDDEDelegate() = default;
+    virtual bool IsZstJhjjFlag() = 0;
 };

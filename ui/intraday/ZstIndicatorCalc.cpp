@@ -599,15 +599,15 @@ bool EQimZstView::calZBFromTcalc() {
 
     // 10-11. The engine's records: minutes without trade are left out, the
     // kept ones packed from the first slot.
-    std::vector<tag_HostBarRecord> records(static_cast<size_t>(n));
-    std::memset(records.data(), 0, records.size() * sizeof(tag_HostBarRecord));
+    std::vector<HostBarRecord> records(static_cast<size_t>(n));
+    std::memset(records.data(), 0, records.size() * sizeof(HostBarRecord));
     const int64_t nToday = ZcToday();
     const bool bOpenInterest = IsVolInStock(m_gglb);
     size_t nKept = 0;
     for (size_t i = 0; i < m_MinuteData.size(); ++i) {
         const Minute_Unit& m = m_MinuteData[i];
         if (m.nowvol == 0 && (i == 0 || m.now < kZcUsable)) continue;
-        tag_HostBarRecord& r = records[nKept++];
+        HostBarRecord& r = records[nKept++];
         r.nDate = nToday;
         r.nSeconds = static_cast<int64_t>(m.minute) * 60;
         r.fOpen = r.fHigh = r.fLow = r.fClose = m.now;
@@ -700,7 +700,7 @@ void ZstProcessOutputs(CMainCalcInterface* pCalc, const tag_INDEXINFO* pFormula,
             const float* P = ppOut[p];
             auto plane = [P, N](size_t k, size_t j) { return P[k * N + j]; };
             const int32_t nKind = anKind[static_cast<size_t>(p)];
-            const int32_t nStyle = pFormula->aLine[p].nStyle;
+            const int32_t nStyle = pFormula->aLine[p].nLineStyle;
             const int32_t L = p + 1;
             if (nStyle == kZcStyleSecondary) {
                 u.SetFloatValue2(L, plane(0, i));
@@ -818,9 +818,9 @@ std::optional<tk::CColor> EQimZstView::GetLineColor(const tag_INDEXINFO* pFormul
     for (int32_t p = 0;; ++p) {
         const tag_LineInfo& line = pFormula->aLine[p];
         const bool bOwn =
-            EQimGetData::IsRgbColor(static_cast<uint32_t>(line.nColor)) && line.nThick > 0;
+            EQimGetData::IsRgbColor(static_cast<uint32_t>(line.nLineColor)) && line.nLineThick > 0;
         if (p == nLine) {
-            if (bOwn) return EQimGetData::GetNSColor2(static_cast<uint32_t>(line.nColor));
+            if (bOwn) return EQimGetData::GetNSColor2(static_cast<uint32_t>(line.nLineColor));
             // The palette repeats past its end.
             if (!eGetData) return EQimGetData::GetNSColor(_EQIMCOLORREF{});
             const auto palette = eGetData->colorcfg().HQ_ZBCOLOR;

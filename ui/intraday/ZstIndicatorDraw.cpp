@@ -986,7 +986,7 @@ void EQimZstView::drawZb(tk::IDrawContext& ctx, int32_t nIndex) {
     const int32_t nLines = std::min<int32_t>(pFormula->nLineNum, kFmlMaxLines);
     for (int32_t i = 0; i < nLines; ++i) {
         const tag_LineInfo& info = pFormula->aLine[i];
-        float w = static_cast<float>(info.nThick);
+        float w = static_cast<float>(info.nLineThick);
         if (w == 0 && pFormula->nType != kZdUserFormulaType) w = 1;
         // A negative width would put the painting context into an error.
         if (w < 0) w = 0;
@@ -994,7 +994,7 @@ void EQimZstView::drawZb(tk::IDrawContext& ctx, int32_t nIndex) {
         const tk::CColor colour = GetLineColor(pFormula, i).value_or(tk::CColor::Clear());
         ctx.SetStrokeColor(colour);
         ctx.SetFillColor(colour);
-        ZdDrawLine(ZdLine{p, i, i + 1, w, colour}, info.nStyle);
+        ZdDrawLine(ZdLine{p, i, i + 1, w, colour}, info.nLineStyle);
     }
 
     if (nIndex != 0 && !m_bsmallxcmode) ZdRangeLabels(p, fBase);

@@ -75,22 +75,70 @@ struct EChipView::Job {
     bool bAskRange = false;
 };
 
+// The working results of one calculation: the worker's own, so no lock.
 struct EChipView::Result {
     Job::Kind kind = Job::Kind::kNothing;
     bool bReuse = false;
     bool bAskRange = false;
     int32_t nMode = 1;
     ChipCalcOutput chips;
-    std::array<ChipMap, 7> maps;
-    std::array<KeyArray, 7> keys;
-    double fvolsum = 0;
-    float fhlbl = 0, fcrosshlbl = 0;
+    ChipMap m_chipmap, m_chipmap_5, m_chipmap_10, m_chipmap_20, m_chipmap_30, m_chipmap_60,
+        m_chipmap_100;
+    KeyArray m_chipmax_pricearr, m_chipmax_pricearr_5, m_chipmax_pricearr_10, m_chipmax_pricearr_20,
+        m_chipmax_pricearr_30, m_chipmax_pricearr_60, m_chipmax_pricearr_100;
+    double m_fvolsum = 0;
+    float m_fhlbl = 0, m_fcrosshlbl = 0;
     double fmaxvol = Marker();
     float fmaxvol_price = 0;
-    float middle = FmlInvalidValue();
-    float f90min = FmlInvalidValue(), f90max = FmlInvalidValue();
-    float f70min = FmlInvalidValue(), f70max = FmlInvalidValue();
-    std::array<double, 6> finvol{}, foutvol{};
+    float m_middle_price = FmlInvalidValue();
+    float m_f90_minprice = FmlInvalidValue(), m_f90_maxprice = FmlInvalidValue();
+    float m_f70_minprice = FmlInvalidValue(), m_f70_maxprice = FmlInvalidValue();
+    // Mode 2: the volume older than N periods; mode 3: of the last N.
+    double m_finvol_5 = 0, m_finvol_10 = 0, m_finvol_20 = 0, m_finvol_30 = 0, m_finvol_60 = 0,
+           m_finvol_100 = 0;
+    double m_foutvol_5 = 0, m_foutvol_10 = 0, m_foutvol_20 = 0, m_foutvol_30 = 0, m_foutvol_60 = 0,
+           m_foutvol_100 = 0;
+
+    // By number: 0 the whole distribution, 1 ... 6 the windows 5 ... 100.
+    ChipMap& Map(size_t i) {
+        static constexpr std::array<ChipMap Result::*, 7> kMaps = {
+            &Result::m_chipmap,    &Result::m_chipmap_5,  &Result::m_chipmap_10,
+            &Result::m_chipmap_20, &Result::m_chipmap_30, &Result::m_chipmap_60,
+            &Result::m_chipmap_100};
+        return this->*kMaps[i];
+    }
+    KeyArray& Keys(size_t i) {
+        static constexpr std::array<KeyArray Result::*, 7> kKeys = {
+            &Result::m_chipmax_pricearr,    &Result::m_chipmax_pricearr_5,
+            &Result::m_chipmax_pricearr_10, &Result::m_chipmax_pricearr_20,
+            &Result::m_chipmax_pricearr_30, &Result::m_chipmax_pricearr_60,
+            &Result::m_chipmax_pricearr_100};
+        return this->*kKeys[i];
+    }
+    // Window 1 ... 6 (5 ... 100 periods).
+    double& InVol(size_t i) {
+        static constexpr std::array<double Result::*, 6> kIn = {
+            &Result::m_finvol_5,  &Result::m_finvol_10, &Result::m_finvol_20,
+            &Result::m_finvol_30, &Result::m_finvol_60, &Result::m_finvol_100};
+        return this->*kIn[i - 1];
+    }
+    double& OutVol(size_t i) {
+        static constexpr std::array<double Result::*, 6> kOut = {
+            &Result::m_foutvol_5,  &Result::m_foutvol_10, &Result::m_foutvol_20,
+            &Result::m_foutvol_30, &Result::m_foutvol_60, &Result::m_foutvol_100};
+        return this->*kOut[i - 1];
+    }
+    // The volume of a key, as the float the sums read, 0 when absent: in the
+    // whole distribution, and in the window of |nPeriod| (0 for another).
+    float GetMapValue(int64_t nKey) const { return Lookup(m_chipmap, nKey); }
+    float GetMapValue2(int64_t nKey, int32_t nPeriod) {
+        const int32_t i = WindowIndex(nPeriod);
+        return i < 0 ? 0.0f : Lookup(Map(static_cast<size_t>(i)), nKey);
+    }
+    static float Lookup(const ChipMap& m, int64_t nKey) {
+        auto it = m.find(nKey);
+        return it == m.end() ? 0.0f : static_cast<float>(it->second);
+    }
 };
 
 int64_t EChipView::PriceKey(double fPrice, int32_t nDecimals) {
@@ -121,38 +169,54 @@ EChipView::EChipView(const tk::CRect& frame, std::shared_ptr<EQimGetData> getdat
     auto Img = [this](const char* pszName) -> tk::TRef<tk::CImage> {
         return m_pHub != nullptr ? m_pHub->GetQimSkinImg2("QimCore", pszName) : nullptr;
     };
-    std::array<tk::TRef<tk::CImage>, 5> normal = {Img("ChipView1_Normal"), Img("ChipView2_Normal"),
-                                                  Img("ChipView3_Normal"), Img("ChipView_Help"),
-                                                  Img("chip_close")};
-    if (!normal[4]) normal[4] = Img("sclose");
-    m_high = {Img("ChipView1_High"), Img("ChipView2_High"), Img("ChipView3_High")};
+    pimage1_normal = Img("ChipView1_Normal");
+    pimage2_normal = Img("ChipView2_Normal");
+    pimage3_normal = Img("ChipView3_Normal");
+    pimage1_high = Img("ChipView1_High");
+    pimage2_high = Img("ChipView2_High");
+    pimage3_high = Img("ChipView3_High");
+    phelp_normal = Img("ChipView_Help");
+    pclose_normal = Img("chip_close");
+    if (!pclose_normal) pclose_normal = Img("sclose");
     auto SizeOf = [](const tk::TRef<tk::CImage>& p) { return p ? p->Size() : tk::CSize(); };
-    m_size[0] = SizeOf(normal[0]);
-    m_size[1] = SizeOf(normal[1]);
-    m_size[2] = SizeOf(normal[2]);
-    m_size[3] = m_bbrkf ? tk::CSize() : SizeOf(normal[3]);
-    m_size[5] = SizeOf(normal[4]);
+    m_size[0] = SizeOf(pimage1_normal);
+    m_size[1] = SizeOf(pimage2_normal);
+    m_size[2] = SizeOf(pimage3_normal);
+    m_size[3] = m_bbrkf ? tk::CSize() : SizeOf(phelp_normal);
+    m_size[5] = SizeOf(pclose_normal);
 
     tk::TWeakRef<EChipView> weak(this);
-    for (size_t i = 0; i < 5; ++i) {
-        auto Act = [weak, i](tk::CView*) {
-            tk::TRef<EChipView> p = weak.Get();
-            if (!p) return;
-            // Help and close find no receiver: nothing is built for them.
-            if (i < 3) p->OnChipView(static_cast<int32_t>(i) + 1);
+    struct Button {
+        tk::TRef<QimNSView>* pBack;
+        tk::TRef<QimNSImageView>* pView;
+        const tk::TRef<tk::CImage>* pImage;
+        void (EChipView::*pAction)();
+    };
+    const std::array<Button, 5> buttons = {{
+        {&chipbackview1, &m_chipview1, &pimage1_normal, &EChipView::OnChipView1},
+        {&chipbackview2, &m_chipview2, &pimage2_normal, &EChipView::OnChipView2},
+        {&chipbackview3, &m_chipview3, &pimage3_normal, &EChipView::OnChipView3},
+        {&m_chiphelpbackview, &m_helpview, &phelp_normal, &EChipView::OnChipViewHelp},
+        {&m_chipclosebackview, &m_closeview, &pclose_normal, &EChipView::OnChipViewClose},
+    }};
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const Button& b = buttons[i];
+        auto Act = [weak, pAction = b.pAction](tk::CView*) {
+            if (tk::TRef<EChipView> p = weak.Get()) (p.get()->*pAction)();
         };
-        m_back[i] = tk::MakeRef<QimNSView>();
-        m_back[i]->ntag = 1101 + static_cast<int>(i);
-        m_back[i]->setUserInteractionEnabled(true);
-        m_back[i]->initWithTarget(this, Act);
-        AddSubview(m_back[i]);
-        m_images[i] = tk::MakeRef<QimNSImageView>();
-        m_images[i]->SetImage(normal[i].get());
-        m_images[i]->SetTag(101 + static_cast<int>(i));
-        m_images[i]->setUserInteractionEnabled(true);
-        m_images[i]->initWithTarget(this, Act);
-        AddSubview(m_images[i]);
-        m_chipview[i] = m_images[i].get();
+        tk::TRef<QimNSView>& back = *b.pBack;
+        back = tk::MakeRef<QimNSView>();
+        back->ntag = 1101 + static_cast<int>(i);
+        back->setUserInteractionEnabled(true);
+        back->initWithTarget(this, Act);
+        AddSubview(back);
+        tk::TRef<QimNSImageView>& view = *b.pView;
+        view = tk::MakeRef<QimNSImageView>();
+        view->SetImage(b.pImage->get());
+        view->SetTag(101 + static_cast<int>(i));
+        view->setUserInteractionEnabled(true);
+        view->initWithTarget(this, Act);
+        AddSubview(view);
     }
 
     auto Label = [this, &weak](const tk::CRect& r, int nTag, void (EChipView::*pAction)()) {
@@ -186,8 +250,51 @@ EChipView::EChipView(const tk::CRect& frame, std::shared_ptr<EQimGetData> getdat
 
 EChipView::~EChipView() {
     CMutexLock lock(mapcon);
-    for (ChipMap& m : m_map_show)
-        m.clear();
+    for (size_t i = 0; i <= kWindows.size(); ++i)
+        ShownMap(i).clear();
+}
+
+EChipView::ChipMap& EChipView::ShownMap(size_t i) {
+    return const_cast<ChipMap&>(std::as_const(*this).ShownMap(i));
+}
+
+const EChipView::ChipMap& EChipView::ShownMap(size_t i) const {
+    static constexpr std::array<ChipMap EChipView::*, 7> kMaps = {
+        &EChipView::m_chipmap_show,    &EChipView::m_chipmap_5_show,  &EChipView::m_chipmap_10_show,
+        &EChipView::m_chipmap_20_show, &EChipView::m_chipmap_30_show, &EChipView::m_chipmap_60_show,
+        &EChipView::m_chipmap_100_show};
+    return this->*kMaps[i];
+}
+
+EChipView::KeyArray& EChipView::ShownKeyArray(size_t i) {
+    return const_cast<KeyArray&>(std::as_const(*this).ShownKeyArray(i));
+}
+
+const EChipView::KeyArray& EChipView::ShownKeyArray(size_t i) const {
+    static constexpr std::array<KeyArray EChipView::*, 7> kKeys = {
+        &EChipView::m_chipmax_pricearr_show,    &EChipView::m_chipmax_pricearr_5_show,
+        &EChipView::m_chipmax_pricearr_10_show, &EChipView::m_chipmax_pricearr_20_show,
+        &EChipView::m_chipmax_pricearr_30_show, &EChipView::m_chipmax_pricearr_60_show,
+        &EChipView::m_chipmax_pricearr_100_show};
+    return this->*kKeys[i];
+}
+
+QimNSView& EChipView::BackView(size_t i) const {
+    static constexpr std::array<tk::TRef<QimNSView> EChipView::*, 5> kBacks = {
+        &EChipView::chipbackview1, &EChipView::chipbackview2, &EChipView::chipbackview3,
+        &EChipView::m_chiphelpbackview, &EChipView::m_chipclosebackview};
+    return *(this->*kBacks[i]);
+}
+
+QimNSImageView& EChipView::ButtonView(size_t i) const {
+    static constexpr std::array<tk::TRef<QimNSImageView> EChipView::*, 5> kViews = {
+        &EChipView::m_chipview1, &EChipView::m_chipview2, &EChipView::m_chipview3,
+        &EChipView::m_helpview, &EChipView::m_closeview};
+    return *(this->*kViews[i]);
+}
+
+QimNSImageView* EChipView::ModeImage(int32_t k) const {
+    return &ButtonView(static_cast<size_t>(k - 1));
 }
 
 bool EChipView::IsCalculating() {
@@ -197,27 +304,27 @@ bool EChipView::IsCalculating() {
 
 bool EChipView::HasWaitingRequest() {
     CMutexLock lock(calccondition);
-    return m_queue.has_value();
+    return m_queuearr.has_value();
 }
 
 EChipView::KeyArray EChipView::ShownKeys(int32_t nWindow) const {
     const int32_t i = nWindow == 0 ? 0 : WindowIndex(nWindow);
     if (i < 0) return nullptr;
     CMutexLock lock(mapcon);
-    return m_keys_show[static_cast<size_t>(i)];
+    return ShownKeyArray(static_cast<size_t>(i));
 }
 
 float EChipView::GetMapValue3(int64_t nKey) const {
     CMutexLock lock(mapcon);
-    auto it = m_map_show[0].find(nKey);
-    return it == m_map_show[0].end() ? 0.0f : static_cast<float>(it->second);
+    auto it = m_chipmap_show.find(nKey);
+    return it == m_chipmap_show.end() ? 0.0f : static_cast<float>(it->second);
 }
 
 float EChipView::GetMapValue4(int64_t nKey, int32_t nPeriod) const {
     const int32_t i = WindowIndex(nPeriod);
     if (i < 0) return 0.0f;
     CMutexLock lock(mapcon);
-    const ChipMap& m = m_map_show[static_cast<size_t>(i)];
+    const ChipMap& m = ShownMap(static_cast<size_t>(i));
     auto it = m.find(nKey);
     return it == m.end() ? 0.0f : static_cast<float>(it->second);
 }
@@ -229,13 +336,13 @@ int32_t EChipView::Decimals() const {
 // --- Requests -----------------------------------------------------------------
 
 void EChipView::ShowChipInfo2(int32_t nIndex) {
-    if (m_pparent == nullptr || nIndex < 0) return;
+    if (m_pparent == nullptr || m_chipdelegate == nullptr || nIndex < 0) return;
     if (m_pparent->ChartAlpha() == 0 || Alpha() == 0) {
         CMutexLock lock(calccondition);
-        m_queue.reset();
+        m_queuearr.reset();
         return;
     }
-    QimChipSource& src = m_pparent->ChipSource();
+    QimChipSource& src = m_chipdelegate->ChipSource();
     if (src.IsPanningFlag()) return;
     const int32_t nBar = src.m_LeftNum + nIndex;
     if (nBar < 0 || nBar >= static_cast<int32_t>(src.m_AnalyseData.size())) return;
@@ -255,7 +362,7 @@ void EChipView::ShowChipInfo2(int32_t nIndex) {
     {
         CMutexLock lock(calccondition);
         if (m_bcalcflag) {
-            m_queue = req;
+            m_queuearr = req;
             return;
         }
         m_bcalcflag = true;
@@ -264,15 +371,15 @@ void EChipView::ShowChipInfo2(int32_t nIndex) {
 }
 
 void EChipView::OnProcessNext() {
-    if (m_pparent == nullptr) return;
-    QimChipSource& src = m_pparent->ChipSource();
+    if (m_pparent == nullptr || m_chipdelegate == nullptr) return;
+    QimChipSource& src = m_chipdelegate->ChipSource();
     if (src.IsPanningFlag() || m_pparent->ChartAlpha() == 0) return;
     Request req;
     {
         CMutexLock lock(calccondition);
-        if (m_bcalcflag || !m_queue) return;
-        req = *m_queue;
-        m_queue.reset();
+        if (m_bcalcflag || !m_queuearr) return;
+        req = *m_queuearr;
+        m_queuearr.reset();
         m_bcalcflag = true;
     }
     const bool bFits = req.nPeriod == src.periodIndex &&
@@ -302,7 +409,7 @@ void EChipView::Start(const Request& req) {
     m_rawminprice = req.fMin;
     m_fclosep = req.fClose;
     m_fcrossprice = req.fCross;
-    QimChipSource& src = m_pparent->ChipSource();
+    QimChipSource& src = m_chipdelegate->ChipSource();
     if (src.GetChipAnalyseData() < 1) {
         CMutexLock lock(calccondition);
         m_bcalcflag = false;
@@ -381,14 +488,14 @@ void EChipView::Start(const Request& req) {
     }
     std::thread([job, Deliver] {
         auto r = std::make_shared<Result>();
-        RunJob(*job, r.get());
+        OnCalc2(*job, r.get());
         Deliver(std::move(r));
     }).detach();
 }
 
 // --- The worker ---------------------------------------------------------------
 
-void EChipView::RunJob(Job& job, Result* pR) {
+void EChipView::OnCalc2(Job& job, Result* pR) {
     pR->kind = job.kind;
     pR->bReuse = job.bReuse;
     pR->bAskRange = job.bAskRange;
@@ -441,7 +548,7 @@ void EChipView::RunJob(Job& job, Result* pR) {
     auto CalcData = [&](int32_t w) {
         if (Stopped()) return;
         const int32_t nIdx = w == 0 ? 0 : WindowIndex(w);
-        ChipMap& map = pR->maps[static_cast<size_t>(nIdx)];
+        ChipMap& map = pR->Map(static_cast<size_t>(nIdx));
         const int32_t n = static_cast<int32_t>(lines.size());
         const int32_t nFirst = w < 0 ? std::max(n + w, 0) : 0;
         const int32_t nLast = n - 1 - std::max(w, 0);
@@ -459,17 +566,22 @@ void EChipView::RunJob(Job& job, Result* pR) {
                     if (p <= job.fClose) Sc += v;
                     if (p <= job.fCross) Sx += v;
                 }
-                double* pSum;
+                // The sum so far as the map's float reads it, plus the record.
+                double* pSum = nullptr;
+                double fOld;
                 if (bDense) {
                     const auto nAt = static_cast<size_t>(c.k - kMin);
                     seen[nAt] = 1;
                     pSum = &acc[nAt];
+                    fOld = static_cast<float>(*pSum);
                 } else {
-                    pSum = &map[c.k];
+                    fOld = w == 0 ? pR->GetMapValue(c.k) : pR->GetMapValue2(c.k, w);
                 }
-                // The sum so far as the map's float reads it, plus the record.
-                const double fNew = static_cast<double>(static_cast<float>(*pSum)) + v;
-                *pSum = fNew;
+                const double fNew = fOld + v;
+                if (pSum != nullptr)
+                    *pSum = fNew;
+                else
+                    map[c.k] = fNew;
                 if (p >= job.fRawMin && p <= job.fRawMax && (!IsNumber(fBig) || fNew > fBig)) {
                     fBig = fNew;
                     fBigPrice = p;
@@ -485,12 +597,12 @@ void EChipView::RunJob(Job& job, Result* pR) {
                 seen[i] = 0;
             }
         }
-        if (w > 0) pR->finvol[static_cast<size_t>(nIdx - 1)] = S;
-        if (w < 0) pR->foutvol[static_cast<size_t>(nIdx - 1)] = S;
+        if (w > 0) pR->InVol(static_cast<size_t>(nIdx)) = S;
+        if (w < 0) pR->OutVol(static_cast<size_t>(nIdx)) = S;
         if (w == 0) {
-            pR->fhlbl = S < kVolEps ? 0.0f : static_cast<float>(Sc / S);
-            pR->fcrosshlbl = S < kVolEps ? 0.0f : static_cast<float>(Sx / S);
-            pR->fvolsum = S;
+            pR->m_fhlbl = S < kVolEps ? 0.0f : static_cast<float>(Sc / S);
+            pR->m_fcrosshlbl = S < kVolEps ? 0.0f : static_cast<float>(Sx / S);
+            pR->m_fvolsum = S;
             if (IsNumber(fBig))
                 pR->fmaxvol = IsNumber(pR->fmaxvol) ? std::max(fBig, pR->fmaxvol) : fBig;
             if (!(pR->fmaxvol > 0)) pR->fmaxvol = 0;
@@ -500,15 +612,15 @@ void EChipView::RunJob(Job& job, Result* pR) {
         keys->reserve(map.size() + 1);
         for (const auto& [k, v] : map)
             keys->push_back(k);
-        pR->keys[static_cast<size_t>(nIdx)] = std::move(keys);
+        pR->Keys(static_cast<size_t>(nIdx)) = std::move(keys);
         if (w != 0) return;
         if (!IsNumber(job.fMin) || !IsNumber(job.fMax) || job.nMode != 1) {
-            pR->middle = FmlInvalidValue();
+            pR->m_middle_price = FmlInvalidValue();
             return;
         }
         // The bands and the average cost.
-        const double V = pR->fvolsum;
-        const std::vector<int64_t>& A = *pR->keys[0];
+        const double V = pR->m_fvolsum;
+        const std::vector<int64_t>& A = *pR->m_chipmax_pricearr;
         auto Pick = [](bool bPrev, float fPrev, float p, double r, double rp, double target) {
             return bPrev && std::fabs(r - target) > std::fabs(rp - target) ? fPrev : p;
         };
@@ -518,24 +630,24 @@ void EChipView::RunJob(Job& job, Result* pR) {
         double r90 = 0, r70 = 0;
         for (int64_t key : A) {
             if (Stopped()) break;
-            const float v = static_cast<float>(map[key]);
+            const float v = pR->GetMapValue(key);
             if (v < kVolEps) continue;
             const float p = static_cast<float>(KeyPrice(key, d));
             C += v;
             const double r = C / V;
             const double rp = (C - v) / V;
-            if (r >= 0.05 && !IsNumber(pR->f90min)) {
+            if (r >= 0.05 && !IsNumber(pR->m_f90_minprice)) {
                 const bool bTakePrev = bPrev && std::fabs(r - 0.05) > std::fabs(rp - 0.05);
-                pR->f90min = bTakePrev ? fPrev : p;
+                pR->m_f90_minprice = bTakePrev ? fPrev : p;
                 r90 = bTakePrev ? rp : r;
             }
-            if (r >= 0.15 && !IsNumber(pR->f70min)) {
+            if (r >= 0.15 && !IsNumber(pR->m_f70_minprice)) {
                 const bool bTakePrev = bPrev && std::fabs(r - 0.15) > std::fabs(rp - 0.15);
-                pR->f70min = bTakePrev ? fPrev : p;
+                pR->m_f70_minprice = bTakePrev ? fPrev : p;
                 r70 = bTakePrev ? rp : r;
             }
             if (r >= 0.5) {
-                pR->middle = Pick(bPrev, fPrev, p, r, rp, 0.5);
+                pR->m_middle_price = Pick(bPrev, fPrev, p, r, rp, 0.5);
                 break;
             }
             bPrev = true;
@@ -548,15 +660,16 @@ void EChipView::RunJob(Job& job, Result* pR) {
         bPrev = false;
         for (auto it = A.rbegin(); it != A.rend(); ++it) {
             if (Stopped()) break;
-            const float v = static_cast<float>(map[*it]);
+            const float v = pR->GetMapValue(*it);
             if (v < kVolEps) continue;
             const float p = static_cast<float>(KeyPrice(*it, d));
             C += v;
             const double r = C / V;
             const double rp = (C - v) / V;
-            if (r >= t90 && !IsNumber(pR->f90max)) pR->f90max = Pick(bPrev, fPrev, p, r, rp, t90);
+            if (r >= t90 && !IsNumber(pR->m_f90_maxprice))
+                pR->m_f90_maxprice = Pick(bPrev, fPrev, p, r, rp, t90);
             if (r >= t70) {
-                pR->f70max = Pick(bPrev, fPrev, p, r, rp, t70);
+                pR->m_f70_maxprice = Pick(bPrev, fPrev, p, r, rp, t70);
                 break;
             }
             bPrev = true;
@@ -574,13 +687,14 @@ void EChipView::RunJob(Job& job, Result* pR) {
 }
 
 void EChipView::OnCalcResult(std::shared_ptr<Result> r) {
-    if (m_pparent == nullptr || m_pparent->ChartAlpha() == 0 || Alpha() == 0) {
+    if (m_pparent == nullptr || m_chipdelegate == nullptr || m_pparent->ChartAlpha() == 0 ||
+        Alpha() == 0) {
         CMutexLock lock(calccondition);
         m_bcalcflag = false;
-        m_queue.reset();
+        m_queuearr.reset();
         return;
     }
-    QimChipSource& src = m_pparent->ChipSource();
+    QimChipSource& src = m_chipdelegate->ChipSource();
     if (r->kind == Job::Kind::kCalc) {
         if (!r->bReuse) src.TakeCalcResult(std::move(r->chips));
         m_maxprice_tot = src.GetChipMaxPrice();
@@ -608,7 +722,7 @@ void EChipView::OnCalcResult(std::shared_ptr<Result> r) {
     {
         CMutexLock lock(calccondition);
         m_bcalcflag = false;
-        bWaiting = m_queue.has_value();
+        bWaiting = m_queuearr.has_value();
     }
     if (bWaiting) {
         tk::TWeakRef<EChipView> weak(this);
@@ -625,38 +739,42 @@ void EChipView::CopyToShown(Result& r) {
     m_minprice_show_tot = m_minprice_tot;
     m_fmaxvol_show = r.fmaxvol;
     m_fmaxvol_price_show = r.fmaxvol_price;
-    m_middle_price_show = r.middle;
+    m_middle_price_show = r.m_middle_price;
     m_rawmaxprice_show = m_rawmaxprice;
     m_rawminprice_show = m_rawminprice;
     m_nlastchipindex_show = m_nlastchipindex;
-    m_fvolsum_show = r.fvolsum;
-    m_fhlbl_show = r.fhlbl;
-    m_fcrosshlbl_show = r.fcrosshlbl;
+    m_fvolsum_show = r.m_fvolsum;
+    m_fhlbl_show = r.m_fhlbl;
+    m_fcrosshlbl_show = r.m_fcrosshlbl;
     m_fcrossprice_show = m_fcrossprice;
     m_fclosep_show = m_fclosep;
     CMutexLock lock(mapcon);
     if (r.nMode == 1) {
-        m_f90_minprice_show = r.f90min;
-        m_f90_maxprice_show = r.f90max;
-        m_f70_minprice_show = r.f70min;
-        m_f70_maxprice_show = r.f70max;
-        m_map_show[0] = std::move(r.maps[0]);
-        m_keys_show[0] = std::move(r.keys[0]);
+        m_f90_minprice_show = r.m_f90_minprice;
+        m_f90_maxprice_show = r.m_f90_maxprice;
+        m_f70_minprice_show = r.m_f70_minprice;
+        m_f70_maxprice_show = r.m_f70_maxprice;
+        m_chipmap_show = std::move(r.m_chipmap);
+        m_chipmax_pricearr_show = std::move(r.m_chipmax_pricearr);
         return;
     }
-    if (r.nMode == 2) m_finvol_show = r.finvol;
-    if (r.nMode == 3) m_foutvol_show = r.foutvol;
-    m_map_show = std::move(r.maps);
-    m_keys_show = std::move(r.keys);
+    for (size_t i = 1; i <= kWindows.size(); ++i) {
+        if (r.nMode == 2) m_finvol_show[i - 1] = r.InVol(i);
+        if (r.nMode == 3) m_foutvol_show[i - 1] = r.OutVol(i);
+    }
+    for (size_t i = 0; i <= kWindows.size(); ++i) {
+        ShownMap(i) = std::move(r.Map(i));
+        ShownKeyArray(i) = std::move(r.Keys(i));
+    }
 }
 
 void EChipView::ClearShown() {
     {
         CMutexLock lock(mapcon);
-        for (ChipMap& m : m_map_show)
-            m.clear();
-        for (KeyArray& k : m_keys_show)
-            k = nullptr;
+        for (size_t i = 0; i <= kWindows.size(); ++i) {
+            ShownMap(i).clear();
+            ShownKeyArray(i) = nullptr;
+        }
     }
     m_nlastchipstartindex = m_nlastchipindex = m_nlastchiptype = m_nlastdatacount = -1;
     m_nlastperiod = m_nlastfqflag = -1;
@@ -680,6 +798,15 @@ void EChipView::OnChipView(int32_t k) {
     SetStripAlpha();
     if (m_pparent != nullptr && !m_pparent->ChipSource().IsPanningFlag())
         ShowChipInfo2(m_nchipindex);
+}
+
+void EChipView::OnChipViewHelp() {
+    if (m_bbrkf || m_pparent == nullptr) return;
+    m_pparent->OnChipHelp();
+}
+
+void EChipView::OnChipViewClose() {
+    if (m_chipdelegate != nullptr) m_chipdelegate->OnCloseChip();
 }
 
 void EChipView::OnSel90() {
@@ -708,7 +835,7 @@ void EChipView::BringSubViews() {
         BringSubviewToFront(m_chipseg.get());
     }
     for (size_t i = 0; i < 3; ++i)
-        BringSubviewToFront(m_chipview[i]);
+        BringSubviewToFront(&ButtonView(i));
 }
 
 // --- Layout -------------------------------------------------------------------
@@ -729,8 +856,8 @@ void EChipView::SetFrame(const tk::CRect& frame) {
     const tk::CRect zero;
     if (H == 0) {
         for (size_t i = 0; i < 5; ++i) {
-            m_back[i]->SetFrame(zero);
-            m_images[i]->SetFrame(zero);
+            BackView(i).SetFrame(zero);
+            ButtonView(i).SetFrame(zero);
         }
         m_nlastchipstartindex = m_nlastchipindex = m_nlastchiptype = m_nlastdatacount = -1;
         m_lastcode.clear();
@@ -745,29 +872,29 @@ void EChipView::SetFrame(const tk::CRect& frame) {
     }
     if (!m_bheriflag) {
         const double q = static_cast<float>(W / 4);
-        m_back[3]->SetFrame(zero);
-        m_images[3]->SetFrame(zero);
+        m_chiphelpbackview->SetFrame(zero);
+        m_helpview->SetFrame(zero);
         for (size_t i = 0; i < 3; ++i) {
-            m_back[i]->SetFrame(tk::CRect(q * i, T, q, kButtonAreaHeight));
-            m_images[i]->SetFrame(tk::CRect((q - s1.width) / 2 + i * q, T, s1.width, C - 1));
+            BackView(i).SetFrame(tk::CRect(q * i, T, q, kButtonAreaHeight));
+            ButtonView(i).SetFrame(tk::CRect((q - s1.width) / 2 + i * q, T, s1.width, C - 1));
         }
-        m_back[4]->SetFrame(tk::CRect(3 * q, T, q, kButtonAreaHeight));
-        m_images[4]->SetFrame(tk::CRect((q - s6.width) / 2 + 3 * q, T, s6.width, C - 1));
+        m_chipclosebackview->SetFrame(tk::CRect(3 * q, T, q, kButtonAreaHeight));
+        m_closeview->SetFrame(tk::CRect((q - s6.width) / 2 + 3 * q, T, s6.width, C - 1));
     } else {
         const double y1 = C > s1.height ? T + (C - s1.height) / 2 : T;
         const double h1 = C > s1.height ? s1.height : C - 1;
-        m_back[4]->SetFrame(zero);
-        m_images[4]->SetFrame(zero);
+        m_chipclosebackview->SetFrame(zero);
+        m_closeview->SetFrame(zero);
         if (m_bbrkf) {
-            m_back[3]->SetFrame(zero);
-            m_images[3]->SetFrame(zero);
+            m_chiphelpbackview->SetFrame(zero);
+            m_helpview->SetFrame(zero);
             const double t = static_cast<float>(W / 3);
             const double c = static_cast<float>((t - s1.width) / 2);
-            m_back[0]->SetFrame(tk::CRect(1, T, t - 1, kButtonAreaHeight));
-            m_back[1]->SetFrame(tk::CRect(t, T, t, kButtonAreaHeight));
-            m_back[2]->SetFrame(tk::CRect(2 * t, T, t - 1, kButtonAreaHeight));
+            chipbackview1->SetFrame(tk::CRect(1, T, t - 1, kButtonAreaHeight));
+            chipbackview2->SetFrame(tk::CRect(t, T, t, kButtonAreaHeight));
+            chipbackview3->SetFrame(tk::CRect(2 * t, T, t - 1, kButtonAreaHeight));
             for (size_t i = 0; i < 3; ++i)
-                m_images[i]->SetFrame(tk::CRect(c + i * t, y1, s1.width, h1));
+                ButtonView(i).SetFrame(tk::CRect(c + i * t, y1, s1.width, h1));
         } else {
             const tk::CFontDesc font = Font();
             const double tw = QimNSString::sizeWithMyFont("筹码分布", &font, m_fIos).width;
@@ -775,17 +902,17 @@ void EChipView::SetFrame(const tk::CRect& frame) {
             const double u = static_cast<float>(tw + 2);
             const double x0 = s4.width + g + 2.5 + u;
             const double B = static_cast<float>((W - 12.5 - (s4.width + u) - 3 - 3 * s1.width) / 2);
-            m_back[3]->SetFrame(tk::CRect(0, T, s4.width + g + u, C));
-            m_images[3]->SetFrame(C > s4.height
-                                      ? tk::CRect(u, T + (C - s4.height) / 2, s4.width, s4.height)
-                                      : tk::CRect(u, T, s4.width, C - 1));
-            m_back[0]->SetFrame(tk::CRect(x0, T, s1.width + B / 2 + 2.5, kButtonAreaHeight));
-            m_back[1]->SetFrame(
+            m_chiphelpbackview->SetFrame(tk::CRect(0, T, s4.width + g + u, C));
+            m_helpview->SetFrame(C > s4.height
+                                     ? tk::CRect(u, T + (C - s4.height) / 2, s4.width, s4.height)
+                                     : tk::CRect(u, T, s4.width, C - 1));
+            chipbackview1->SetFrame(tk::CRect(x0, T, s1.width + B / 2 + 2.5, kButtonAreaHeight));
+            chipbackview2->SetFrame(
                 tk::CRect(x0 + s1.width + B / 2, T, s1.width + B, kButtonAreaHeight));
-            m_back[2]->SetFrame(tk::CRect(x0 + 2 * (s1.width + B) - B / 2, T, s1.width + 3 + B / 2,
-                                          kButtonAreaHeight));
+            chipbackview3->SetFrame(tk::CRect(x0 + 2 * (s1.width + B) - B / 2, T,
+                                              s1.width + 3 + B / 2, kButtonAreaHeight));
             for (size_t i = 0; i < 3; ++i)
-                m_images[i]->SetFrame(tk::CRect(x0 + i * (s1.width + B), y1, s1.width, h1));
+                ButtonView(i).SetFrame(tk::CRect(x0 + i * (s1.width + B), y1, s1.width, h1));
         }
     }
     const double P = (m_pparent != nullptr ? m_pparent->KLineHeight() : 0) + C;
@@ -1136,15 +1263,7 @@ void EChipView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
     const double y = static_cast<float>((m_pparent != nullptr ? m_pparent->KLineHeight() : 0) + th);
     ctx.FillRect(tk::CRect(0, 0, W, H));
     // The outline of the chart area, then the price area's lower edge.
-    const double x0 = 0, y0 = th, w = static_cast<float>(W - 1), h = H - th;
-    ctx.BeginPath();
-    if (ContextMoveToPointIfValid(ctx, x0, y0)) ContextAddLineToPointIfValid(ctx, x0 + w, y0);
-    if (ContextMoveToPointIfValid(ctx, x0 + w, y0 + h))
-        ContextAddLineToPointIfValid(ctx, x0, y0 + h);
-    if (ContextMoveToPointIfValid(ctx, x0 + w, y0))
-        ContextAddLineToPointIfValid(ctx, x0 + w, y0 + h);
-    if (ContextMoveToPointIfValid(ctx, x0, y0 + h)) ContextAddLineToPointIfValid(ctx, x0, y0);
-    ctx.StrokePath();
+    DrawRectX(tk::CRect(0, th, static_cast<float>(W - 1), H - th), ctx);
     ctx.BeginPath();
     ctx.MoveTo(0, y);
     ctx.LineTo(W - 1, y);
@@ -1157,11 +1276,23 @@ void EChipView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
         QimNSString::drawAtMyPoint("筹码分布", ctx, tk::CPoint{0.5, (th - hT) / 2}, &font, m_fIos,
                                    &title);
     }
-    if (m_pparent == nullptr) return;
+    if (m_chipdelegate == nullptr) return;
     for (int32_t n = 0; n <= 8; n += 2) {
-        const std::string s = m_pparent->GetAxisPrice(n);
+        const std::string s = m_chipdelegate->GetAxisPrice(n);
         const double ws = QimNSString::sizeWithMyFont(s, &font, m_fIos).width;
-        QimNSString::drawAtMyPoint(s, ctx, tk::CPoint{W - ws - 3, m_pparent->GetAxisTop(n) + th},
+        QimNSString::drawAtMyPoint(s, ctx,
+                                   tk::CPoint{W - ws - 3, m_chipdelegate->GetAxisTop(n) + th},
                                    &font, m_fIos, &title);
     }
+}
+
+void EChipView::DrawRectX(const tk::CRect& r, tk::IDrawContext& ctx) {
+    const double x = r.X(), y = r.Y(), w = r.Width(), h = r.Height();
+    ctx.SetLineWidth(kLineWidth);
+    ctx.BeginPath();
+    if (ContextMoveToPointIfValid(ctx, x, y)) ContextAddLineToPointIfValid(ctx, x + w, y);
+    if (ContextMoveToPointIfValid(ctx, x + w, y + h)) ContextAddLineToPointIfValid(ctx, x, y + h);
+    if (ContextMoveToPointIfValid(ctx, x + w, y)) ContextAddLineToPointIfValid(ctx, x + w, y + h);
+    if (ContextMoveToPointIfValid(ctx, x, y + h)) ContextAddLineToPointIfValid(ctx, x, y);
+    ctx.StrokePath();
 }

@@ -56,6 +56,10 @@ public:
     virtual float GetAxisTop(int32_t n) const = 0;
     virtual float ChartAlpha() const { return 1.0f; }
     virtual void ResetTouch() {}
+    // The close button: chips off on the chart; the help button: the
+    // chart's delegate shows the chip help.
+    virtual void OnCloseChip() {}
+    virtual void OnChipHelp() {}
 };
 
 // The y of the candlestick chart's price-axis label n (0..8) below the
@@ -81,8 +85,13 @@ public:
     void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override;
 
     void UpdateHeriflag(bool b) { m_bheriflag = b; }
-    IChipChartView* m_pparent = nullptr;  // not owned
-    void* m_pparent2 = nullptr;           // the host, not read
+    // The chart: layout heights, flags, cursor. Not owned.
+    IChipChartView* m_pparent = nullptr;
+    // The chip data supplier (the same chart), set by the host before every
+    // show request; no request is made without it. Not owned.
+    IChipChartView* m_chipdelegate = nullptr;
+    void setM_chipdelegate(IChipChartView* p) { m_chipdelegate = p; }
+    void* m_pparent2 = nullptr;  // the host, not read
 
     // --- Requests (main thread) ----------------------------------------------------
     void ShowChipInfo(int32_t nIndex) { ShowChipInfo2(nIndex); }
@@ -96,6 +105,9 @@ public:
     void OnChipView1() { OnChipView(1); }
     void OnChipView2() { OnChipView(2); }
     void OnChipView3() { OnChipView(3); }
+    // Help (not in the broker layout) and close.
+    void OnChipViewHelp();
+    void OnChipViewClose();
     void OnSel90();
     void OnSel70();
     void OnClick(int32_t nTag, int32_t nIndex) override;
@@ -107,6 +119,8 @@ public:
     float GetPriceUnit() const;
     // The row thinning step of the shown key array.
     float ThinningStep() const;
+    // The four edges of r, stroked once.
+    void DrawRectX(const tk::CRect& r, tk::IDrawContext& ctx);
     void DrawChip(tk::IDrawContext& ctx);
     void DrawChip1(tk::IDrawContext& ctx);
     void DrawChip2(tk::IDrawContext& ctx) { DrawAgeMode(ctx, 2); }
@@ -142,7 +156,7 @@ public:
     int32_t m_nlastchipindex_show = -1;
     float m_f90_maxprice_show = 0, m_f90_minprice_show = 0;
     float m_f70_maxprice_show = 0, m_f70_minprice_show = 0;
-    std::array<double, 6> m_finvol_show{};
+    std::array<double, 6> m_finvol_show{};  // 5 ... 100
     std::array<double, 6> m_foutvol_show{};
     // Working values that the repeat test and the window painter read.
     float m_maxprice = 0, m_minprice = 0;
@@ -164,10 +178,11 @@ public:
 
     // The worker's whole computation on its own copies (any thread).
     struct Job;
-    static void RunJob(Job& job, Result* pResult);
+    static void OnCalc2(Job& job, Result* pResult);
 
-    // The frames of the controls (tests read them).
-    QimNSImageView* ModeImage(int32_t k) const { return m_chipview[static_cast<size_t>(k - 1)]; }
+    // The images of the controls (tests read them): k 1 ... 3 the modes, 4
+    // help, 5 close.
+    QimNSImageView* ModeImage(int32_t k) const;
     EFxtSegment* Strip() const { return m_chipseg.get(); }
     bool ModeHighlighted(int32_t k) const { return m_bHigh[static_cast<size_t>(k - 1)]; }
 
@@ -200,10 +215,17 @@ private:
     float m_fIos = 0;
     tk::CRect m_rect;
 
-    std::array<tk::TRef<QimNSView>, 5> m_back;  // mode 1..3, help, close
-    std::array<QimNSImageView*, 5> m_chipview{};
-    std::array<tk::TRef<QimNSImageView>, 5> m_images;
-    std::array<tk::TRef<tk::CImage>, 3> m_high;  // loaded, never shown
+    // The click areas and images of mode 1..3, help and close, by number.
+    QimNSView& BackView(size_t i) const;
+    QimNSImageView& ButtonView(size_t i) const;
+
+    tk::TRef<QimNSView> chipbackview1, chipbackview2, chipbackview3;
+    tk::TRef<QimNSView> m_chiphelpbackview, m_chipclosebackview;
+    tk::TRef<QimNSImageView> m_chipview1, m_chipview2, m_chipview3;
+    tk::TRef<QimNSImageView> m_helpview, m_closeview;
+    tk::TRef<tk::CImage> pimage1_normal, pimage2_normal, pimage3_normal;
+    tk::TRef<tk::CImage> pimage1_high, pimage2_high, pimage3_high;  // loaded, never shown
+    tk::TRef<tk::CImage> phelp_normal, pclose_normal;
     std::array<bool, 3> m_bHigh = {true, false, false};
     std::array<tk::CSize, 6> m_size{};
     tk::TRef<EFxtSegment> m_chipseg;
@@ -212,12 +234,28 @@ private:
 
     CMutex calccondition;
     bool m_bcalcflag GUARDED_BY(calccondition) = false;
-    std::optional<Request> m_queue GUARDED_BY(calccondition);
+    std::optional<Request> m_queuearr GUARDED_BY(calccondition);  // the newest waiting request
     int32_t m_nCalcCount = 0;
 
+    // The shown distribution and key array by number: 0 whole, then the
+    // windows 5 ... 100.
+    ChipMap& ShownMap(size_t i) REQUIRES(mapcon);
+    const ChipMap& ShownMap(size_t i) const REQUIRES(mapcon);
+    KeyArray& ShownKeyArray(size_t i) REQUIRES(mapcon);
+    const KeyArray& ShownKeyArray(size_t i) const REQUIRES(mapcon);
+
     mutable CMutex mapcon;
-    std::array<ChipMap, 7> m_map_show GUARDED_BY(mapcon);  // 0 whole, then 5 ... 100
-    std::array<KeyArray, 7> m_keys_show GUARDED_BY(mapcon);
+    ChipMap m_chipmap_show GUARDED_BY(mapcon), m_chipmap_5_show GUARDED_BY(mapcon);
+    ChipMap m_chipmap_10_show GUARDED_BY(mapcon), m_chipmap_20_show GUARDED_BY(mapcon);
+    ChipMap m_chipmap_30_show GUARDED_BY(mapcon), m_chipmap_60_show GUARDED_BY(mapcon);
+    ChipMap m_chipmap_100_show GUARDED_BY(mapcon);
+    KeyArray m_chipmax_pricearr_show GUARDED_BY(mapcon);
+    KeyArray m_chipmax_pricearr_5_show GUARDED_BY(mapcon);
+    KeyArray m_chipmax_pricearr_10_show GUARDED_BY(mapcon);
+    KeyArray m_chipmax_pricearr_20_show GUARDED_BY(mapcon);
+    KeyArray m_chipmax_pricearr_30_show GUARDED_BY(mapcon);
+    KeyArray m_chipmax_pricearr_60_show GUARDED_BY(mapcon);
+    KeyArray m_chipmax_pricearr_100_show GUARDED_BY(mapcon);
 
     // Working request values and the key of the last calculation.
     float m_minprice_tot = 0, m_maxprice_tot = 0;

@@ -210,7 +210,7 @@ int QimKcbPhZst::StepCount() const {
 
 void QimKcbPhZst::DrawRect(tk::IDrawContext& ctx, const tk::CRect&) {
     const double W = m_rect.Width(), H = m_rect.Height();
-    const double T = kTitleHeight, L = kLeftBlank, R = kRightBlank, B = kTimeHeight;
+    const double T = m_titleheight, L = m_fleftblank, R = m_frightblank, B = m_ftimeheight;
     const double P = H - T - B, Q = W - L - R, Y = T + P;
     const tagEQIMCLRCFG colours = eGetData ? eGetData->colorcfg() : tagEQIMCLRCFG{};
     const float fIos = m_custom ? m_custom->fiosversion() : 0.0f;

@@ -68,10 +68,10 @@ public:
     static constexpr int kKeptSlots = 30;
     static constexpr int kFirstBarSlot = 4;
     static constexpr double kOneShot = 0.021;
-    static constexpr double kTitleHeight = 35;
-    static constexpr double kLeftBlank = 50;
-    static constexpr double kRightBlank = 10;
-    static constexpr double kTimeHeight = 25;
+    static constexpr double m_titleheight = 35;
+    static constexpr double m_fleftblank = 50;
+    static constexpr double m_frightblank = 10;
+    static constexpr double m_ftimeheight = 25;
     static constexpr double kBarInset = 5;
     static const tk::CColor kBarColour;  // the bars' yellow
 

@@ -131,12 +131,12 @@ inline std::vector<const tag_INDEXINFO*> Formulas(CMainCalcInterface& calc,
 
 // The references' host records of wire bars: the chart's own fields
 // (day bars: no seconds; the settlement as the extra).
-inline void RefRecords(const std::vector<WireBar>& bars, std::vector<tag_HostBarRecord>* pOut) {
+inline void RefRecords(const std::vector<WireBar>& bars, std::vector<HostBarRecord>* pOut) {
     pOut->resize(bars.size());
-    std::memset(pOut->data(), 0, pOut->size() * sizeof(tag_HostBarRecord));
+    std::memset(pOut->data(), 0, pOut->size() * sizeof(HostBarRecord));
     for (size_t i = 0; i < bars.size(); ++i) {
         const WireBar& b = bars[i];
-        tag_HostBarRecord& r = (*pOut)[i];
+        HostBarRecord& r = (*pOut)[i];
         r.nDate = b.nDate;
         r.fOpen = b.fOpen;
         r.fHigh = b.fHigh;
@@ -150,7 +150,7 @@ inline void RefRecords(const std::vector<WireBar>& bars, std::vector<tag_HostBar
 
 // The same engine calls the chart makes for one formula, without panes.
 inline void RefRun(CMainCalcInterface& calc, const tag_INDEXINFO& formula,
-                   const std::vector<tag_HostBarRecord>& records) {
+                   const std::vector<HostBarRecord>& records) {
     const int32_t n = static_cast<int32_t>(records.size());
     std::array<float*, kFmlMaxLines> apOut{};
     CCalcBase* pCalc = calc.CreateIndexCalc(1);

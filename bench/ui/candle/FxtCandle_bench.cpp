@@ -94,7 +94,7 @@ void BM_FxtFullLoad_Ref(benchmark::State& state) {
     CMainCalcInterface& calc = *w.fxt->m_efxt->m_tcalc;
     const std::string& answer = w.result.resultData;
     std::vector<fxtbench::WireBar> bars;
-    std::vector<tag_HostBarRecord> records;
+    std::vector<HostBarRecord> records;
     for (auto _ : state) {
         int16_t nCount = 0;
         std::memcpy(&nCount, answer.data() + 27, 2);
@@ -134,7 +134,7 @@ struct CPaneWorld {
     tk::TRef<EQimFxtView> view;
     std::vector<const tag_INDEXINFO*> formulas;
     std::vector<fxtbench::WireBar> bars;
-    std::vector<tag_HostBarRecord> records;
+    std::vector<HostBarRecord> records;
 };
 
 CPaneWorld& PaneWorld() {

@@ -119,11 +119,11 @@ void BM_ZstIndicatorRun_Ref(benchmark::State& state) {
     CRunWorld& w = RunWorld();
     CMainCalcInterface& calc = *w.view->m_tcalc;
     // The same records, built once.
-    std::vector<tag_HostBarRecord> records(kDay);
-    std::memset(records.data(), 0, records.size() * sizeof(tag_HostBarRecord));
+    std::vector<HostBarRecord> records(kDay);
+    std::memset(records.data(), 0, records.size() * sizeof(HostBarRecord));
     const std::vector<Minute_Unit>& day = w.view->m_MinuteData;
     for (size_t i = 1; i < day.size(); ++i) {
-        tag_HostBarRecord& r = records[i - 1];
+        HostBarRecord& r = records[i - 1];
         r.nDate = 20260105;
         r.nSeconds = int64_t{day[i].minute} * 60;
         r.fOpen = r.fHigh = r.fLow = r.fClose = day[i].now;

@@ -395,9 +395,9 @@ void BM_AfterHours_Ref(benchmark::State& state) {
     cairo_surface_t* pSurface = cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, static_cast<int>(kPhWidth), static_cast<int>(kPhHeight));
     cairo_t* cr = cairo_create(pSurface);
-    const double L = QimKcbPhZst::kLeftBlank, T = QimKcbPhZst::kTitleHeight;
-    const double Q = kPhWidth - L - QimKcbPhZst::kRightBlank;
-    const double P = kPhHeight - T - QimKcbPhZst::kTimeHeight;
+    const double L = QimKcbPhZst::m_fleftblank, T = QimKcbPhZst::m_titleheight;
+    const double Q = kPhWidth - L - QimKcbPhZst::m_frightblank;
+    const double P = kPhHeight - T - QimKcbPhZst::m_ftimeheight;
     for (auto _ : state) {
         std::array<int64_t, QimKcbPhZst::kSlots> slots{};
         int64_t nMax = 0;

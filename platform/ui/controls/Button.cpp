@@ -71,6 +71,12 @@ void CButton::SetImage(CImage* pImage) {
     SetNeedsDisplay();
 }
 
+void CButton::SetAlternateImage(CImage* pImage) {
+    TK_CHECK_MAIN_THREAD();
+    m_pAlternateImage = pImage;
+    SetNeedsDisplay();
+}
+
 void CButton::SetKeyEquivalent(uint16_t nKeyCode) {
     TK_CHECK_MAIN_THREAD();
     m_nKeyEquivalent = nKeyCode;
@@ -180,10 +186,13 @@ void CButton::DrawRect(IDrawContext& ctx, const CRect&) {
         ctx.SetAlpha(0.6);  // a borderless button dims while pressed
     }
     const std::string& strTitle = Title();
-    if (m_pImage && !m_pImage->IsEmpty()) {
-        CSize is = m_pImage->Size();
+    const TRef<CImage>& pImage =
+        IsHighlighted() && m_pAlternateImage && !m_pAlternateImage->IsEmpty() ? m_pAlternateImage
+                                                                              : m_pImage;
+    if (pImage && !pImage->IsEmpty()) {
+        CSize is = pImage->Size();
         double ix = strTitle.empty() ? x + (w - is.width) / 2 : x;
-        ctx.DrawImage(*m_pImage, CRect(ix, b.MidY() - is.height / 2, is.width, is.height),
+        ctx.DrawImage(*pImage, CRect(ix, b.MidY() - is.height / 2, is.width, is.height),
                       IsEnabled() ? 1.0 : 0.5);
         if (!strTitle.empty()) {
             x += is.width + kMarkGap;

@@ -36,6 +36,10 @@ public:
     // Shown left of the title, or alone when the title is empty.
     const TRef<CImage>& Image() const { return m_pImage; }
     void SetImage(CImage* pImage);
+    // Drawn in place of the image while the button is pressed (none: the
+    // image stays).
+    const TRef<CImage>& AlternateImage() const { return m_pAlternateImage; }
+    void SetAlternateImage(CImage* pImage);
     // The key that clicks the button in its window (kKeyNone: none);
     // Return makes it the default button, drawn emphasised.
     uint16_t KeyEquivalent() const { return m_nKeyEquivalent; }
@@ -55,6 +59,7 @@ private:
     void DrawMark(IDrawContext& ctx, const CRect& rBox);
 
     TRef<CImage> m_pImage;
+    TRef<CImage> m_pAlternateImage;
     EButtonType m_nType = kButtonPush;
     EControlState m_nState = kStateOff;
     uint16_t m_nKeyEquivalent = kKeyNone;

@@ -92,7 +92,7 @@ std::string Printable(const std::string& str) {
 std::string Outputs(CMainCalcInterface& engine, int nIndex, const BarSet& set) {
     CCalcBase* pCalc = engine.CreateIndexCalc(1);
     if (pCalc == nullptr) return "no calculation object";
-    std::vector<tag_HostBarRecord> host = ToHost(set.bars);
+    std::vector<HostBarRecord> host = ToHost(set.bars);
     pCalc->SetData("600000", 1, static_cast<int16_t>(set.nPeriod), host.data(),
                    static_cast<int32_t>(host.size()), 0);
     int32_t nBars = static_cast<int32_t>(set.bars.size());

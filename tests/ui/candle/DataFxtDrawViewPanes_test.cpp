@@ -134,7 +134,7 @@ TEST_F(FxtPaneTest, EngineRecordsOfVolMacdAndBoll) {
         const tag_INDEXINFO* p = view->m_tcalc->GetFormulaAt(0, nVol);
         ASSERT_GE(p->nLineNum, 2);
         const tk::CColor first = *view->GetLineColor(p, 1, 1);
-        if (!EQimGetData::IsRgbColor(static_cast<uint32_t>(p->aLine[1].nColor))) {
+        if (!EQimGetData::IsRgbColor(static_cast<uint32_t>(p->aLine[1].nLineColor))) {
             EXPECT_EQ(first, C(Cfg().HQ_ZBCOLOR[1]));
         }
         EXPECT_FALSE(StrokesOf(list, first).empty());
@@ -197,8 +197,8 @@ TEST_F(FxtPaneTest, BadValuesInEveryStyleStayOutOfTheContext) {
     for (int32_t nVolPane : {0, 1}) {
         view->m_nvolzbindex = nVolPane == 1 ? nKdj : -1;
         for (int32_t nStyle = 0; nStyle <= 10; ++nStyle) {
-            p->aLine[0].nStyle = nStyle;
-            p->aLine[0].nThick = nStyle == 10 ? 0 : 2;
+            p->aLine[0].nLineStyle = nStyle;
+            p->aLine[0].nLineThick = nStyle == 10 ? 0 : 2;
             tk::CDrawRecorder rec;
             draw->drawZb(rec, view->zbRect, data, nKdj, 2);
             const ZstDrawList list = ReadDrawList(rec);
@@ -217,7 +217,7 @@ TEST_F(FxtPaneTest, BadValuesInEveryRecordKindStayOutOfTheContext) {
     const int32_t nKdj = IndexOf("KDJ");
     tag_INDEXINFO* p = view->m_tcalc->GetFormulaAt(0, nKdj);
     const tag_LineInfo saved = p->aLine[0];
-    p->aLine[0].nStyle = 0;
+    p->aLine[0].nLineStyle = 0;
     const float bad[] = {1, kNaN, kInf, -kInf, FxtInvalidValue(), 1e30F, -1e30F, 2, 0, 3, kNaN, 1};
     view->m_nbotzbindex = nKdj;
     view->m_nvolzbindex = -1;

@@ -138,10 +138,10 @@ TEST_F(FxtBreedsTest, LineColours) {
     std::memset(pFormula.get(), 0, sizeof(tag_INDEXINFO));
     pFormula->nLineNum = 4;
     for (int i = 0; i < 4; ++i) {
-        pFormula->aLine[i].nColor = -1;
-        pFormula->aLine[i].nThick = 1;
+        pFormula->aLine[i].nLineColor = -1;
+        pFormula->aLine[i].nLineThick = 1;
     }
-    pFormula->aLine[1].nColor = 0x0000FF;
+    pFormula->aLine[1].nLineColor = 0x0000FF;
     const auto palette = view->eGetData->colorcfg().HQ_ZBCOLOR;
     ASSERT_EQ(palette.size(), 6u);
     auto entry = [&](size_t i) { return EQimGetData::GetNSColor(palette[i % palette.size()]); };
@@ -151,14 +151,14 @@ TEST_F(FxtBreedsTest, LineColours) {
     EXPECT_EQ(view->GetLineColor(pFormula.get(), 2, 0), entry(1));
     EXPECT_EQ(view->GetLineColor(pFormula.get(), 3, 0), entry(2));
     // Thickness 0: line 1 takes a palette entry and shifts the others.
-    pFormula->aLine[1].nThick = 0;
+    pFormula->aLine[1].nLineThick = 0;
     EXPECT_EQ(view->GetLineColor(pFormula.get(), 1, 0), entry(1));
     EXPECT_EQ(view->GetLineColor(pFormula.get(), 3, 0), entry(3));
     // A start of 4: the seventh entry wraps to entry 0 … (4 + 2) mod 6.
     pFormula->nLineNum = 8;
     for (int i = 4; i < 8; ++i) {
-        pFormula->aLine[i].nColor = -1;
-        pFormula->aLine[i].nThick = 1;
+        pFormula->aLine[i].nLineColor = -1;
+        pFormula->aLine[i].nLineThick = 1;
     }
     EXPECT_EQ(view->GetLineColor(pFormula.get(), 6, 4), entry(0));
     // Outside the lines walked: none; no formula: clear.

@@ -203,7 +203,7 @@ TEST_F(FxtCalcTest, HostRecords) {
         view->periodIndex = c.nPeriod;
         view->m_gglb = c.breed;
         view->m_nsetcode = c.nSetcode;
-        const std::vector<tag_HostBarRecord> r = view->HostRecords(3);
+        const std::vector<HostBarRecord> r = view->HostRecords(3);
         ASSERT_EQ(r.size(), 3u);
         // Packed fields: read by value.
         const int64_t nDate = r[1].nDate, nSeconds = r[1].nSeconds;

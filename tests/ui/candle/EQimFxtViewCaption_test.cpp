@@ -659,7 +659,7 @@ TEST_F(FxtCaptionTest, SubPaneRowsInTheVerticalLayout) {
     const zb_Unit& last = v->m_ZbDataf3.back();
     const int32_t i = GetFirstLineIndex(p3, 0, &last);
     ASSERT_LT(i, p3->nLineNum);
-    EXPECT_EQ(v->zbf3s[0]->text(),
+    EXPECT_EQ(v->zbf3_1()->text(),
               zst::EngineText(p3->aLine[i].acName, kFmlNameBytes) + " " +
                   (EQimFxtView::IsNanZb(&last, i) ? "-" : HubPriceText(last.GetValue(i + 1), 2)));
     // Outside the vertical layout the sub-pane rows keep what they show.

@@ -80,6 +80,7 @@ TEST_F(FxtChipTest, ChipViewInTheRightStripAndTheChartsAnswers) {
     EXPECT_EQ(draw->m_chipview->Alpha(), 1.0);
     EXPECT_GT(draw->m_chipview->Frame().size.height, 0);
     EXPECT_EQ(draw->m_chipview->m_pparent, &view->ChipHost());
+    EXPECT_EQ(draw->m_chipview->m_chipdelegate, &view->ChipHost());
     view->OnCloseChip();
     EXPECT_FALSE(view->m_bmobilechipflag);
     EXPECT_EQ(draw->m_chipview->Alpha(), 0.0);
@@ -107,6 +108,27 @@ TEST_F(FxtChipTest, ChipViewInTheRightStripAndTheChartsAnswers) {
     EXPECT_FLOAT_EQ(view->GetChipHeight(), 30);
 }
 
+// The chip view's close button turns the chips off as the chart's chip
+// label does, panes laid out again; with the chips off it does nothing.
+TEST_F(FxtChipTest, TheCloseButtonTurnsTheChipsOffAsTheChipLabelDoes) {
+    Show(ChipDays(60));
+    view->OnChipClick();
+    ASSERT_TRUE(view->m_bmobilechipflag);
+    ASSERT_TRUE(draw->m_chipview);
+    view->OnChipClick();
+    ASSERT_FALSE(view->m_bmobilechipflag);
+    const tk::CRect rOff = view->kLineRect;
+    view->OnChipClick();
+    ASSERT_TRUE(view->m_bmobilechipflag);
+    draw->m_chipview->OnChipViewClose();
+    EXPECT_FALSE(view->m_bmobilechipflag);
+    EXPECT_TRUE(view->m_bhideflag);
+    EXPECT_EQ(draw->m_chipview->Alpha(), 0.0);
+    EXPECT_EQ(view->kLineRect, rOff);
+    draw->m_chipview->OnChipViewClose();
+    EXPECT_FALSE(view->m_bmobilechipflag);
+}
+
 TEST_F(FxtChipTest, DrawingViewOutlivingTheChartForgetsIt) {
     Show(ChipDays(60));
     view->EnableCmfb();
@@ -114,6 +136,7 @@ TEST_F(FxtChipTest, DrawingViewOutlivingTheChartForgetsIt) {
     view->PreDealloc();
     EXPECT_EQ(draw->m_pparent, nullptr);
     EXPECT_EQ(draw->m_chipview->m_pparent, nullptr);
+    EXPECT_EQ(draw->m_chipview->m_chipdelegate, nullptr);
     // A pass without an owner paints nothing and asks nothing.
     draw->drawTheView();
     draw->drawChip();

@@ -450,7 +450,7 @@ TEST_F(FxtMouseTest, VerticalDoubleClickLeavesForFullScreen) {
 // cross-hair is shown by a click and hidden by the next, by closing it and
 // by a period change.
 TEST_F(FxtMouseTest, TheHistoryViewOwnerFollowsTheCrossHairInTheVerticalLayout) {
-    struct HisViewOwner : FxtHisViewDelegate {
+    struct HisViewOwner : QimFxtHisViewDelegate {
         void ShowFxtHisView(bool bShown) override { seen.push_back(bShown); }
         std::vector<bool> seen;
     } owner;

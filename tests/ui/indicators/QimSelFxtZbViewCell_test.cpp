@@ -41,12 +41,12 @@ TEST_F(CellTest, LayoutOfSixHundredPoints) {
         EXPECT_EQ(s, (tk::CSize{16, 16}));
     // c = 190: slot 1 from 200; its delete icon at 210, its edit icon at
     // 2c - 16 = 364, both centred in the row.
-    EXPECT_EQ(c->leftIcon[1]->Frame(), tk::CRect(210, (kH - 16) / 2, 16, 16));
-    EXPECT_EQ(c->rightIcon[1]->Frame(), tk::CRect(364, (kH - 16) / 2, 16, 16));
-    EXPECT_EQ(c->leftIcon[0]->Frame().origin.x, 10);
-    EXPECT_EQ(c->rightIcon[0]->Frame().origin.x, 190 - 16 - 10);
-    EXPECT_EQ(c->leftIcon[2]->Frame().origin.x, 410);
-    EXPECT_EQ(c->rightIcon[2]->Frame().origin.x, 3 * 190 + 10 - 16);
+    EXPECT_EQ(c->LeftIcon(1)->Frame(), tk::CRect(210, (kH - 16) / 2, 16, 16));
+    EXPECT_EQ(c->RightIcon(1)->Frame(), tk::CRect(364, (kH - 16) / 2, 16, 16));
+    EXPECT_EQ(c->LeftIcon(0)->Frame().origin.x, 10);
+    EXPECT_EQ(c->RightIcon(0)->Frame().origin.x, 190 - 16 - 10);
+    EXPECT_EQ(c->LeftIcon(2)->Frame().origin.x, 410);
+    EXPECT_EQ(c->RightIcon(2)->Frame().origin.x, 3 * 190 + 10 - 16);
     EXPECT_EQ(c->zone[1]->Frame(), tk::CRect(200, 0, 95, kH));
     // Names after the left icon on tabs 1 and 2: lead 26, width 133.
     EXPECT_EQ(c->label[1]->Frame(), tk::CRect(200 + 28, 0, 133, kH));
@@ -69,11 +69,11 @@ TEST_F(CellTest, IconsOfEachTab) {
         tk::TRef<QimSelFxtZbViewCell> c = Make(2, k.nTab, k.nSection);
         for (int i = 0; i < 3; ++i) {
             const bool bName = i < 2;
-            EXPECT_EQ(c->leftIcon[i]->AlphaValue(), k.bLeft && bName ? 1 : 0) << i;
+            EXPECT_EQ(c->LeftIcon(i)->AlphaValue(), k.bLeft && bName ? 1 : 0) << i;
             EXPECT_EQ(c->zone[i]->AlphaValue(), k.bLeft && bName ? 1 : 0) << i;
-            EXPECT_EQ(c->rightIcon[i]->AlphaValue(), bName ? 1 : 0) << i;
+            EXPECT_EQ(c->RightIcon(i)->AlphaValue(), bName ? 1 : 0) << i;
             if (bName) {
-                EXPECT_EQ(c->rightIcon[i]->Image(), c->m_image[k.nRightImage].get()) << i;
+                EXPECT_EQ(c->RightIcon(i)->Image(), c->m_image[k.nRightImage].get()) << i;
             }
         }
     }
@@ -82,7 +82,7 @@ TEST_F(CellTest, IconsOfEachTab) {
                                               false);
     c->SetInfo("BBB", 1, 201);
     c->SetImageInfo(0, 1);
-    EXPECT_EQ(c->rightIcon[1]->AlphaValue(), 0);
+    EXPECT_EQ(c->RightIcon(1)->AlphaValue(), 0);
 }
 
 // What a click at each place asks, by tab: on tab 1 the left half of a

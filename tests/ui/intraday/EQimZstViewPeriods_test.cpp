@@ -13,8 +13,10 @@
 
 #include "platform/ui/Window.h"
 #include "tests/ui/intraday/ZstBaselineFixture.h"
+#include "ui/candle/FxtDelegate.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/shell/sdk/QimNSExtendedImage.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 
 namespace {
@@ -299,6 +301,20 @@ TEST_F(ZstPeriodsTest, CandlestickButtonWhenAskedFor) {
     ClickView(view->fxtbut.get());
     EXPECT_FALSE(view->m_bhisflag);
     EXPECT_EQ(Calls(), std::vector<std::string>({"fxt"}));
+    // Pressed, it shows "blackcell.png" from the candlestick side's images,
+    // none without a candlestick delegate.
+    EXPECT_FALSE(view->fxtbut->AlternateImage());
+    FxtDelegate fxt;
+    view->fxtbut->RemoveFromSuperview();
+    view->fxtbut = nullptr;
+    view->m_fxtdelegate = &fxt;
+    view->layoutButton();
+    view->m_fxtdelegate = nullptr;
+    ASSERT_TRUE(view->fxtbut);
+    const tk::TRef<tk::CImage> cell = QimNSExtendedImage::QimimageNamed("blackcell.png");
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(view->fxtbut->AlternateImage());
+    EXPECT_EQ(view->fxtbut->AlternateImage()->Size(), cell->Size());
 }
 
 // Rows of the further periods: the fixed four and the user's own by their

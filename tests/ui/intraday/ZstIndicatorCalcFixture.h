@@ -47,7 +47,7 @@ public:
         m_c.nPeriod = nPeriod;
         m_c.nRecordCount = nCount;
         const auto* p = static_cast<const uint8_t*>(pRecords);
-        m_c.records.assign(p, p + static_cast<size_t>(nCount) * sizeof(tag_HostBarRecord));
+        m_c.records.assign(p, p + static_cast<size_t>(nCount) * sizeof(HostBarRecord));
         return m_pInner->SetData(pszCode, nMarket, nPeriod, pRecords, nCount, nHostFlag);
     }
     int CalcByIndex(uint8_t nGroup, int32_t nIndex, float** ppOutputs, int32_t nExtra) override {

@@ -971,11 +971,11 @@ TEST_F(ZstDrawTest, HeadlessPixelsOfSixPanesAgainstDirectCairo) {
     // MACD's third line: sticks from the zero line of the centred mapping.
     int32_t nStickLine = -1;
     for (int32_t i = 0; i < pMacd->nLineNum; ++i)
-        if (pMacd->aLine[i].nStyle == 2) nStickLine = i;
+        if (pMacd->aLine[i].nLineStyle == 2) nStickLine = i;
     ASSERT_GE(nStickLine, 0);
     const float y0 = v.getZBYPos(1, 2, 0);
     const auto& macd = List(2);
-    const int32_t nMacdThick = pMacd->aLine[nStickLine].nThick;  // packed record
+    const int32_t nMacdThick = pMacd->aLine[nStickLine].nLineThick;  // packed record
     cairo_set_line_width(cr, 0.75 * std::max(1, nMacdThick));
     for (int32_t j = 0; j < v.m_DrawNum; ++j) {
         const float f = v.GetZbValue(macd[j], nStickLine);
@@ -1001,9 +1001,9 @@ TEST_F(ZstDrawTest, HeadlessPixelsOfSixPanesAgainstDirectCairo) {
     int32_t nVolLine = -1;
     const tag_INDEXINFO* pVol = pCalc->GetFormulaAt(0, v.m_nmidzbindex);
     for (int32_t i = 0; i < pVol->nLineNum; ++i)
-        if (pVol->aLine[i].nStyle == 1) nVolLine = i;
+        if (pVol->aLine[i].nLineStyle == 1) nVolLine = i;
     ASSERT_GE(nVolLine, 0);
-    const int32_t nVolThick = pVol->aLine[nVolLine].nThick;
+    const int32_t nVolThick = pVol->aLine[nVolLine].nLineThick;
     cairo_set_line_width(cr, 0.75 * std::max(1, nVolThick));
     for (int32_t j = 0; j < v.m_DrawNum; ++j) {
         const float f = v.GetZbValue(vol[j], nVolLine);
@@ -1027,7 +1027,7 @@ TEST_F(ZstDrawTest, HeadlessPixelsOfSixPanesAgainstDirectCairo) {
     for (int32_t i = 0; i < std::min<int32_t>(pBoll->nLineNum, 3); ++i) {
         const tk::CColor col = *v.GetLineColor(pBoll, i);
         source(col);
-        const int32_t nThick = pBoll->aLine[i].nThick;
+        const int32_t nThick = pBoll->aLine[i].nLineThick;
         cairo_set_line_width(cr, v.m_posInfo->GGK_fxt_xxx() * std::max(1, nThick));
         bool bFirst = true;
         for (int32_t j = 0; j < v.m_DrawNum; ++j) {

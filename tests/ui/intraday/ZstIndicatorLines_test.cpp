@@ -20,8 +20,8 @@ tag_INDEXINFO Formula(const std::vector<const char*>& names) {
     f.nLineNum = static_cast<uint8_t>(names.size());
     for (size_t p = 0; p < names.size(); ++p) {
         std::strncpy(f.aLine[p].acName, names[p], sizeof(f.aLine[p].acName));
-        f.aLine[p].nColor = -1;
-        f.aLine[p].nThick = 1;
+        f.aLine[p].nLineColor = -1;
+        f.aLine[p].nLineThick = 1;
     }
     return f;
 }
@@ -64,11 +64,11 @@ TEST_F(ZstCalcTest, LineColoursOwnOrFromThePalette) {
     const auto palette = view->eGetData->colorcfg().HQ_ZBCOLOR;
     ASSERT_EQ(palette.size(), 6u);
     tag_INDEXINFO f = Formula({"A", "B", "C", "D", "E", "F", "G", "H", "I"});
-    f.aLine[0].nColor = 0x0000FF;  // own colours
-    f.aLine[1].nColor = 0x00FF00;
-    f.aLine[4].nColor = 0x123456;
-    f.aLine[4].nThick = 0;           // thickness 0: no own colour
-    f.aLine[5].nColor = 0x7F000000;  // no packed colour
+    f.aLine[0].nLineColor = 0x0000FF;  // own colours
+    f.aLine[1].nLineColor = 0x00FF00;
+    f.aLine[4].nLineColor = 0x123456;
+    f.aLine[4].nLineThick = 0;           // thickness 0: no own colour
+    f.aLine[5].nLineColor = 0x7F000000;  // no packed colour
     struct Line {
         int32_t n;
         tk::CColor colour;

@@ -934,7 +934,7 @@ TEST_F(ZstPaneLegends, EngineTextsDecodedWithinTheirFields) {
     // is passed over.
     std::memcpy(kdj.aLine[1].acName,
                 "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4", 16);
-    kdj.aLine[1].nStyle = 0x41414141;  // "AAAA"
+    kdj.aLine[1].nLineStyle = 0x41414141;  // "AAAA"
     view->m_ZbData = {Unit({81.257F, 77.5F, 1.0F})};
     view->ShowZbInfo(-1);
     const std::string first = view->zb[0]->text();

@@ -30,6 +30,9 @@ public:
     std::string GetAxisPrice(int32_t n) const override { return "A" + std::to_string(n); }
     float GetAxisTop(int32_t n) const override { return static_cast<float>(n * 10); }
     float ChartAlpha() const override { return fAlpha; }
+    int nCloses = 0, nHelps = 0;
+    void OnCloseChip() override { ++nCloses; }
+    void OnChipHelp() override { ++nHelps; }
 };
 
 // A seeded walk of day bars around 10.

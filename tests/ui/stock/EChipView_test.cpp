@@ -43,6 +43,7 @@ protected:
     void MakeView() {
         view = tk::MakeRef<EChipView>(tk::CRect(), Hub().GetFxtColorData(), &Hub(), false);
         view->m_pparent = &chart;
+        view->m_chipdelegate = &chart;
         view->SetFrame(tk::CRect(0, 0, 200, 600));
         view->SetAlpha(1);
     }
@@ -289,6 +290,32 @@ std::vector<ChipRow> ChipRows(const tk::CDrawRecorder& rec) {
 
 }  // namespace
 
+TEST_F(ChipViewTest, HelpAndCloseButtonsReachTheChart) {
+    // The close image takes a click (help has no frame outside the
+    // horizontal layout).
+    tk::CEvent up;
+    up.nType = tk::kEventLeftMouseUp;
+    view->ModeImage(5)->MouseUp(up);
+    // The click waits out the double-click delay, then one more pass.
+    for (int i = 0; i < 2; ++i) {
+        loop.Clock().Advance(QimClickable::kClickDelay + 0.001);
+        loop.Loop().RunPending();
+    }
+    ASSERT_EQ(chart.nCloses, 1);
+    view->OnChipViewHelp();
+    EXPECT_EQ(chart.nHelps, 1);
+    // Close goes to the chip data supplier, help to the chart.
+    TestChart other;
+    view->m_chipdelegate = &other;
+    view->OnChipViewClose();
+    view->OnChipViewHelp();
+    EXPECT_EQ(other.nCloses, 1);
+    EXPECT_EQ(other.nHelps, 0);
+    EXPECT_EQ(chart.nHelps, 2);
+    EXPECT_EQ(chart.nCloses, 1);
+    view->m_chipdelegate = &chart;
+}
+
 TEST_F(ChipViewTest, PriceToYAndThinning) {
     Bars(Walk(250));
     ShowLast();
@@ -466,6 +493,7 @@ TEST_F(ChipViewTest, LegendTextsStandOutOfTheirRowsInBothSchemes) {
         data->LoadColorCfg(pszScheme);
         view = tk::MakeRef<EChipView>(tk::CRect(), data, &Hub(), false);
         view->m_pparent = &chart;
+        view->m_chipdelegate = &chart;
         view->SetFrame(tk::CRect(0, 0, 200, 600));
         view->SetAlpha(1);
         chart.src.ResetFlags();

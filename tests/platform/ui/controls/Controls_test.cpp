@@ -181,6 +181,33 @@ TEST_F(ControlsTest, ButtonsClickOnReleaseOverThemAndFlipTheirState) {
     EXPECT_EQ(nActions, 1);
 }
 
+// The alternate image stands in for the image only while the button is
+// pressed; without one the image stays.
+TEST_F(ControlsTest, ButtonsShowTheirAlternateImageWhilePressed) {
+    auto* button = AddNewSubview<tk::CButton>(window->ContentView(), CRect(10, 10, 30, 20));
+    button->SetBordered(false);
+    auto image = tk::MakeRef<tk::CImage>(8, 8);
+    auto pressed = tk::MakeRef<tk::CImage>(12, 12);
+    button->SetImage(image.get());
+    auto Drawn = [&] {
+        tk::CDrawRecorder rec;
+        button->DrawRect(rec, button->Bounds());
+        return rec.StringsOf("DrawImage");
+    };
+    const std::vector<std::string> plain = Drawn();
+    ASSERT_EQ(plain.size(), 1u);
+    window.Host().MouseDown({20, 20});
+    ASSERT_TRUE(button->IsHighlighted());
+    EXPECT_EQ(Drawn(), plain) << "no alternate image: the image stays";
+    button->SetAlternateImage(pressed.get());
+    const std::vector<std::string> down = Drawn();
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_NE(down, plain);
+    EXPECT_NE(down[0].find(",12,12)"), std::string::npos) << down[0];
+    window.Host().MouseUp({20, 20});
+    EXPECT_EQ(Drawn(), plain);
+}
+
 TEST_F(ControlsTest, ScrollViewsTileTheirScrollersAndHeader) {
     auto* scroll = AddNewSubview<tk::CScrollView>(window->ContentView(), CRect(0, 0, 200, 150));
     tk::TRef<tk::CTableView> table = tk::MakeRef<tk::CTableView>();

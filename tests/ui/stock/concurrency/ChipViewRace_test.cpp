@@ -34,6 +34,7 @@ protected:
         // No hub: no skin images, no custom settings.
         view = tk::MakeRef<EChipView>(tk::CRect(), std::make_shared<EQimGetData>(), nullptr, false);
         view->m_pparent = &chart;
+        view->m_chipdelegate = &chart;
         view->SetFrame(tk::CRect(0, 0, 200, 600));
         view->SetAlpha(1);
     }
