@@ -6,6 +6,9 @@
 // Blocks for up to 512 text bytes come from four process-wide pools (64,
 // 128, 256 and 512 bytes of text in blocks of 80, 144, 272 and 528 bytes);
 // longer ones from the heap, sized exactly. There is no growth factor.
+// Each thread keeps up to 64 free blocks of each pool and moves them to and
+// from the pool 32 at a time, so that making and freeing a string rarely
+// takes the pool's lock.
 //
 // Reference counts change only through InterlockedIncrement/Decrement, so
 // strings sharing a block may be copied and released on any threads at
@@ -214,8 +217,9 @@ public:
     bool SaveToFile(const char* pszPath) const;
 
     static const TClibStr& GetEmptyString();
-    // Frees the chunks of the four pools; only pools none of whose blocks is
-    // held are freed (a held block is reported).
+    // Gives back the blocks the calling thread keeps, then frees the chunks
+    // of the four pools; only pools none of whose blocks is held (or kept by
+    // another thread) are freed (a held block is reported).
     static void FreePools();
 
 protected:
