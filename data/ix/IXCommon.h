@@ -563,6 +563,11 @@ private:
     char* ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect, DWORD dwLineOffset,
                    bool bConvert, bool bFromUtf8);
     char* ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset, bool bConvert);
+    // The fast paths of the usual plain value, written and read; false when
+    // the general path must decide.
+    bool AppendPlainValue(const char* pszValue);
+    bool ReadPlainText(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset,
+                       bool bConvert) const;
     char* Read4X(WORD wPos, char* pszBuffer, WORD wSize, bool bAs4X);
     bool ReadNumber(WORD wPos, DWORD dwLineOffset, int* pnValue);
     bool ReadSummaryColumn(WORD wColumn, char* pszBuffer, WORD wSize, bool bConvert) const;

@@ -32,6 +32,26 @@ constexpr WORD kCookieStructNo = 99;
 constexpr size_t kMaxMessageKept = 0xFFFF - clib::kGbMaxCharBytes;
 constexpr size_t kLocalMessage = 1024 + clib::kGbMaxCharBytes;
 
+// Whether the nLength bytes at p hold a backslash; the text may be read up
+// to pLimit, so a short value is looked at as whole words.
+bool HasBackslash(const char* p, size_t nLength, const char* pLimit) {
+    constexpr size_t kWord = sizeof(uint64_t);
+    if (static_cast<size_t>(pLimit - p) < ((nLength + kWord - 1) & ~(kWord - 1)))
+        return IXFindByte(p, p + nLength, '\\') != nullptr;
+    for (; nLength > 0; p += kWord) {
+        uint64_t nWord;
+        std::memcpy(&nWord, p, kWord);
+        if (nLength < kWord) {
+            // Bytes past the value become zeros, which are no backslash.
+            nWord &= ~uint64_t{0} >> (8 * (kWord - nLength));
+            return WordHasByte(nWord, '\\');
+        }
+        if (WordHasByte(nWord, '\\')) return true;
+        nLength -= kWord;
+    }
+    return false;
+}
+
 // Line ends within the first nLength bytes.
 DWORD CountLineEnds(const char* pText, int nLength, const IXLineEnd& eol) {
     DWORD dwCount = 0;
@@ -181,6 +201,8 @@ char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
     if (bFromUtf8 && !bProtect && (m_dwPkgOpt & IXPKGOPT_UTF8)) {
         return ReadUtf8Text(wPos, pszBuffer, wSize, dwLineOffset, bConvert);
     }
+    if (!bProtect && ReadPlainText(wPos, pszBuffer, wSize, dwLineOffset, bConvert))
+        return pszBuffer;
     // The text ends at its terminator: the rest of the buffer is not zeroed
     // (rows are read by the thousand into buffers of some kilobytes).
     WORD wLength = 0;
@@ -190,6 +212,39 @@ char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
     }
     pszBuffer[wLength] = '\0';
     return pszBuffer;
+}
+
+// The usual value, as ReadBytes would give it: a stored text without
+// escapes that fits the buffer, in a set opened for reading without the
+// UTF-8 form, hex values or a code-page hook. False, nothing done, for
+// anything else (a failure included): the general path then decides.
+bool CIXCommon::ReadPlainText(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset,
+                              bool bConvert) const {
+    if (wSize < 2 || m_dwFatalError != 0 || IsWriteMode() || wPos >= m_wFieldNum ||
+        m_pBuffer == nullptr || (m_dwPkgOpt & IXPKGOPT_UTF8) != 0) {
+        return false;
+    }
+    DWORD dwStart = 0;
+    DWORD dwEnd = 0;
+    // The row cached for this offset and text length was found within the
+    // text: its bounds need no search for the text's end.
+    const WORD wColumn = m_awFieldIdxs[wPos];
+    const DWORD dwOffset = dwLineOffset == kIXNoOffset ? m_dwCurLine : dwLineOffset;
+    if (!(wColumn < kRowCacheSeps - 1 && m_dwRowCacheLine == dwOffset &&
+          m_dwRowCacheLength == m_dwLength &&
+          CachedFieldBounds(wColumn, dwOffset, &dwStart, &dwEnd)) &&
+        !FindFieldByPhyIndex(wColumn, &dwStart, &dwEnd, dwLineOffset)) {
+        return false;
+    }
+    const char* pText = m_pBuffer + dwStart;
+    const size_t nLength = dwEnd - dwStart;
+    if (nLength >= wSize || HasBackslash(pText, nLength, m_pBuffer + m_dwLength) ||
+        !IXDecodesAsStored(CodecOptions(), bConvert)) {
+        return false;
+    }
+    std::memmove(pszBuffer, pText, nLength);  // a caller may read in place
+    pszBuffer[nLength] = '\0';
+    return true;
 }
 
 // The stored UTF-8 text is read whole, so that the GBK text is either
