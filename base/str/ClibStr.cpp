@@ -228,7 +228,7 @@ TClibStrData* TClibStr::NewData(int nLen) {
 
 void TClibStr::ReleaseData(TClibStrData* pData) {
     if (pData == &g_clibStrEmptyBlock.hdr) return;
-    if (InterlockedDecrement(&pData->nRefs) <= 0) FreeData(pData);
+    if (__atomic_sub_fetch(&pData->nRefs, 1, __ATOMIC_SEQ_CST) <= 0) FreeData(pData);
 }
 
 void TClibStr::FreeData(TClibStrData* pData) {
@@ -371,7 +371,7 @@ TClibStr& TClibStr::operator=(const TClibStr& src) {
     if ((LoadRefs(pOld) < 0 && !IsEmptyBlock()) || LoadRefs(src.GetData()) < 0) {
         AssignCopy(src.GetLength(), src.m_pchData);  // a locked buffer never shares
     } else {
-        InterlockedIncrement(&const_cast<TClibStrData*>(src.GetData())->nRefs);
+        AddRef(const_cast<TClibStrData*>(src.GetData()));
         m_pchData = src.m_pchData;
         ReleaseData(pOld);
     }

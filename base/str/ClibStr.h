@@ -10,7 +10,8 @@
 // from the pool 32 at a time, so that making and freeing a string rarely
 // takes the pool's lock.
 //
-// Reference counts change only through InterlockedIncrement/Decrement, so
+// Reference counts change only by atomic increments and decrements (full
+// barriers, as InterlockedIncrement/Decrement, inlined), so
 // strings sharing a block may be copied and released on any threads at
 // once. A single TClibStr object has no lock: its owner serialises changes.
 #pragma once
@@ -58,7 +59,7 @@ public:
     TClibStr(const TClibStr& src) {
         if (LoadRefs(src.GetData()) >= 0) {
             m_pchData = src.m_pchData;
-            InterlockedIncrement(&MutableData()->nRefs);
+            AddRef(MutableData());
         } else {
             Init();
             CopyUnshareable(src);
@@ -226,6 +227,9 @@ protected:
     TClibStrData* MutableData() { return reinterpret_cast<TClibStrData*>(m_pchData) - 1; }
     void Init() { m_pchData = g_clibStrEmptyBlock.text; }
     bool IsEmptyBlock() const { return m_pchData == g_clibStrEmptyBlock.text; }
+    static void AddRef(TClibStrData* pData) {
+        __atomic_add_fetch(&pData->nRefs, 1, __ATOMIC_SEQ_CST);
+    }
     static LONG LoadRefs(const TClibStrData* pData) {
         return __atomic_load_n(&pData->nRefs, __ATOMIC_ACQUIRE);
     }

@@ -327,7 +327,7 @@ bool InsertPending(JsonNode* pFirst) {
 }  // namespace
 
 void JsonAddRef(JsonNode* hJson) {
-    if (hJson != nullptr) InterlockedIncrement(&hJson->nRefs);
+    if (hJson != nullptr) __atomic_add_fetch(&hJson->nRefs, 1, __ATOMIC_SEQ_CST);
 }
 
 void JsonRelease(JsonNode* hJson) {
