@@ -499,6 +499,12 @@ private:
     bool HasSummary() const { return IXHasSummary(m_dwPkgOpt); }
     IXLineEnd LineEnd() const { return IXGetLineEnd(m_dwPkgOpt); }
     IXCodecOptions CodecOptions() const;
+    // IXDecodesAsStored(CodecOptions(), bConvert), without the options when
+    // the answer is plain: no hex values, no dictionary to convert by.
+    bool PassesAsStored(bool bConvert) const {
+        if (m_dwStyle & IXSTYLE_HEXVALUES) return false;
+        return !bConvert || m_pDict == nullptr || IXDecodesAsStored(CodecOptions(), bConvert);
+    }
     // The trailer's size (count + 6) while closed, 0 when the text has none.
     DWORD TrailerSize() const;
     // The text end that searches may reach.

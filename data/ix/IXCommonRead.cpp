@@ -52,6 +52,35 @@ bool HasBackslash(const char* p, size_t nLength, const char* pLimit) {
     return false;
 }
 
+// Copies nLength bytes (one to two words of TWord) as a head and a tail
+// word that may overlap each other, both read before either is written.
+template <class TWord>
+void CopyHeadAndTail(char* pOut, const char* p, size_t nLength) {
+    TWord nHead;
+    TWord nTail;
+    std::memcpy(&nHead, p, sizeof(TWord));
+    std::memcpy(&nTail, p + nLength - sizeof(TWord), sizeof(TWord));
+    std::memcpy(pOut, &nHead, sizeof(TWord));
+    std::memcpy(pOut + nLength - sizeof(TWord), &nTail, sizeof(TWord));
+}
+
+// Copies nLength bytes; the areas may overlap (a caller may read in place).
+void CopyShort(char* pOut, const char* p, size_t nLength) {
+    if (nLength >= 8 && nLength <= 16) {
+        CopyHeadAndTail<uint64_t>(pOut, p, nLength);
+    } else if (nLength >= 4 && nLength < 8) {
+        CopyHeadAndTail<uint32_t>(pOut, p, nLength);
+    } else if (nLength < 4) {
+        char ach[4];
+        for (size_t i = 0; i < nLength; ++i)
+            ach[i] = p[i];
+        for (size_t i = 0; i < nLength; ++i)
+            pOut[i] = ach[i];
+    } else {
+        std::memmove(pOut, p, nLength);
+    }
+}
+
 // Line ends within the first nLength bytes.
 DWORD CountLineEnds(const char* pText, int nLength, const IXLineEnd& eol) {
     DWORD dwCount = 0;
@@ -239,10 +268,10 @@ bool CIXCommon::ReadPlainText(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLi
     const char* pText = m_pBuffer + dwStart;
     const size_t nLength = dwEnd - dwStart;
     if (nLength >= wSize || HasBackslash(pText, nLength, m_pBuffer + m_dwLength) ||
-        !IXDecodesAsStored(CodecOptions(), bConvert)) {
+        !PassesAsStored(bConvert)) {
         return false;
     }
-    std::memmove(pszBuffer, pText, nLength);  // a caller may read in place
+    CopyShort(pszBuffer, pText, nLength);
     pszBuffer[nLength] = '\0';
     return true;
 }

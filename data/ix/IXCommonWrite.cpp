@@ -570,7 +570,7 @@ bool CIXCommon::AddItemValue(const char* pszValue, bool bProtect) {
 // for anything else: the general path then decides.
 bool CIXCommon::AppendPlainValue(const char* pszValue) {
     if (m_dwFatalError != 0 || !IsWriteMode() || !HasSummary() || m_pBuffer == nullptr ||
-        (m_dwPkgOpt & IXPKGOPT_UTF8) != 0 || !IXDecodesAsStored(CodecOptions(), true)) {
+        (m_dwPkgOpt & IXPKGOPT_UTF8) != 0 || !PassesAsStored(true)) {
         return false;
     }
     const size_t nLength = std::strlen(pszValue);

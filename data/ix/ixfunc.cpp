@@ -98,30 +98,33 @@ extern "C" int IXEscape(const void* pData, int nLength, char* pszOut, int nCapac
         // Room for every byte escaped and the NUL: no checks per byte, and
         // eight bytes with nothing to escape go over at once (that room
         // leaves room for eight).
-        auto put = [&](BYTE c) {
+        char* q = pszOut;
+        auto put = [&q](BYTE c) {
             const BYTE cLetter = kEscape.aEncode[c];
             if (cLetter == kNoEscape) {
-                pszOut[nOut++] = static_cast<char>(c);
+                *q++ = static_cast<char>(c);
             } else {
-                pszOut[nOut++] = '\\';
-                pszOut[nOut++] = static_cast<char>(cLetter);
+                q[0] = '\\';
+                q[1] = static_cast<char>(cLetter);
+                q += 2;
             }
         };
-        int i = 0;
-        for (; nLength - i >= 8; i += 8) {
+        const BYTE* const pEnd = p + nLength;
+        for (; pEnd - p >= 8; p += 8) {
             uint64_t nWord;
-            std::memcpy(&nWord, p + i, sizeof(nWord));
+            std::memcpy(&nWord, p, sizeof(nWord));
             if (WordHasByteBelow(nWord, kEscapedBelow) || WordHasByte(nWord, '\\') ||
                 WordHasByte(nWord, '|')) {
-                for (int k = i; k < i + 8; ++k)
+                for (int k = 0; k < 8; ++k)
                     put(p[k]);
             } else {
-                std::memcpy(pszOut + nOut, &nWord, sizeof(nWord));
-                nOut += 8;
+                std::memcpy(q, &nWord, sizeof(nWord));
+                q += 8;
             }
         }
-        for (; i < nLength; ++i)
-            put(p[i]);
+        for (; p < pEnd; ++p)
+            put(*p);
+        nOut = static_cast<int>(q - pszOut);
         pszOut[nOut] = '\0';
         return nOut;
     }
