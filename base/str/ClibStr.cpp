@@ -1,5 +1,6 @@
 #include "base/str/ClibStr.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -28,21 +29,23 @@ constexpr UINT PoolBlockSize(int nText) {
     return (static_cast<UINT>(sizeof(TClibStrData)) + nText + 1 + 7) & ~7u;
 }
 
-// One size class. Counts the blocks it has handed out, so that the pools'
-// teardown at exit can leave chunks alone while strings still hold blocks.
+// One size class. Counts the blocks it has handed out (those that threads
+// keep included), so that the pools' teardown at exit can leave chunks
+// alone while strings still hold blocks.
 class CStrPool {
 public:
     explicit CStrPool(int nText) : m_alloc(PoolBlockSize(nText), kBlocksPerChunk) {}
 
-    void* Alloc() {
-        __atomic_add_fetch(&m_nHeld, 1, __ATOMIC_SEQ_CST);
-        void* p = m_alloc.Alloc();
-        if (p == nullptr) __atomic_sub_fetch(&m_nHeld, 1, __ATOMIC_SEQ_CST);
-        return p;
+    // Up to n blocks under one hold of the allocator's lock; how many.
+    int Take(void** ppBlocks, int n) {
+        __atomic_add_fetch(&m_nHeld, n, __ATOMIC_SEQ_CST);
+        int nGot = m_alloc.AllocMany(ppBlocks, n);
+        if (nGot < n) __atomic_sub_fetch(&m_nHeld, n - nGot, __ATOMIC_SEQ_CST);
+        return nGot;
     }
-    void Free(void* p) {
-        m_alloc.Free(p);
-        if (__atomic_sub_fetch(&m_nHeld, 1, __ATOMIC_SEQ_CST) == 0 &&
+    void Give(void* const* ppBlocks, int n) {
+        m_alloc.FreeMany(ppBlocks, n);
+        if (__atomic_sub_fetch(&m_nHeld, n, __ATOMIC_SEQ_CST) == 0 &&
             __atomic_load_n(&m_bTornDown, __ATOMIC_SEQ_CST)) {
             m_alloc.FreeAll();
         }
@@ -92,6 +95,80 @@ struct CStrPoolsOwner {
     }
 } s_poolsOwner;
 
+// Free blocks kept by each thread, so that most strings are made and freed
+// without the pools' lock: a thread takes kThreadMove blocks of a class at
+// once when it has none, and gives kThreadMove back when it keeps
+// kThreadBlocks. Blocks of a class are alike, so a block made on one thread
+// may be kept by another. Trivially destructible, so that it can still be
+// read after the owner below gave its blocks back at the thread's exit:
+// from then on blocks go straight to the pools.
+constexpr int kThreadBlocks = 64;
+constexpr int kThreadMove = 32;
+
+struct CThreadBlocks {
+    void* blocks[kPoolCount][kThreadBlocks];
+    int anCount[kPoolCount];
+    bool bOwned;  // the owner is registered for this thread
+    bool bGone;   // the owner gave the blocks back
+};
+constinit thread_local CThreadBlocks t_blocks{};
+
+// Gives back every block the calling thread keeps.
+void GiveThreadBlocks() {
+    for (int i = 0; i < kPoolCount; ++i) {
+        if (t_blocks.anCount[i] > 0) Pools().pools[i].Give(t_blocks.blocks[i], t_blocks.anCount[i]);
+        t_blocks.anCount[i] = 0;
+    }
+}
+
+struct CThreadBlocksOwner {
+    ~CThreadBlocksOwner() {
+        t_blocks.bGone = true;
+        GiveThreadBlocks();
+    }
+    bool bUsed = false;
+};
+thread_local CThreadBlocksOwner t_blocksOwner;
+
+// Registers the owner on a thread's first use; false once it is gone.
+inline bool ThreadKeeps(CThreadBlocks& t) {
+    if (t.bGone) return false;
+    if (!t.bOwned) {
+        t.bOwned = true;
+        t_blocksOwner.bUsed = true;
+    }
+    return true;
+}
+
+void* TakeBlock(int nPool) {
+    CThreadBlocks& t = t_blocks;
+    int& rCount = t.anCount[nPool];
+    if (rCount == 0) {
+        void* p = nullptr;
+        if (!ThreadKeeps(t)) return Pools().pools[nPool].Take(&p, 1) == 1 ? p : nullptr;
+        void** ppBlocks = t.blocks[nPool];
+        rCount = Pools().pools[nPool].Take(ppBlocks, kThreadMove);
+        if (rCount == 0) return nullptr;
+        // The pool's first block on top: blocks go out in the pool's order.
+        std::reverse(ppBlocks, ppBlocks + rCount);
+    }
+    return t.blocks[nPool][--rCount];
+}
+
+void GiveBlock(int nPool, void* p) {
+    CThreadBlocks& t = t_blocks;
+    if (!ThreadKeeps(t)) {
+        Pools().pools[nPool].Give(&p, 1);
+        return;
+    }
+    int& rCount = t.anCount[nPool];
+    if (rCount == kThreadBlocks) {
+        rCount -= kThreadMove;
+        Pools().pools[nPool].Give(t.blocks[nPool] + rCount, kThreadMove);
+    }
+    t.blocks[nPool][rCount++] = p;
+}
+
 // The pool of a text length or capacity; -1 for the heap.
 inline int PoolIndexForLength(int nLen) {
     if (nLen <= 64) return 0;
@@ -133,7 +210,7 @@ TClibStrData* TClibStr::NewData(int nLen) {
     TClibStrData* pData;
     int nPool = PoolIndexForLength(nLen);
     if (nPool >= 0) {
-        pData = static_cast<TClibStrData*>(Pools().pools[nPool].Alloc());
+        pData = static_cast<TClibStrData*>(TakeBlock(nPool));
         if (pData == nullptr) return nullptr;  // reported by the pool
         pData->nAllocLength = kPoolTexts[nPool];
     } else {
@@ -151,14 +228,14 @@ TClibStrData* TClibStr::NewData(int nLen) {
 
 void TClibStr::ReleaseData(TClibStrData* pData) {
     if (pData == &g_clibStrEmptyBlock.hdr) return;
-    if (InterlockedDecrement(&pData->nRefs) <= 0) FreeData(pData);
+    if (__atomic_sub_fetch(&pData->nRefs, 1, __ATOMIC_SEQ_CST) <= 0) FreeData(pData);
 }
 
 void TClibStr::FreeData(TClibStrData* pData) {
     if (pData == &g_clibStrEmptyBlock.hdr) return;
     int nPool = PoolIndexForCapacity(pData->nAllocLength);
     if (nPool >= 0) {
-        Pools().pools[nPool].Free(pData);
+        GiveBlock(nPool, pData);
     } else {
         clibFree(pData, __FILE__, __LINE__);
     }
@@ -294,7 +371,7 @@ TClibStr& TClibStr::operator=(const TClibStr& src) {
     if ((LoadRefs(pOld) < 0 && !IsEmptyBlock()) || LoadRefs(src.GetData()) < 0) {
         AssignCopy(src.GetLength(), src.m_pchData);  // a locked buffer never shares
     } else {
-        InterlockedIncrement(&const_cast<TClibStrData*>(src.GetData())->nRefs);
+        AddRef(const_cast<TClibStrData*>(src.GetData()));
         m_pchData = src.m_pchData;
         ReleaseData(pOld);
     }
@@ -525,6 +602,7 @@ const TClibStr& TClibStr::GetEmptyString() {
 }
 
 void TClibStr::FreePools() {
+    GiveThreadBlocks();
     for (CStrPool& pool : Pools().pools) {
         bool bUnused = pool.FreeIfUnused();
         CLIB_VERIFY(bUnused);

@@ -6,8 +6,12 @@
 // Blocks for up to 512 text bytes come from four process-wide pools (64,
 // 128, 256 and 512 bytes of text in blocks of 80, 144, 272 and 528 bytes);
 // longer ones from the heap, sized exactly. There is no growth factor.
+// Each thread keeps up to 64 free blocks of each pool and moves them to and
+// from the pool 32 at a time, so that making and freeing a string rarely
+// takes the pool's lock.
 //
-// Reference counts change only through InterlockedIncrement/Decrement, so
+// Reference counts change only by atomic increments and decrements (full
+// barriers, as InterlockedIncrement/Decrement, inlined), so
 // strings sharing a block may be copied and released on any threads at
 // once. A single TClibStr object has no lock: its owner serialises changes.
 #pragma once
@@ -55,7 +59,7 @@ public:
     TClibStr(const TClibStr& src) {
         if (LoadRefs(src.GetData()) >= 0) {
             m_pchData = src.m_pchData;
-            InterlockedIncrement(&MutableData()->nRefs);
+            AddRef(MutableData());
         } else {
             Init();
             CopyUnshareable(src);
@@ -214,14 +218,18 @@ public:
     bool SaveToFile(const char* pszPath) const;
 
     static const TClibStr& GetEmptyString();
-    // Frees the chunks of the four pools; only pools none of whose blocks is
-    // held are freed (a held block is reported).
+    // Gives back the blocks the calling thread keeps, then frees the chunks
+    // of the four pools; only pools none of whose blocks is held (or kept by
+    // another thread) are freed (a held block is reported).
     static void FreePools();
 
 protected:
     TClibStrData* MutableData() { return reinterpret_cast<TClibStrData*>(m_pchData) - 1; }
     void Init() { m_pchData = g_clibStrEmptyBlock.text; }
     bool IsEmptyBlock() const { return m_pchData == g_clibStrEmptyBlock.text; }
+    static void AddRef(TClibStrData* pData) {
+        __atomic_add_fetch(&pData->nRefs, 1, __ATOMIC_SEQ_CST);
+    }
     static LONG LoadRefs(const TClibStrData* pData) {
         return __atomic_load_n(&pData->nRefs, __ATOMIC_ACQUIRE);
     }

@@ -13,8 +13,7 @@ TClibFixedAlloc::~TClibFixedAlloc() {
     DeleteCriticalSection(&m_protect);
 }
 
-void* TClibFixedAlloc::Alloc() {
-    EnterCriticalSection(&m_protect);
+void* TClibFixedAlloc::AllocLocked() {
     if (m_pNodeFree == nullptr) {
         TClibPlex* pPlex = TClibPlex::Create(m_pBlocks, m_nBlockSize, m_nAllocSize);
         CLIB_VERIFY_TEXT(pPlex != NULL, "pPlex!=NULL");
@@ -31,8 +30,33 @@ void* TClibFixedAlloc::Alloc() {
     }
     CNode* pNode = m_pNodeFree;
     if (pNode != nullptr) m_pNodeFree = pNode->pNext;
-    LeaveCriticalSection(&m_protect);
     return pNode;
+}
+
+void* TClibFixedAlloc::Alloc() {
+    EnterCriticalSection(&m_protect);
+    void* p = AllocLocked();
+    LeaveCriticalSection(&m_protect);
+    return p;
+}
+
+int TClibFixedAlloc::AllocMany(void** ppBlocks, int n) {
+    EnterCriticalSection(&m_protect);
+    int nGot = 0;
+    while (nGot < n && (ppBlocks[nGot] = AllocLocked()) != nullptr)
+        ++nGot;
+    LeaveCriticalSection(&m_protect);
+    return nGot;
+}
+
+void TClibFixedAlloc::FreeMany(void* const* ppBlocks, int n) {
+    EnterCriticalSection(&m_protect);
+    for (int i = 0; i < n; ++i) {
+        CNode* pNode = static_cast<CNode*>(ppBlocks[i]);
+        pNode->pNext = m_pNodeFree;
+        m_pNodeFree = pNode;
+    }
+    LeaveCriticalSection(&m_protect);
 }
 
 void TClibFixedAlloc::Free(void* p) {

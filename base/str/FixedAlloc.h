@@ -24,10 +24,18 @@ public:
     // Puts the block at the front of the free list; NULL is ignored. The block
     // must come from this instance.
     void Free(void* p);
+    // Up to n blocks into ppBlocks under one hold of the lock; how many
+    // (fewer only when a chunk could not be had).
+    int AllocMany(void** ppBlocks, int n);
+    // Frees n blocks (none NULL) under one hold of the lock.
+    void FreeMany(void* const* ppBlocks, int n);
     // Frees every chunk; blocks still held become invalid.
     void FreeAll();
 
 private:
+    // One block; the caller holds m_protect.
+    void* AllocLocked();
+
     struct CNode {
         CNode* pNext;
     };

@@ -499,6 +499,12 @@ private:
     bool HasSummary() const { return IXHasSummary(m_dwPkgOpt); }
     IXLineEnd LineEnd() const { return IXGetLineEnd(m_dwPkgOpt); }
     IXCodecOptions CodecOptions() const;
+    // IXDecodesAsStored(CodecOptions(), bConvert), without the options when
+    // the answer is plain: no hex values, no dictionary to convert by.
+    bool PassesAsStored(bool bConvert) const {
+        if (m_dwStyle & IXSTYLE_HEXVALUES) return false;
+        return !bConvert || m_pDict == nullptr || IXDecodesAsStored(CodecOptions(), bConvert);
+    }
     // The trailer's size (count + 6) while closed, 0 when the text has none.
     DWORD TrailerSize() const;
     // The text end that searches may reach.
@@ -563,6 +569,11 @@ private:
     char* ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect, DWORD dwLineOffset,
                    bool bConvert, bool bFromUtf8);
     char* ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset, bool bConvert);
+    // The fast paths of the usual plain value, written and read; false when
+    // the general path must decide.
+    bool AppendPlainValue(const char* pszValue);
+    bool ReadPlainText(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset,
+                       bool bConvert) const;
     char* Read4X(WORD wPos, char* pszBuffer, WORD wSize, bool bAs4X);
     bool ReadNumber(WORD wPos, DWORD dwLineOffset, int* pnValue);
     bool ReadSummaryColumn(WORD wColumn, char* pszBuffer, WORD wSize, bool bConvert) const;

@@ -32,6 +32,55 @@ constexpr WORD kCookieStructNo = 99;
 constexpr size_t kMaxMessageKept = 0xFFFF - clib::kGbMaxCharBytes;
 constexpr size_t kLocalMessage = 1024 + clib::kGbMaxCharBytes;
 
+// Whether the nLength bytes at p hold a backslash; the text may be read up
+// to pLimit, so a short value is looked at as whole words.
+bool HasBackslash(const char* p, size_t nLength, const char* pLimit) {
+    constexpr size_t kWord = sizeof(uint64_t);
+    if (static_cast<size_t>(pLimit - p) < ((nLength + kWord - 1) & ~(kWord - 1)))
+        return IXFindByte(p, p + nLength, '\\') != nullptr;
+    for (; nLength > 0; p += kWord) {
+        uint64_t nWord;
+        std::memcpy(&nWord, p, kWord);
+        if (nLength < kWord) {
+            // Bytes past the value become zeros, which are no backslash.
+            nWord &= ~uint64_t{0} >> (8 * (kWord - nLength));
+            return WordHasByte(nWord, '\\');
+        }
+        if (WordHasByte(nWord, '\\')) return true;
+        nLength -= kWord;
+    }
+    return false;
+}
+
+// Copies nLength bytes (one to two words of TWord) as a head and a tail
+// word that may overlap each other, both read before either is written.
+template <class TWord>
+void CopyHeadAndTail(char* pOut, const char* p, size_t nLength) {
+    TWord nHead;
+    TWord nTail;
+    std::memcpy(&nHead, p, sizeof(TWord));
+    std::memcpy(&nTail, p + nLength - sizeof(TWord), sizeof(TWord));
+    std::memcpy(pOut, &nHead, sizeof(TWord));
+    std::memcpy(pOut + nLength - sizeof(TWord), &nTail, sizeof(TWord));
+}
+
+// Copies nLength bytes; the areas may overlap (a caller may read in place).
+void CopyShort(char* pOut, const char* p, size_t nLength) {
+    if (nLength >= 8 && nLength <= 16) {
+        CopyHeadAndTail<uint64_t>(pOut, p, nLength);
+    } else if (nLength >= 4 && nLength < 8) {
+        CopyHeadAndTail<uint32_t>(pOut, p, nLength);
+    } else if (nLength < 4) {
+        char ach[4];
+        for (size_t i = 0; i < nLength; ++i)
+            ach[i] = p[i];
+        for (size_t i = 0; i < nLength; ++i)
+            pOut[i] = ach[i];
+    } else {
+        std::memmove(pOut, p, nLength);
+    }
+}
+
 // Line ends within the first nLength bytes.
 DWORD CountLineEnds(const char* pText, int nLength, const IXLineEnd& eol) {
     DWORD dwCount = 0;
@@ -181,6 +230,8 @@ char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
     if (bFromUtf8 && !bProtect && (m_dwPkgOpt & IXPKGOPT_UTF8)) {
         return ReadUtf8Text(wPos, pszBuffer, wSize, dwLineOffset, bConvert);
     }
+    if (!bProtect && ReadPlainText(wPos, pszBuffer, wSize, dwLineOffset, bConvert))
+        return pszBuffer;
     // The text ends at its terminator: the rest of the buffer is not zeroed
     // (rows are read by the thousand into buffers of some kilobytes).
     WORD wLength = 0;
@@ -190,6 +241,39 @@ char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
     }
     pszBuffer[wLength] = '\0';
     return pszBuffer;
+}
+
+// The usual value, as ReadBytes would give it: a stored text without
+// escapes that fits the buffer, in a set opened for reading without the
+// UTF-8 form, hex values or a code-page hook. False, nothing done, for
+// anything else (a failure included): the general path then decides.
+bool CIXCommon::ReadPlainText(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset,
+                              bool bConvert) const {
+    if (wSize < 2 || m_dwFatalError != 0 || IsWriteMode() || wPos >= m_wFieldNum ||
+        m_pBuffer == nullptr || (m_dwPkgOpt & IXPKGOPT_UTF8) != 0) {
+        return false;
+    }
+    DWORD dwStart = 0;
+    DWORD dwEnd = 0;
+    // The row cached for this offset and text length was found within the
+    // text: its bounds need no search for the text's end.
+    const WORD wColumn = m_awFieldIdxs[wPos];
+    const DWORD dwOffset = dwLineOffset == kIXNoOffset ? m_dwCurLine : dwLineOffset;
+    if (!(wColumn < kRowCacheSeps - 1 && m_dwRowCacheLine == dwOffset &&
+          m_dwRowCacheLength == m_dwLength &&
+          CachedFieldBounds(wColumn, dwOffset, &dwStart, &dwEnd)) &&
+        !FindFieldByPhyIndex(wColumn, &dwStart, &dwEnd, dwLineOffset)) {
+        return false;
+    }
+    const char* pText = m_pBuffer + dwStart;
+    const size_t nLength = dwEnd - dwStart;
+    if (nLength >= wSize || HasBackslash(pText, nLength, m_pBuffer + m_dwLength) ||
+        !PassesAsStored(bConvert)) {
+        return false;
+    }
+    CopyShort(pszBuffer, pText, nLength);
+    pszBuffer[nLength] = '\0';
+    return true;
 }
 
 // The stored UTF-8 text is read whole, so that the GBK text is either

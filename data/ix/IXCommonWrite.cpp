@@ -560,7 +560,34 @@ bool CIXCommon::AddItemRawBinaryValue(const void* pData, WORD wLength, bool bEnc
 }
 
 bool CIXCommon::AddItemValue(const char* pszValue, bool bProtect) {
+    if (!bProtect && pszValue != nullptr && AppendPlainValue(pszValue)) return true;
     return SetTextValue("AddItemValue", ByID(0), pszValue, bProtect, kAddDataError);
+}
+
+// The usual value of a row, as AddItemRawBinaryValue would append it: plain
+// text (no UTF-8 form, no hex values, no code-page hook) where the buffer
+// holds it with every byte escaped, without growing. False, nothing done,
+// for anything else: the general path then decides.
+bool CIXCommon::AppendPlainValue(const char* pszValue) {
+    if (m_dwFatalError != 0 || !IsWriteMode() || !HasSummary() || m_pBuffer == nullptr ||
+        (m_dwPkgOpt & IXPKGOPT_UTF8) != 0 || !PassesAsStored(true)) {
+        return false;
+    }
+    const size_t nLength = std::strlen(pszValue);
+    const uint64_t nNeed = m_dwLength + 2 * static_cast<uint64_t>(nLength) + 2;
+    const uint64_t nMargin = (m_dwStyle & IXSTYLE_GROWABLE) ? kGrowMargin : 0;
+    if (nLength > static_cast<size_t>(kIXMaxValueLength) || nNeed + nMargin >= m_dwCapacity) {
+        return false;
+    }
+    ForgetRow();
+    const int nRoom = static_cast<int>(m_dwCapacity - m_dwLength - 1);
+    const int nWritten =
+        IXEscape(pszValue, static_cast<int>(nLength), m_pBuffer + m_dwLength, nRoom);
+    if (nWritten < 0) return false;
+    m_dwLength += static_cast<DWORD>(nWritten);
+    m_pBuffer[m_dwLength++] = kIXItemSep;
+    m_pBuffer[m_dwLength] = '\0';
+    return true;
 }
 
 bool CIXCommon::AddItemValue4X(const char* pszValue, bool bAs4X) {

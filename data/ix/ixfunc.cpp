@@ -1,12 +1,14 @@
 #include "data/ix/ixfunc.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/clib/Base64.h"
 #include "base/clib/CodePage.h"
 #include "base/clib/DateTime.h"
+#include "base/clib/WordScan.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ namespace {
 constexpr char kEscapeLetters[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
                                      '8', 't', 'n', 'b', 'c', 'r', 'e', 'f'};
 constexpr BYTE kNoEscape = 0xFF;
+constexpr BYTE kEscapedBelow = 16;  // every byte below it is escaped by a letter
 constexpr int kUndecodable = -1;
 
 struct EscapeTables {
@@ -27,7 +30,7 @@ constexpr EscapeTables BuildEscapeTables() {
         t.aEncode[i] = kNoEscape;
         t.aDecode[i] = kUndecodable;
     }
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < kEscapedBelow; ++i) {
         t.aEncode[i] = static_cast<BYTE>(kEscapeLetters[i]);
         t.aDecode[static_cast<BYTE>(kEscapeLetters[i])] = i;
     }
@@ -92,16 +95,36 @@ extern "C" int IXEscape(const void* pData, int nLength, char* pszOut, int nCapac
     const BYTE* p = static_cast<const BYTE*>(pData);
     int nOut = 0;
     if (2LL * nLength < nCapacity) {
-        // Room for every byte escaped and the NUL: no checks per byte.
-        for (int i = 0; i < nLength; ++i) {
-            const BYTE cLetter = kEscape.aEncode[p[i]];
+        // Room for every byte escaped and the NUL: no checks per byte, and
+        // eight bytes with nothing to escape go over at once (that room
+        // leaves room for eight).
+        char* q = pszOut;
+        auto put = [&q](BYTE c) {
+            const BYTE cLetter = kEscape.aEncode[c];
             if (cLetter == kNoEscape) {
-                pszOut[nOut++] = static_cast<char>(p[i]);
+                *q++ = static_cast<char>(c);
             } else {
-                pszOut[nOut++] = '\\';
-                pszOut[nOut++] = static_cast<char>(cLetter);
+                q[0] = '\\';
+                q[1] = static_cast<char>(cLetter);
+                q += 2;
+            }
+        };
+        const BYTE* const pEnd = p + nLength;
+        for (; pEnd - p >= 8; p += 8) {
+            uint64_t nWord;
+            std::memcpy(&nWord, p, sizeof(nWord));
+            if (WordHasByteBelow(nWord, kEscapedBelow) || WordHasByte(nWord, '\\') ||
+                WordHasByte(nWord, '|')) {
+                for (int k = 0; k < 8; ++k)
+                    put(p[k]);
+            } else {
+                std::memcpy(q, &nWord, sizeof(nWord));
+                q += 8;
             }
         }
+        for (; p < pEnd; ++p)
+            put(*p);
+        nOut = static_cast<int>(q - pszOut);
         pszOut[nOut] = '\0';
         return nOut;
     }

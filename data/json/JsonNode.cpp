@@ -91,7 +91,7 @@ public:
     // Takes one reference off the node; a node that dies joins the stack, and
     // so, in turn, does a pending parent that dies with it.
     void Drop(JsonNode* p) {
-        while (p != nullptr && InterlockedDecrement(&p->nRefs) == 0) {
+        while (p != nullptr && __atomic_sub_fetch(&p->nRefs, 1, __ATOMIC_SEQ_CST) == 0) {
             JsonNode* pParent = p->pParent;
             p->nIndex = -1;
             p->pParent = m_pTop;
@@ -327,7 +327,7 @@ bool InsertPending(JsonNode* pFirst) {
 }  // namespace
 
 void JsonAddRef(JsonNode* hJson) {
-    if (hJson != nullptr) InterlockedIncrement(&hJson->nRefs);
+    if (hJson != nullptr) __atomic_add_fetch(&hJson->nRefs, 1, __ATOMIC_SEQ_CST);
 }
 
 void JsonRelease(JsonNode* hJson) {
@@ -546,7 +546,21 @@ JsonNode* JsonGetChildAt(JsonNode* hJson, int nIndex, BOOL bCreate) {
 }
 
 JsonNode* JsonNewNode(json_pool::CTakeBatch& batch, int nType) {
-    return Typed(batch.AllocNode(), nType);
+    JsonNode* p = batch.AllocNode();
+    if (p == nullptr) return nullptr;
+    p->bTypeFlags = static_cast<BYTE>(nType & JT_TYPE_MASK);  // a fresh node has no flags
+    p->pChildren = nullptr;
+    if (nType == JT_OBJECT) {
+        p->pChildren = batch.AllocMemberList();
+        CLIB_VERIFY_TEXT(p->pChildren != nullptr, "pList!=NULL");
+    } else if (nType == JT_ARRAY) {
+        p->pChildren = batch.AllocElementArray();
+        CLIB_VERIFY_TEXT(p->pChildren != nullptr, "pArray!=NULL");
+    } else {
+        return p;
+    }
+    if (p->pChildren == nullptr) JsonReleaseAndClear(&p);
+    return p;
 }
 
 JsonNode* JsonCreateChild(JsonNode* hParent, const char* pszName, int nType) {
@@ -660,11 +674,7 @@ BOOL JsonAdoptChild(JsonNode* hContainer, JsonNode* hChild) {
 namespace {
 
 UINT NameHash(const TClibStr& name) {
-    UINT nHash = 2166136261u;
-    const char* p = name.Str();
-    for (int i = 0; i < name.GetLength(); ++i)
-        nHash = (nHash ^ static_cast<BYTE>(p[i])) * 16777619u;
-    return nHash;
+    return static_cast<UINT>(JsonTextHash(name.Str(), name.GetLength()) >> 32);
 }
 
 }  // namespace

@@ -101,12 +101,13 @@ public:
         CAutoLock lock(&m_cs);
         list.Give(p);
     }
-    // Up to nMax nodes under one hold of the lock; how many were had.
-    int TakeNodes(JsonNode** ppNodes, int nMax) {
+    // Up to nMax objects under one hold of the lock; how many were had.
+    template <class T, class... Args>
+    int TakeMany(CLiveList<T>& list, T** ppItems, int nMax, Args... args) {
         if (!IsValid()) return 0;
         CAutoLock lock(&m_cs);
         int n = 0;
-        while (n < nMax && (ppNodes[n] = m_nodes.Take()) != nullptr)
+        while (n < nMax && (ppItems[n] = list.Take(args...)) != nullptr)
             ++n;
         return n;
     }
@@ -156,17 +157,38 @@ JsonNode* AllocNode() {
 }
 
 CTakeBatch::~CTakeBatch() {
-    g_jsonNodePool.GiveAll(m_nodes + m_nNext, m_nCount - m_nNext, nullptr, 0, nullptr, 0);
+    g_jsonNodePool.GiveAll(m_nodes.items + m_nodes.nNext, m_nodes.nCount - m_nodes.nNext,
+                           m_lists.items + m_lists.nNext, m_lists.nCount - m_lists.nNext,
+                           m_arrays.items + m_arrays.nNext, m_arrays.nCount - m_arrays.nNext);
 }
 
-JsonNode* CTakeBatch::AllocNode() {
-    if (m_nNext == m_nCount) {
-        m_nNext = 0;
-        m_nCount = g_jsonNodePool.TakeNodes(m_nodes, m_nWant);
-        if (m_nWant < kMax) m_nWant *= 2;
-        if (m_nCount == 0) return nullptr;
+namespace {
+
+// The next object of the stash, refilled from the pool's list when empty.
+template <class TStash, class T, class... Args>
+T* TakeFrom(TStash& stash, CLiveList<T>& list, Args... args) {
+    if (stash.nNext == stash.nCount) {
+        stash.nNext = 0;
+        stash.nCount = g_jsonNodePool.TakeMany(list, stash.items, stash.nWant, args...);
+        if (stash.nWant < static_cast<int>(sizeof(stash.items) / sizeof(stash.items[0])))
+            stash.nWant *= 2;
+        if (stash.nCount == 0) return nullptr;
     }
-    return Fresh(m_nodes[m_nNext++]);
+    return stash.items[stash.nNext++];
+}
+
+}  // namespace
+
+JsonNode* CTakeBatch::AllocNode() {
+    return Fresh(TakeFrom(m_nodes, g_jsonNodePool.m_nodes));
+}
+
+JsonMemberList* CTakeBatch::AllocMemberList() {
+    return TakeFrom(m_lists, g_jsonNodePool.m_lists, kMemberChunk);
+}
+
+JsonElementArray* CTakeBatch::AllocElementArray() {
+    return TakeFrom(m_arrays, g_jsonNodePool.m_arrays, 0);
 }
 
 // A node's strings go before it does; they have locks of their own.

@@ -55,9 +55,10 @@ private:
     int m_nArrays = 0;
 };
 
-// Takes value nodes for one reader in groups under one hold of the lock,
-// each group twice the last (up to kMax), so that a small document takes
-// few; the nodes not handed out go back when the batch goes. One thread.
+// Takes value nodes, member lists and element arrays for one reader in
+// groups under one hold of the lock, each group twice the last (up to
+// kMax), so that a small document takes few; what is not handed out goes
+// back when the batch goes. One thread.
 class CTakeBatch {
 public:
     CTakeBatch() = default;
@@ -65,16 +66,24 @@ public:
     CTakeBatch(const CTakeBatch&) = delete;
     CTakeBatch& operator=(const CTakeBatch&) = delete;
 
-    // As AllocNode.
+    // As the functions of the same names above.
     JsonNode* AllocNode();
+    JsonMemberList* AllocMemberList();
+    JsonElementArray* AllocElementArray();
 
 private:
     static constexpr int kFirst = 8;
     static constexpr int kMax = 64;
-    JsonNode* m_nodes[kMax];
-    int m_nNext = 0;
-    int m_nCount = 0;
-    int m_nWant = kFirst;
+    template <class T>
+    struct CStash {
+        T* items[kMax];
+        int nNext = 0;
+        int nCount = 0;
+        int nWant = kFirst;
+    };
+    CStash<JsonNode> m_nodes;
+    CStash<JsonMemberList> m_lists;
+    CStash<JsonElementArray> m_arrays;
 };
 
 // Live counts, for tests: value nodes, member lists, element arrays.

@@ -16,25 +16,43 @@
 
 namespace {
 
+// The classes of a byte, looked up once per byte on the hot paths.
+enum : BYTE { kWhite = 1, kWord = 2 };
+
+struct CCharClasses {
+    BYTE an[256] = {};
+    constexpr CCharClasses() {
+        for (int ch : {' ', '\t', '\n', '\r'})
+            an[ch] = kWhite;
+        for (int ch = 0; ch < 256; ++ch) {
+            if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                ch == '-' || ch == '.')
+                an[ch] = kWord;
+        }
+    }
+};
+constexpr CCharClasses kClasses;
+
 inline bool IsWhite(char ch) {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+    return kClasses.an[static_cast<BYTE>(ch)] == kWhite;
 }
 
 inline bool IsWordChar(char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-           ch == '-' || ch == '.';
+    return kClasses.an[static_cast<BYTE>(ch)] == kWord;
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are read little-endian");
 constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-// Eight bytes of a quoted token with no closing quote (nQuotes: the quote
-// in every byte), no backslash and no byte above 0x7F among them, so that
-// the reader may step over them at once.
-inline bool IsPlainRun(uint64_t nWord, uint64_t nQuotes) {
+// The bytes of eight (read little-endian) that end a plain run of a quoted
+// token: the closing quote (nQuotes: the quote in every byte), a backslash
+// or a byte above 0x7F, each marked by its high bit. Zero: the reader may
+// step over all eight at once. A false mark can only lie above a true one,
+// so the lowest mark is exact.
+inline uint64_t RunStops(uint64_t nWord, uint64_t nQuotes) {
     auto hasZero = [](uint64_t x) { return (x - kEveryByte) & ~x & kHighBits; };
-    return ((nWord & kHighBits) | hasZero(nWord ^ nQuotes) |
-            hasZero(nWord ^ (kEveryByte * '\\'))) == 0;
+    return (nWord & kHighBits) | hasZero(nWord ^ nQuotes) | hasZero(nWord ^ (kEveryByte * '\\'));
 }
 
 // A token: its bytes (not terminated) and whether it was quoted. A quoted
@@ -109,28 +127,10 @@ private:
         return *pStr;
     }
 
-    // The slot from the length and the first and last eight bytes, in a
-    // few steps whatever the length: a collision costs only a copy.
+    // A collision costs only a copy.
     static UINT SlotOf(const char* p, int nLen) {
-        uint64_t nHead = 0;
-        uint64_t nTail = 0;
-        if (nLen >= 8) {
-            std::memcpy(&nHead, p, 8);
-            std::memcpy(&nTail, p + nLen - 8, 8);
-        } else if (nLen >= 4) {
-            uint32_t n4;
-            std::memcpy(&n4, p, 4);
-            nHead = n4;
-            std::memcpy(&n4, p + nLen - 4, 4);
-            nTail = n4;
-        } else if (nLen > 0) {
-            nHead = static_cast<BYTE>(p[0]) | static_cast<BYTE>(p[nLen / 2]) << 8 |
-                    static_cast<uint64_t>(static_cast<BYTE>(p[nLen - 1])) << 16;
-        }
-        uint64_t nHash = (nHead ^ (nTail * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(nLen)) *
-                         0xC2B2AE3D27D4EB4Full;
         static_assert(kSlots == 256, "the top eight bits pick the slot");
-        return static_cast<UINT>(nHash >> 56);
+        return static_cast<UINT>(JsonTextHash(p, nLen) >> 56);
     }
     TClibStr* Slot(UINT nSlot) { return reinterpret_cast<TClibStr*>(m_raw) + nSlot; }
 
@@ -317,10 +317,12 @@ private:
             if (pEnd - q >= 8) {
                 uint64_t nWord;
                 std::memcpy(&nWord, q, 8);
-                if (IsPlainRun(nWord, nQuotes)) {
+                const uint64_t nStops = RunStops(nWord, nQuotes);
+                if (nStops == 0) {
                     q += 8;
                     continue;
                 }
+                q += __builtin_ctzll(nStops) / 8;  // to the first byte that stops the run
             }
             if (q >= pEnd) return false;
             const char ch = *q;

@@ -2,9 +2,34 @@
 // public handle functions.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "data/json/JsonNodePool.h"
+
+// A hash of nLen bytes from the length and the first and last eight bytes,
+// in a few steps whatever the length: texts that share them only cost a
+// comparison where they are told apart.
+inline uint64_t JsonTextHash(const char* p, int nLen) {
+    uint64_t nHead = 0;
+    uint64_t nTail = 0;
+    if (nLen >= 8) {
+        std::memcpy(&nHead, p, 8);
+        std::memcpy(&nTail, p + nLen - 8, 8);
+    } else if (nLen >= 4) {
+        uint32_t n4;
+        std::memcpy(&n4, p, 4);
+        nHead = n4;
+        std::memcpy(&n4, p + nLen - 4, 4);
+        nTail = n4;
+    } else if (nLen > 0) {
+        nHead = static_cast<BYTE>(p[0]) | static_cast<BYTE>(p[nLen / 2]) << 8 |
+                static_cast<uint64_t>(static_cast<BYTE>(p[nLen - 1])) << 16;
+    }
+    return (nHead ^ (nTail * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(nLen)) *
+           0xC2B2AE3D27D4EB4Full;
+}
 
 // As JsonCreateChild(NULL, NULL, nType), the node taken from the batch.
 JsonNode* JsonNewNode(json_pool::CTakeBatch& batch, int nType);

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/base/str/StrBytes.h"
+#include "tests/support/VerifyCapture.h"
 
 namespace {
 
@@ -97,6 +99,22 @@ TEST(ClibStr, PoolsHandOutBlocksOfTheirSize) {
         EXPECT_TRUE(p65 < first || p65 >= first + 64 * c.nBlock) << "65th block from a new chunk";
     }
     TClibStr::FreePools();
+}
+
+// A thread keeps the blocks it frees for its next strings; when it ends it
+// gives them back, so no pool stays held by a thread that is gone.
+TEST(ClibStr, BlocksKeptByAThreadGoBackWhenItEnds) {
+    TClibStr::FreePools();
+    std::thread([] {
+        std::vector<TClibStr> strs;
+        for (int nLen : {10, 100, 200, 400}) {  // the four pools
+            for (int i = 0; i < 100; ++i)
+                strs.emplace_back('t', nLen);
+        }
+    }).join();
+    VerifyCapture capture;
+    TClibStr::FreePools();
+    EXPECT_EQ(capture.Count(), 0u) << (capture.Count() ? capture.All()[0] : "");
 }
 
 TEST(ClibStr, CopyOnWrite) {

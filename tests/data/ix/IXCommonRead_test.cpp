@@ -465,6 +465,70 @@ TEST(IXCommonRead, ReadsStayWithinTheReceivedBytes) {
     EXPECT_EQ(ix.GetItemValueFromID(5, sz, sizeof(sz)), nullptr);
 }
 
+// Values of every kind written into an answer and read back: plain ones
+// take the short paths, the rest (escaped bytes, a buffer too small, little
+// room left) the general ones, and both give the same text.
+TEST(IXCommonRead, ValuesComeBackAsWrittenOnEveryPath) {
+    const std::string values[] = {"",
+                                  "a",
+                                  "1234567",
+                                  "12345678",
+                                  "123456789",
+                                  "abcdefghijklmnop",
+                                  "abcdefghijklmnopq",
+                                  "a|b",
+                                  "12345678\\",
+                                  "\\",
+                                  std::string("t\x01\x0f\x10|"),
+                                  "\x81\x5c\x81\x5c\x81\x5c\x81\x5c\x81\x5c"};
+    constexpr DWORD kCapacity = 4096;
+    std::vector<char> buffer(kCapacity);
+    CIXCommon writer;
+    ASSERT_TRUE(writer.CreateStruct(7, buffer.data(), 0, kCapacity, IXSTYLE_WRITE, 0x922));
+    ASSERT_TRUE(writer.AddField(100, nullptr, 0));
+    for (const std::string& value : values) {
+        ASSERT_TRUE(writer.AddItemValue(value.c_str())) << value;
+        ASSERT_TRUE(writer.AddEOL());
+    }
+    ASSERT_TRUE(writer.SetReturn(0, "ok", 12));
+    // The received text ends where the last row does: reads stay inside it.
+    Received text(std::string(buffer.data(), writer.GetDataLength()));
+    CIXCommon reader;
+    ASSERT_TRUE(reader.CreateStructToNodeRead(7, text.Data(), text.Size()));
+    char sz[64];
+    auto text_of = [](const char* psz) { return std::string(psz != nullptr ? psz : "<null>"); };
+    DWORD dwRow = 1;
+    for (const std::string& value : values) {
+        ASSERT_TRUE(reader.MoveToLine(dwRow++));
+        // A buffer of one byte has no room for a value (refused).
+        const WORD wFits = static_cast<WORD>(value.size() < 1 ? 2 : value.size() + 1);
+        EXPECT_EQ(text_of(reader.GetItemValueByExtIndex(0, sz, wFits)), value);
+        EXPECT_EQ(text_of(reader.GetItemValueFromID(100, sz, sizeof(sz))), value);
+        if (value.size() > 1) {  // one byte short: cut
+            EXPECT_EQ(text_of(reader.GetItemValueByExtIndex(0, sz, wFits - 1)),
+                      value.substr(0, value.size() - 1));
+        }
+    }
+    // A value with room for its bytes but not for each of them escaped is
+    // still written whole.
+    const std::string last = "abcdefghij";
+    CIXCommon probe;
+    std::vector<char> large(kCapacity);
+    ASSERT_TRUE(probe.CreateStruct(7, large.data(), 0, kCapacity, IXSTYLE_WRITE, 0x922));
+    ASSERT_TRUE(probe.AddField(100, nullptr, 0));
+    const DWORD dwBefore = probe.GetDataLength();
+    ASSERT_TRUE(probe.AddItemValue(last.c_str()));
+    const DWORD dwTight = dwBefore + static_cast<DWORD>(last.size()) + 3;
+    std::vector<char> tight(dwTight);
+    CIXCommon small;
+    ASSERT_TRUE(small.CreateStruct(7, tight.data(), 0, dwTight, IXSTYLE_WRITE, 0x922));
+    ASSERT_TRUE(small.AddField(100, nullptr, 0));
+    ASSERT_TRUE(small.AddItemValue(last.c_str()));
+    EXPECT_EQ(small.GetFatalError(), 0u);
+    EXPECT_EQ(std::string(tight.data(), small.GetDataLength()),
+              std::string(large.data(), probe.GetDataLength()));
+}
+
 // --- Cookie fields of an answer ---------------------------------------------
 
 const char kCookieAnswer[] = "IX,SPEC=546,STRUCT=1\r\n0|ok|0|12=ab&7=x&junk||\r\n5|\r\n";
