@@ -599,7 +599,7 @@ TEST_F(ComboBuyTest, ShippedConfigurationTradingTabs) {
     for (const QimItemRef& p : *shell->frame->frameItems())
         mainTabs.push_back(p->title());
     EXPECT_EQ(mainTabs, (std::vector<std::string>{"行情", "个股", "资讯", "自选", "标签页",
-                                                  "普通交易", "信用交易"}));
+                                                  "普通交易", "信用交易", "港股通交易"}));
     struct Trading {
         const char* pszItem;
         std::vector<std::string> titles;
