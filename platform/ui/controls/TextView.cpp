@@ -31,7 +31,7 @@ std::unique_ptr<ITextViewHost> IControlServices::CreateTextViewHost(CTextView*) 
     return nullptr;
 }
 
-CTextView::CTextView(const CRect& frame) : CView(frame) {
+CTextView::CTextView(const CRect& frame) : CNativeHostedView(frame) {
     if (IControlServices* p = ControlServices()) m_pHost = p->CreateTextViewHost(this);
     PushStyle();
 }
@@ -338,14 +338,10 @@ void CTextView::DrawRect(IDrawContext& ctx, const CRect& rDirty) {
     }
 }
 
-void CTextView::UpdatePlacement() {
-    if (!m_pHost) return;
-    CRect r;
-    bool bShow = NativeViewPlacement(*this, &r);
-    if (r == m_rPlaced && bShow == m_bShown) return;
-    m_rPlaced = r;
-    m_bShown = bShow;
-    m_pHost->Place(r, bShow);
+bool CTextView::PlaceNative(const CRect& rWindow, bool bShow) {
+    if (!m_pHost) return false;
+    m_pHost->Place(rWindow, bShow);
+    return true;
 }
 
 void CTextView::ViewDidMoveToWindow() {

@@ -22,6 +22,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/NativeHostedView.h"
 
 namespace tk {
 
@@ -69,7 +70,7 @@ public:
     virtual void Place(const CRect& rWindow, bool bVisible) = 0;
 };
 
-class CTextView : public CView {
+class CTextView : public CNativeHostedView {
 public:
     explicit CTextView(const CRect& frame = CRect());
     ~CTextView() override;
@@ -159,7 +160,7 @@ private:
     void ShiftColors(size_t nAt, size_t nRemoved, size_t nInserted);
     void PushColors();
     void PushStyle();
-    void UpdatePlacement();
+    bool PlaceNative(const CRect& rWindow, bool bShow) override;
 
     std::unique_ptr<ITextViewHost> m_pHost;
     ITextViewDelegate* m_pDelegate = nullptr;
@@ -173,8 +174,6 @@ private:
     CColor m_selection = CColor::Rgb(0.7, 0.84, 1);
     bool m_bEditable = true;
     bool m_bFromHost = false;  // inside a host's report: nothing goes back to it
-    CRect m_rPlaced;
-    bool m_bShown = false;
 };
 
 }  // namespace tk

@@ -14,21 +14,14 @@ namespace {
 
 constexpr const char* kNoEngine = "no web engine in this backend";
 
-std::vector<CWebView*>& LiveViews() {
-    static auto* s_p = new std::vector<CWebView*>();  // main thread only
-    return *s_p;
-}
-
 }  // namespace
 
-CWebView::CWebView(const CRect& frame) : CView(frame) {
+CWebView::CWebView(const CRect& frame) : CNativeHostedView(frame) {
     if (IControlServices* p = ControlServices()) m_pHost = p->CreateWebViewHost(this);
     if (m_pHost) m_pHost->SetBackgroundColor(m_background);
-    LiveViews().push_back(this);
 }
 
 CWebView::~CWebView() {
-    std::erase(LiveViews(), this);
     m_pHost.reset();
 }
 
@@ -129,20 +122,10 @@ void CWebView::SetBackgroundColor(const CColor& c) {
     SetNeedsDisplay();
 }
 
-void CWebView::UpdatePlacement() {
-    if (!m_pHost) return;
-    CRect r;
-    bool bShow = NativeViewPlacement(*this, &r);
-    if (r == m_rPlaced && bShow == m_bShown) return;
-    m_rPlaced = r;
-    m_bShown = bShow;
-    m_pHost->Place(r, bShow);
-}
-
-void CWebView::UpdatePlacementsIn(CWindow* pWindow) {
-    for (CWebView* p : std::vector<CWebView*>(LiveViews()))
-        if (p->Window() == pWindow || (pWindow == nullptr && p->Window() == nullptr))
-            p->UpdatePlacement();
+bool CWebView::PlaceNative(const CRect& rWindow, bool bShow) {
+    if (!m_pHost) return false;
+    m_pHost->Place(rWindow, bShow);
+    return true;
 }
 
 void CWebView::ViewDidMoveToWindow() {

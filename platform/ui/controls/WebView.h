@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/ui/View.h"
+#include "platform/ui/controls/NativeHostedView.h"
 
 namespace tk {
 
@@ -65,7 +66,7 @@ public:
     virtual bool RunScriptAlert(CWebView*, const std::string& /*strMessage*/) { return false; }
 };
 
-class CWebView : public CView {
+class CWebView : public CNativeHostedView {
 public:
     explicit CWebView(const CRect& frame = CRect());
     ~CWebView() override;
@@ -123,13 +124,6 @@ public:
     const CColor& BackgroundColor() const { return m_background; }
     void SetBackgroundColor(const CColor& c);
 
-    // Places the engine view over this view as it stands in its window now
-    // (hidden when the view is hidden, transparent or out of a window).
-    // The backend calls it after painting a window.
-    void UpdatePlacement();
-    // Every web view in pWindow has its placement brought up to date.
-    static void UpdatePlacementsIn(CWindow* pWindow);
-
     // --- reports of the engine (the backend calls these) ---
     EWebPolicy DecideNavigation(const std::string& strUrl, EWebNavigationType nType,
                                 bool bMainFrame);
@@ -144,6 +138,9 @@ public:
     void ViewDidMoveToWindow() override;
     void DrawRect(IDrawContext& ctx, const CRect& rDirty) override;
 
+protected:
+    bool PlaceNative(const CRect& rWindow, bool bShow) override;
+
 private:
     void FailWithoutEngine();
 
@@ -155,8 +152,6 @@ private:
     std::string m_strTitle;
     std::string m_strAgent;
     CColor m_background = CColor::White(1);
-    CRect m_rPlaced;
-    bool m_bShown = false;
     bool m_bLoading = false;
     bool m_bScripts = true;
 };

@@ -706,14 +706,15 @@ void CGtkWindowHost::Snapshot(GtkSnapshot* pSnapshot, int w, int h) {
         }
     }
     ++m_nDraws;
-    // The engine views follow the layout from the loop, never inside a
-    // paint: a child GTK shows while the window paints is not yet allocated,
-    // is skipped, and then ignores its own requests to be drawn again.
+    // The native widgets (web pages, text views) follow the layout from the
+    // loop, never inside a paint: a child GTK shows while the window paints
+    // is not yet allocated, is skipped, and then ignores its own requests to
+    // be drawn again.
     if (!m_bPlacing) {
         m_bPlacing = true;
         CRunLoop::Main().PerformAfterDelay(0, this, [this] {
             m_bPlacing = false;
-            CWebView::UpdatePlacementsIn(m_pWindow);
+            CNativeHostedView::UpdatePlacementsIn(m_pWindow);
         });
     }
     // A view that changed something while it drew (a label's text set by a

@@ -1,6 +1,7 @@
 // The text view on GTK under Xvfb: a GtkTextView over the toolkit view,
 // typing and key-ups coming back to the toolkit view, the current range
-// following the user's selection, and the temporary colours on screen.
+// following the user's selection, the temporary colours on screen, and the
+// native view going with a hidden ancestor.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -97,6 +98,30 @@ TEST(GtkTextView, EditsInTheNativeViewReachTheToolkitView) {
     EXPECT_TRUE(RunUntil(TwoSelected, 5))
         << view->SelectedRange().nLocation << "," << view->SelectedRange().nLength;
     EXPECT_EQ(view->SelectedText(), "0a");
+    window->Close();
+}
+
+// A hidden ancestor hides the native view at the window's next frame: the
+// text view draws no more then, so it cannot take its widget away itself.
+TEST(GtkTextView, TheNativeViewGoesWithAHiddenAncestor) {
+    XServer x;
+    ASSERT_TRUE(x.IsOpen());
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(0, 0, 400, 300), tk::kStyleTitled);
+    const CRect rColumn(20, 20, 300, 200);
+    auto* column = AddNewSubview<tk::CView>(window->ContentView(), rColumn);
+    auto* view = AddNewSubview<tk::CTextView>(column, CRect(0, 0, 300, 200));
+    ASSERT_TRUE(view->HasNativeView());
+    view->SetFont(tk::SystemFont(28));
+    view->SetString("600000\n浦发银行");
+    window->MakeKeyAndOrderFront();
+    ASSERT_TRUE(WaitPainted(window));
+    view->SetTemporaryForegroundColor(CColor::Rgb(1, 0, 0), {0, 6});
+    ASSERT_TRUE(RunUntil([&] { return RedPixels(x, window, rColumn) > 30; }, 10));
+    column->SetHidden(true);
+    EXPECT_TRUE(RunUntil([&] { return RedPixels(x, window, rColumn) == 0; }, 10));
+    column->SetHidden(false);
+    EXPECT_TRUE(RunUntil([&] { return RedPixels(x, window, rColumn) > 30; }, 10));
     window->Close();
 }
 
