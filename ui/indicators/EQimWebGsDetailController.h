@@ -16,6 +16,7 @@
 // only (the engine requires it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,7 +123,18 @@ private:
 
     QIMCoreSDKDelegateios* m_SDKDelegate = nullptr;
     CMainCalcInterface* m_tcalc = nullptr;
-    tag_INDEXINFO m_gsinfo{};
+    // The packed record's pointers lie 4 bytes past the 8-byte words counted
+    // from its start, and the leak checker reads only aligned words: begun 4
+    // bytes into a word, the record has its texts and program seen as held.
+    struct alignas(8) HeldRecord {
+        uint32_t nPlacement = 0;
+        tag_INDEXINFO record{};
+    };
+    static_assert((offsetof(HeldRecord, record) + offsetof(tag_INDEXINFO, lpszDefTxt)) %
+                      alignof(char*) ==
+                  0);
+    HeldRecord m_held;
+    tag_INDEXINFO& m_gsinfo = m_held.record;  // owns its texts and program
     tk::CRect m_rect;
     QimFxtZbDelegate* m_pFxtDelegate = nullptr;  // not owned
     QimGsEditDelegate* m_pGsDelegate = nullptr;  // not owned

@@ -255,7 +255,7 @@ EChipView::~EChipView() {
 }
 
 EChipView::ChipMap& EChipView::ShownMap(size_t i) {
-    return const_cast<ChipMap&>(std::as_const(*this).ShownMap(i));
+    return const_cast<ChipMap&>(static_cast<const EChipView&>(*this).ShownMap(i));
 }
 
 const EChipView::ChipMap& EChipView::ShownMap(size_t i) const {
@@ -267,7 +267,7 @@ const EChipView::ChipMap& EChipView::ShownMap(size_t i) const {
 }
 
 EChipView::KeyArray& EChipView::ShownKeyArray(size_t i) {
-    return const_cast<KeyArray&>(std::as_const(*this).ShownKeyArray(i));
+    return const_cast<KeyArray&>(static_cast<const EChipView&>(*this).ShownKeyArray(i));
 }
 
 const EChipView::KeyArray& EChipView::ShownKeyArray(size_t i) const {

@@ -2,6 +2,7 @@
 #include "ui/web/QimWebViewController_fxcp.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -45,6 +46,16 @@ constexpr size_t kMaxFunctionDigits = 9;
 
 CValue Text(std::string_view s) {
     return CValue::Text(s);
+}
+
+// A path the system can take whole: folders for one it refuses part way
+// would be made in vain.
+bool FitsTheSystem(const std::filesystem::path& path) {
+    if (path.native().size() >= PATH_MAX) return false;
+    for (const std::filesystem::path& part : path) {
+        if (part.native().size() > NAME_MAX) return false;
+    }
+    return true;
 }
 
 // A value as a field's or an answer's text: numbers printed, texts whole,
@@ -387,14 +398,25 @@ std::optional<std::string> QimWebViewController_fxcp::LocalPath(const std::strin
     // existing folder lies inside the home (so no link leads it out).
     namespace fs = std::filesystem;
     const fs::path full = fs::path(*root) / name;
+    if (!FitsTheSystem(full)) {
+        clibLogFile("assessment page: file name %s refused: too long\n", name.c_str());
+        return std::nullopt;
+    }
     fs::path existing = full.parent_path();
-    while (!existing.empty() && !fs::exists(existing))
+    std::error_code ec;
+    while (!existing.empty() && !fs::exists(existing, ec)) {
+        // A name the system cannot look up (a link loop, a folder it may not read).
+        if (ec) {
+            clibLogFile("assessment page: file name %s refused: %s\n", name.c_str(),
+                        ec.message().c_str());
+            return std::nullopt;
+        }
         existing = existing.parent_path();
+    }
     const std::optional<std::string> at = qimpage::Canonical(existing.string());
     if (!at || (*at != *root && at->compare(0, root->size() + 1, *root + "/") != 0))
         return std::nullopt;
     if (name.find("..") != std::string::npos) return std::nullopt;
-    std::error_code ec;
     fs::create_directories(full.parent_path(), ec);
     return qimpage::ResolveInFolder(*root, name);
 }

@@ -20,6 +20,17 @@
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/QimWindowController.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QIM_TEST_LEAK_CHECK 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define QIM_TEST_LEAK_CHECK 1
+#endif
+#ifdef QIM_TEST_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr const char* kDigitsMsg = "您新建的公式,名称为数字,不符合命名标准,请重新命名!";
@@ -395,6 +406,25 @@ TEST_F(FormulaEditorTest, StoredFieldsAndCounts) {
         Address(R"({"zbFunc":"explainZb","zbInfo":{"acCode":"X","nParaNum":255,"aPara":[]}})"));
     EXPECT_EQ(int{r->nParaNum}, 16);
     EXPECT_NE(p->GetZbInfoJson().find("\"nParaNum\": 16,"), std::string::npos);
+}
+
+// The record's texts and program, held by the editor across calls, are seen
+// as held by the leak checker (the record is packed: its pointers lie off
+// the aligned words the checker reads unless the record is placed for it).
+TEST_F(FormulaEditorTest, HeldTextsAndProgramAreNotLeaks) {
+#ifndef QIM_TEST_LEAK_CHECK
+    GTEST_SKIP() << "needs LeakSanitizer";
+#else
+    auto p = Editor(-1, false);
+    p->urlCall(Address(
+        R"({"zbFunc":"compileZb","zbInfo":{"acCode":"HELD","lpszDefTxt":"A:CLOSE;","lpszHelp":"some help"}})"));
+    // A parameter call without a record, as the fuzzer's run sent it.
+    p->urlCall(Address(R"({"zbFunc":"setParam","result":5,"zbInfo":[1]})"));
+    ASSERT_NE(p->gsinfo()->lpszDefTxt, nullptr);
+    ASSERT_NE(p->gsinfo()->lpszHelp, nullptr);
+    ASSERT_NE(p->gsinfo()->pProgram, nullptr);
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST(GsEditText, RenamesInList) {

@@ -5,6 +5,7 @@
 // close rules with its sheet and the opener's modal session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -207,6 +208,49 @@ TEST_F(FxcpTest, FilesInsideTheHomeFolder) {
     m_page->urlCall(WebCall("qimGetFile", R"({"LocalFile":""})"));
     m_page->urlCall(WebCall("qimSaveFile", R"({"LocalFile":"a.txt"})"));
     EXPECT_TRUE(Scripts().empty());
+}
+
+// Names the system refuses to look up: refused as names that leave the
+// home are, nothing made on the way, the program alive.
+TEST_F(FxcpTest, RefusesNamesTheSystemCannotLookUp) {
+    namespace fs = std::filesystem;
+    const std::string longPart(300, 'n');  // beyond a file name's limit
+    std::string deep;                      // beyond a path's limit, of short names
+    while (deep.size() < 5000)
+        deep += "d/";
+    struct Case {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"long name in a new folder", "made/" + longPart + "/x.txt"},
+        {"long name at the top", longPart + "/x.txt"},
+        {"long file name", "user/" + longPart},
+        {"long path", deep + "x.txt"},
+        {"through a link loop", "loop/made/x.txt"},
+    };
+    std::error_code ec;
+    fs::create_directory_symlink("loop", m_strHome + "loop", ec);
+    ASSERT_FALSE(ec);
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (auto it = fs::recursive_directory_iterator(m_strHome, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            names.push_back(it->path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    for (const Case& c : cases) {
+        m_page->urlCall(WebCall("qimSaveFile", R"({"LocalFile":")" + c.name + R"(","Content":")" +
+                                                   PageBase64("x") + "\"}"));
+        EXPECT_EQ(Scripts().size(), 1u) << c.what;
+        m_page->urlCall(WebCall("qimGetFile", R"({"LocalFile":")" + c.name + "\"}"));
+        EXPECT_NE(AnswerText().find("(null)"), std::string::npos) << c.what;
+        m_page->urlCall(WebCall("qimDownloadFile",
+                                R"({"LocalFile":")" + c.name + R"(","RemoteFile":"r/a.pdf"})"));
+        EXPECT_TRUE(Scripts().empty()) << c.what;
+        EXPECT_EQ(listing(), before) << c.what;
+    }
 }
 
 TEST_F(FxcpTest, AnswersGoOnlyToCallableNames) {
