@@ -238,11 +238,10 @@ private:
     int32_t m_nCalcCount = 0;
 
     // The shown distribution and key array by number: 0 whole, then the
-    // windows 5 ... 100. The writable ones hand on to the const ones, which
-    // the analysis cannot follow through the cast (their callers are checked).
-    ChipMap& ShownMap(size_t i) REQUIRES(mapcon) NO_THREAD_SAFETY_ANALYSIS;
+    // windows 5 ... 100.
+    ChipMap& ShownMap(size_t i) REQUIRES(mapcon);
     const ChipMap& ShownMap(size_t i) const REQUIRES(mapcon);
-    KeyArray& ShownKeyArray(size_t i) REQUIRES(mapcon) NO_THREAD_SAFETY_ANALYSIS;
+    KeyArray& ShownKeyArray(size_t i) REQUIRES(mapcon);
     const KeyArray& ShownKeyArray(size_t i) const REQUIRES(mapcon);
 
     mutable CMutex mapcon;
