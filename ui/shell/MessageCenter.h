@@ -149,6 +149,9 @@ public:
     void setM_bkfxyzqtsflag(bool b) { m_bZqqz = b; }
     int64_t m_viewid() const { return m_nViewId; }
     void setM_viewid(int64_t n) { m_nViewId = n; }
+    // Kept for a caller's text; the page shows nothing of it.
+    const std::string& m_strinfo() const { return m_strInfo; }
+    void setM_strinfo(const std::string& s) { m_strInfo = s; }
     // The controls (null before the view is loaded).
     tk::CWebView* m_webView() const { return m_pWeb.get(); }
     tk::CButton* m_bokbut() const { return m_pOk.get(); }
@@ -184,6 +187,7 @@ private:
     bool m_bZqxz = false;
     bool m_bZqqz = false;
     int64_t m_nViewId = 0;
+    std::string m_strInfo;
     uint64_t m_nObserver = 0;
     tk::TRef<tk::CWebView> m_pWeb;
     tk::TRef<tk::CButton> m_pOk;

@@ -97,6 +97,7 @@ private:
     QIMCoreSDKDelegate* m_pServices;  // not owned
     tk::TRef<tk::CImageView> m_itemImageView;
     tk::TRef<tk::CLabel> m_itemTitleLabel;
+    tk::TRef<tk::CLabel> m_itemSubTitleLabel;  // never made: the subtitle is stored, not shown
     bool m_bSelected = false;
     std::string m_itemTitle;
     std::string m_itemSubTitle;

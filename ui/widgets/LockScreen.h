@@ -109,6 +109,10 @@ public:
     NSLabel* cancelButton() const { return m_pCancel.get(); }
     NSLabel* closeButton() const { return m_pClose.get(); }
     int nerrornum() const { return m_nErrors; }
+    // Held, never used by the screen.
+    bool m_bfirstflag = false;
+    double m_width = 0;
+    double m_height = 0;
     int m_nhostype() const { return m_nHostType; }
     void setM_nhostype(int n) { m_nHostType = n; }
     // The trade core's active client of the host type when built (valid
