@@ -31,6 +31,11 @@ if(QIM_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitize-ignore.txt)
+    # No fake stacks for use after return: clang 14's runtime leaves that
+    # check off (detect_stack_use_after_return=0) and no run turns it on,
+    # yet every function with locals carried the code that would switch
+    # to one; without it a test file compiles in about a quarter less time.
+    add_compile_options(-fsanitize-address-use-after-return=never)
   endif()
   # Position-dependent executables: the sanitizers' data would otherwise need
   # millions of load-time relocations, paid at every start of a test, peer or
