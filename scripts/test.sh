@@ -4,7 +4,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer under clang (where the lock
 # rules of the annotated libraries are errors, base/sys/ThreadSafety.h), runs
 # every test (fuzz corpora replayed as tests) while the concurrency tests are
-# built under ThreadSanitizer (GCC) beside them, then runs those. Ends with a
+# built under ThreadSanitizer (clang) beside them, then runs those. Ends with a
 # table of each phase's wall time.
 # Exit status: the tests' status, or 1 when they pass but a check failed.
 set -euo pipefail
