@@ -96,8 +96,9 @@ tested+=(build/asan)
 
 # The rest of the sanitizer build, then the ThreadSanitizer set's, beside the
 # tests at the lowest priority: the builds take the cores the tests leave (on
-# two cores about four minutes less). Their own process group, so that a run
-# cut short stops them; their output is shown when one fails.
+# two cores, 3:38 of the rest's 8:56 and the ThreadSanitizer build's first
+# 3:28 went beside the tests). Their own process group, so that a run cut
+# short stops them; their output is shown when one fails.
 bg_log=build/background-build.log
 bg_phases=build/background-phases.txt
 rm -f "$bg_phases"
