@@ -31,6 +31,11 @@ if(QIM_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitize-ignore.txt)
+    # No fake stacks for use after return: clang 14's runtime leaves that
+    # check off (detect_stack_use_after_return=0) and no run turns it on,
+    # yet every function with locals carried the code that would switch
+    # to one; without it a test file compiles in about a quarter less time.
+    add_compile_options(-fsanitize-address-use-after-return=never)
   endif()
   # Position-dependent executables: the sanitizers' data would otherwise need
   # millions of load-time relocations, paid at every start of a test, peer or
@@ -225,6 +230,9 @@ function(qim_add_test name)
   if(ARG_LABELS)
     set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+  if(ARG_SHARDS GREATER 1)
+    qim_long_test(${name} ${tests})
+  endif()
   qim_label_dates(${tests})
   if("tsan" IN_LIST ARG_LABELS)
     add_dependencies(qim_tsan_tests ${name})
@@ -261,6 +269,15 @@ endfunction()
 # waiting for the end of the run, one at a time with slots idle.
 function(qim_screen_test_slots test)
   set_tests_properties(${test} PROPERTIES PROCESSORS 2 COST 10000)
+  qim_long_test(${test} ${test})
+endfunction()
+
+# qim_long_test(target tests...) — the tests take longest and mostly wait (on their peers, on
+# qim's screens): label "long", and their binary joins qim_long_tests, which scripts/test.sh
+# builds first, so that they run while the other binaries are built beside them.
+function(qim_long_test target)
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS long)
+  add_dependencies(qim_long_tests ${target})
 endfunction()
 
 # qim_add_fuzzer(name SOURCE file DEPS ... [DEFINES ...] [ALONE] [MALLOC_LIMIT_MB n]) — the
@@ -357,6 +374,8 @@ if(QIM_TESTS)
   find_package(GTest REQUIRED)
   # The binaries of the ThreadSanitizer run (label tsan), which scripts/test.sh builds.
   add_custom_target(qim_tsan_tests)
+  # The binaries of the tests of label long (qim_long_test) and every test peer.
+  add_custom_target(qim_long_tests)
 endif()
 if(QIM_BENCH)
   find_package(benchmark REQUIRED)

@@ -2,10 +2,11 @@
 # Checks the tree (formatting, generated tables, the documents' links, library
 # layers and the build graph), builds the Debug configuration with
 # AddressSanitizer and UndefinedBehaviorSanitizer under clang (where the lock
-# rules of the annotated libraries are errors, base/sys/ThreadSafety.h), runs
-# every test (fuzz corpora replayed as tests) while the concurrency tests are
-# built under ThreadSanitizer (GCC) beside them, then runs those. Ends with a
-# table of each phase's wall time.
+# rules of the annotated libraries are errors, base/sys/ThreadSafety.h) and
+# runs every test (fuzz corpora replayed as tests): the longest tests first,
+# while the other binaries are built beside them, then the others, while the
+# concurrency tests are built under ThreadSanitizer (clang) beside them, then
+# those. Ends with a table of each phase's wall time.
 # Exit status: the tests' status, or 1 when they pass but a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,11 +53,12 @@ print_phases() {
 tested=()
 # On failure, each failed test's sanitizer reports and failed assertions in
 # a few lines, last: a CI log cut in the middle keeps its end.
-tsan_pid=""
+bg_pid=""
 on_exit() {
   local status=$?
-  if [[ -n "$tsan_pid" ]]; then kill -- "-$tsan_pid" 2>/dev/null || true; fi
+  if [[ -n "$bg_pid" ]]; then kill -- "-$bg_pid" 2>/dev/null || true; fi
   if ((status && ${#tested[@]})); then scripts/failure_digest.py "${tested[@]}" || true; fi
+  if declare -F note_bg_phases >/dev/null; then note_bg_phases; fi
   print_phases
 }
 trap on_exit EXIT
@@ -85,17 +87,21 @@ phase "check: documents" python3 scripts/check_doc_links.py || checks=1
 phase "configure (asan)" cmake --preset asan --graphviz=build/asan/graph/targets.dot
 phase "check: layers" python3 scripts/check_layers.py build/asan/graph/targets.dot || checks=1
 
-phase "build (asan)" cmake --build build/asan -j "$jobs"
+# The binaries of the tests that take longest (label long: the sharded
+# binaries and the screen tests that start qim) and every peer first; those
+# tests mostly wait on their peers and screens, and the other binaries are
+# built beside them.
+phase "build (asan, long tests)" cmake --build build/asan -j "$jobs" --target qim_long_tests
 tested+=(build/asan)
 
-# The ThreadSanitizer set is configured and built beside the tests under
-# AddressSanitizer, at the lowest priority: those tests mostly wait on their
-# peers and time-outs, and the build takes the cores they leave (on two
-# cores about four minutes less). Its own process group, so that a run cut
-# short stops it; its output is shown when it fails.
-tsan_log=build/tsan-build.log
-tsan_phases=build/tsan-phases.txt
-rm -f "$tsan_phases"
+# The rest of the sanitizer build, then the ThreadSanitizer set's, beside the
+# tests at the lowest priority: the builds take the cores the tests leave (on
+# two cores, 3:38 of the rest's 8:56 and the ThreadSanitizer build's first
+# 3:28 went beside the tests). Their own process group, so that a run cut
+# short stops them; their output is shown when one fails.
+bg_log=build/background-build.log
+bg_phases=build/background-phases.txt
+rm -f "$bg_phases"
 set -m
 (
   set +m
@@ -105,9 +111,10 @@ set -m
     start=$(now_us)
     nice -n 19 "$@" || status=$?
     if ((status)); then name+=" (failed)"; fi
-    echo "$name;$(($(now_us) - start))" >>"$tsan_phases"
+    echo "$name;$(($(now_us) - start))" >>"$bg_phases"
     return "$status"
   }
+  bg_phase "build (asan, the rest)" cmake --build build/asan -j "$jobs"
   bg_phase "configure (tsan)" cmake --preset tsan
   # The list is read whole before it is searched: grep -q leaving early
   # would end ctest with SIGPIPE, and under pipefail the build would be
@@ -117,29 +124,57 @@ set -m
     # Only the binaries of label tsan (target qim_tsan_tests) and what they use.
     bg_phase "build (tsan)" cmake --build build/tsan -j "$jobs" --target qim_tsan_tests
   fi
-) >"$tsan_log" 2>&1 &
-tsan_pid=$!
+) >"$bg_log" 2>&1 &
+bg_pid=$!
 set +m
 
-phase "tests (asan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$test_jobs"
+asan_tests() {
+  env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/asan --output-on-failure -j "$test_jobs" "$@"
+}
+phase "tests (asan, long)" asan_tests -L '^long$'
 
-tsan_status=0
-phase "wait for the tsan build" wait "$tsan_pid" || tsan_status=$?
-tsan_pid=""
-if [[ -e "$tsan_phases" ]]; then
+# The background's phases, each noted once, when the table is printed or
+# the run goes on.
+bg_noted=0
+note_bg_phases() {
+  local name us i=0
+  [[ -e "$bg_phases" ]] || return 0
   while IFS=';' read -r name us; do
-    phase_names+=("$name (beside the tests)")
-    phase_us+=("$us")
-  done <"$tsan_phases"
+    if ((i++ >= bg_noted)); then
+      phase_names+=("$name (beside the tests)")
+      phase_us+=("$us")
+    fi
+  done <"$bg_phases"
+  bg_noted=$i
+}
+# Until the rest of the sanitizer build has ended, or the background has.
+wait_asan_build() {
+  until grep -q '^build (asan, the rest)' "$bg_phases" 2>/dev/null || ! kill -0 "$bg_pid" 2>/dev/null; do
+    sleep 1
+  done
+  grep -q '^build (asan, the rest);' "$bg_phases" 2>/dev/null
+}
+bg_status=0
+phase "wait for the asan build" wait_asan_build || bg_status=1
+if ((bg_status)); then
+  wait "$bg_pid" || true
+  bg_pid=""
+  note_bg_phases
+  cat "$bg_log"
+  exit 1
 fi
-if ((tsan_status)); then
-  cat "$tsan_log"
-  exit "$tsan_status"
+phase "tests (asan, the rest)" asan_tests -LE '^long$'
+
+phase "wait for the tsan build" wait "$bg_pid" || bg_status=$?
+bg_pid=""
+note_bg_phases
+if ((bg_status)); then
+  cat "$bg_log"
+  exit "$bg_status"
 fi
 # The set was built when there is one (its build's line in the phase file).
-if grep -q '^build (tsan);' "$tsan_phases" 2>/dev/null; then
+if grep -q '^build (tsan);' "$bg_phases" 2>/dev/null; then
   tested+=(build/tsan)
   phase "tests (tsan)" env TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir build/tsan --output-on-failure -L tsan -j "$tsan_test_jobs"

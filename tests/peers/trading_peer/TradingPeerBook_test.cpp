@@ -28,35 +28,27 @@ using BookRows = std::vector<std::map<WORD, std::string>>;
 
 constexpr int kMorning = 10 * 3600;
 
-const PeerDict& MarketDict() {
-    static PeerDict s_dict;
-    if (!s_dict.pDict) {
-        EXPECT_TRUE(LoadPeerDict(QIM_PEER_FIXTURES "/trading_market_dict.xml", &s_dict));
-    }
-    return s_dict;
-}
-
-struct Answer {
+struct BookAnswer {
     BookRows rows;
     Summary summary;
 };
 
 template <typename Answerer>
-Answer Ask(Answerer&& answerer, uint16_t nFunction, const Fields& fields) {
+BookAnswer Ask(Answerer&& answerer, uint16_t nFunction, const Fields& fields) {
     std::vector<std::tuple<WORD, std::string, bool>> all;
     for (const auto& [id, value] : fields)
         all.emplace_back(id, value, false);
     RequestSet request(MarketDict().pDict.get(), nFunction,
                        RequestText(*MarketDict().pDict, nFunction, all));
     EXPECT_TRUE(request.IsOpen());
-    Answer a;
+    BookAnswer a;
     EXPECT_TRUE(answerer(nFunction, &request, &a.rows, &a.summary));
     return a;
 }
 
 // The book's answer to an order: its contract, or "" with the refusal traced.
 std::string Place(DemoBook* pBook, uint16_t nFunction, const Fields& fields) {
-    const Answer a =
+    const BookAnswer a =
         Ask([pBook](uint16_t n, RequestSet* pRequest, BookRows* pRows,
                     Summary* pSummary) { return pBook->Answer(n, pRequest, pRows, pSummary, {}); },
             nFunction, fields);
@@ -148,7 +140,7 @@ TEST_F(FillsTest, LimitOrdersFillWhenTheWalkReachesTheirPrice) {
         ASSERT_EQ(book.Fills().size(), 1u);
         EXPECT_EQ(book.Fills()[0].nPrice, c.nPrice);
         EXPECT_EQ(book.Fills()[0].contract, contract);
-        const Answer fills = Ask(
+        const BookAnswer fills = Ask(
             [&book](uint16_t n, RequestSet* pRequest, BookRows* pRows, Summary* pSummary) {
                 return book.Answer(n, pRequest, pRows, pSummary, {});
             },
@@ -185,7 +177,7 @@ TEST_F(FillsTest, MarketBuyMovesFundsAndPositionsNotSellableToday) {
     EXPECT_EQ(p->nSellable, m_p->nSellable);
     // Selling more than the old shares is refused today.
     const std::string more = std::to_string(m_p->nSellable + 100);
-    const Answer refused =
+    const BookAnswer refused =
         Ask([&book](uint16_t n, RequestSet* pRequest, BookRows* pRows,
                     Summary* pSummary) { return book.Answer(n, pRequest, pRows, pSummary, {}); },
             202, Order("1", Price(m_s->nLast), more));
@@ -205,7 +197,7 @@ TEST_F(FillsTest, MarketBuyMovesFundsAndPositionsNotSellableToday) {
     }
     EXPECT_TRUE(bListed);
     book.Step(1);
-    const Answer quote = Ask(centreAnswer, 102, {{140, m_p->code}});
+    const BookAnswer quote = Ask(centreAnswer, 102, {{140, m_p->code}});
     ASSERT_EQ(quote.rows.size(), 1u);
     EXPECT_EQ(quote.rows[0].at(949), Price(WalkOf(m_p->code, 1)[0]));
     // The next trading day.
@@ -288,7 +280,7 @@ TEST_F(FillsTest, DayOrdersFollowTheFills) {
         EXPECT_EQ(row.at(168), peer::ToGb18030("已成交"));
     }
     EXPECT_TRUE(bListed);
-    const Answer again = Ask(dayAnswer, 200, {{146, filled}});
+    const BookAnswer again = Ask(dayAnswer, 200, {{146, filled}});
     EXPECT_EQ(again.summary.nReturnNo, kRefusedNo);
     EXPECT_EQ(again.summary.message, peer::ToGb18030("该委托已全部成交"));
 }
@@ -341,7 +333,7 @@ protected:
         m_after = m_book.Centre();
         return *PositionOf(m_after.Customer(), m_p->code, m_p->holder);
     }
-    Answer AskBook(uint16_t nFunction, const Fields& fields = {}) {
+    BookAnswer AskBook(uint16_t nFunction, const Fields& fields = {}) {
         return Ask(
             [this](uint16_t n, RequestSet* pRequest, BookRows* pRows, Summary* pSummary) {
                 return m_book.Answer(n, pRequest, pRows, pSummary, {});
@@ -395,7 +387,7 @@ TEST_F(DemoAccountTest, OrdersThatMeetTheQuoteFillAtOnceAtTheQuote) {
         }
         ASSERT_EQ(book.Fills().size(), 1u);
         EXPECT_EQ(book.Fills()[0].nPrice, c.nAt);
-        const Answer fills = Ask(
+        const BookAnswer fills = Ask(
             [&book](uint16_t n, RequestSet* pRequest, BookRows* pRows, Summary* pSummary) {
                 return book.Answer(n, pRequest, pRows, pSummary, {});
             },
@@ -435,7 +427,7 @@ TEST_F(DemoAccountTest, RestingOrdersHoldTheirFundsAndSharesUntilFilledOrCancell
     const int64_t nMost = DemoCentre::BuyMaximum(*m_s, Available(), nBelow);
     const std::string most = Place(&m_book, 202, Order("0", Price(nBelow), std::to_string(nMost)));
     ASSERT_FALSE(most.empty());
-    const Answer refused = AskBook(202, Order("0", Price(nBelow), "100"));
+    const BookAnswer refused = AskBook(202, Order("0", Price(nBelow), "100"));
     EXPECT_EQ(refused.summary.message, peer::ToGb18030("可用资金不足"));
     ASSERT_TRUE(m_book.Cancel(buy));
     EXPECT_EQ(Available(), nFunds - nBelow * nMost);
@@ -509,7 +501,7 @@ TEST_F(DemoAccountTest, AFreshDayHasOrdersAndFillsOfItsOwnAndNumbersOnFromThem) 
     EXPECT_EQ(next, "5");
 
     DemoDayOrders day(m_centre.Customer(), m_book, CancelScenario{});
-    const Answer all =
+    const BookAnswer all =
         Ask([&day](uint16_t n, RequestSet* pRequest, BookRows* pRows,
                    Summary* pSummary) { return day.Answer(n, pRequest, pRows, pSummary); },
             1102, {});

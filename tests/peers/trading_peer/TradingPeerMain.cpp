@@ -1320,7 +1320,7 @@ std::string LocalDay() {
     const time_t now = std::time(nullptr);
     tm local = {};
     localtime_r(&now, &local);
-    char sz[16];
+    char sz[40];  // room for any int in each field: nothing is cut
     std::snprintf(sz, sizeof(sz), "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday);
     return sz;

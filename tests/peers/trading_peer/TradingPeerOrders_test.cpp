@@ -33,14 +33,6 @@ using namespace tradingpeer;
 using namespace tradingpeer_test;
 using Fields = std::vector<std::pair<WORD, std::string>>;
 
-const PeerDict& MarketDict() {
-    static PeerDict s_dict;
-    if (!s_dict.pDict) {
-        EXPECT_TRUE(LoadPeerDict(QIM_PEER_FIXTURES "/trading_market_dict.xml", &s_dict));
-    }
-    return s_dict;
-}
-
 // A request data set of the function as a client writes it, with its NUL.
 std::string RequestData(WORD wFunction, const Fields& fields) {
     std::vector<std::tuple<WORD, std::string, bool>> all;

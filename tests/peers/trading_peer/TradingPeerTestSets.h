@@ -12,10 +12,21 @@
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXDict.h"
 #include "tests/peers/common/InetFrame.h"
+#include "tests/peers/trading_peer/TradingPeerData.h"
 
 namespace tradingpeer_test {
 
 using Row = std::map<WORD, std::string>;
+
+// The dictionary of the market mode's centre, loaded once.
+inline const tradingpeer::PeerDict& MarketDict() {
+    static tradingpeer::PeerDict s_dict;
+    if (!s_dict.pDict) {
+        EXPECT_TRUE(
+            tradingpeer::LoadPeerDict(QIM_PEER_FIXTURES "/trading_market_dict.xml", &s_dict));
+    }
+    return s_dict;
+}
 
 inline uint32_t CallsAt32(const std::string& s, size_t nOffset) {
     return peer::Get32(reinterpret_cast<const uint8_t*>(s.data()) + nOffset);
