@@ -178,6 +178,8 @@ public:
     // comes back as it is.
     static std::string FormatAccountTitle(const std::string& account, uint64_t nFirstShow,
                                           uint64_t nStars);
+    // printf of the format and arguments, whole; empty when the format fails.
+    static std::string FormatText(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
     // The text in pinyin with tone marks, then with the marks stripped; each
     // step is skipped when its flag asks for the reverse, which the
     // transliterator does not have.

@@ -5,6 +5,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -137,6 +139,23 @@ CValue QimUtil::DPYDTransform(const CValue& list) {
             Copy2Dict(pszLong, pszShort, entry, shortForm);
         out.Append(std::move(shortForm));
     }
+    return out;
+}
+
+std::string QimUtil::FormatText(const char* pszFormat, ...) {
+    va_list args;
+    va_start(args, pszFormat);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, pszFormat, args);
+    va_end(args);
+    std::string out;
+    if (n > 0) {
+        out.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), pszFormat, again);
+        out.resize(static_cast<size_t>(n));
+    }
+    va_end(again);
     return out;
 }
 

@@ -34,17 +34,6 @@ constexpr const char* kMarketCodePageFormat = "%lu_%s.htm";
 constexpr int32_t kMainChannel = 1;
 constexpr int32_t kSecondChannel = 2;
 
-// The format filled in. A code ends at a NUL; the paths and requests take
-// only codes that pass IsPageFileCode, which holds none.
-template <typename... TArgs>
-std::string FormatPageName(const char* pszFormat, TArgs... args) {
-    const int n = std::snprintf(nullptr, 0, pszFormat, args...);
-    if (n < 0) return std::string();
-    std::string name(static_cast<size_t>(n), '\0');
-    std::snprintf(name.data(), name.size() + 1, pszFormat, args...);
-    return name;
-}
-
 bool IsIndexBreed(std::string_view breed) {
     for (const char* psz : {"JYSZS", "BKZS", "HYBKZS", "HKZS", "FOREZS", "SBZS"}) {
         if (breed == psz) return true;
@@ -101,7 +90,8 @@ bool QimWebViewController::IsPageFileCode(const std::string& code) {
 }
 
 std::string QimWebViewController::GetCblFileName4() const {
-    return m_webhelp ? FormatPageName(kCodePageFormat, m_webhelp->curcode.c_str()) : std::string();
+    return m_webhelp ? QimUtil::FormatText(kCodePageFormat, m_webhelp->curcode.c_str())
+                     : std::string();
 }
 
 std::string QimWebViewController::GetCblFileName2() const {
@@ -110,8 +100,9 @@ std::string QimWebViewController::GetCblFileName2() const {
     if (m_qimcore != nullptr &&
         IsIndexBreed(m_qimcore->GetBreedTypeStr3(nMarket, m_webhelp->curcode)))
         return kIndexPage;
-    return FormatPageName(kMarketCodePageFormat, static_cast<unsigned long>(m_webhelp->cursetcode),
-                          m_webhelp->curcode.c_str());
+    return QimUtil::FormatText(kMarketCodePageFormat,
+                               static_cast<unsigned long>(m_webhelp->cursetcode),
+                               m_webhelp->curcode.c_str());
 }
 
 std::string QimWebViewController::GetCblFileName3() const {

@@ -127,12 +127,7 @@ std::string FailureAnswer(const CValue& answer) {
 }
 
 std::string UploadName(const std::string& account, const std::string& stamp) {
-    const int n = std::snprintf(nullptr, 0, kUploadNameFormat, account.c_str(), stamp.c_str());
-    if (n < 0) return std::string();
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(out.data(), out.size(), kUploadNameFormat, account.c_str(), stamp.c_str());
-    out.resize(static_cast<size_t>(n));
-    return out;
+    return QimUtil::FormatText(kUploadNameFormat, account.c_str(), stamp.c_str());
 }
 
 std::string LocalTimeStamp() {
