@@ -148,6 +148,19 @@ function(qim_unity_build name)
   endif()
 endfunction()
 
+# qim_optimize_in_debug(name files...) — the files (relative to the folder) are
+# compiled optimized in the Debug trees too, still under the sanitizers: the
+# number arithmetic of key generation and signatures and the cipher rounds ran
+# at -O0 for about a quarter of the sanitizer tests' CPU time. Each is
+# compiled alone (a batch has one set of flags).
+function(qim_optimize_in_debug name)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_source_files_properties(${file} TARGET_DIRECTORY ${name} PROPERTIES
+      SKIP_UNITY_BUILD_INCLUSION ON COMPILE_OPTIONS "$<$<CONFIG:Debug>:-O2>")
+  endforeach()
+endfunction()
+
 # qim_lock_checks(name) — under clang the lock rules of the thread-safety
 # annotations (base/sys/ThreadSafety.h) are errors.
 function(qim_lock_checks name)

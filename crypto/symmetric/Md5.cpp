@@ -8,7 +8,7 @@
 namespace {
 
 constexpr UINT kBlockSize = 64;
-constexpr UINT kLengthOffset = 56;  // where the two bit-count words go
+constexpr UINT kBitCountOffset = 56;  // where the two bit-count words go
 
 }  // namespace
 
@@ -37,7 +37,7 @@ void TMD5::Final(BYTE* pDigest) {
         if (pDigest != nullptr) std::memset(pDigest, 0, kMd5DigestSize);
         return;
     }
-    PadLastBlock(kLengthOffset, 0x80);
+    PadLastBlock(kBitCountOffset, 0x80);
     DWORD x[16];
     for (int i = 0; i < 14; ++i)
         x[i] = crypto::LoadBe32(m_pData + 4 * i);
