@@ -51,7 +51,9 @@ public:
     using CSkepCliModel::CSkepCliModel;
     void OnAsyncJobCompleted(CSkepJob* pJob) override {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (pJob != m_pHeld) {
+        // Told apart by its user value, not its address: a job delivered and
+        // freed meanwhile may leave its address to the next one made.
+        if (pJob->GetUserValue() != kHeldValue) {
             ++m_nOthers;
             m_cond.notify_all();
             return;
@@ -67,7 +69,7 @@ public:
     }
     std::mutex m_mutex;
     std::condition_variable m_cond;
-    CSkepJob* m_pHeld = nullptr;
+    static constexpr DWORD_PTR kHeldValue = 1;
     bool m_bHolding = false;
     bool m_bOthersWhileHeld = false;
     int m_nOthers = 0;
@@ -188,8 +190,7 @@ TEST_F(SkepJobTest, AJobCompletedWhileAnotherDeliveryIsHeldReachesTheOtherThread
     HoldingModel* pModel = new HoldingModel(m_resources.Get(), nullptr, 2);
     char szError[128];
     ASSERT_TRUE(pModel->Startup(szError, sizeof(szError)));
-    CSkepJob* pHeld = new CSkepJob(pModel, 0, SKEPJOB_ASYNC, 0);
-    pModel->m_pHeld = pHeld;
+    CSkepJob* pHeld = new CSkepJob(pModel, 0, SKEPJOB_ASYNC, HoldingModel::kHeldValue);
     pHeld->Complete();
     pHeld->Release(nullptr, 0);
     ASSERT_TRUE(pModel->WaitFor([pModel] { return pModel->m_bHolding; }));
