@@ -135,7 +135,7 @@ option(QIM_UNITY "Compile the libraries marked for it in batches of files" ON)
 function(qim_unity_build name)
   cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
   if(QIM_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
     # A test of an included file may derive from that file's anonymous-namespace
     # fixture; GCC warns of it only outside the main file.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

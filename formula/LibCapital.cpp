@@ -24,7 +24,7 @@ enum : int32_t {
     kIdUsedDataNum = 1254,
 };
 
-constexpr float kEps = 0.00001f;
+constexpr float kCapitalEps = 0.00001f;
 constexpr float kSharesPerUnit = 100.0f;
 constexpr float kExerciseRatioScale = 10000.0f;
 constexpr double kFundFlowScale = 10000.0;
@@ -77,7 +77,7 @@ struct Quote {
     float Price() const { return Float(kFmlQuotePrice); }
     float PrevClose() const { return Float(kFmlQuotePrevClose); }
     // The current price once there is one, else the previous close.
-    float LastPrice() const { return Price() > kEps ? Price() : PrevClose(); }
+    float LastPrice() const { return Price() > kCapitalEps ? Price() : PrevClose(); }
 };
 
 void AskQuote(CCalcContext* p, Quote* pQuote) {
@@ -209,7 +209,7 @@ bool FinanceValue(CCalcContext* p, const Security& sec, int k, float* pf, bool* 
         case 37: {
             float fTotal = sec.Info(kFmlInfoTotalCapital);
             float fEarnings = sec.Info(kFmlInfoYearEarnings);
-            *pf = fTotal > 1.0f && std::fabs(fEarnings) > kEps
+            *pf = fTotal > 1.0f && std::fabs(fEarnings) > kCapitalEps
                       ? sec.Info(kFmlInfoNetProfit) / fTotal / fEarnings * 4.0f
                       : 0.0f;
             return true;
@@ -334,18 +334,18 @@ bool DynaValue(CCalcContext* p, int k, float* pf, bool* pbError) {
             *pf = quote.Float(kFmlQuoteAmount);
             return true;
         case 12:
-            *pf = fPrice > kEps ? fPrice - fPrev : 0.0f;
+            *pf = fPrice > kCapitalEps ? fPrice - fPrev : 0.0f;
             return true;
         case 13: {
-            if (!(fPrev > kEps)) return false;
+            if (!(fPrev > kCapitalEps)) return false;
             float fHigh = quote.Float(kFmlQuoteHigh);
             float fLow = quote.Float(kFmlQuoteLow);
-            *pf = (fHigh > kEps && fLow > kEps ? fHigh - fLow : 0.0f) / fPrev;
+            *pf = (fHigh > kCapitalEps && fLow > kCapitalEps ? fHigh - fLow : 0.0f) / fPrev;
             return true;
         }
         case 14:
-            if (!(fPrev > kEps)) return false;
-            *pf = (fPrice > kEps ? fPrice - fPrev : 0.0f) / fPrev;
+            if (!(fPrev > kCapitalEps)) return false;
+            *pf = (fPrice > kCapitalEps ? fPrice - fPrev : 0.0f) / fPrev;
             return true;
         case 16:
             *pf = static_cast<float>(FmlRecordInt32(sec.abInfo, kFmlInfoMinuteVolume));
@@ -379,7 +379,8 @@ bool DynaValue(CCalcContext* p, int k, float* pf, bool* pbError) {
             return true;
         case 39: {
             float fEarnings = sec.Info(kFmlInfoYearEarnings);
-            if (bIndex || fEarnings < kEps || !(fPrice > kEps || fPrev > kEps)) return false;
+            if (bIndex || fEarnings < kCapitalEps || !(fPrice > kCapitalEps || fPrev > kCapitalEps))
+                return false;
             *pf = quote.LastPrice() / fEarnings;
             return true;
         }
@@ -397,7 +398,7 @@ bool DynaValue(CCalcContext* p, int k, float* pf, bool* pbError) {
         }
         case 52: {
             if (sec.abInfo[kFmlInfoHkFundFlow] == 0) return false;
-            double dPrice = fPrice < kEps ? fPrev : fPrice;
+            double dPrice = fPrice < kCapitalEps ? fPrev : fPrice;
             double dNet =
                 static_cast<double>(FmlRecordUInt32(quote.abQuote, kFmlQuoteOuterVolume)) -
                 static_cast<double>(FmlRecordUInt32(quote.abQuote, kFmlQuoteInnerVolume));
@@ -489,7 +490,7 @@ int TestSkip(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
     int n = p->m_nBarCount;
     if (n <= 0) return 0;
     FmlFillInvalid(pfResult, static_cast<size_t>(n));
-    return std::fabs(ppfArgs[0][n - 1]) > kEps ? 1 : 0;
+    return std::fabs(ppfArgs[0][n - 1]) > kCapitalEps ? 1 : 0;
 }
 
 }  // namespace

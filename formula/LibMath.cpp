@@ -44,7 +44,7 @@ enum : int32_t {
 };
 
 // The offset that ROUND, ROUND2, MOD and RAND add before truncating.
-constexpr float kRoundOffset = 0.503f;
+constexpr float kMathRoundOffset = 0.503f;
 constexpr float kExpLimit = 88.0f;
 // log10 of the largest power POW computes.
 constexpr float kPowLimit = 38.0f;
@@ -230,7 +230,7 @@ float IntPart(float x) {
 }
 
 float Round(float x) {
-    return x >= 0.0f ? std::trunc(x + kRoundOffset) : std::trunc(x - kRoundOffset);
+    return x >= 0.0f ? std::trunc(x + kMathRoundOffset) : std::trunc(x - kMathRoundOffset);
 }
 
 // A rule from the first valid bar on that keeps invalid bars invalid: the
@@ -274,8 +274,8 @@ int Round2(CCalcContext* p, float* y, float* const* a) {
     for (int i = 0; i < nDecimals; ++i)
         fScale *= 10.0f;
     return EveryValid(p, y, a, [fScale](float x) {
-        return x >= 0.0f ? std::floor(x * fScale + kRoundOffset) / fScale
-                         : std::ceil(x * fScale - kRoundOffset) / fScale;
+        return x >= 0.0f ? std::floor(x * fScale + kMathRoundOffset) / fScale
+                         : std::ceil(x * fScale - kMathRoundOffset) / fScale;
     });
 }
 
@@ -322,9 +322,9 @@ int Mod(CCalcContext* p, float* y, float* const* a) {
     for (int i = 0; i < p->m_nBarCount; ++i) {
         y[i] = FmlInvalidValue();
         if (!FmlIsValid(pfA[i]) || !FmlIsValid(pfB[i])) continue;
-        float fDivisor = std::trunc(pfB[i] + kRoundOffset);
+        float fDivisor = std::trunc(pfB[i] + kMathRoundOffset);
         if (fDivisor == 0.0f) continue;
-        float fRemainder = std::fmod(std::trunc(pfA[i] + kRoundOffset), fDivisor);
+        float fRemainder = std::fmod(std::trunc(pfA[i] + kMathRoundOffset), fDivisor);
         y[i] = fRemainder + 0.0f;  // an integer remainder of 0 has no sign
     }
     return 0;
@@ -343,7 +343,7 @@ int Rand(CCalcContext* p, float* y, float* const* a) {
         }
         // The C generator's range: 0 to 2^31 - 1.
         uint32_t nRandom = static_cast<uint32_t>(generator()) >> 1;
-        uint32_t nRange = static_cast<uint32_t>(std::trunc(v + kRoundOffset));
+        uint32_t nRange = static_cast<uint32_t>(std::trunc(v + kMathRoundOffset));
         y[i] = static_cast<float>(nRandom % nRange + 1);
     }
     return 0;

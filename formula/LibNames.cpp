@@ -31,8 +31,8 @@ enum : int32_t {
     kIdBetaValue = 1332,
 };
 
-constexpr int16_t kIndustryMarket = 1;
-constexpr int kIndustryCodeBytes = 80;
+constexpr int16_t kNamesIndustryMarket = 1;
+constexpr int kNamesIndustryCodeBytes = 80;
 // The direct name requests: host flag 1, extra argument -1.
 constexpr uint8_t kNameHostFlag = 1;
 constexpr uintptr_t kNameExtra = static_cast<uintptr_t>(-1);
@@ -70,7 +70,7 @@ bool AskExtInfo(CCalcContext* p, unsigned char (&abExt)[kFmlExtInfoBytes]) {
     return FmlAskOwnRecord(p, kFmlHostExtInfo, abExt, sizeof(abExt), FmlNoAnswer::kVoid) > 0;
 }
 
-bool IndustryCode(CCalcContext* p, char (&acCode)[kIndustryCodeBytes]) {
+bool IndustryCode(CCalcContext* p, char (&acCode)[kNamesIndustryCodeBytes]) {
     unsigned char abExt[kFmlExtInfoBytes];
     if (!AskExtInfo(p, abExt)) return false;
     int32_t nIndustry = FmlRecordInt32(abExt, kFmlExtIndustryNumber);
@@ -132,7 +132,7 @@ int BlockName(CCalcContext* p, float* pfResult, float* const*) {
 }
 
 int IndustryIndexCode(CCalcContext* p, float* pfResult, float* const*) {
-    char acCode[kIndustryCodeBytes];
+    char acCode[kNamesIndustryCodeBytes];
     if (IndustryCode(p, acCode)) WriteText(p, pfResult, acCode);
     return 0;
 }
@@ -149,10 +149,10 @@ int MarketIndexCode(CCalcContext* p, float* pfResult, float* const*) {
 // the host (the context's host flag, extra 0).
 int IndustryPe(CCalcContext* p, float* pfResult, float* const*) {
     if (FmlGetDataCallback() == nullptr) return 0;
-    char acCode[kIndustryCodeBytes];
+    char acCode[kNamesIndustryCodeBytes];
     if (!IndustryCode(p, acCode)) return 0;
     unsigned char abExt[kFmlExtInfoBytes];
-    if (FmlAskHostEx(acCode, kIndustryMarket, kFmlHostExtInfo, abExt, sizeof(abExt), 1, 0, 0,
+    if (FmlAskHostEx(acCode, kNamesIndustryMarket, kFmlHostExtInfo, abExt, sizeof(abExt), 1, 0, 0,
                      static_cast<uint8_t>(p->m_nHostFlag), 0, FmlNoAnswer::kVoid) > 0) {
         FillAll(p, pfResult, FmlRecordFloat(abExt, kFmlExtPeRatio));
     }

@@ -155,16 +155,16 @@ int AutoFilter(CCalcContext* p, float* y, float* const*) {
 
 // ---- Account and contract -----------------------------------------------------
 
-enum class Field { kInt64, kFloat, kDouble };
+enum class TradingField { kInt64, kFloat, kDouble };
 
-template <Field eField>
+template <TradingField eField>
 float ReadField(const void* pRecord, size_t nOffset) {
     switch (eField) {
-        case Field::kInt64:
+        case TradingField::kInt64:
             return static_cast<float>(FmlRecordField<int64_t>(pRecord, nOffset));
-        case Field::kFloat:
+        case TradingField::kFloat:
             return FmlRecordFloat(pRecord, nOffset);
-        case Field::kDouble:
+        case TradingField::kDouble:
             return static_cast<float>(FmlRecordDouble(pRecord, nOffset));
     }
     return 0.0f;
@@ -189,7 +189,7 @@ int ContractValue(CCalcContext* p, float* y, float* const*) {
 // The account functions: a field of the account record of the contract's
 // trading code (the security's own code and market when the contract names
 // none) at every bar; 0 without a host.
-template <size_t nOffset, Field eField>
+template <size_t nOffset, TradingField eField>
 int AccountValue(CCalcContext* p, float* y, float* const*) {
     int n = p->m_nBarCount;
     if (FmlGetDataCallback() == nullptr) {
@@ -242,31 +242,39 @@ void FmlInstallTrading() {
     FmlSetFunctionImpl(kIdBuyShortPrice, SignalQuery<Query::kPrice, kFlagBuyShort>, kWhole);
     FmlSetFunctionImpl(kIdBuyShortBars, SignalQuery<Query::kBars, kFlagBuyShort>, kWhole);
 
-    FmlSetFunctionImpl(kIdBuyPosition, AccountValue<kFmlAccountBuyPosition, Field::kInt64>, kWhole);
-    FmlSetFunctionImpl(kIdBuyAvgPrice, AccountValue<kFmlAccountBuyAvgPrice, Field::kFloat>, kWhole);
-    FmlSetFunctionImpl(kIdBuyProfitLoss, AccountValue<kFmlAccountBuyProfit, Field::kDouble>,
+    FmlSetFunctionImpl(kIdBuyPosition, AccountValue<kFmlAccountBuyPosition, TradingField::kInt64>,
                        kWhole);
-    FmlSetFunctionImpl(kIdSellPosition, AccountValue<kFmlAccountSellPosition, Field::kInt64>,
+    FmlSetFunctionImpl(kIdBuyAvgPrice, AccountValue<kFmlAccountBuyAvgPrice, TradingField::kFloat>,
                        kWhole);
-    FmlSetFunctionImpl(kIdSellAvgPrice, AccountValue<kFmlAccountSellAvgPrice, Field::kFloat>,
+    FmlSetFunctionImpl(kIdBuyProfitLoss, AccountValue<kFmlAccountBuyProfit, TradingField::kDouble>,
                        kWhole);
-    FmlSetFunctionImpl(kIdSellProfitLoss, AccountValue<kFmlAccountSellProfit, Field::kDouble>,
+    FmlSetFunctionImpl(kIdSellPosition, AccountValue<kFmlAccountSellPosition, TradingField::kInt64>,
                        kWhole);
-    FmlSetFunctionImpl(kIdTodayBuy, AccountValue<kFmlAccountTodayBuy, Field::kInt64>, kWhole);
-    FmlSetFunctionImpl(kIdTodaySell, AccountValue<kFmlAccountTodaySell, Field::kInt64>, kWhole);
-    FmlSetFunctionImpl(kIdTotalAvgPrice, AccountValue<kFmlAccountTotalAvgPrice, Field::kFloat>,
+    FmlSetFunctionImpl(kIdSellAvgPrice, AccountValue<kFmlAccountSellAvgPrice, TradingField::kFloat>,
                        kWhole);
-    FmlSetFunctionImpl(kIdTotalPosition, AccountValue<kFmlAccountTotalPosition, Field::kInt64>,
+    FmlSetFunctionImpl(kIdSellProfitLoss,
+                       AccountValue<kFmlAccountSellProfit, TradingField::kDouble>, kWhole);
+    FmlSetFunctionImpl(kIdTodayBuy, AccountValue<kFmlAccountTodayBuy, TradingField::kInt64>,
                        kWhole);
-    FmlSetFunctionImpl(kIdCanUsePosition, AccountValue<kFmlAccountAvailablePosition, Field::kInt64>,
+    FmlSetFunctionImpl(kIdTodaySell, AccountValue<kFmlAccountTodaySell, TradingField::kInt64>,
                        kWhole);
-    FmlSetFunctionImpl(kIdFreeMoney, AccountValue<kFmlAccountFreeMoney, Field::kDouble>, kWhole);
-    FmlSetFunctionImpl(kIdCurrentEquity, AccountValue<kFmlAccountEquity, Field::kDouble>, kWhole);
-    FmlSetFunctionImpl(kIdPreviousEquity, AccountValue<kFmlAccountPreviousEquity, Field::kDouble>,
+    FmlSetFunctionImpl(kIdTotalAvgPrice,
+                       AccountValue<kFmlAccountTotalAvgPrice, TradingField::kFloat>, kWhole);
+    FmlSetFunctionImpl(kIdTotalPosition,
+                       AccountValue<kFmlAccountTotalPosition, TradingField::kInt64>, kWhole);
+    FmlSetFunctionImpl(kIdCanUsePosition,
+                       AccountValue<kFmlAccountAvailablePosition, TradingField::kInt64>, kWhole);
+    FmlSetFunctionImpl(kIdFreeMoney, AccountValue<kFmlAccountFreeMoney, TradingField::kDouble>,
                        kWhole);
-    FmlSetFunctionImpl(kIdProfitLoss, AccountValue<kFmlAccountProfitLoss, Field::kDouble>, kWhole);
-    FmlSetFunctionImpl(kIdTotalMargin, AccountValue<kFmlAccountMargin, Field::kDouble>, kWhole);
-    FmlSetFunctionImpl(kIdCloseProfit, AccountValue<kFmlAccountClosedProfit, Field::kDouble>,
+    FmlSetFunctionImpl(kIdCurrentEquity, AccountValue<kFmlAccountEquity, TradingField::kDouble>,
+                       kWhole);
+    FmlSetFunctionImpl(kIdPreviousEquity,
+                       AccountValue<kFmlAccountPreviousEquity, TradingField::kDouble>, kWhole);
+    FmlSetFunctionImpl(kIdProfitLoss, AccountValue<kFmlAccountProfitLoss, TradingField::kDouble>,
+                       kWhole);
+    FmlSetFunctionImpl(kIdTotalMargin, AccountValue<kFmlAccountMargin, TradingField::kDouble>,
+                       kWhole);
+    FmlSetFunctionImpl(kIdCloseProfit, AccountValue<kFmlAccountClosedProfit, TradingField::kDouble>,
                        kWhole);
     FmlSetFunctionImpl(kIdFeeRate, ContractValue<kFmlContractFeeRate>, kWhole);
     FmlSetFunctionImpl(kIdMarginRate, ContractValue<kFmlContractMarginRate>, kWhole);

@@ -27,7 +27,7 @@ enum : int32_t {
     kIdLfs = 1211,
 };
 
-constexpr float kEps = kFmlEps;
+constexpr float kTurningEps = kFmlEps;
 // Pairs of neighbouring bars that must agree for K to count as a constant.
 constexpr int kConstantPairs = 10;
 constexpr float kPercent = 100.0f;
@@ -56,7 +56,8 @@ bool IsConstant(const float* pfK, int n) {
     int nPairs = (n - 2 < kConstantPairs - 1 ? n - 2 : kConstantPairs - 1) + 1;
     for (int k = 0; k < nPairs; ++k) {
         int j = n - 1 - k;
-        if (!FmlIsValid(pfK[j - 1]) || !(std::fabs(pfK[j - 1] - pfK[j]) < kEps)) return false;
+        if (!FmlIsValid(pfK[j - 1]) || !(std::fabs(pfK[j - 1] - pfK[j]) < kTurningEps))
+            return false;
     }
     return true;
 }
@@ -115,12 +116,12 @@ struct TurnRule {
         return bAbsolute ? d >= fMove : d * kPercent >= fMove * a;
     }
     bool Rise(float fTrough, float fPeak) const {
-        return bAbsolute ? fMove < fPeak - fTrough + kEps
-                         : fMove * fTrough < (fPeak - fTrough) * kPercent + kEps;
+        return bAbsolute ? fMove < fPeak - fTrough + kTurningEps
+                         : fMove * fTrough < (fPeak - fTrough) * kPercent + kTurningEps;
     }
     bool Fall(float fPeak, float fTrough) const {
-        return bAbsolute ? fMove < fPeak - fTrough + kEps
-                         : fMove * fPeak < (fPeak - fTrough) * kPercent + kEps;
+        return bAbsolute ? fMove < fPeak - fTrough + kTurningEps
+                         : fMove * fPeak < (fPeak - fTrough) * kPercent + kTurningEps;
     }
 };
 
@@ -129,7 +130,7 @@ struct TurnRule {
 // look for: a move below the tolerance or no valid price.
 bool ZigLine(const float* pp, int n, const TurnRule& rule, float* pfOut) {
     FmlFillRange(pfOut, 0, n, 0.0f);
-    if (n <= 0 || !(rule.fMove >= kEps)) return false;
+    if (n <= 0 || !(rule.fMove >= kTurningEps)) return false;
     int a = FmlFirstValid(pp, n);
     if (a >= n) return false;
     int nLast = a;
@@ -144,7 +145,7 @@ bool ZigLine(const float* pp, int n, const TurnRule& rule, float* pfOut) {
     }
     for (int i = nFrom; i <= n - 2; ++i) {
         float x = pp[i];
-        if (x + kEps > pp[i - 1] && x + kEps > pp[i + 1]) {
+        if (x + kTurningEps > pp[i - 1] && x + kTurningEps > pp[i + 1]) {
             if (nCandidate < 0) {
                 int t = -nCandidate;
                 if (rule.Rise(pp[t], x)) {
@@ -152,10 +153,10 @@ bool ZigLine(const float* pp, int n, const TurnRule& rule, float* pfOut) {
                     nLast = t;
                     nCandidate = i;
                 }
-            } else if (x - kEps >= pp[nCandidate]) {
+            } else if (x - kTurningEps >= pp[nCandidate]) {
                 nCandidate = i;
             }
-        } else if (pp[i - 1] > x - kEps && pp[i + 1] > x - kEps) {
+        } else if (pp[i - 1] > x - kTurningEps && pp[i + 1] > x - kTurningEps) {
             if (nCandidate > 0) {
                 int c = nCandidate;
                 if (rule.Fall(pp[c], x)) {
@@ -163,7 +164,7 @@ bool ZigLine(const float* pp, int n, const TurnRule& rule, float* pfOut) {
                     nLast = c;
                     nCandidate = -i;
                 }
-            } else if (pp[-nCandidate] >= x + kEps) {
+            } else if (pp[-nCandidate] >= x + kTurningEps) {
                 nCandidate = -i;
             }
         }
@@ -172,8 +173,8 @@ bool ZigLine(const float* pp, int n, const TurnRule& rule, float* pfOut) {
     int f = nCandidate < 0 ? -nCandidate : nCandidate;
     if (f >= n - 2) {
         if (nCandidate > 0) {
-            if (fLastPrice + kEps > pp[f]) nCandidate = n - 1;
-        } else if (pp[f] > fLastPrice - kEps) {
+            if (fLastPrice + kTurningEps > pp[f]) nCandidate = n - 1;
+        } else if (pp[f] > fLastPrice - kTurningEps) {
             nCandidate = -(n - 1);
         }
     }
@@ -184,7 +185,7 @@ bool ZigLine(const float* pp, int n, const TurnRule& rule, float* pfOut) {
         DrawFalling(pp, nLast, f, pfOut);
     }
     if (f < n - 1) {
-        if (fLastPrice + kEps > pp[f]) {
+        if (fLastPrice + kTurningEps > pp[f]) {
             DrawRising(pp, f, n - 1, pfOut);
         } else {
             DrawFalling(pp, f, n - 1, pfOut);
@@ -198,7 +199,7 @@ bool Zig(CCalcContext* p, float* const* ppfArgs, bool bAbsolute, float* pfOut) {
     int n = p->m_nBarCount;
     if (n <= 0 || p->m_pBars == nullptr) return false;
     TurnRule rule{bAbsolute, ppfArgs[1][n - 1]};
-    if (!(rule.fMove >= kEps)) {
+    if (!(rule.fMove >= kTurningEps)) {
         FmlFillRange(pfOut, 0, n, 0.0f);
         return false;
     }
@@ -226,14 +227,14 @@ enum class Report { kValue, kBars };
 // A step of the line toward a turn (a rise before a peak, a fall before a
 // trough) of at least the tolerance, and a step away from it.
 bool Toward(Turn turn, float fFrom, float fTo) {
-    return turn == Turn::kPeak ? fFrom <= fTo - kEps : fFrom >= fTo + kEps;
+    return turn == Turn::kPeak ? fFrom <= fTo - kTurningEps : fFrom >= fTo + kTurningEps;
 }
 bool Away(Turn turn, float fFrom, float fTo) {
-    return turn == Turn::kPeak ? fTo <= fFrom - kEps : fTo >= fFrom + kEps;
+    return turn == Turn::kPeak ? fTo <= fFrom - kTurningEps : fTo >= fFrom + kTurningEps;
 }
 // Not a step away: flat within the tolerance or toward.
 bool NotAway(Turn turn, float fFrom, float fTo) {
-    return turn == Turn::kPeak ? fFrom < fTo + kEps : fFrom > fTo - kEps;
+    return turn == Turn::kPeak ? fFrom < fTo + kTurningEps : fFrom > fTo - kTurningEps;
 }
 
 template <Turn turn, Report report>
@@ -302,8 +303,8 @@ void Extremes(const tag_BarRecord* pBars, int nFrom, int nTo, float* pfHigh, flo
     for (int i = nFrom + 1; i < nTo; ++i) {
         float h = pBars[i].fHigh;
         float l = pBars[i].fLow;
-        if (h - kEps >= fHigh) fHigh = h;
-        if (l + kEps <= fLow) fLow = l;
+        if (h - kTurningEps >= fHigh) fHigh = h;
+        if (l + kTurningEps <= fLow) fLow = l;
     }
     *pfHigh = fHigh;
     *pfLow = fLow;
@@ -333,26 +334,26 @@ bool Sar(const CCalcContext* p, float* const* ppfArgs, float* pfOut) {
         float lPrev = pBars[i - 1].fLow;
         float r;
         if (bUp) {
-            if (fPrev >= l + kEps) {
+            if (fPrev >= l + kTurningEps) {
                 bUp = false;
                 fAf = fStep;
                 r = Max3(h, hPrev, fExtreme + fAf * (l - fExtreme));
                 fExtreme = l;
             } else {
-                if (h - kEps >= fExtreme) {
+                if (h - kTurningEps >= fExtreme) {
                     fAf = fAf + fStep < fLimit ? fAf + fStep : fLimit;
                     fExtreme = h;
                 }
                 r = Min3(l, lPrev, fPrev + fAf * (fExtreme - fPrev));
             }
         } else {
-            if (h - kEps >= fPrev) {
+            if (h - kTurningEps >= fPrev) {
                 bUp = true;
                 fAf = fStep;
                 r = Min3(l, lPrev, fPrev + fAf * (h - fExtreme));
                 fExtreme = h;
             } else {
-                if (fExtreme >= l + kEps) {
+                if (fExtreme >= l + kTurningEps) {
                     fAf = fAf + fStep < fLimit ? fAf + fStep : fLimit;
                     fExtreme = l;
                 }
@@ -378,11 +379,11 @@ int SarTurn(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
     int s = FmlFirstValid(pfSar, n);
     if (s >= n) return 0;
     pfResult[s] = 0.0f;
-    bool bDown = pfSar[s] - kEps >= p->m_pBars[s].fClose;
+    bool bDown = pfSar[s] - kTurningEps >= p->m_pBars[s].fClose;
     for (int i = s + 1; i < n; ++i) {
         float c = p->m_pBars[i].fClose;
-        bool bIsDown = pfSar[i] - kEps >= c;
-        bool bIsUp = pfSar[i] + kEps <= c;
+        bool bIsDown = pfSar[i] - kTurningEps >= c;
+        bool bIsUp = pfSar[i] + kTurningEps <= c;
         pfResult[i] = bIsUp && bDown ? 1.0f : (!bIsUp && bIsDown && !bDown ? -1.0f : 0.0f);
         bDown = bIsDown;
     }
@@ -398,7 +399,7 @@ int NewSar(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
     const float* pfStep = ppfArgs[1];
     float fStep0 = pfStep[0] / kPerMille;
     const tag_BarRecord* pBars = p->m_pBars;
-    bool bDown = pBars[n - 2].fClose >= pBars[n - 1].fClose + kEps;
+    bool bDown = pBars[n - 2].fClose >= pBars[n - 1].fClose + kTurningEps;
     float fHigh, fLow;
     Extremes(pBars, 0, n, &fHigh, &fLow);
     pfResult[n - 1] = bDown ? fHigh : fLow;
@@ -409,11 +410,11 @@ int NewSar(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
         float c = pBars[j].fClose;
         float r;
         if (bDown) {
-            if (bAccelerate && pBars[j - 1].fLow >= pBars[j].fLow + kEps) {
+            if (bAccelerate && pBars[j - 1].fLow >= pBars[j].fLow + kTurningEps) {
                 fAf = fAf + pfStep[j] / kPerMille;
             }
             r = fPrev + fAf * (pBars[j].fLow - fPrev);
-            if (c - kEps < r) {
+            if (c - kTurningEps < r) {
                 bAccelerate = true;
             } else {
                 bDown = false;
@@ -423,11 +424,11 @@ int NewSar(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
                 bAccelerate = false;
             }
         } else {
-            if (bAccelerate && pBars[j].fHigh - kEps >= pBars[j - 1].fHigh) {
+            if (bAccelerate && pBars[j].fHigh - kTurningEps >= pBars[j - 1].fHigh) {
                 fAf = fAf + pfStep[j] / kPerMille;
             }
             r = fPrev + fAf * (pBars[j].fHigh - fPrev);
-            if (r >= c + kEps) {
+            if (r >= c + kTurningEps) {
                 bDown = true;
                 Extremes(pBars, j - n, j, &fHigh, &fLow);
                 r = fHigh;
@@ -454,7 +455,7 @@ int Lfs(CCalcContext* p, float* pfResult, float* const*) {
         std::free(pfPairs);
         return 0;
     }
-    constexpr float kMinCapital = 1.0f + kEps;
+    constexpr float kMinCapital = 1.0f + kTurningEps;
     float fCapital = 0.0f;  // carried over bars without capital
     bool bStarted = false;
     float fA = 0.0f, fB = 0.0f;

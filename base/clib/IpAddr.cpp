@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kWorkSize = 260;  // texts of at most 259 characters
-constexpr int kV4Offset = 12;   // where the IPv4 part lies in the 16-byte form
+constexpr int kAddrWorkSize = 260;  // texts of at most 259 characters
+constexpr int kV4Offset = 12;       // where the IPv4 part lies in the 16-byte form
 constexpr int kIPv4Family = 2;
 
 struct V4 {
@@ -52,8 +52,8 @@ bool IsV6Loopback(const clibIPAddr& a) {
     return IsZero(a.b, 15) && a.b[15] == 1;
 }
 
-void CopyWork(char* pszWork, const char* psz) {
-    size_t n = strnlen(psz, kWorkSize - 1);
+void AddrCopyWork(char* pszWork, const char* psz) {
+    size_t n = strnlen(psz, kAddrWorkSize - 1);
     std::memcpy(pszWork, psz, n);
     pszWork[n] = '\0';
 }
@@ -62,8 +62,8 @@ void CopyWork(char* pszWork, const char* psz) {
 bool ParseIPv4(const char* psz, DWORD* pdwAddr) {
     *pdwAddr = 0;
     if (psz == nullptr) return false;
-    char szWork[kWorkSize];
-    CopyWork(szWork, psz);
+    char szWork[kAddrWorkSize];
+    AddrCopyWork(szWork, psz);
     clibRemoveSpaces(szWork);
     char* items[4];
     if (clibSplitStr(szWork, '.', FALSE, items, 4) != 4) return false;
@@ -80,8 +80,8 @@ bool ParseIPv4(const char* psz, DWORD* pdwAddr) {
 // Groups of an IPv6 text without a dotted tail; false for more than 8 groups.
 bool ParseIPv6Groups(const char* psz, clibIPAddr* pAddr) {
     *pAddr = Zero();
-    char szWork[kWorkSize];
-    CopyWork(szWork, psz);
+    char szWork[kAddrWorkSize];
+    AddrCopyWork(szWork, psz);
     clibRemoveSpaces(szWork);
     // A "::" at either end stands for one gap, not two empty items: the
     // writer's "::2:3:4:5:6:7:8" and "1:2:3:4:5:6:7::" hold eight groups.
@@ -126,8 +126,8 @@ bool ParseIPAddr(const char* psz, clibIPAddr* pAddr) {
         return true;
     }
     if (bDot) {
-        char szWork[kWorkSize + 16];
-        CopyWork(szWork, psz);
+        char szWork[kAddrWorkSize + 16];
+        AddrCopyWork(szWork, psz);
         char* pLast = std::strrchr(szWork, ':');
         DWORD dw = 0;
         if (pLast == nullptr || !ParseIPv4(pLast + 1, &dw)) return false;  // ":" cut off
@@ -507,8 +507,8 @@ extern "C" BOOL clibStrToIPv4Mask(const char* psz, DWORD* pdwAddr, DWORD* pdwMas
     BYTE addr[4] = {}, mask[4] = {};
     bool bOk = psz != nullptr;
     if (bOk) {
-        char szWork[kWorkSize];
-        CopyWork(szWork, psz);
+        char szWork[kAddrWorkSize];
+        AddrCopyWork(szWork, psz);
         const char* pSlash = std::strchr(psz, '/');
         char* pPart = szWork;
         for (int k = 0; k < 4 && pPart != nullptr && bOk; ++k) {
@@ -551,8 +551,8 @@ extern "C" BOOL clibStrToIPAddrMask(const char* psz, clibIPAddr* pAddr, clibIPAd
         std::memset(mask.b, 0xFF, kV4Offset);
         std::memcpy(mask.b + kV4Offset, &dwMask, 4);
     } else if (bOk) {
-        char szWork[kWorkSize];
-        CopyWork(szWork, psz);
+        char szWork[kAddrWorkSize];
+        AddrCopyWork(szWork, psz);
         char* pSlash = std::strchr(szWork, '/');
         if (pSlash != nullptr) *pSlash = '\0';
         bOk = ParseIPAddr(szWork, &addr);
@@ -596,8 +596,8 @@ extern "C" clibIPRange clibIPAddrMaskToRange(clibIPAddr addr, clibIPAddr mask) {
 extern "C" clibIPv4Range clibStrToIPv4Range(const char* psz) {
     clibIPv4Range r = {0, 0};
     if (psz == nullptr) return r;
-    char szWork[kWorkSize];
-    CopyWork(szWork, psz);
+    char szWork[kAddrWorkSize];
+    AddrCopyWork(szWork, psz);
     char* parts[3];
     int n = clibSplitStr(szWork, '-', FALSE, parts, 3);
     if (n == 2) {
@@ -621,8 +621,8 @@ extern "C" void clibStrToIPRange(const char* psz, clibIPRange* pRange) {
     if (pRange == nullptr) return;
     *pRange = clibIPRange{};
     if (psz == nullptr) return;
-    char szWork[kWorkSize];
-    CopyWork(szWork, psz);
+    char szWork[kAddrWorkSize];
+    AddrCopyWork(szWork, psz);
     char* parts[3];
     int n = clibSplitStr(szWork, '-', FALSE, parts, 3);
     if (n == 2) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsSep(char c) {
+bool IsPathSep(char c) {
     return c == '/' || c == '\\';
 }
 
@@ -66,13 +66,13 @@ void DropBlanksAroundPunct(char* psz) {
 // segments written before it; moves that find nothing are written unchanged.
 void NormalizePart(char* psz) {
     size_t nRoot = 0;
-    if (IsSep(psz[0]) && IsSep(psz[1])) {
+    if (IsPathSep(psz[0]) && IsPathSep(psz[1])) {
         // A network path keeps its two separators, server and separator.
         nRoot = 2;
-        while (psz[nRoot] && !IsSep(psz[nRoot]))
+        while (psz[nRoot] && !IsPathSep(psz[nRoot]))
             ++nRoot;
         if (psz[nRoot]) ++nRoot;
-    } else if (IsSep(psz[0])) {
+    } else if (IsPathSep(psz[0])) {
         psz[0] = '/';
         nRoot = 1;
     }
@@ -274,14 +274,14 @@ char* MakeFullPath(const char* pszBase, const char* pszPath, char* pszOut, int n
     clibTrim(pszOut);
     if (pszOut[0] == '\0') return pszOut;
 
-    bool bNetwork = IsSep(pszOut[0]) && pszOut[1] == pszOut[0];
+    bool bNetwork = IsPathSep(pszOut[0]) && pszOut[1] == pszOut[0];
     if (!bNetwork && std::strchr(pszOut, ':') == nullptr) {
         if (pszBase == nullptr) pszBase = "";
         char szJoined[MAX_PATH];
         int nJoined;
-        if (IsSep(pszOut[0])) {
+        if (IsPathSep(pszOut[0])) {
             // Rooted: only a network base lends its server part.
-            bool bNetBase = IsSep(pszBase[0]) && pszBase[1] == pszBase[0];
+            bool bNetBase = IsPathSep(pszBase[0]) && pszBase[1] == pszBase[0];
             if (bNetBase) {
                 char szServer[MAX_PATH];
                 std::snprintf(szServer, sizeof(szServer), "%s", pszBase);

@@ -76,7 +76,7 @@ bool FindField(const char* psz, int nIndex, const char* pszSep, size_t nSep, con
     return true;
 }
 
-char* CopyCut(char* pszOut, int nSize, const char* p, size_t nLen) {
+char* SplitCopyCut(char* pszOut, int nSize, const char* p, size_t nLen) {
     if (nLen > static_cast<size_t>(nSize - 1)) nLen = static_cast<size_t>(nSize - 1);
     std::memcpy(pszOut, p, nLen);
     pszOut[nLen] = '\0';
@@ -203,7 +203,7 @@ extern "C" char* clibGetFieldEx(const char* psz, char* pszOut, int nSize, int nI
     } else if (!FindField(psz, nIndex, pszSep, std::strlen(pszSep), &pField, &nLen)) {
         return pszOut;
     }
-    return CopyCut(pszOut, nSize, pField, nLen);
+    return SplitCopyCut(pszOut, nSize, pField, nLen);
 }
 
 extern "C" char* clibGetField(const char* psz, char* pszOut, int nSize, int nIndex, char chSep) {
@@ -218,7 +218,7 @@ extern "C" char* clibGetKeyValue(const char* psz, char* pszOut, int nSize, const
     pszOut[0] = '\0';
     if (psz == nullptr || pszKey == nullptr) return pszOut;
     char szKey[kFieldSize];
-    CopyCut(szKey, sizeof(szKey), pszKey, std::strlen(pszKey));
+    SplitCopyCut(szKey, sizeof(szKey), pszKey, std::strlen(pszKey));
     clibTrim(szKey);
     char szItem[kFieldSize];
     for (int i = 1;; ++i) {
@@ -235,7 +235,7 @@ extern "C" char* clibGetKeyValue(const char* psz, char* pszOut, int nSize, const
             char* pEnd = std::strchr(pValue, chKeySep);
             if (pEnd != nullptr) *pEnd = '\0';
         }
-        return CopyCut(pszOut, nSize, pValue, std::strlen(pValue));
+        return SplitCopyCut(pszOut, nSize, pValue, std::strlen(pValue));
     }
     return pszOut;
 }
@@ -256,7 +256,7 @@ extern "C" BOOL clibReadEnumToken(const char** ppCursor, char chSep, int* pnValu
     const char* pSep = std::strchr(p, chSep);
     if (pSep == nullptr || chSep == '\0') return FALSE;
     char szToken[kFieldSize];
-    CopyCut(szToken, sizeof(szToken), p, static_cast<size_t>(pSep - p));
+    SplitCopyCut(szToken, sizeof(szToken), p, static_cast<size_t>(pSep - p));
     int nValue = 0;
     if (ppszNames != nullptr) {
         nValue = clibFindInList(szToken, ppszNames, nCount);

@@ -18,12 +18,12 @@ UINT HeaderSize(UINT nCount) {
     return 1 + kSlotSize * SlotsFor(nCount);
 }
 
-UINT LoadLe32(const BYTE* p) {
+UINT VariantDataLoadLe32(const BYTE* p) {
     return static_cast<UINT>(p[0]) | static_cast<UINT>(p[1]) << 8 | static_cast<UINT>(p[2]) << 16 |
            static_cast<UINT>(p[3]) << 24;
 }
 
-void StoreLe32(BYTE* p, UINT n) {
+void VariantDataStoreLe32(BYTE* p, UINT n) {
     p[0] = static_cast<BYTE>(n);
     p[1] = static_cast<BYTE>(n >> 8);
     p[2] = static_cast<BYTE>(n >> 16);
@@ -54,7 +54,7 @@ BOOL CVariantData::Attach(void* pBuffer, UINT nCapacity, UINT nDataLength) {
         ULONGLONG nTotal = HeaderSize(nCount);
         if (nTotal > nDataLength) return FALSE;
         for (UINT i = 0; i < nCount; ++i) {
-            nTotal += LoadLe32(pBytes + 1 + i * kSlotSize + 1);
+            nTotal += VariantDataLoadLe32(pBytes + 1 + i * kSlotSize + 1);
             if (nTotal > nDataLength) return FALSE;
         }
         if (nTotal != nDataLength) return FALSE;
@@ -70,12 +70,12 @@ BOOL CVariantData::Attach(void* pBuffer, UINT nCapacity, UINT nDataLength) {
 }
 
 UINT CVariantData::ValueLength(UINT nSlot) const {
-    return LoadLe32(m_pKeyTable + nSlot * kSlotSize + 1);
+    return VariantDataLoadLe32(m_pKeyTable + nSlot * kSlotSize + 1);
 }
 
 void CVariantData::SetSlot(UINT nSlot, BYTE key, UINT nLength) {
     m_pKeyTable[nSlot * kSlotSize] = key;
-    StoreLe32(m_pKeyTable + nSlot * kSlotSize + 1, nLength);
+    VariantDataStoreLe32(m_pKeyTable + nSlot * kSlotSize + 1, nLength);
 }
 
 int CVariantData::FindKey(BYTE key, BYTE* pSlot) const {

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool IsPlainName(const char* pszName) {
+bool IsPlainEntryName(const char* pszName) {
     if (pszName == nullptr || *pszName == '\0') return false;
     if (std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0) return false;
     return std::strpbrk(pszName, "/\\") == nullptr;
@@ -78,7 +78,7 @@ extern "C" int clibZipFilesFlat(const char* pszArchive, const char* const* ppszF
         return CLIB_ZIP_NOT_CREATED;
     }
     for (int i = 0; i < nCount; ++i) {
-        if (!IsPlainName(ppszNames[i]) || !AddFile(zf, ppszFiles[i], ppszNames[i])) {
+        if (!IsPlainEntryName(ppszNames[i]) || !AddFile(zf, ppszFiles[i], ppszNames[i])) {
             zipClose(zf, nullptr);
             unlink(temp.c_str());
             return CLIB_ZIP_NOT_ADDED;

@@ -57,7 +57,7 @@ const char* const kCipherNames[kCipherTypeCount] = {
     "\xcb\xe3\xb7\xa8",  // SM4算法
 };
 
-const char kOtherName[] = "\xc6\xe4\xcb\xfc\xbc\xd3\xc3\xdc\xcb\xe3\xb7\xa8";  // 其它加密算法
+const char kRenderOtherName[] = "\xc6\xe4\xcb\xfc\xbc\xd3\xc3\xdc\xcb\xe3\xb7\xa8";  // 其它加密算法
 
 TBlockTransformation* MakeCipher(int nType, const BYTE* pKey, int nLength) {
     static const BYTE kNoKey[kIdeaKeyBytes] = {0};
@@ -188,7 +188,7 @@ bool TSessionRender::DecryptBlock(const BYTE* pSrc, BYTE* pDst) {
 }
 
 const char* TSessionRender::GetCipherName() const {
-    return m_nType >= 0 && m_nType < kCipherTypeCount ? kCipherNames[m_nType] : kOtherName;
+    return m_nType >= 0 && m_nType < kCipherTypeCount ? kCipherNames[m_nType] : kRenderOtherName;
 }
 
 int TSessionRender::GetKeyLength(int nType, BYTE nSizeIndex) {

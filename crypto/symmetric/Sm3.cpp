@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t kBlock = 64;
+constexpr size_t kSm3Block = 64;
 
 constexpr DWORD kInit[8] = {0x7380166Fu, 0x4914B2B9u, 0x172442D7u, 0xDA8A0600u,
                             0xA96F30BCu, 0x163138AAu, 0xE38DEE4Du, 0xB0FB0E4Eu};
@@ -41,7 +41,7 @@ inline DWORD P1(DWORD x) {
 
 void Sm3Compress(DWORD* pState, const BYTE* pData, size_t nBlocks) {
     using crypto::Rotl32;
-    for (size_t n = 0; n < nBlocks; ++n, pData += kBlock) {
+    for (size_t n = 0; n < nBlocks; ++n, pData += kSm3Block) {
         // The expanded message in a ring of sixteen words: round j needs W[j]
         // and W[j + 4], so W[j + 4] is made just before round j.
         DWORD w[16];
@@ -93,15 +93,15 @@ size_t Sm3Update(Sm3Context* pContext, const BYTE* pData, size_t nLength) {
     if (pData == nullptr || nLength == 0) return nLength;
     uint64_t nOld = pContext->nBytes;
     pContext->nBytes += nLength;
-    crypto::FeedBlocks<kBlock>(pContext->buffer, nOld, pContext->state, pData, nLength,
-                               Sm3Compress);
-    pContext->nBuffered = static_cast<size_t>(pContext->nBytes % kBlock);
+    crypto::FeedBlocks<kSm3Block>(pContext->buffer, nOld, pContext->state, pData, nLength,
+                                  Sm3Compress);
+    pContext->nBuffered = static_cast<size_t>(pContext->nBytes % kSm3Block);
     return nLength;
 }
 
 void Sm3FinalWords(Sm3Context* pContext, DWORD* pWords) {
-    crypto::PadFinalBlocks<kBlock>(pContext->buffer, pContext->nBuffered, 0, pContext->nBytes << 3,
-                                   8, pContext->state, Sm3Compress);
+    crypto::PadFinalBlocks<kSm3Block>(pContext->buffer, pContext->nBuffered, 0,
+                                      pContext->nBytes << 3, 8, pContext->state, Sm3Compress);
     pContext->nBuffered = 0;
     std::memcpy(pWords, pContext->state, sizeof(pContext->state));
 }

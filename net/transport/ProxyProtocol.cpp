@@ -9,8 +9,8 @@
 
 namespace {
 
-const char kBlankLine[] = "\r\n\r\n";
-constexpr DWORD kBlankLineSize = 4;
+const char kProtocolBlankLine[] = "\r\n\r\n";
+constexpr DWORD kProtocolBlankLineSize = 4;
 const char kEstablished[] = "200 connection established";
 constexpr DWORD kSocks5HeadSize = 10;
 constexpr DWORD kSocks5IPv6Size = 22;
@@ -21,9 +21,10 @@ constexpr DWORD kNoHttpExtra = 5;
 // there is none.
 DWORD EndOfBlankLine(const BYTE* p, DWORD nHeld, DWORD nFrom) {
     if (nHeld < nFrom) return 0;
-    const char* pFound = clibMemFind(p + nFrom, static_cast<int>(nHeld - nFrom), kBlankLine);
+    const char* pFound =
+        clibMemFind(p + nFrom, static_cast<int>(nHeld - nFrom), kProtocolBlankLine);
     if (pFound == nullptr) return 0;
-    return static_cast<DWORD>(pFound - reinterpret_cast<const char*>(p)) + kBlankLineSize;
+    return static_cast<DWORD>(pFound - reinterpret_cast<const char*>(p)) + kProtocolBlankLineSize;
 }
 
 bool HoldsEstablished(const BYTE* p, DWORD nLength) {
@@ -35,7 +36,7 @@ void PutPort(BYTE* p, WORD nPort) {
     p[1] = static_cast<BYTE>(nPort);
 }
 
-bool IsBlank(char c) {
+bool ProtocolIsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
@@ -257,13 +258,13 @@ BOOL ProxyReadAddressBlock(const BYTE* p, DWORD nLength, char* pszIp, int nIpSiz
         if (pColon != nullptr) {
             DWORD nKeyStart = nPos, nKeyEnd = static_cast<DWORD>(pColon - pText);
             DWORD nValueStart = nKeyEnd + 1, nValueEnd = nLineEnd;
-            while (nKeyStart < nKeyEnd && IsBlank(pText[nKeyStart]))
+            while (nKeyStart < nKeyEnd && ProtocolIsBlank(pText[nKeyStart]))
                 ++nKeyStart;
-            while (nKeyEnd > nKeyStart && IsBlank(pText[nKeyEnd - 1]))
+            while (nKeyEnd > nKeyStart && ProtocolIsBlank(pText[nKeyEnd - 1]))
                 --nKeyEnd;
-            while (nValueStart < nValueEnd && IsBlank(pText[nValueStart]))
+            while (nValueStart < nValueEnd && ProtocolIsBlank(pText[nValueStart]))
                 ++nValueStart;
-            while (nValueEnd > nValueStart && IsBlank(pText[nValueEnd - 1]))
+            while (nValueEnd > nValueStart && ProtocolIsBlank(pText[nValueEnd - 1]))
                 --nValueEnd;
             DWORD nKey = nKeyEnd - nKeyStart, nValue = nValueEnd - nValueStart;
             if (nKey == 2 && strncasecmp(pText + nKeyStart, "IP", 2) == 0) {

@@ -48,7 +48,7 @@ const char kTextUnknown[] =
     "\xce\xb4\xd6\xaa\xb4\xed\xce\xf3"
     "!";  // 未知错误!
 
-const char kBrowserHeaders[] =
+const char kSocketBrowserHeaders[] =
     "User-Agent: Mozilla/5.0 (Windows NT 5.1; rv:5.0) Gecko/20100101 Firefox/5.0\r\n"
     "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
     "Accept-Language: zh-cn,zh;q=0.5\r\n"
@@ -170,7 +170,7 @@ int CWebSocket::DoRequestHop(CWebSession* pSession, const char* pszUrl, const ch
         request += port;
     }
     request += "\r\n";
-    if (bBrowserHeaders) request += kBrowserHeaders;
+    if (bBrowserHeaders) request += kSocketBrowserHeaders;
     request += "Keep-Alive: 115\r\n";
     if (pszBody != nullptr) {
         TClibStr length(STRPLH, "Content-Length: %d\r\n", static_cast<int>(std::strlen(pszBody)));

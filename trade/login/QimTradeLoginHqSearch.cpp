@@ -22,8 +22,8 @@ namespace {
 
 const std::vector<std::shared_ptr<TradeSiteHq>> kNoSites;
 
-constexpr char kMainCluster[] = "100";
-constexpr char kSfCluster[] = "101";
+constexpr char kHqSearchMainCluster[] = "100";
+constexpr char kHqSearchSfCluster[] = "101";
 constexpr char kMainSearchTips[] = "正在查找最快行情主站......";
 constexpr char kSfSearchTips[] = "正在查找最快扩展市场行情主站......";
 constexpr double kFailedTime = 9999999999.0;
@@ -63,13 +63,13 @@ std::vector<uint8_t> QimTradeLoginHq::getHostBaseDataReqEx2() const {
 
 const std::vector<QuoteHostEntry>* QimTradeLoginHq::m_hqhostarr() const {
     TK_CHECK_MAIN_THREAD({});
-    auto it = m_clusters.find(kMainCluster);
+    auto it = m_clusters.find(kHqSearchMainCluster);
     return it != m_clusters.end() ? &it->second.hosts : nullptr;
 }
 
 const std::vector<QuoteHostEntry>* QimTradeLoginHq::m_sfhqhostarr() const {
     TK_CHECK_MAIN_THREAD({});
-    auto it = m_clusters.find(kSfCluster);
+    auto it = m_clusters.find(kHqSearchSfCluster);
     return it != m_clusters.end() ? &it->second.hosts : nullptr;
 }
 
@@ -90,7 +90,7 @@ void QimTradeLoginHq::EnterSearch(bool bExtended) {
         m_bSfHq = true;
         HideTradeBox();
     }
-    const std::string strCluster = bExtended ? kSfCluster : kMainCluster;
+    const std::string strCluster = bExtended ? kHqSearchSfCluster : kHqSearchMainCluster;
     if (qim::bridge::SessionMgrBridge* pBridge = Bridge())
         m_dicServerConfig = pBridge->GetVeravSetJson();
 
@@ -270,7 +270,7 @@ void QimTradeLoginHq::DoAfterFind(bool bExtended, const std::string& strWinner) 
     }
     const std::vector<std::shared_ptr<TradeSiteHq>>& sites =
         bExtended ? m_sftradesites() : m_tradesites();
-    auto it = m_clusters.find(bExtended ? kSfCluster : kMainCluster);
+    auto it = m_clusters.find(bExtended ? kHqSearchSfCluster : kHqSearchMainCluster);
     if (nWinner >= 0 && static_cast<size_t>(nWinner) < sites.size() && it != m_clusters.end()) {
         const TradeSiteHq& site = *sites[static_cast<size_t>(nWinner)];
         // The cluster table is read once, so its hosts are the search's list.

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double kCellFont = 15;
-constexpr double kNoDataWidth = 200;
+constexpr double kViewTableNoDataWidth = 200;
 constexpr double kNoDataHeight = 30;
 constexpr double kNoDataFont = 13;
 constexpr double kNoDataGap = 15;  // below the header
@@ -65,7 +65,7 @@ void ETradeWTCancelView::BuildSubviews() {
     myTableView->SetDoubleAction([weak](tk::CControl*) {
         if (tk::TRef<ETradeWTCancelView> p = weak.Get()) p->doubleClick();
     });
-    m_nodatatipLabel = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kNoDataWidth, kNoDataHeight));
+    m_nodatatipLabel = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kViewTableNoDataWidth, kNoDataHeight));
     m_nodatatipLabel->setAlignment(2);
     m_nodatatipLabel->setFont(tk::SystemFont(kNoDataFont));
     m_nodatatipLabel->setBackgroundColor(tk::CColor::Clear());
@@ -103,7 +103,7 @@ void ETradeWTCancelView::dealBarView() {
         const double H = myTableView->Frame().size.height;
         const double y = myTableView->IsFlipped() ? fTop : H - fTop - kNoDataHeight;
         m_nodatatipLabel->SetFrame(
-            tk::CRect(0, y, std::max(viewRect.size.width, kNoDataWidth), kNoDataHeight));
+            tk::CRect(0, y, std::max(viewRect.size.width, kViewTableNoDataWidth), kNoDataHeight));
     }
 }
 

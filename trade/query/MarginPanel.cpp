@@ -7,12 +7,12 @@
 namespace {
 
 // The grid: pairs of caption and value in columns, top to bottom.
-constexpr double kMargin = 20;
-constexpr double kCaptionWidth = 130;
+constexpr double kPanelMargin = 20;
+constexpr double kPanelCaptionWidth = 130;
 constexpr double kValueWidth = 170;
 constexpr double kPairGap = 6;
 constexpr double kColumnGap = 30;
-constexpr double kLineHeight = 36;
+constexpr double kPanelLineHeight = 36;
 constexpr double kLabelHeight = 28;
 
 // A label: not editable, no border, no background (a caption or a value).
@@ -34,21 +34,21 @@ void CMarginPanel::LoadView() {
     const std::vector<PanelLine> lines = Lines();
     const int nColumns = Columns() > 0 ? Columns() : 1;
     const size_t nRows = (lines.size() + static_cast<size_t>(nColumns) - 1) / nColumns;
-    const double fPair = kCaptionWidth + kPairGap + kValueWidth;
-    const double W = 2 * kMargin + nColumns * fPair + (nColumns - 1) * kColumnGap;
-    const double H = 2 * kMargin + static_cast<double>(nRows) * kLineHeight;
+    const double fPair = kPanelCaptionWidth + kPairGap + kValueWidth;
+    const double W = 2 * kPanelMargin + nColumns * fPair + (nColumns - 1) * kColumnGap;
+    const double H = 2 * kPanelMargin + static_cast<double>(nRows) * kPanelLineHeight;
     auto view = tk::MakeRef<tk::CView>(tk::CRect(0, 0, W, H));
     view->SetFlipped(true);
     // Column by column, so that a column reads as one group.
     std::vector<tk::CTextField*> captions, values;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const double x = kMargin + static_cast<double>(i / nRows) * (fPair + kColumnGap);
-        const double y = kMargin + static_cast<double>(i % nRows) * kLineHeight;
-        *lines[i].pCaption = MakeLabel(tk::CRect(x, y, kCaptionWidth, kLabelHeight),
+        const double x = kPanelMargin + static_cast<double>(i / nRows) * (fPair + kColumnGap);
+        const double y = kPanelMargin + static_cast<double>(i % nRows) * kPanelLineHeight;
+        *lines[i].pCaption = MakeLabel(tk::CRect(x, y, kPanelCaptionWidth, kLabelHeight),
                                        lines[i].pszCaption, tk::kAlignRight);
         *lines[i].pValue =
-            MakeLabel(tk::CRect(x + kCaptionWidth + kPairGap, y, kValueWidth, kLabelHeight), "",
-                      tk::kAlignLeft);
+            MakeLabel(tk::CRect(x + kPanelCaptionWidth + kPairGap, y, kValueWidth, kLabelHeight),
+                      "", tk::kAlignLeft);
         view->AddSubview(lines[i].pCaption->get());
         view->AddSubview(lines[i].pValue->get());
         captions.push_back(lines[i].pCaption->get());

@@ -94,9 +94,9 @@ const std::pair<Pos, int32_t> kFeeRules[] = {
 // clang-format on
 
 constexpr int32_t kTagZslxfy = 228;
-constexpr int32_t kTagXgsgList = 232;
+constexpr int32_t kQueryRowsTagXgsgList = 232;
 constexpr int32_t kQueryZjcx = 10;
-constexpr int32_t kQuerySgxe = 131;
+constexpr int32_t kQueryRowsQuerySgxe = 131;
 constexpr int32_t kQueryYxj = 151;
 constexpr int32_t kQueryXwcx = 100;
 constexpr int32_t kQueryBzcx = 60;
@@ -222,7 +222,7 @@ std::string BuildQueryRows(ParseRecv& answer, const TradeRowContext& ctx,
     if (!answer.bsucflag) return std::string();
     const std::string strPos = PositionText(answer);
     const size_t nRows = RowCount(answer);
-    if (ctx.nQueryIndex == kQuerySgxe || nRows == 0) return strPos;
+    if (ctx.nQueryIndex == kQueryRowsQuerySgxe || nRows == 0) return strPos;
     const auto& header =
         answer.sFieldColstr ? *answer.sFieldColstr : std::vector<std::shared_ptr<RecvField>>();
     const int32_t n131 = answer.getQimIdIndex(131);
@@ -279,7 +279,7 @@ std::string BuildQueryRows(ParseRecv& answer, const TradeRowContext& ctx,
                 row.emplace_back(QueryEditCell{text, text, std::move(param)});
             } else if (ctx.nQueryIndex == kQueryXwcx && nId == 173 && ctx.nHostType == 1) {
                 continue;
-            } else if (ctx.nTag == kTagXgsgList && ctx.nZdksIndex >= 0 &&
+            } else if (ctx.nTag == kQueryRowsTagXgsgList && ctx.nZdksIndex >= 0 &&
                        row.size() == static_cast<size_t>(ctx.nZdksIndex)) {
                 row.emplace_back(QueryEditCell{text, text, std::string()});
             } else {

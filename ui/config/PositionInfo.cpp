@@ -43,7 +43,7 @@ constexpr PositionMetricInfo kMetrics[] = {
 // clang-format on
 
 // Size-set groups whose nodes carry a default for other groups.
-constexpr std::string_view kDefaultGroup = "Default";
+constexpr std::string_view kPositionInfoDefaultGroup = "Default";
 // The node names whose Default value other groups fall back to.
 constexpr std::string_view kDefaultedNodes[] = {"Height",     "Space", "Edge", "Font",
                                                 "FontHeight", "IconX", "IconY"};
@@ -185,8 +185,8 @@ void PositionInfo::GetSizeValue(const std::string& key, const std::string& overr
                                 const std::string& nodeName) {
     const bool bScaled = GetAttrbuteIntValue(node, "IFem") != 0;
     std::string base = GetAttributeStringValue(node, "Ivalue");
-    if (override.empty() && group != kDefaultGroup && base.empty()) {
-        const auto it = m_defaults.find(std::string(kDefaultGroup) + "_" + nodeName);
+    if (override.empty() && group != kPositionInfoDefaultGroup && base.empty()) {
+        const auto it = m_defaults.find(std::string(kPositionInfoDefaultGroup) + "_" + nodeName);
         if (it != m_defaults.end()) base = it->second;
     }
 
@@ -212,7 +212,7 @@ void PositionInfo::GetSizeValue(const std::string& key, const std::string& overr
         m_metrics.*(pMetric->bold) = fBold;
     }
 
-    if (group == kDefaultGroup && HasDefault(nodeName)) {
+    if (group == kPositionInfoDefaultGroup && HasDefault(nodeName)) {
         m_defaults[key] = PrintedValue(fValue);
         if (pMetric->bold != nullptr) m_defaults[key + "Bold"] = PrintedValue(fBold);
     }

@@ -3,18 +3,18 @@
 #include "ui/quote/QimKeyedCoder.h"
 
 namespace {
-constexpr char kNameKey[] = "ZxLinksname";
+constexpr char kLinksNameKey[] = "ZxLinksname";
 constexpr char kUrlKey[] = "ZxLinksurl";
 }  // namespace
 
 void ZxLinks::encodeWithCoder(QimKeyedCoder& coder) const {
-    coder.encodeObject(m_zxname, kNameKey);
+    coder.encodeObject(m_zxname, kLinksNameKey);
     coder.encodeObject(m_url, kUrlKey);
 }
 
 ZxLinks ZxLinks::initWithCoder(const QimKeyedCoder& coder) {
     ZxLinks link;
-    link.m_zxname = coder.decodeStringForKey(kNameKey);
+    link.m_zxname = coder.decodeStringForKey(kLinksNameKey);
     link.m_url = coder.decodeStringForKey(kUrlKey);
     return link;
 }

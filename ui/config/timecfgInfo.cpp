@@ -59,7 +59,7 @@ std::string Decimal(int64_t n) {
     return std::to_string(n);
 }
 
-int32_t Clamp32(int64_t n) {
+int32_t ClampTo32(int64_t n) {
     return qimcfg::Saturated32(n);
 }
 
@@ -132,7 +132,7 @@ bool ReadLine(std::string_view line, timecfgInfo::Season season, Timecfgmx* pRec
     }
     pRecord->setTimeArray(times);
     pRecord->setSecNum(nCount);
-    pRecord->setAllMinNum(Clamp32(nTotal));
+    pRecord->setAllMinNum(ClampTo32(nTotal));
     return true;
 }
 
@@ -212,7 +212,7 @@ std::string timecfgInfo::RulePath() {
 }
 
 int32_t timecfgInfo::transferFromNum(int32_t nHHMM) {
-    return Clamp32(Minutes(nHHMM));
+    return ClampTo32(Minutes(nHHMM));
 }
 
 std::string timecfgInfo::stringTransferFromNum(int32_t nHHMM) {

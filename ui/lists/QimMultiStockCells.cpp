@@ -39,16 +39,16 @@ constexpr CKey kNhsy("NHSY");
 constexpr CKey kLingZhangGu("LINGZHANGGU");
 
 // Flag word bits.
-constexpr int64_t kFlagSuspended = 0x1000;
-constexpr int64_t kFlagHalted = 0x2000;
+constexpr int64_t kStockCellsFlagSuspended = 0x1000;
+constexpr int64_t kStockCellsFlagHalted = 0x2000;
 
 // Below this a change or ratio counts as zero.
-constexpr double kWan = 10000.0;
+constexpr double kStockCellsWan = 10000.0;
 
-double Num(const CValue& row, const CKey& key) {
+double StockCellsNum(const CValue& row, const CKey& key) {
     return qimcfg::EntryFloat(row.Get(key));
 }
-int64_t Int(const CValue& row, const CKey& key) {
+int64_t StockCellsInt(const CValue& row, const CKey& key) {
     return qimcfg::EntryInteger(row.Get(key));
 }
 using qimlist::Count32;
@@ -91,9 +91,9 @@ bool QimMultiStockDataSource::IsHsj(int32_t nMarket) const {
 QimCellValue QimMultiStockDataSource::getValueForeColID(int64_t nColID, const CValue& row,
                                                         bool obflag) const {
     const CellColours& colours = Colours();
-    const int nDecimals = HubDecimals(Int(row, kXsFlag));
+    const int nDecimals = HubDecimals(StockCellsInt(row, kXsFlag));
     // The change in percent with two decimals and its colour (by the text).
-    auto changeText = [&row] { return Fixed(Num(row, kZdf) * 100.0, 2); };
+    auto changeText = [&row] { return Fixed(StockCellsNum(row, kZdf) * 100.0, 2); };
     auto changeColour = [&colours](const std::string& text) {
         const double f = std::strtod(text.c_str(), nullptr);
         return f > kFlat ? colours.up : f < -kFlat ? colours.down : colours.volume;
@@ -107,48 +107,48 @@ QimCellValue QimMultiStockDataSource::getValueForeColID(int64_t nColID, const CV
     QimCellValue cell;
     switch (nColID) {
         case 1: {
-            const bool bHsj = IsHsj(static_cast<int32_t>(Int(row, kZqSetcode)));
+            const bool bHsj = IsHsj(static_cast<int32_t>(StockCellsInt(row, kZqSetcode)));
             cell.Text = NameText(row, m_pCore, m_pCustom.get(), bHsj);
             cell.TextColor = colours.name;
             break;
         }
         case 2:
-            cell.Text = Fixed(Num(row, kClose), nDecimals);
+            cell.Text = Fixed(StockCellsNum(row, kClose), nDecimals);
             cell.TextColor = colours.other;
             break;
         case 3:
         case 4:
         case 5: {
-            const double f = Num(row, nColID == 3 ? kOpen : nColID == 4 ? kMax : kMin);
-            const double fClose = Num(row, kClose);
+            const double f = StockCellsNum(row, nColID == 3 ? kOpen : nColID == 4 ? kMax : kMin);
+            const double fClose = StockCellsNum(row, kClose);
             cell.Text = Fixed(f, nDecimals);
             cell.TextColor = f > fClose ? colours.up : f < fClose ? colours.down : colours.level;
             break;
         }
         case 6:
         case 12:
-            cell.Text = Fixed(Num(row, nColID == 6 ? kNow : kZd), nDecimals);
+            cell.Text = Fixed(StockCellsNum(row, nColID == 6 ? kNow : kZd), nDecimals);
             cell.TextColor = changeColour(changeText());
             break;
         case 9:
-            cell.Text = Scale(Num(row, kVol), 0);
+            cell.Text = Scale(StockCellsNum(row, kVol), 0);
             cell.TextColor = colours.volume;
             break;
         case 10:
-            cell.Text = TurnoverScale(static_cast<float>(Num(row, kAmount)));
+            cell.Text = TurnoverScale(static_cast<float>(StockCellsNum(row, kAmount)));
             cell.TextColor = colours.volume;
             break;
         case 11:
-            cell.Text = Count32(Num(row, kNowVol));
+            cell.Text = Count32(StockCellsNum(row, kNowVol));
             cell.TextColor = colours.volume;
             break;
         case 14: {
-            const int64_t nFlag = Int(row, kZqFlag);
+            const int64_t nFlag = StockCellsInt(row, kZqFlag);
             std::string text = changeText();
             cell.TextColor = changeColour(text);
-            if ((nFlag & kFlagSuspended) != 0) {
+            if ((nFlag & kStockCellsFlagSuspended) != 0) {
                 text = F("停牌");
-            } else if ((nFlag & kFlagHalted) != 0) {
+            } else if ((nFlag & kStockCellsFlagHalted) != 0) {
                 text = F("临停");
             } else if (obflag) {
                 text += '%';
@@ -158,45 +158,45 @@ QimCellValue QimMultiStockDataSource::getValueForeColID(int64_t nColID, const CV
         }
         case 15:
         case 36:
-            cell.Text = Percent(Num(row, nColID == 15 ? kZf : kHsl), obflag);
+            cell.Text = Percent(StockCellsNum(row, nColID == 15 ? kZf : kHsl), obflag);
             cell.TextColor = colours.volume;
             break;
         case 17: {
-            if (IsHsj(static_cast<int32_t>(Int(row, kZqSetcode)))) {
-                const double f = Num(row, kSyl);
+            if (IsHsj(static_cast<int32_t>(StockCellsInt(row, kZqSetcode)))) {
+                const double f = StockCellsNum(row, kSyl);
                 cell.Text = f < 0 ? std::string("--") : Fixed(f, 2);
             } else {
-                const double f = Num(row, kVolInStock);
+                const double f = StockCellsNum(row, kVolInStock);
                 cell.Text = f < 0 ? std::string("0") : Fixed(f, 0);
             }
             cell.TextColor = colours.volume;
             break;
         }
         case 18: {
-            const double f = Num(row, kWtb);
+            const double f = StockCellsNum(row, kWtb);
             cell.Text = Fixed(f, 2);
             cell.TextColor = signColour(f);
             break;
         }
         case 35:
-            cell.Text = Fixed(Num(row, kLb), 2);
+            cell.Text = Fixed(StockCellsNum(row, kLb), 2);
             cell.TextColor = colours.volume;
             break;
         case 37:
         case 52:
-            cell.Text = ShareCapitalScale(Num(row, nColID == 37 ? kLtgb : kZgb));
+            cell.Text = ShareCapitalScale(StockCellsNum(row, nColID == 37 ? kLtgb : kZgb));
             cell.TextColor = colours.volume;
             break;
         case 38:
-            cell.Text = Fixed(Num(row, kLtsz) / kWan, 2, "亿");
+            cell.Text = Fixed(StockCellsNum(row, kLtsz) / kStockCellsWan, 2, "亿");
             cell.TextColor = colours.volume;
             break;
         case 39:
-            cell.Text = Scale(Num(row, kZsz), 2);
+            cell.Text = Scale(StockCellsNum(row, kZsz), 2);
             cell.TextColor = colours.volume;
             break;
         case 46: {
-            const double f = Num(row, kZangsu);
+            const double f = StockCellsNum(row, kZangsu);
             cell.Text = Percent(f, obflag);
             cell.TextColor = signColour(f);
             break;
@@ -204,16 +204,20 @@ QimCellValue QimMultiStockDataSource::getValueForeColID(int64_t nColID, const CV
         case 83:
         case 85:
         case 110:
-            cell.Text = Fixed(Num(row, nColID == 83 ? kMgsy : nColID == 85 ? kMgjzc : kSjing), 2);
+            cell.Text = Fixed(StockCellsNum(row, nColID == 83   ? kMgsy
+                                                 : nColID == 85 ? kMgjzc
+                                                                : kSjing),
+                              2);
             cell.TextColor = colours.volume;
             break;
         case 107:
-            cell.Text = Fixed(Num(row, kVolInStock) - Num(row, kPreVolInStock), 0);
+            cell.Text =
+                Fixed(StockCellsNum(row, kVolInStock) - StockCellsNum(row, kPreVolInStock), 0);
             cell.TextColor = colours.volume;
             break;
         case 170:
         case 171: {
-            const double f = Num(row, nColID == 170 ? kWfsy : kNhsy);
+            const double f = StockCellsNum(row, nColID == 170 ? kWfsy : kNhsy);
             cell.Text = f < 0 ? std::string("--") : Fixed(f, 4);
             cell.TextColor = colours.volume;
             break;

@@ -15,10 +15,10 @@
 namespace {
 
 constexpr const char* kPercentTitles[] = {"涨幅", "涨速", "换手率", "振幅"};
-// A layout of this many columns is narrowed from kNarrowVersion on.
+// A layout of this many columns is narrowed from kDataSourceNarrowVersion on.
 constexpr size_t kNarrowColumns = 3;
-constexpr int64_t kNarrowBy = 10;
-constexpr float kNarrowVersion = 11.0f;
+constexpr int64_t kDataSourceNarrowBy = 10;
+constexpr float kDataSourceNarrowVersion = 11.0f;
 
 }  // namespace
 
@@ -77,7 +77,8 @@ std::vector<ZXGColumn> QimMultiStockDataSource::ColumnsOfLayout(const multiHqInf
     std::vector<ZXGColumn> columns;
     if (!layout.hqmxArray()) return columns;
     const multiHqInfo::ColumnArray& nodes = *layout.hqmxArray();
-    const bool bNarrow = nodes.size() == kNarrowColumns && fSystemVersion >= kNarrowVersion;
+    const bool bNarrow =
+        nodes.size() == kNarrowColumns && fSystemVersion >= kDataSourceNarrowVersion;
     columns.reserve(nodes.size());
     for (const multiHqmxPtr& node : nodes) {
         ZXGColumn column;
@@ -89,7 +90,7 @@ std::vector<ZXGColumn> QimMultiStockDataSource::ColumnsOfLayout(const multiHqInf
                     break;
                 }
             }
-            column.width = node->width() - (bNarrow ? kNarrowBy : 0);
+            column.width = node->width() - (bNarrow ? kDataSourceNarrowBy : 0);
             column.colid = node->colID();
         }
         columns.push_back(std::move(column));

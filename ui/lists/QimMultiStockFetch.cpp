@@ -38,14 +38,14 @@ constexpr int64_t kMainMarkets[] = {0, 1, 2, -1};
 
 // A recently viewed cycle whose send and last answer lie further apart, or
 // whose send lies further back, is stale (seconds).
-constexpr int64_t kStaleGap = 3;
-constexpr int64_t kStaleAge = 10;
+constexpr int64_t kFetchStaleGap = 3;
+constexpr int64_t kFetchStaleAge = 10;
 
 constexpr int64_t kRiseSpeedColumn = 46;
 constexpr int32_t kAscending = 2;
 constexpr float kFlatF = 0.00001f;
 
-int64_t Now() {
+int64_t FetchNow() {
     return platform::CurrentClock().WallSeconds();
 }
 
@@ -183,8 +183,8 @@ void QimMultiStockDataSource::fetchHistoryStock() {
     TK_CHECK_MAIN_THREAD();
     if (WillExit()) return;
     if (m_nHisNum > 0) {
-        const bool bStale =
-            m_nLastSendTime - m_nLastRecvTime > kStaleGap || Now() - m_nLastSendTime > kStaleAge;
+        const bool bStale = m_nLastSendTime - m_nLastRecvTime > kFetchStaleGap ||
+                            FetchNow() - m_nLastSendTime > kFetchStaleAge;
         // A stale cycle is written off one answer per refresh; the last one
         // written off, the list is asked for anew.
         if (bStale && --m_nHisNum > 0) return;
@@ -240,7 +240,7 @@ void QimMultiStockDataSource::fetchHistoryStock() {
         const int32_t nReq = kFuncComb + kHostIndexStep * nTarget;
         if (pComm->AsyncSendData(body.AsText().data(), body.AsText().size(),
                                  static_cast<int16_t>(nObj), static_cast<int16_t>(nReq)))
-            m_nLastSendTime = Now();
+            m_nLastSendTime = FetchNow();
         else
             --m_nHisNum;
     }
@@ -324,7 +324,7 @@ void QimMultiStockDataSource::OnGetMultiHQ(const CValue& answer, const CValue& o
 void QimMultiStockDataSource::OnGetCombHQ(const CValue& answer, const CValue& option) {
     TK_CHECK_MAIN_THREAD();
     m_bSysFetchedFlag = true;
-    m_nLastRecvTime = Now();
+    m_nLastRecvTime = FetchNow();
     if (qimcfg::EntryInteger(answer.Get(kErrCode)) == 0) {
         const int64_t nTarget = qimcfg::EntryInteger(option);
         const CValue& data = answer.Get(kKeyData);

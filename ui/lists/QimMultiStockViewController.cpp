@@ -32,9 +32,9 @@ constexpr double kLabelFontSize = 13;
 constexpr double kBottomMargin = 10;  // below the rows, in the rows-that-fit count
 constexpr double kScrollInset = 10;   // taken off the scroll view's height
 constexpr double kWidthMargin = 5;    // added to the widest text of a column
-constexpr int64_t kNameColID = 1;
-constexpr int64_t kCodeColID = 9999;
-constexpr int32_t kSortTypes = 3;  // none, descending, ascending
+constexpr int64_t kViewControllerNameColID = 1;
+constexpr int64_t kViewControllerCodeColID = 9999;
+constexpr int32_t kViewControllerSortTypes = 3;  // none, descending, ascending
 constexpr long kAlignCentre = 2;
 constexpr float kTableStylePlainVersion = 11.0f;
 
@@ -297,7 +297,8 @@ const ZXGColumn* QimMultiStockViewController::DescriptionOfColumn(
 }
 
 bool QimMultiStockViewController::IsLeftColumn(int64_t nColID, size_t nIndex) const {
-    return nColID == kNameColID || nColID == kCodeColID || (IsFixedLayout() && nIndex == 0);
+    return nColID == kViewControllerNameColID || nColID == kViewControllerCodeColID ||
+           (IsFixedLayout() && nIndex == 0);
 }
 
 void QimMultiStockViewController::setColumnName(tk::CTableColumn* pColumn, int64_t nSortType) {
@@ -339,7 +340,9 @@ int QimMultiStockViewController::NumberOfRows(tk::CTableView*) {
         const platform::CValue& first = pSource->array().front();
         const bool bObFlag = m_bobservflag || m_bzhsortflag;
         if (first.Count() == 0 ||
-            pSource->getValueForeColID(kNameColID, first, bObFlag).Text.value_or("").empty())
+            pSource->getValueForeColID(kViewControllerNameColID, first, bObFlag)
+                .Text.value_or("")
+                .empty())
             n = 0;
     }
     if (!m_bzjllflag && nKind != QimMultiStockDataSource::kKindNewShares)
@@ -692,7 +695,7 @@ void QimMultiStockViewController::MouseDownInHeaderOfColumn(tk::CTableView*,
     if (m_pLastSelectedColumn) setColumnName(m_pLastSelectedColumn.get(), 0);
     m_pLastSelectedColumn = pColumn;
     if (pDesc->colid == qimcfg::TextInteger(m_cellData->sortColID())) {
-        pSource->setSortType((pSource->getSortType() + 1) % kSortTypes);
+        pSource->setSortType((pSource->getSortType() + 1) % kViewControllerSortTypes);
     } else {
         pSource->setSortColID(pDesc->colid);
         pSource->setSortType(1);

@@ -24,9 +24,9 @@ using qimlist::Colour;
 
 namespace {
 
-constexpr float kTableStylePlainVersion = 11.0f;
+constexpr float kAddViewTableStylePlainVersion = 11.0f;
 constexpr double kFontSize = 13;
-constexpr long kAlignCentre = 2;
+constexpr long kAddViewAlignCentre = 2;
 // The action cell's box, the image centred in it.
 constexpr double kActionBoxWidth = 70;
 constexpr double kActionBoxHeight = 20;
@@ -155,7 +155,7 @@ tk::CTableView* QimZXGAddView::tableView() {
     m_pTable->SetGridColor(tk::CColor::Clear());
     m_pTable->SetHeaderView(nullptr);
     m_pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
-    m_pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kTableStylePlainVersion
+    m_pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kAddViewTableStylePlainVersion
                                              ? tk::kHighlightRegular
                                              : tk::kHighlightSourceList);
     // The size set's height first, then the delegate's fixed one.
@@ -170,7 +170,7 @@ tk::CTableView* QimZXGAddView::tableView() {
 }
 
 void QimZXGAddView::BuildColumns() {
-    const double b = qimcfg::kPlatformVersion >= kTableStylePlainVersion ? 70 : 80;
+    const double b = qimcfg::kPlatformVersion >= kAddViewTableStylePlainVersion ? 70 : 80;
     const struct {
         const char* pszID;
         const char* pszTitle;
@@ -328,7 +328,8 @@ tk::TRef<tk::CView> QimZXGAddView::ActionCell(size_t nRow) {
     const CRowKey key = KeyOfRow(nRow);
     const bool bFast = IsFastKey(key.code, key.nMarket);
     if (bFast || QimZXGManager::isInZXG(m_appDelegate, key.code, key.nMarket, m_groupName)) {
-        tk::TRef<NSLabel> pLabel = CellLabel(Colour("SCGrid", "ZxgInScNameColor"), kAlignCentre);
+        tk::TRef<NSLabel> pLabel =
+            CellLabel(Colour("SCGrid", "ZxgInScNameColor"), kAddViewAlignCentre);
         if (!bFast) pLabel->setText(kAddedText);
         return pLabel;
     }

@@ -35,7 +35,7 @@ constexpr double kFieldHeight = 24;
 constexpr double kComboWidth = 150;
 constexpr int kComboVisible = 10;
 constexpr double kAddGap = 20;
-constexpr double kLabelWidth = 80;
+constexpr double kGroupViewLabelWidth = 80;
 constexpr double kLabelGap = 10;
 constexpr double kLabelFont = 14;
 
@@ -324,7 +324,7 @@ void QimZXGGroupView::InitXtcsGroup() {
     BuildSelector(names, 0);
 
     auto makeLabel = [this](const char* pszText, std::function<void()> fn) {
-        auto p = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kLabelWidth, itemHeight));
+        auto p = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kGroupViewLabelWidth, itemHeight));
         p->setText(pszText);
         p->setBackgroundColor(
             QimColorSet::sharedInstance().GetColor(qimlist::kZxgGridItem, "BackColor"));
@@ -336,7 +336,7 @@ void QimZXGGroupView::InitXtcsGroup() {
         p->initWithTarget(this, [fn = std::move(fn)](tk::CView*) { fn(); });
         AddSubview(p.get());
         p->AddLayoutRule(tk::kEdgeTop, this, tk::kEdgeTop, 0);
-        p->SetLayoutSize(tk::kEdgeWidth, kLabelWidth);
+        p->SetLayoutSize(tk::kEdgeWidth, kGroupViewLabelWidth);
         p->SetLayoutSize(tk::kEdgeHeight, itemHeight);
         return p;
     };

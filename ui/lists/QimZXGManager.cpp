@@ -61,8 +61,8 @@ bool InMarkets(int64_t nSetcode, std::initializer_list<uint64_t> markets) {
     return std::find(markets.begin(), markets.end(), n) != markets.end();
 }
 
-// Today's local date as "yyyyMMdd".
-std::string Today() {
+// ManagerToday's local date as "yyyyMMdd".
+std::string ManagerToday() {
     const auto now = static_cast<time_t>(platform::CurrentClock().WallSeconds());
     return std::to_string(clibTimeToDate(now));
 }
@@ -173,7 +173,7 @@ bool QimZXGManager::AddZXG(IConfigServices* pSdk, const std::string& code, int32
     // A full group (or a name the store refuses) stores nothing: no record
     // of an add that did not happen, which would later hide the real one.
     if (!pBridge->OperateZXG(req).AsBool()) return false;
-    req.Set("DATE", CValue::Text(Today()));
+    req.Set("DATE", CValue::Text(ManagerToday()));
     if (QimCore* pHub = HqProtocol()) {
         pHub->FetchHqInfo(nSetcode, code, 0, QimObject(tk::MakeRef<CAddPriceReceiver>(pSdk)),
                           QimObject(req));

@@ -20,8 +20,8 @@ using platform::CValue;
 namespace {
 
 constexpr int kOkResult = 1000;
-constexpr const char* kOk = "确定";
-constexpr const char* kCancel = "取消";
+constexpr const char* kEditingOk = "确定";
+constexpr const char* kEditingCancel = "取消";
 constexpr const char* kCopyTo = "复制到";
 constexpr const char* kMoveTo = "移动到";
 constexpr const char* kNewGroup = "新建分组";
@@ -190,7 +190,7 @@ void QimZXGTableViewController::deleteSelectedZXG() {
 void QimZXGTableViewController::zxgDeleteAll() {
     ReportUserActivity();
     if (zxgItems()->array().empty()) return;
-    ShowSheet("提示", {kOk, kCancel},
+    ShowSheet("提示", {kEditingOk, kEditingCancel},
               [this](int nResult) { handleResult(nResult, kDeleteAllTag); });
     if (m_pAlert)
         m_pAlert->SetInformativeText("你确定要删除【" + strGName + "】分组中的所有自选股吗?");
@@ -298,7 +298,7 @@ void QimZXGTableViewController::moveToTop() {
     tableView()->OnMouseDown(false);
     NSZXGArrayDataSource* pSource = zxgItems();
     if (pSource->getSortType() != 0) {
-        ShowSheet("排序模式下不支持置顶", {kOk}, nullptr);
+        ShowSheet("排序模式下不支持置顶", {kEditingOk}, nullptr);
         return;
     }
     std::vector<int> rows = SelectedRows();

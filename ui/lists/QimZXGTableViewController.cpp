@@ -31,18 +31,18 @@ using qimlist::Size;
 namespace {
 
 constexpr double kInitialSide = 100;
-constexpr double kHeaderWidth = 200;
-constexpr double kWidthMargin = 5;
+constexpr double kZxgTableHeaderWidth = 200;
+constexpr double kZxgTableWidthMargin = 5;
 constexpr double kPlusFontSize = 25;
-constexpr int64_t kNameColID = 1;
-constexpr int64_t kCodeColID = 9999;
-constexpr int64_t kSortTypes = 3;
-constexpr long kAlignCentre = 2;
-constexpr float kTableStylePlainVersion = 11.0f;
+constexpr int64_t kZxgTableNameColID = 1;
+constexpr int64_t kZxgTableCodeColID = 9999;
+constexpr int64_t kZxgTableSortTypes = 3;
+constexpr long kZxgTableAlignCentre = 2;
+constexpr float kZxgTableTableStylePlainVersion = 11.0f;
 // Below this a change since the add counts as none.
 constexpr double kFlatChange = 0.005;
 
-std::string MarketText(const CValue& v) {
+std::string ZxgTableMarketText(const CValue& v) {
     if (v.Kind() == platform::ValueKind::kText) return v.AsText();
     if (v.IsNull()) return {};
     return std::to_string(qimcfg::EntryInteger(v));
@@ -154,7 +154,7 @@ NSRightClickSelTableView* QimZXGTableViewController::tableView() {
     m_pTable->SetDataSource(this);
     m_pTable->m_menuDelegate = this;
     m_pTable->SetAllowsMultipleSelection(false);
-    m_pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kTableStylePlainVersion
+    m_pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kZxgTableTableStylePlainVersion
                                              ? tk::kHighlightRegular
                                              : tk::kHighlightSourceList);
     m_pTable->SetBackgroundColor(Colour("ZXGrid", "BackColor"));
@@ -165,8 +165,8 @@ NSRightClickSelTableView* QimZXGTableViewController::tableView() {
     m_pTable->SetRowHeight(Size("ZXGrid", "Height"));
     m_pTable->SetDoubleAction([this](tk::CControl*) { doubleClickRow(); });
     m_pTable->SetAction([this](tk::CControl*) { singleClick(); });
-    auto pHeader =
-        tk::MakeRef<NSQimHeaderView>(tk::CRect(0, 0, kHeaderWidth, Size("ZXGridHead", "Height")));
+    auto pHeader = tk::MakeRef<NSQimHeaderView>(
+        tk::CRect(0, 0, kZxgTableHeaderWidth, Size("ZXGridHead", "Height")));
     pHeader->m_backcolor = Colour("ZXGridHead", "BackColor");
     m_pTable->SetHeaderView(pHeader.get());
     m_pTable->SetMenu(m_bxtcsflag ? nullptr : menu());
@@ -220,7 +220,7 @@ double QimZXGTableViewController::GetColMaxWidth(size_t i) {
         if (text.empty()) continue;
         t = std::max(t, QimNSString::sizeWithMyFont(text, &cellFont, fVersion).width);
     }
-    return std::max(t + kWidthMargin, static_cast<double>(column.width));
+    return std::max(t + kZxgTableWidthMargin, static_cast<double>(column.width));
 }
 
 void QimZXGTableViewController::initTableViewColumns() {
@@ -257,7 +257,7 @@ void QimZXGTableViewController::setColumnName(tk::CTableColumn* pColumn, int64_t
     const ZXGColumn* pDesc = DescriptionOf(pColumn);
     const int64_t nColID = pDesc ? pDesc->colid : 0;
     qimlist::SetSortTitle(pColumn, m_bxtcsflag ? 0 : nSortType, font, "ZXGridHead",
-                          nColID == kNameColID || nColID == kCodeColID);
+                          nColID == kZxgTableNameColID || nColID == kZxgTableCodeColID);
 }
 
 // --- Rows and cells -------------------------------------------------------------------
@@ -319,7 +319,7 @@ tk::TRef<tk::CView> QimZXGTableViewController::ViewForColumn(tk::CTableView* pTa
         pPlus->setFont(tk::SystemFont(kPlusFontSize));
         pPlus->setTextColor(m_colorInfo ? std::optional<tk::CColor>(m_colorInfo->Default_Level())
                                         : std::optional<tk::CColor>(Colour("Default", "Level")));
-        pPlus->setAlignment(kAlignCentre);
+        pPlus->setAlignment(kZxgTableAlignCentre);
         pPlus->setText("+");
         pPlus->setBackgroundColor(tk::CColor::Clear());
         return pPlus;
@@ -356,8 +356,9 @@ tk::TRef<tk::CView> QimZXGTableViewController::ViewForColumn(tk::CTableView* pTa
                         ? PositionFont(m_posInfo->ZXGrid_Font() + 1, m_posInfo->ZXGrid_FontBold())
                         : tk::SystemFont(QimNSString::kDefaultFontSize));
     pLabel->setBackgroundColor(tk::CColor::Clear());
-    pLabel->setAlignment(nColID == kNameColID || nColID == kCodeColID ? tk::kAlignLeft
-                                                                      : tk::kAlignRight);
+    pLabel->setAlignment(nColID == kZxgTableNameColID || nColID == kZxgTableCodeColID
+                             ? tk::kAlignLeft
+                             : tk::kAlignRight);
     return pLabel;
 }
 
@@ -485,7 +486,7 @@ void QimZXGTableViewController::MouseDownInHeaderOfColumn(tk::CTableView*,
     if (m_pLastSelectedColumn) setColumnName(m_pLastSelectedColumn.get(), 0);
     m_pLastSelectedColumn = pColumn;
     if (pDesc->colid == m_currentSortColID) {
-        pSource->setSortType((pSource->getSortType() + 1) % kSortTypes);
+        pSource->setSortType((pSource->getSortType() + 1) % kZxgTableSortTypes);
     } else {
         m_currentSortColID = pDesc->colid;
         pSource->setSortColID(pDesc->colid);
@@ -504,7 +505,7 @@ QimZXGTableViewController::CRowKey QimZXGTableViewController::KeyOfRow(size_t nR
     const CValue& row = m_pItems->array()[nRow];
     const CValue& code = row.Get(qimmsg::kZqCode);
     key.code = code.Kind() == platform::ValueKind::kText ? code.AsText() : std::string();
-    key.market = MarketText(row.Get(qimmsg::kZqSetCode));
+    key.market = ZxgTableMarketText(row.Get(qimmsg::kZqSetCode));
     key.nMarket = qimcfg::TextInt32(key.market);
     return key;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-tk::CColor BackColour() {
+tk::CColor ZxgBackColour() {
     return QimColorSet::sharedInstance().GetColor("ZXGrid", "BackColor");
 }
 
@@ -31,7 +31,7 @@ bool QimZXGViewController::IsSpeedTest() const {
 
 void QimZXGViewController::LoadView() {
     tk::TRef<tk::CView> pView = tk::MakeRef<tk::CView>();
-    pView->SetBackgroundColor(BackColour());
+    pView->SetBackgroundColor(ZxgBackColour());
     SetView(pView.get());
     if (!IsSpeedTest()) {
         tk::CNotificationCenter::Default().AddObserver(
@@ -76,7 +76,7 @@ void QimZXGViewController::ViewDidDisappear() {
 }
 
 void QimZXGViewController::changeScheme() {
-    View()->SetBackgroundColor(BackColour());
+    View()->SetBackgroundColor(ZxgBackColour());
     if (m_groupView) m_groupView->changeScheme();
 }
 

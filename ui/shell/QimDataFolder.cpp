@@ -51,7 +51,7 @@ std::string WithSlash(const std::string& folder) {
 // The whole file when it is a regular file of at most nLimit bytes. The
 // size fstat gives is all that is read: the record is small and written by
 // rename, so it does not grow while it is read.
-bool ReadSmallFile(const std::string& path, size_t nLimit, std::string* pText) {
+bool FolderReadSmallFile(const std::string& path, size_t nLimit, std::string* pText) {
     pText->clear();
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -120,8 +120,8 @@ bool QimDataFolder::ReadVersionRecord(const std::string& path, QimVersionRecord*
         pRecord->*file.pDigest = kMissingDigest;
     std::string text;
     CValue root;
-    if (!ReadSmallFile(path, kMaxRecordBytes, &text) || !platform::ReadPropertyList(text, &root) ||
-        !root.IsDictionary()) {
+    if (!FolderReadSmallFile(path, kMaxRecordBytes, &text) ||
+        !platform::ReadPropertyList(text, &root) || !root.IsDictionary()) {
         return false;
     }
     const CValue* pShort = root.Find(kShortVersionKey);

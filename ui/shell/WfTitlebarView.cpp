@@ -20,10 +20,10 @@ constexpr int kZoomButton = 2;
 constexpr int kFullScreenButton = 7;
 // Gaps of the title: after the buttons, before the full-screen button, and
 // the extra width of a stock title.
-constexpr double kButtonGap = 8;
+constexpr double kTitlebarViewButtonGap = 8;
 constexpr double kStockTitleExtra = 5;
 constexpr double kTitleTopGap = 2;
-constexpr double kTitleFontSize = 18;
+constexpr double kTitlebarViewTitleFontSize = 18;
 
 // A text value of the user information; numbers in decimal.
 std::string TextOf(const platform::CValue& info, const char* pszKey) {
@@ -62,7 +62,7 @@ bool StartsWith(const std::string& s, const char* pszPrefix) {
 
 // The quote hub: made with the service hub when there is one, else the one
 // the process has (none in a bare frame).
-QIMCoreSDKDelegateios* QuoteHubFor(QimAppDelegate* pAppDelegate) {
+QIMCoreSDKDelegateios* TitlebarViewQuoteHubFor(QimAppDelegate* pAppDelegate) {
     if (pAppDelegate != nullptr) return QimCore::sharedInstanceios(pAppDelegate);
     return dynamic_cast<QimCore*>(IConfigServices::Hub());
 }
@@ -71,7 +71,8 @@ QIMCoreSDKDelegateios* QuoteHubFor(QimAppDelegate* pAppDelegate) {
 
 WfTitlebarView::WfTitlebarView(const tk::CRect& frame, QimAppDelegate* pAppDelegate)
     : WfWindowBackgroundView(frame), m_appDelegate(pAppDelegate) {
-    if (QIMCoreSDKDelegateios* pHub = QuoteHubFor(pAppDelegate)) m_colorInfo = pHub->GetColorInfo();
+    if (QIMCoreSDKDelegateios* pHub = TitlebarViewQuoteHubFor(pAppDelegate))
+        m_colorInfo = pHub->GetColorInfo();
 }
 
 void WfTitlebarView::setStrtitle(const std::string& s) {
@@ -81,7 +82,7 @@ void WfTitlebarView::setStrtitle(const std::string& s) {
 
 const ColourInfo* WfTitlebarView::Colours() {
     if (!m_colorInfo) {
-        if (QIMCoreSDKDelegateios* pHub = QuoteHubFor(m_appDelegate))
+        if (QIMCoreSDKDelegateios* pHub = TitlebarViewQuoteHubFor(m_appDelegate))
             m_colorInfo = pHub->GetColorInfo();
     }
     return m_colorInfo.get();
@@ -176,9 +177,10 @@ bool WfTitlebarView::getTitleFrame(tk::CRect* pRect, tk::CTextStyle* pAttributes
         fButtonsRight = bButtons ? std::max(fButtonsRight, r.MaxX()) : r.MaxX();
         bButtons = true;
     }
-    if (bButtons) x = std::max(fButtonsRight + kButtonGap, fCentred);
+    if (bButtons) x = std::max(fButtonsRight + kTitlebarViewButtonGap, fCentred);
     if (const tk::CView* pFull = pWindow->LaidOutButton(kFullScreenButton)) {
-        const double fLimit = ConvertRectFromView(pFull->Bounds(), pFull).origin.x - kButtonGap;
+        const double fLimit =
+            ConvertRectFromView(pFull->Bounds(), pFull).origin.x - kTitlebarViewButtonGap;
         if (x + fWidth > fLimit) fWidth = fLimit - x;
     }
     const double y = bounds.MaxY() - text.height - kTitleTopGap;
@@ -243,7 +245,8 @@ void WfTitlebarView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
             std::floor(drawing.origin.y + drawing.size.height * 0.5 - title.size.height * 0.5 + 1);
     tk::CColor colour = tk::CColor::Black();
     if (pColours != nullptr && pColours->GGK_NameColor()) colour = *pColours->GGK_NameColor();
-    ctx.DrawText(m_strtitle, title, getAttributes("Arial", kTitleFontSize, colour, tk::kAlignLeft));
+    ctx.DrawText(m_strtitle, title,
+                 getAttributes("Arial", kTitlebarViewTitleFontSize, colour, tk::kAlignLeft));
 }
 
 void WfTitlebarView::MouseUp(const tk::CEvent& e) {

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr size_t kCodeAt = 4;
-constexpr size_t kCodeBytes = 21;
+constexpr size_t kZstCodeAt = 4;
+constexpr size_t kZstCodeBytes = 21;
 constexpr size_t kWantedAt = 26;
 constexpr size_t kAnswerCodeAt = 2;
 constexpr size_t kCodeWidth = 22;
@@ -118,7 +118,7 @@ std::string QimKcbPhZst::RequestBody() const {
     std::string body(kRequestSize, '\0');
     HubPutU16(&body, 0, static_cast<uint16_t>(kFunction));
     HubPutU16(&body, 2, static_cast<uint16_t>(m_setcode));
-    std::memcpy(body.data() + kCodeAt, m_zqdm.data(), std::min(m_zqdm.size(), kCodeBytes));
+    std::memcpy(body.data() + kZstCodeAt, m_zqdm.data(), std::min(m_zqdm.size(), kZstCodeBytes));
     HubPutU16(&body, kWantedAt, kWanted);
     return body;
 }

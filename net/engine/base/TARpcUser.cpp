@@ -12,7 +12,7 @@ TA_IMPLEMENT_RTCLASS(CTARpcUserInfo, CRTObject)
 
 namespace {
 
-bool IsKey(const char* pszKey, const char* pszName) {
+bool IsRpcUserKey(const char* pszKey, const char* pszName) {
     return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
 }
 
@@ -63,32 +63,32 @@ void CTARpcUserInfo::DelRef(const char* pszLabel) {
 }
 
 void CTARpcUserInfo::_set(const char* pszKey, va_list args) {
-    if (IsKey(pszKey, "VUserData")) {
+    if (IsRpcUserKey(pszKey, "VUserData")) {
         const char* psz = va_arg(args, const char*);
         if (psz != nullptr) CopyText(m_szVUserData, sizeof(m_szVUserData), psz);
-    } else if (IsKey(pszKey, "UserManage")) {
+    } else if (IsRpcUserKey(pszKey, "UserManage")) {
         const char* psz = va_arg(args, const char*);
         if (m_pEngine != nullptr)
             m_pEngine->CallClientNotify(psz, static_cast<qim::IObject*>(this));
-    } else if (IsKey(pszKey, "APSocketID")) {
+    } else if (IsRpcUserKey(pszKey, "APSocketID")) {
         m_nAPSocketID = va_arg(args, DWORD);
-    } else if (IsKey(pszKey, "CodePage")) {
+    } else if (IsRpcUserKey(pszKey, "CodePage")) {
         m_nCodePage = va_arg(args, DWORD);
-    } else if (IsKey(pszKey, "ZoneID")) {
+    } else if (IsRpcUserKey(pszKey, "ZoneID")) {
         m_bZoneID = static_cast<BYTE>(va_arg(args, int));
-    } else if (IsKey(pszKey, "EntryPoint")) {
+    } else if (IsRpcUserKey(pszKey, "EntryPoint")) {
         m_wEntryPoint = static_cast<WORD>(va_arg(args, int));
-    } else if (IsKey(pszKey, "UOrgID")) {
+    } else if (IsRpcUserKey(pszKey, "UOrgID")) {
         m_nUOrgID = va_arg(args, DWORD);
-    } else if (IsKey(pszKey, "RoleID")) {
+    } else if (IsRpcUserKey(pszKey, "RoleID")) {
         m_nRoleID = va_arg(args, DWORD);
-    } else if (IsKey(pszKey, "UOrg")) {
+    } else if (IsRpcUserKey(pszKey, "UOrg")) {
         CopyText(m_szUOrg, sizeof(m_szUOrg), va_arg(args, const char*));
-    } else if (IsKey(pszKey, "UID")) {
+    } else if (IsRpcUserKey(pszKey, "UID")) {
         CopyText(m_szUID, sizeof(m_szUID), va_arg(args, const char*));
-    } else if (IsKey(pszKey, "UName")) {
+    } else if (IsRpcUserKey(pszKey, "UName")) {
         CopyText(m_szUName, sizeof(m_szUName), va_arg(args, const char*));
-    } else if (IsKey(pszKey, "AccessCode")) {
+    } else if (IsRpcUserKey(pszKey, "AccessCode")) {
         m_nAccessCode = va_arg(args, DWORD);
     } else {
         TALogPrintf(kTALogInfo, "CTARpcUserInfo::_set NOT FOUND %s",
@@ -112,18 +112,19 @@ void CTARpcUserInfo::_get(const char* pszKey, va_list args) {
                                       {"APSocketID", &CTARpcUserInfo::m_nAPSocketID},
                                       {"CodePage", &CTARpcUserInfo::m_nCodePage}};
     for (const Value32& v : kValues) {
-        if (!IsKey(pszKey, v.pszName)) continue;
+        if (!IsRpcUserKey(pszKey, v.pszName)) continue;
         if (DWORD* p = va_arg(args, DWORD*)) *p = this->*v.pField;
         return;
     }
-    if (IsKey(pszKey, "VUserData") || IsKey(pszKey, "Device") || IsKey(pszKey, "BuildName")) {
-        const char* psz = IsKey(pszKey, "VUserData") ? m_szVUserData
-                          : IsKey(pszKey, "Device")  ? m_szDevice
-                                                     : m_szBuildName;
+    if (IsRpcUserKey(pszKey, "VUserData") || IsRpcUserKey(pszKey, "Device") ||
+        IsRpcUserKey(pszKey, "BuildName")) {
+        const char* psz = IsRpcUserKey(pszKey, "VUserData") ? m_szVUserData
+                          : IsRpcUserKey(pszKey, "Device")  ? m_szDevice
+                                                            : m_szBuildName;
         if (const char** pp = va_arg(args, const char**)) *pp = psz;
-    } else if (IsKey(pszKey, "ClientType")) {
+    } else if (IsRpcUserKey(pszKey, "ClientType")) {
         if (WORD* p = va_arg(args, WORD*)) *p = m_wClientType;
-    } else if (IsKey(pszKey, "Engine")) {
+    } else if (IsRpcUserKey(pszKey, "Engine")) {
         auto** pp = va_arg(args, qim::verav::IEngine**);
         if (m_pEngine == nullptr) {
             TALogPrintf(kTALogDebug, "CTARpcUserInfo::_get %s, Engine = NULL", pszKey);
@@ -133,15 +134,16 @@ void CTARpcUserInfo::_get(const char* pszKey, va_list args) {
         TALogPrintf(kTALogDebug, "CTARpcUserInfo::_get, Engine = 0x%p",
                     static_cast<void*>(pFacade));
         if (pp != nullptr) *pp = pFacade;
-    } else if (IsKey(pszKey, "EthernetIp") || IsKey(pszKey, "InternetIp")) {
+    } else if (IsRpcUserKey(pszKey, "EthernetIp") || IsRpcUserKey(pszKey, "InternetIp")) {
         char* pszBuffer = va_arg(args, char*);
         int* pnLength = va_arg(args, int*);
         clibIPAddr addr{};
-        std::memcpy(addr.b, IsKey(pszKey, "EthernetIp") ? m_abEthernetIp : m_abInternetIp, 16);
+        std::memcpy(addr.b, IsRpcUserKey(pszKey, "EthernetIp") ? m_abEthernetIp : m_abInternetIp,
+                    16);
         char szText[64] = "";
         clibIPAddrToStr(addr, szText, sizeof(szText));
         GiveText(szText, pszBuffer, pnLength);
-    } else if (IsKey(pszKey, "MAC")) {
+    } else if (IsRpcUserKey(pszKey, "MAC")) {
         char* pszBuffer = va_arg(args, char*);
         int* pnLength = va_arg(args, int*);
         clibMacAddr mac{};
@@ -149,7 +151,7 @@ void CTARpcUserInfo::_get(const char* pszKey, va_list args) {
         char szText[16] = "";
         clibMacToStr(mac, szText, sizeof(szText));
         GiveText(szText, pszBuffer, pnLength);
-    } else if (IsKey(pszKey, "ObjClsName")) {
+    } else if (IsRpcUserKey(pszKey, "ObjClsName")) {
         if (const char** pp = va_arg(args, const char**)) *pp = "CTARpcUserInfo";
     } else {
         TALogPrintf(kTALogInfo, "CTARpcUserInfo::_get NOT FOUND %s",

@@ -14,7 +14,7 @@ namespace tk {
 
 namespace {
 
-constexpr double kInsetX = 3;  // text inset from a frame's side
+constexpr double kFieldInsetX = 3;  // text inset from a frame's side
 constexpr double kCaretWidth = 1;
 constexpr const char* kBullet = "\xE2\x80\xA2";  // "•"
 
@@ -294,7 +294,7 @@ CRect CTextField::WrappedTextRect(const std::string& strShown) const {
 }
 
 CSize CTextField::FittingSizeForWidth(double fWidth) const {
-    double fInset = (m_bBordered || m_bDrawsBackground) ? kInsetX : 1;
+    double fInset = (m_bBordered || m_bDrawsBackground) ? kFieldInsetX : 1;
     double fRoom = std::max(0.0, fWidth - 2 * fInset);
     ITextMeasurer& m = TextMeasurer();
     const std::string strShown = DisplayText(StringValue());
@@ -307,7 +307,7 @@ CSize CTextField::FittingSizeForWidth(double fWidth) const {
 
 CRect CTextField::TextRect() const {
     CRect b = Bounds();
-    double fInset = (m_bBordered || m_bDrawsBackground) ? kInsetX : 1;
+    double fInset = (m_bBordered || m_bDrawsBackground) ? kFieldInsetX : 1;
     return CRect(b.origin.x + fInset, b.origin.y, std::max(0.0, b.size.width - 2 * fInset),
                  b.size.height);
 }
@@ -664,7 +664,7 @@ void CTextField::DrawRect(IDrawContext& ctx, const CRect&) {
 
 CSize CTextField::FittingSize() const {
     CSize s = TextMeasurer().MeasureLine(DisplayText(StringValue()), Font());
-    double fInset = (m_bBordered || m_bDrawsBackground) ? kInsetX : 1;
+    double fInset = (m_bBordered || m_bDrawsBackground) ? kFieldInsetX : 1;
     return {s.width + 2 * fInset + kCaretWidth, s.height + 4};
 }
 
