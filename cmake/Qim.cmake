@@ -137,7 +137,15 @@ option(QIM_UNITY "Compile the libraries marked for it in batches of files" ON)
 function(qim_unity_build name)
   cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
   if(QIM_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
+    # Optimized builds keep batches of eight: in one of 32 files the compiler
+    # inlines less (its growth limits are per translation unit), and the data
+    # set's parse ran 1.6 times slower.
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+      set(batch 32)
+    else()
+      set(batch 8)
+    endif()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
     # A test of an included file may derive from that file's anonymous-namespace
     # fixture; GCC warns of it only outside the main file.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
