@@ -314,10 +314,17 @@ TEST_F(LinkServiceTest, ShortLinksCarryRequestsInWeakNetwork) {
 
 TEST_F(LinkServiceTest, ShortLinkConnectFailureForcesNormalMode) {
     FakeClockScope& clock = Clock();
-    // Cluster 1000 is one host where nothing listens.
+    // Cluster 1000 is one host where nothing listens: a port kept bound and
+    // never listened on refuses connections, and no other test's server can
+    // take it meanwhile (a port freed again could be, under load).
     int nPort = 0;
+    const std::unique_ptr<int, void (*)(int*)> bound(new int(socket(AF_INET, SOCK_STREAM, 0)),
+                                                     [](int* pFd) {
+                                                         if (*pFd >= 0) close(*pFd);
+                                                         delete pFd;
+                                                     });
     {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = *bound;
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -325,7 +332,6 @@ TEST_F(LinkServiceTest, ShortLinkConnectFailureForcesNormalMode) {
         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
         ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &nLen), 0);
         nPort = ntohs(addr.sin_port);
-        close(fd);
     }
     StartPeer("cluster 1\nfunc 4653 silent\n");
     std::string verav = VeravText();
