@@ -24,6 +24,7 @@
 #include "data/json/JsonNode.h"
 #include "data/json/JsonRef.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
+#include "tests/support/PlainSocket.h"
 #include "tests/support/ProcessThreads.h"
 
 namespace {
@@ -314,25 +315,10 @@ TEST_F(LinkServiceTest, ShortLinksCarryRequestsInWeakNetwork) {
 
 TEST_F(LinkServiceTest, ShortLinkConnectFailureForcesNormalMode) {
     FakeClockScope& clock = Clock();
-    // Cluster 1000 is one host where nothing listens: a port kept bound and
-    // never listened on refuses connections, and no other test's server can
-    // take it meanwhile (a port freed again could be, under load).
-    int nPort = 0;
-    const std::unique_ptr<int, void (*)(int*)> bound(new int(socket(AF_INET, SOCK_STREAM, 0)),
-                                                     [](int* pFd) {
-                                                         if (*pFd >= 0) close(*pFd);
-                                                         delete pFd;
-                                                     });
-    {
-        const int fd = *bound;
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t nLen = sizeof addr;
-        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &nLen), 0);
-        nPort = ntohs(addr.sin_port);
-    }
+    // Cluster 1000 is one host where nothing listens (a port kept bound).
+    const PlainSocket refusing = PlainSocket::Refusing();
+    const int nPort = refusing.Port();
+    ASSERT_NE(nPort, 0);
     StartPeer("cluster 1\nfunc 4653 silent\n");
     std::string verav = VeravText();
     verav.insert(verav.find("</ClusterGroup>"),

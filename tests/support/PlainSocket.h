@@ -55,6 +55,15 @@ public:
         }
         return s;
     }
+    // A socket bound to 127.0.0.1 that never listens: a connection to its
+    // port is refused, and while it is open no other test's server can take
+    // that port (a port closed again could be, under load).
+    static PlainSocket Refusing() {
+        PlainSocket s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in addr = Loopback(0);
+        if (bind(s.m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) s.Close();
+        return s;
+    }
     static PlainSocket Connect(unsigned short nPort) {
         PlainSocket s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in addr = Loopback(nPort);

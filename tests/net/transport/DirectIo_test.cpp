@@ -243,9 +243,8 @@ TEST_F(DirectIoTest, RefusalsGiveTheirCodesAndTexts) {
 }
 
 TEST_F(DirectIoTest, ConnectFailuresNameTheFirstHop) {
-    PlainSocket closed = PlainSocket::Listen();
-    unsigned short nClosed = closed.Port();
-    closed.Close();  // nothing listens there any more
+    const PlainSocket closed = PlainSocket::Refusing();
+    const unsigned short nClosed = closed.Port();
     struct Case {
         int nKind;
         WORD nText;
