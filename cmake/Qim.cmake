@@ -126,13 +126,14 @@ function(qim_add_library name)
 endfunction()
 
 # qim_unity_build(name [ALONE files...]) — the library's files compiled in batches of
-# 32, each batch one translation unit: the headers they share are parsed once a
-# batch, not once a file (a library of 24 files under the sanitizers: 135 s of CPU
-# down to 30 s in batches of eight; 21 files of ui/stock: 14.4 s in three batches,
-# 5.1 s in one). Test binaries keep batches of eight: their files' own code, not
-# the headers, is most of their time, and larger batches were no faster. Names in anonymous namespaces must then differ between the
-# library's files; ALONE names the files (relative to the folder) whose file-local
-# names clash with another file's, or that follow X11's macros, compiled one by one.
+# 32 (eight in optimized builds), each batch one translation unit: the headers they
+# share are parsed once a batch, not once a file (a library of 24 files under the
+# sanitizers: 135 s of CPU down to 30 s in batches of eight; 21 files of ui/stock:
+# 14.4 s in three batches, 5.1 s in one). Test binaries keep batches of eight: their
+# files' own code, not the headers, is most of their time, and larger batches were
+# no faster. Names in anonymous namespaces must then differ between the library's
+# files; ALONE names the files (relative to the folder) whose file-local names clash
+# with another file's, or that follow X11's macros, compiled one by one.
 option(QIM_UNITY "Compile the libraries marked for it in batches of files" ON)
 function(qim_unity_build name)
   cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})

@@ -4,11 +4,7 @@
 // first-screen requests first in weak-network mode, and short links carrying
 // requests on their own connections, cancelled at a page change, and
 // failing over to normal mode when they cannot connect.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>

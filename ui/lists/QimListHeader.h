@@ -26,6 +26,14 @@ double Size(const char* pszItem, const char* pszAttr);
 // The colour item of the own-stock grid and its bars.
 inline constexpr const char* kZxgGridItem = "ZXGrid";
 
+// The column ids of the quote tables' name and code columns, the sort types
+// a header click steps through (none, descending, ascending), and the
+// platform version from which the tables take the plain selection style.
+inline constexpr int64_t kNameColID = 1;
+inline constexpr int64_t kCodeColID = 9999;
+inline constexpr int64_t kSortTypes = 3;
+inline constexpr float kTableStylePlainVersion = 11.0f;
+
 // The identifier of the layout's column nIndex, and the index read back
 // from the text after the prefix (-1 when nothing follows it).
 std::string ColumnIdentifier(size_t nIndex);

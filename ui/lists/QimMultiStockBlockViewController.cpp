@@ -20,10 +20,7 @@ using qimlist::Size;
 
 namespace {
 
-constexpr int64_t kNameColID = 1;
 constexpr int64_t kLeadColID = 1003;
-constexpr int64_t kCodeColID = 9999;
-constexpr int64_t kSortTypes = 3;  // none, descending, ascending
 
 // The member list's frame: a border drawn over its edge, as a layer border.
 class CMemberFrame : public tk::CView {
@@ -337,7 +334,8 @@ void QimMultiStockBlockViewController::MouseDownInHeaderOfColumn(tk::CTableView*
                                                                  tk::CTableColumn* pColumn) {
     const ZXGColumn* pDesc = DescriptionOf(pColumn);
     if (pDesc == nullptr || !m_cellData) return;
-    if (pDesc->colid == kNameColID || pDesc->colid == kLeadColID || pDesc->colid == kCodeColID)
+    if (pDesc->colid == qimlist::kNameColID || pDesc->colid == kLeadColID ||
+        pDesc->colid == qimlist::kCodeColID)
         return;
     QimMultiStockDataSource* pSource = multiStockItems();
     if (m_pLastSelectedColumn) setColumnName(m_pLastSelectedColumn.get(), 0);
@@ -346,7 +344,7 @@ void QimMultiStockBlockViewController::MouseDownInHeaderOfColumn(tk::CTableView*
         if (pSource->nStockType() == QimMultiStockDataSource::kKindBlock) {
             pSource->setSortType(pSource->getSortType() == 1 ? 2 : 1);
         } else {
-            pSource->setSortType((pSource->getSortType() + 1) % kSortTypes);
+            pSource->setSortType((pSource->getSortType() + 1) % qimlist::kSortTypes);
         }
     } else {
         pSource->setSortColID(pDesc->colid);

@@ -32,11 +32,6 @@ constexpr double kLabelFontSize = 13;
 constexpr double kBottomMargin = 10;  // below the rows, in the rows-that-fit count
 constexpr double kScrollInset = 10;   // taken off the scroll view's height
 constexpr double kWidthMargin = 5;    // added to the widest text of a column
-constexpr int64_t kViewControllerNameColID = 1;
-constexpr int64_t kViewControllerCodeColID = 9999;
-constexpr int32_t kViewControllerSortTypes = 3;  // none, descending, ascending
-constexpr long kAlignCentre = 2;
-constexpr float kTableStylePlainVersion = 11.0f;
 
 }  // namespace
 
@@ -125,7 +120,7 @@ NSRightClickSelTableView* QimMultiStockViewController::tableView() {
     initTableViewColumns();
 
     m_pEmptyLabel = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kLabelWidth, kLabelHeight));
-    m_pEmptyLabel->setAlignment(kAlignCentre);
+    m_pEmptyLabel->setAlignment(tk::kAlignCenter);
     m_pEmptyLabel->setFont(tk::SystemFont(kLabelFontSize));
     m_pEmptyLabel->setBackgroundColor(tk::CColor::Clear());
     m_pEmptyLabel->setTextColor(Colour("Default", "Level"));
@@ -139,7 +134,7 @@ void QimMultiStockViewController::ConfigureTable(NSRightClickSelTableView* pTabl
                                                  std::function<void()> fnDoubleClick) {
     pTable->SetAllowsMultipleSelection(false);
     // The plain style from 11.0 on; the source-list highlight before.
-    pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kTableStylePlainVersion
+    pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= qimlist::kTableStylePlainVersion
                                            ? tk::kHighlightRegular
                                            : tk::kHighlightSourceList);
     pTable->SetAutoresizesSubviews(true);
@@ -297,7 +292,7 @@ const ZXGColumn* QimMultiStockViewController::DescriptionOfColumn(
 }
 
 bool QimMultiStockViewController::IsLeftColumn(int64_t nColID, size_t nIndex) const {
-    return nColID == kViewControllerNameColID || nColID == kViewControllerCodeColID ||
+    return nColID == qimlist::kNameColID || nColID == qimlist::kCodeColID ||
            (IsFixedLayout() && nIndex == 0);
 }
 
@@ -339,10 +334,9 @@ int QimMultiStockViewController::NumberOfRows(tk::CTableView*) {
     if (nKind != QimMultiStockDataSource::kKindNewShares && n > 0) {
         const platform::CValue& first = pSource->array().front();
         const bool bObFlag = m_bobservflag || m_bzhsortflag;
-        if (first.Count() == 0 ||
-            pSource->getValueForeColID(kViewControllerNameColID, first, bObFlag)
-                .Text.value_or("")
-                .empty())
+        if (first.Count() == 0 || pSource->getValueForeColID(qimlist::kNameColID, first, bObFlag)
+                                      .Text.value_or("")
+                                      .empty())
             n = 0;
     }
     if (!m_bzjllflag && nKind != QimMultiStockDataSource::kKindNewShares)
@@ -695,7 +689,7 @@ void QimMultiStockViewController::MouseDownInHeaderOfColumn(tk::CTableView*,
     if (m_pLastSelectedColumn) setColumnName(m_pLastSelectedColumn.get(), 0);
     m_pLastSelectedColumn = pColumn;
     if (pDesc->colid == qimcfg::TextInteger(m_cellData->sortColID())) {
-        pSource->setSortType((pSource->getSortType() + 1) % kViewControllerSortTypes);
+        pSource->setSortType((pSource->getSortType() + 1) % qimlist::kSortTypes);
     } else {
         pSource->setSortColID(pDesc->colid);
         pSource->setSortType(1);

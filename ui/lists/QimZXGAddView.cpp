@@ -24,9 +24,7 @@ using qimlist::Colour;
 
 namespace {
 
-constexpr float kAddViewTableStylePlainVersion = 11.0f;
 constexpr double kFontSize = 13;
-constexpr long kAddViewAlignCentre = 2;
 // The action cell's box, the image centred in it.
 constexpr double kActionBoxWidth = 70;
 constexpr double kActionBoxHeight = 20;
@@ -155,9 +153,9 @@ tk::CTableView* QimZXGAddView::tableView() {
     m_pTable->SetGridColor(tk::CColor::Clear());
     m_pTable->SetHeaderView(nullptr);
     m_pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
-    m_pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kAddViewTableStylePlainVersion
-                                             ? tk::kHighlightRegular
-                                             : tk::kHighlightSourceList);
+    m_pTable->SetSelectionHighlightStyle(
+        qimcfg::kPlatformVersion >= qimlist::kTableStylePlainVersion ? tk::kHighlightRegular
+                                                                     : tk::kHighlightSourceList);
     // The size set's height first, then the delegate's fixed one.
     m_pTable->SetRowHeight(qimlist::Size("SCGrid", "Height"));
     m_pTable->SetRowHeight(kRowHeight);
@@ -170,7 +168,7 @@ tk::CTableView* QimZXGAddView::tableView() {
 }
 
 void QimZXGAddView::BuildColumns() {
-    const double b = qimcfg::kPlatformVersion >= kAddViewTableStylePlainVersion ? 70 : 80;
+    const double b = qimcfg::kPlatformVersion >= qimlist::kTableStylePlainVersion ? 70 : 80;
     const struct {
         const char* pszID;
         const char* pszTitle;
@@ -329,7 +327,7 @@ tk::TRef<tk::CView> QimZXGAddView::ActionCell(size_t nRow) {
     const bool bFast = IsFastKey(key.code, key.nMarket);
     if (bFast || QimZXGManager::isInZXG(m_appDelegate, key.code, key.nMarket, m_groupName)) {
         tk::TRef<NSLabel> pLabel =
-            CellLabel(Colour("SCGrid", "ZxgInScNameColor"), kAddViewAlignCentre);
+            CellLabel(Colour("SCGrid", "ZxgInScNameColor"), tk::kAlignCenter);
         if (!bFast) pLabel->setText(kAddedText);
         return pLabel;
     }

@@ -34,11 +34,6 @@ constexpr double kInitialSide = 100;
 constexpr double kZxgTableHeaderWidth = 200;
 constexpr double kZxgTableWidthMargin = 5;
 constexpr double kPlusFontSize = 25;
-constexpr int64_t kZxgTableNameColID = 1;
-constexpr int64_t kZxgTableCodeColID = 9999;
-constexpr int64_t kZxgTableSortTypes = 3;
-constexpr long kZxgTableAlignCentre = 2;
-constexpr float kZxgTableTableStylePlainVersion = 11.0f;
 // Below this a change since the add counts as none.
 constexpr double kFlatChange = 0.005;
 
@@ -154,9 +149,9 @@ NSRightClickSelTableView* QimZXGTableViewController::tableView() {
     m_pTable->SetDataSource(this);
     m_pTable->m_menuDelegate = this;
     m_pTable->SetAllowsMultipleSelection(false);
-    m_pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kZxgTableTableStylePlainVersion
-                                             ? tk::kHighlightRegular
-                                             : tk::kHighlightSourceList);
+    m_pTable->SetSelectionHighlightStyle(
+        qimcfg::kPlatformVersion >= qimlist::kTableStylePlainVersion ? tk::kHighlightRegular
+                                                                     : tk::kHighlightSourceList);
     m_pTable->SetBackgroundColor(Colour("ZXGrid", "BackColor"));
     m_pTable->SetAllowsEmptySelection(false);
     m_pTable->SetAllowsColumnResizing(true);
@@ -257,7 +252,7 @@ void QimZXGTableViewController::setColumnName(tk::CTableColumn* pColumn, int64_t
     const ZXGColumn* pDesc = DescriptionOf(pColumn);
     const int64_t nColID = pDesc ? pDesc->colid : 0;
     qimlist::SetSortTitle(pColumn, m_bxtcsflag ? 0 : nSortType, font, "ZXGridHead",
-                          nColID == kZxgTableNameColID || nColID == kZxgTableCodeColID);
+                          nColID == qimlist::kNameColID || nColID == qimlist::kCodeColID);
 }
 
 // --- Rows and cells -------------------------------------------------------------------
@@ -319,7 +314,7 @@ tk::TRef<tk::CView> QimZXGTableViewController::ViewForColumn(tk::CTableView* pTa
         pPlus->setFont(tk::SystemFont(kPlusFontSize));
         pPlus->setTextColor(m_colorInfo ? std::optional<tk::CColor>(m_colorInfo->Default_Level())
                                         : std::optional<tk::CColor>(Colour("Default", "Level")));
-        pPlus->setAlignment(kZxgTableAlignCentre);
+        pPlus->setAlignment(tk::kAlignCenter);
         pPlus->setText("+");
         pPlus->setBackgroundColor(tk::CColor::Clear());
         return pPlus;
@@ -356,7 +351,7 @@ tk::TRef<tk::CView> QimZXGTableViewController::ViewForColumn(tk::CTableView* pTa
                         ? PositionFont(m_posInfo->ZXGrid_Font() + 1, m_posInfo->ZXGrid_FontBold())
                         : tk::SystemFont(QimNSString::kDefaultFontSize));
     pLabel->setBackgroundColor(tk::CColor::Clear());
-    pLabel->setAlignment(nColID == kZxgTableNameColID || nColID == kZxgTableCodeColID
+    pLabel->setAlignment(nColID == qimlist::kNameColID || nColID == qimlist::kCodeColID
                              ? tk::kAlignLeft
                              : tk::kAlignRight);
     return pLabel;
@@ -486,7 +481,7 @@ void QimZXGTableViewController::MouseDownInHeaderOfColumn(tk::CTableView*,
     if (m_pLastSelectedColumn) setColumnName(m_pLastSelectedColumn.get(), 0);
     m_pLastSelectedColumn = pColumn;
     if (pDesc->colid == m_currentSortColID) {
-        pSource->setSortType((pSource->getSortType() + 1) % kZxgTableSortTypes);
+        pSource->setSortType((pSource->getSortType() + 1) % qimlist::kSortTypes);
     } else {
         m_currentSortColID = pDesc->colid;
         pSource->setSortColID(pDesc->colid);
