@@ -22,6 +22,7 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/quote/hub/QimCoreWire.h"
 #include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimAppDelegateShared.h"
 #include "ui/shell/WfAppStoreWindow.h"
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/shell/sdk/QimNSText.h"
@@ -45,13 +46,6 @@ constexpr int16_t kL2MarketType = 101;
 constexpr int32_t kUsMarket = 74;
 constexpr int16_t kOptionSecond = 10001;
 constexpr int16_t kOptionThird = 20001;
-
-// The quote hub: made with the service hub when there is one, else the one
-// the process has (none in a bare frame).
-QIMCoreSDKDelegateios* QuoteHubFor(QimAppDelegate* pAppDelegate) {
-    if (pAppDelegate != nullptr) return QimCore::sharedInstanceios(pAppDelegate);
-    return dynamic_cast<QimCore*>(IConfigServices::Hub());
-}
 
 // "%.Nf" of the value with N decimals (0 to 9).
 std::string Fixed(double f, int nDecimals) {

@@ -10,6 +10,7 @@
 #include "ui/config/IConfigServices.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimAppDelegateShared.h"
 #include "ui/shell/WfAppStoreWindow.h"
 
 namespace {
@@ -60,19 +61,11 @@ bool StartsWith(const std::string& s, const char* pszPrefix) {
     return s.rfind(pszPrefix, 0) == 0;
 }
 
-// The quote hub: made with the service hub when there is one, else the one
-// the process has (none in a bare frame).
-QIMCoreSDKDelegateios* TitlebarViewQuoteHubFor(QimAppDelegate* pAppDelegate) {
-    if (pAppDelegate != nullptr) return QimCore::sharedInstanceios(pAppDelegate);
-    return dynamic_cast<QimCore*>(IConfigServices::Hub());
-}
-
 }  // namespace
 
 WfTitlebarView::WfTitlebarView(const tk::CRect& frame, QimAppDelegate* pAppDelegate)
     : WfWindowBackgroundView(frame), m_appDelegate(pAppDelegate) {
-    if (QIMCoreSDKDelegateios* pHub = TitlebarViewQuoteHubFor(pAppDelegate))
-        m_colorInfo = pHub->GetColorInfo();
+    if (QIMCoreSDKDelegateios* pHub = QuoteHubFor(pAppDelegate)) m_colorInfo = pHub->GetColorInfo();
 }
 
 void WfTitlebarView::setStrtitle(const std::string& s) {
@@ -82,7 +75,7 @@ void WfTitlebarView::setStrtitle(const std::string& s) {
 
 const ColourInfo* WfTitlebarView::Colours() {
     if (!m_colorInfo) {
-        if (QIMCoreSDKDelegateios* pHub = TitlebarViewQuoteHubFor(m_appDelegate))
+        if (QIMCoreSDKDelegateios* pHub = QuoteHubFor(m_appDelegate))
             m_colorInfo = pHub->GetColorInfo();
     }
     return m_colorInfo.get();
