@@ -61,24 +61,31 @@ public:
 
 private:
     // "/tmp/", or in a death-test child its parent's DeathChildRoot (when
-    // that is a folder of this user's, not a link).
-    static const std::string& Root() {
+    // that is a folder of this user's, not a link). A child of the "fast"
+    // style is forked, not started again: it is told by its process id.
+    static std::string Root() {
+        if (getpid() != kStartPid) return ChildRoot(kStartPid);
         static const std::string root = [] {
             const std::string args = Read("/proc/self/cmdline");
             if (args.find("--gtest_internal_run_death_test") == std::string::npos)
                 return std::string("/tmp/");
-            // Open to all with the sticky bit, as /tmp: a child may change
-            // its user before it makes a folder.
-            const std::string dir = DeathChildRoot(getppid());
-            if (mkdir(dir.c_str(), 0700) == 0) chmod(dir.c_str(), 01777);
-            struct stat st;
-            if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-                (st.st_mode & 07777) != 01777)
-                return std::string("/tmp/");
-            return dir;
+            return ChildRoot(getppid());
         }();
         return root;
     }
+    static std::string ChildRoot(pid_t parent) {
+        // Open to all with the sticky bit, as /tmp: a child may change its
+        // user before it makes a folder.
+        const std::string dir = DeathChildRoot(parent);
+        if (mkdir(dir.c_str(), 0700) == 0) chmod(dir.c_str(), 01777);
+        struct stat st;
+        if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+            (st.st_mode & 07777) != 01777)
+            return "/tmp/";
+        return dir;
+    }
+    // The process that ran the binary's static initialisation.
+    static inline const pid_t kStartPid = getpid();
 
     std::string m_path;
 };

@@ -10,11 +10,13 @@
 #include <system_error>
 
 #include "platform/SharedObjects.h"
+#include "tests/support/RunFolders.h"
 #include "tests/support/ScratchDir.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     int nStatus = 0;
+    RunFolders folders;
     {
         platform::CSharedObjects owner;
         nStatus = RUN_ALL_TESTS();

@@ -24,10 +24,12 @@
 #include "platform/TextConv.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoopMainThread.h"
+#include "platform/ui/gtk/WebKitLib.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/QuoteTableAnswers.h"
 #include "tests/support/KeyedPeer.h"
 #include "tests/support/QuotePeer.h"
+#include "tests/support/RunFolders.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
@@ -325,6 +327,13 @@ TEST_F(NewsPageGtkTest, ShowsTheLoggedInAccount) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // GLib and the web engine's network session, too, keep the cache and
+    // data folders of their first use for the process: made here, in the
+    // run's folder (the network process writes there after a test ends).
+    RunFolders folders;
+    setenv("XDG_CACHE_HOME", (folders / "cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folders / "data").c_str(), 1);
+    if (const tk::CWebKitLib* pWk = tk::WebKitLib()) pWk->webkit_network_session_get_default();
     ::testing::AddGlobalTestEnvironment(new GtkEnvironment());
     return RUN_ALL_TESTS();
 }
