@@ -84,7 +84,22 @@ phase "check: format" scripts/check_format.sh || checks=1
 phase "check: generated" scripts/check_generated.sh || checks=1
 phase "check: documents" python3 scripts/check_doc_links.py || checks=1
 
-phase "configure (asan)" cmake --preset asan --graphviz=build/asan/graph/targets.dot
+# Both trees are configured at once: each configure mostly runs on one core.
+# The ThreadSanitizer tree starts the sanitizer tree's test peers (built
+# first, with the long tests) instead of building its own.
+configure_trees() {
+  local tsan_pid status=0
+  mkdir -p build
+  cmake --preset tsan -DQIM_PEERS_FROM="$PWD/build/asan/tests/peers" >build/tsan-configure.log 2>&1 &
+  tsan_pid=$!
+  cmake --preset asan --graphviz=build/asan/graph/targets.dot || status=1
+  if ! wait "$tsan_pid"; then
+    cat build/tsan-configure.log
+    status=1
+  fi
+  return "$status"
+}
+phase "configure (asan, tsan)" configure_trees
 phase "check: layers" python3 scripts/check_layers.py build/asan/graph/targets.dot || checks=1
 
 # The binaries of the tests that take longest (label long: the sharded
@@ -115,7 +130,6 @@ set -m
     return "$status"
   }
   bg_phase "build (asan, the rest)" cmake --build build/asan -j "$jobs"
-  bg_phase "configure (tsan)" cmake --preset tsan
   # The list is read whole before it is searched: grep -q leaving early
   # would end ctest with SIGPIPE, and under pipefail the build would be
   # skipped.
