@@ -133,10 +133,14 @@ endfunction()
 # files' own code, not the headers, is most of their time, and larger batches were
 # no faster. Names in anonymous namespaces must then differ between the library's
 # files; ALONE names the files (relative to the folder) whose file-local names clash
-# with another file's, or that follow X11's macros, compiled one by one.
+# with another file's, or that follow X11's macros, compiled one by one. DEBUG_ONLY:
+# optimized builds compile the library file by file (its speed is measured there).
 option(QIM_UNITY "Compile the libraries marked for it in batches of files" ON)
 function(qim_unity_build name)
-  cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "DEBUG_ONLY" "" "ALONE" ${ARGN})
+  if(ARG_DEBUG_ONLY AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
   if(QIM_UNITY)
     # Optimized builds keep batches of eight: in one of 32 files the compiler
     # inlines less (its growth limits are per translation unit), and the data

@@ -19,7 +19,6 @@ using namespace ixcommon;
 
 namespace {
 
-constexpr char kSource[] = "IXStdImplV2";
 constexpr int kRecordHeader = 4;        // 16-bit field ID, 16-bit length
 constexpr int kCachedValueSize = 8194;  // the largest cached value taken
 constexpr int kErrorLineSize = 260;

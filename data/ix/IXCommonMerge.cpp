@@ -15,8 +15,7 @@ using namespace ixcommon;
 
 namespace {
 
-constexpr char kSource[] = "IXStdImplV2";
-constexpr int kCachedValueSize = 8194;  // the longest cached value taken
+constexpr int kCommonMergeCachedValueSize = 8194;  // the longest cached value taken
 
 // One side of a merge: the first line, the rows behind it and the
 // attachment, as offsets into its bytes.
@@ -253,14 +252,14 @@ bool CIXCommon::SaveCacheFields(bool bIgnoreDuplicates) {
     if (!CheckCacheSave(kOp)) return false;
     // One byte more than is taken tells a longer value, which fails rather
     // than being cut.
-    BYTE abyValue[kCachedValueSize + 1];
+    BYTE abyValue[kCommonMergeCachedValueSize + 1];
     for (WORD i = 0; i < m_wFieldNum; ++i) {
         if (i >= m_aFieldInfos.GetCount() || !m_aFieldInfos[i].m_cCache) continue;
         WORD wFieldID = m_aFieldInfos[i].m_wFieldID;
         WORD wLength = 0;
         if (!GetItemRawBinaryValueByExtIndex(i, sizeof(abyValue), abyValue, &wLength, false,
                                              false) ||
-            wLength > kCachedValueSize) {
+            wLength > kCommonMergeCachedValueSize) {
             Trace(kOp, kReadFieldFailed);
             return false;
         }

@@ -6,6 +6,9 @@
 
 namespace ixcommon {
 
+// The source name of failed checks.
+inline constexpr char kSource[] = "IXStdImplV2";
+
 // 数据字典缓冲区溢出!
 inline constexpr char kFatalBufferFull[] =
     "\xca\xfd\xbe\xdd\xd7\xd6\xb5\xe4\xbb\xba\xb3\xe5\xc7\xf8\xd2\xe7\xb3\xf6"

@@ -21,12 +21,12 @@ using namespace ixcommon;
 
 namespace {
 
-constexpr int kNumberText = 260;
+constexpr int kCommonReadNumberText = 260;
 constexpr int k4XArea = 1024;
 constexpr int kIDListArea = 256;
 constexpr int kCookieArea = 2050;
-constexpr int kRecordHeader = 4;
-constexpr WORD kCookieStructNo = 99;
+constexpr int kCommonReadRecordHeader = 4;
+constexpr WORD kCommonReadCookieStructNo = 99;
 // A message is read with the bytes behind what is kept; the read, its NUL
 // included, stays within a WORD.
 constexpr size_t kMaxMessageKept = 0xFFFF - clib::kGbMaxCharBytes;
@@ -424,7 +424,7 @@ char* CIXCommon::GetItemValue4XFromKey(const char* pszKey, char* pszBuffer, WORD
 // --- Numbers --------------------------------------------------------------
 
 bool CIXCommon::ReadNumber(WORD wPos, DWORD dwLineOffset, int* pnValue) {
-    char szNumber[kNumberText];
+    char szNumber[kCommonReadNumberText];
     if (wPos == kIXNoField ||
         ReadText(wPos, szNumber, sizeof(szNumber), false, dwLineOffset, true, true) == nullptr) {
         return false;
@@ -605,7 +605,7 @@ char* CIXCommon::GetErrmsg(char* pszBuffer, WORD wSize) {
 
 int CIXCommon::GetTotalReturn() {
     if (!HasSummary()) return 0;
-    char szNumber[kNumberText];
+    char szNumber[kCommonReadNumberText];
     if (!ReadSummaryColumn(2, szNumber, sizeof(szNumber), false)) {
         Trace("GetTotalReturn", kTotalMissing);
         return 0;
@@ -626,7 +626,7 @@ char* CIXCommon::GetCookies(char* pszBuffer, WORD wSize) {
         return nullptr;
     }
     if (pszBuffer == nullptr || wSize == 0) return nullptr;
-    bool bConvert = StructNumber() == kCookieStructNo;
+    bool bConvert = StructNumber() == kCommonReadCookieStructNo;
     return ReadSummaryColumn(3, pszBuffer, wSize, bConvert) ? pszBuffer : nullptr;
 }
 
@@ -646,14 +646,14 @@ bool CIXCommon::AppendCookieRecord(const char* pszOp, const CookieTexts& texts, 
     }
     DWORD dwOffset = 0;
     while (dwOffset < m_dwCookiesUsed) {
-        if (m_dwCookiesUsed - dwOffset < static_cast<DWORD>(kRecordHeader)) {
+        if (m_dwCookiesUsed - dwOffset < static_cast<DWORD>(kCommonReadRecordHeader)) {
             Trace(pszOp, texts.pszShort);
             return false;
         }
         const BYTE* pRecord = m_pCookiesBuf + dwOffset;
         WORD wRecordID = static_cast<WORD>(pRecord[0] | pRecord[1] << 8);
         WORD wRecordLength = static_cast<WORD>(pRecord[2] | pRecord[3] << 8);
-        if (m_dwCookiesUsed - dwOffset - kRecordHeader < wRecordLength) {
+        if (m_dwCookiesUsed - dwOffset - kCommonReadRecordHeader < wRecordLength) {
             Trace(pszOp, texts.pszBroken);
             return false;
         }
@@ -661,9 +661,10 @@ bool CIXCommon::AppendCookieRecord(const char* pszOp, const CookieTexts& texts, 
             Trace(pszOp, texts.pszDuplicate);
             return bIgnoreDuplicates;
         }
-        dwOffset += kRecordHeader + wRecordLength;
+        dwOffset += kCommonReadRecordHeader + wRecordLength;
     }
-    if (static_cast<uint64_t>(m_dwCookiesUsed) + kRecordHeader + wLength > m_dwCookiesCapacity) {
+    if (static_cast<uint64_t>(m_dwCookiesUsed) + kCommonReadRecordHeader + wLength >
+        m_dwCookiesCapacity) {
         Trace(pszOp, texts.pszBroken);
         return false;
     }
@@ -672,8 +673,8 @@ bool CIXCommon::AppendCookieRecord(const char* pszOp, const CookieTexts& texts, 
     pRecord[1] = static_cast<BYTE>(wFieldID >> 8);
     pRecord[2] = static_cast<BYTE>(wLength);
     pRecord[3] = static_cast<BYTE>(wLength >> 8);
-    if (wLength > 0) std::memcpy(pRecord + kRecordHeader, pValue, wLength);
-    m_dwCookiesUsed += kRecordHeader + wLength;
+    if (wLength > 0) std::memcpy(pRecord + kCommonReadRecordHeader, pValue, wLength);
+    m_dwCookiesUsed += kCommonReadRecordHeader + wLength;
     return true;
 }
 

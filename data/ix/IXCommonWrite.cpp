@@ -21,8 +21,8 @@ namespace {
 // four times the length and 256.
 constexpr int kScratchSize = 0x1100;
 constexpr int kScratchSmallValue = 1024;
-constexpr int kNumberText = 260;
-constexpr int k4XArea = 1024;
+constexpr int kCommonWriteNumberText = 260;
+constexpr int kCommonWrite4XArea = 1024;
 // A growable buffer keeps this much room beyond the need and grows by the
 // step beyond it.
 constexpr DWORD kGrowMargin = 1024;
@@ -408,14 +408,14 @@ bool CIXCommon::SetValue(const FieldName& field, const char* pszValue, bool bPro
 }
 
 bool CIXCommon::SetValue4X(const FieldName& field, const char* pszValue, bool bAs4X) {
-    char sz4X[k4XArea];
+    char sz4X[kCommonWrite4XArea];
     bool bOk = SetValue(field, bAs4X ? IXTo4X(pszValue, sz4X, sizeof(sz4X)) : pszValue, false);
     if (!bOk) Trace("SetItemValue4X", kSetFieldFailed);
     return bOk;
 }
 
 bool CIXCommon::SetNumberValue(const FieldName& field, bool bFlag, long long nValue) {
-    char sz[kNumberText];
+    char sz[kCommonWriteNumberText];
     std::snprintf(sz, sizeof(sz), "%lld", nValue);
     bool bOk = SetValue(field, sz, false);
     if (!bOk) Trace(bFlag ? "SetItemFlagValue" : "SetItemLongValue", kSetFieldFailed);
@@ -591,14 +591,14 @@ bool CIXCommon::AppendPlainValue(const char* pszValue) {
 }
 
 bool CIXCommon::AddItemValue4X(const char* pszValue, bool bAs4X) {
-    char sz4X[k4XArea];
+    char sz4X[kCommonWrite4XArea];
     bool bOk = AddItemValue(bAs4X ? IXTo4X(pszValue, sz4X, sizeof(sz4X)) : pszValue);
     if (!bOk) Trace("AddItemValue4X", kAddDataError);
     return bOk;
 }
 
 bool CIXCommon::AddItemFlagValue(DWORD dwValue) {
-    char sz[kNumberText];
+    char sz[kCommonWriteNumberText];
     std::snprintf(sz, sizeof(sz), "%u", dwValue);
     bool bOk = AddItemValue(sz);
     if (!bOk) Trace("AddItemFlagValue", kAddDataError);
@@ -606,7 +606,7 @@ bool CIXCommon::AddItemFlagValue(DWORD dwValue) {
 }
 
 bool CIXCommon::AddItemLongValue(int nValue) {
-    char sz[kNumberText];
+    char sz[kCommonWriteNumberText];
     std::snprintf(sz, sizeof(sz), "%d", nValue);
     bool bOk = AddItemValue(sz);
     if (!bOk) Trace("AddItemLongValue", kAddDataError);

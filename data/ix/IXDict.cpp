@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/ix/IXCommonMessages.h"
 #include "data/ix/IXDictMessages.h"
 #include "data/ix/IXLog.h"
 #include "data/ix/ixfunc.h"
@@ -13,7 +14,6 @@ using namespace ixdict;
 
 namespace {
 
-constexpr char kSource[] = "IXStdImplV2";
 // From this many records on, a registration sorts instead of checking each.
 constexpr int kSortedFrom = 101;
 constexpr int kFieldIDs = 65536;
@@ -26,11 +26,6 @@ struct CaptionText {
         sz[kIXCaptionSize - 1] = '\0';
     }
 };
-
-bool Fail(const char* pszMessage) {
-    IXDictTrace(0, 0, 0, "%s", pszMessage);
-    return false;
-}
 
 // A sort key of the sorted registration: owner, field ID and sequence
 // number (the table position of an existing record, old count plus call
@@ -151,10 +146,10 @@ int CIXDict::ScanStructIndex(WORD wStructID) const {
 }
 
 bool CIXDict::RegisterFieldInfos(const IXFieldInfo* pInfos, int nCount, bool bOverride) {
-    if (pInfos == nullptr || nCount < 1) return Fail(kRegFieldsBadArgs);
+    if (pInfos == nullptr || nCount < 1) return IXDictFail(kRegFieldsBadArgs);
     long long nNeed = static_cast<long long>(m_aFields.GetCount()) + nCount;
     if (m_aFields.GetCapacity() < nNeed && !m_aFields.Reserve(nNeed + kIXTableGrowBy)) {
-        return Fail(kRegFieldsNoMemory);
+        return IXDictFail(kRegFieldsNoMemory);
     }
     if (nCount >= kSortedFrom) return AddFieldsSorted(pInfos, nCount, bOverride);
 
@@ -179,7 +174,8 @@ bool CIXDict::AddFieldsSorted(const IXFieldInfo* pInfos, int nCount, bool bOverr
     int nTotal = nOld + nCount;
     TClibBlock<uint64_t[]> anKeys(static_cast<uint64_t*>(clibMalloc(
         sizeof(uint64_t) * (static_cast<size_t>(nTotal) + kIXTableGrowBy), __FILE__, __LINE__)));
-    IX_VERIFY_TEXT(kSource, anKeys != nullptr, "aMyFieldInfo.Expand(nOldFieldNum + nFieldNum)");
+    IX_VERIFY_TEXT(ixcommon::kSource, anKeys != nullptr,
+                   "aMyFieldInfo.Expand(nOldFieldNum + nFieldNum)");
     if (anKeys == nullptr) return false;
     for (int i = 0; i < nOld; ++i)
         anKeys[i] = SortKey(m_aFields[i], i);
@@ -221,11 +217,11 @@ bool CIXDict::AddFieldsSorted(const IXFieldInfo* pInfos, int nCount, bool bOverr
 }
 
 bool CIXDict::RegisterStruct(WORD wStructID, const WORD* pwFieldIDs, int nCount, bool bOverride) {
-    if (pwFieldIDs == nullptr && nCount > 0) return Fail(kRegStructNoIDs);
+    if (pwFieldIDs == nullptr && nCount > 0) return IXDictFail(kRegStructNoIDs);
     if (nCount <= 0) return RegisterStructAndFields(wStructID, nullptr, nCount, bOverride, false);
     auto* aRefs = static_cast<IXFieldRef*>(clibMalloc(
         sizeof(IXFieldRef) * (static_cast<size_t>(nCount) + kIXTableGrowBy), __FILE__, __LINE__));
-    IX_VERIFY_TEXT(kSource, aRefs != nullptr, "aFieldRefs.Expand(nFieldNum)");
+    IX_VERIFY_TEXT(ixcommon::kSource, aRefs != nullptr, "aFieldRefs.Expand(nFieldNum)");
     if (aRefs == nullptr) return false;
     for (int i = 0; i < nCount; ++i)
         aRefs[i] = {0, pwFieldIDs[i], 0};
@@ -256,9 +252,9 @@ bool CIXDict::RegisterStructAndFields(WORD wStructID, const IXFieldRef* pRefs, i
         return false;
     }
     if (nCount < 0) nCount = 0;
-    if (!bAllowEmpty && (pRefs == nullptr || nCount < 1)) return Fail(kRegStructBadArgs);
+    if (!bAllowEmpty && (pRefs == nullptr || nCount < 1)) return IXDictFail(kRegStructBadArgs);
     if ((pRefs == nullptr && nCount > 0) || nCount > kIXMaxStructRefs)
-        return Fail(kRegStructBadArgs);
+        return IXDictFail(kRegStructBadArgs);
 
     int nFound = FindStructIndex(wStructID);
     if (nFound >= 0 && !bOverride) {
@@ -278,12 +274,12 @@ bool CIXDict::RegisterStructAndFields(WORD wStructID, const IXFieldRef* pRefs, i
     if (nCount > 0) {
         pNewRefs.reset(static_cast<IXFieldRef*>(
             clibMalloc(sizeof(IXFieldRef) * static_cast<size_t>(nCount), __FILE__, __LINE__)));
-        IX_VERIFY_TEXT(kSource, pNewRefs != nullptr, "pStructInfo->m_pFieldRefs != NULL");
+        IX_VERIFY_TEXT(ixcommon::kSource, pNewRefs != nullptr, "pStructInfo->m_pFieldRefs != NULL");
         if (pNewRefs == nullptr) return false;
         std::memcpy(pNewRefs.get(), pRefs, sizeof(IXFieldRef) * static_cast<size_t>(nCount));
     }
     if (nFound < 0) {
-        if (!m_aStructs.Append({wStructID, 0, nullptr})) return Fail(kRegStructNoMemory);
+        if (!m_aStructs.Append({wStructID, 0, nullptr})) return IXDictFail(kRegStructNoMemory);
         nFound = m_aStructs.GetCount() - 1;
         m_StructIndex.Insert(wStructID, nFound);
     } else {

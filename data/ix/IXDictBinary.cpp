@@ -9,15 +9,10 @@ using namespace ixdict;
 
 namespace {
 
-constexpr int kFieldIDs = 65536;
+constexpr int kDictBinaryFieldIDs = 65536;
 constexpr DWORD kMaxCount = 65534;  // largest count of fields or structures written
 constexpr WORD kVersionMask = 15;
 constexpr int kCaptionOffset = 6;  // of the caption inside a field record
-
-bool Fail(const char* pszMessage) {
-    IXDictTrace(0, 0, 0, "%s", pszMessage);
-    return false;
-}
 
 // Little-endian writing into a bounded buffer; every call checks the room.
 class ByteWriter {
@@ -132,7 +127,7 @@ bool WriteFieldRecord(ByteWriter& w, const IXFieldInfo& info, WORD wOwner, UINT 
 bool CIXDict::ExportMapperAndGetUsed(void* pBuffer, DWORD dwSize, WORD wOption,
                                      DWORD* pdwUsed) const {
     if (pdwUsed != nullptr) *pdwUsed = 0;
-    if (pBuffer == nullptr || dwSize == 0) return Fail(kExportMapperBadArgs);
+    if (pBuffer == nullptr || dwSize == 0) return IXDictFail(kExportMapperBadArgs);
     ByteWriter w(pBuffer, dwSize);
     bool bOk = static_cast<DWORD>(m_aNames.GetCount()) <= static_cast<DWORD>(kIXMaxMapperRecords) &&
                w.Word(static_cast<WORD>(m_aNames.GetCount()));
@@ -163,27 +158,27 @@ bool CIXDict::ExportMapperAndGetUsed(void* pBuffer, DWORD dwSize, WORD wOption,
               w.Bytes(m_aExtFields.GetData(),
                       sizeof(IXFieldInfo) * static_cast<uint64_t>(m_aExtFields.GetCount()));
     }
-    if (!bOk) return Fail(kExportMapperOverflow);
+    if (!bOk) return IXDictFail(kExportMapperOverflow);
     if (pdwUsed != nullptr) *pdwUsed = w.Pos();
     return true;
 }
 
 bool CIXDict::ExportToBuf(void* pBuffer, DWORD dwSize, WORD wOption, DWORD* pdwUsed) const {
     if (pdwUsed != nullptr) *pdwUsed = 0;
-    if (pBuffer == nullptr || dwSize == 0) return Fail(kExportBadArgs);
+    if (pBuffer == nullptr || dwSize == 0) return IXDictFail(kExportBadArgs);
     const WORD v = wOption & kVersionMask;
     ByteWriter w(pBuffer, dwSize);
-    if (v != 0 && !w.Word(wOption)) return Fail(kExportOverflow);
+    if (v != 0 && !w.Word(wOption)) return IXDictFail(kExportOverflow);
 
     // Field records.
     DWORD dwCountAt = w.Pos();
-    if (!w.Word(0)) return Fail(kExportOverflow);
+    if (!w.Word(0)) return IXDictFail(kExportOverflow);
     DWORD nWritten = 0;
     if (v >= 4) {
         nWritten = static_cast<DWORD>(m_aFields.GetCount());
         if (nWritten > kMaxCount ||
             !w.Bytes(m_aFields.GetData(), sizeof(IXFieldInfo) * static_cast<uint64_t>(nWritten))) {
-            return Fail(kExportOverflow);
+            return IXDictFail(kExportOverflow);
         }
     } else {
         // Folded (v 0 to 2): one record per field ID, owners dropped; v 3:
@@ -191,11 +186,11 @@ bool CIXDict::ExportToBuf(void* pBuffer, DWORD dwSize, WORD wOption, DWORD* pdwU
         bool bConvert = m_nCodePage != m_nTransCodePage;
         TIXTable<bool> abCommon;
         TIXTable<bool> abWritten;
-        if (!abCommon.Reserve(kFieldIDs) || !abWritten.Reserve(kFieldIDs)) {
-            return Fail(kExportOverflow);
+        if (!abCommon.Reserve(kDictBinaryFieldIDs) || !abWritten.Reserve(kDictBinaryFieldIDs)) {
+            return IXDictFail(kExportOverflow);
         }
-        std::memset(abCommon.GetData(), 0, kFieldIDs);
-        std::memset(abWritten.GetData(), 0, kFieldIDs);
+        std::memset(abCommon.GetData(), 0, kDictBinaryFieldIDs);
+        std::memset(abWritten.GetData(), 0, kDictBinaryFieldIDs);
         for (int i = 0; i < m_aFields.GetCount(); ++i) {
             if (m_aFields[i].m_wStructID == 0) abCommon[m_aFields[i].m_wFieldID] = true;
         }
@@ -207,7 +202,7 @@ bool CIXDict::ExportToBuf(void* pBuffer, DWORD dwSize, WORD wOption, DWORD* pdwU
             }
             if (nWritten >= kMaxCount ||
                 !WriteFieldRecord(w, info, 0, m_nCodePage, m_nTransCodePage, bConvert)) {
-                return Fail(kExportOverflow);
+                return IXDictFail(kExportOverflow);
             }
             abWritten[wFieldID] = true;
             ++nWritten;
@@ -219,31 +214,32 @@ bool CIXDict::ExportToBuf(void* pBuffer, DWORD dwSize, WORD wOption, DWORD* pdwU
     if (v == 0 || v >= 4) {
         if (static_cast<DWORD>(m_aStructs.GetCount()) > kMaxCount ||
             !w.Word(static_cast<WORD>(m_aStructs.GetCount()))) {
-            return Fail(kExportOverflow);
+            return IXDictFail(kExportOverflow);
         }
         for (int i = 0; i < m_aStructs.GetCount(); ++i) {
             const IXStructInfo& s = m_aStructs[i];
-            if (!w.Word(s.m_wFieldNum) || !w.Word(s.m_wStructID)) return Fail(kExportOverflow);
+            if (!w.Word(s.m_wFieldNum) || !w.Word(s.m_wStructID))
+                return IXDictFail(kExportOverflow);
             if (v == 0) {
-                if (!w.Room(2ULL * s.m_wFieldNum)) return Fail(kExportOverflow);
+                if (!w.Room(2ULL * s.m_wFieldNum)) return IXDictFail(kExportOverflow);
                 for (int k = 0; k < s.m_wFieldNum; ++k)
                     w.Word(s.m_pFieldRefs[k].m_wFieldID);
             } else if (!w.Bytes(s.m_pFieldRefs,
                                 sizeof(IXFieldRef) * static_cast<uint64_t>(s.m_wFieldNum))) {
-                return Fail(kExportOverflow);
+                return IXDictFail(kExportOverflow);
             }
         }
     }
 
     if (!w.Word(m_wVersion) || !w.Word(m_wBuildNo) || !w.Dword(m_dwStamp)) {
-        return Fail(kExportOverflow);
+        return IXDictFail(kExportOverflow);
     }
     DWORD dwMapper = 0;
     if (!ExportMapperAndGetUsed(w.Here(), w.Left(), wOption, &dwMapper)) {
-        return Fail(kExportMapperFailed);
+        return IXDictFail(kExportMapperFailed);
     }
     w.Skip(dwMapper);
-    if (!w.Bytes(m_abyExtension, sizeof(m_abyExtension))) return Fail(kExportOverflow);
+    if (!w.Bytes(m_abyExtension, sizeof(m_abyExtension))) return IXDictFail(kExportOverflow);
     if (pdwUsed != nullptr) *pdwUsed = w.Pos();
     return true;
 }
@@ -251,7 +247,7 @@ bool CIXDict::ExportToBuf(void* pBuffer, DWORD dwSize, WORD wOption, DWORD* pdwU
 bool CIXDict::ImportMapperAndGetUsed(const void* pBuffer, DWORD dwLength, WORD wOption,
                                      DWORD* pdwUsed) {
     if (pdwUsed != nullptr) *pdwUsed = 0;
-    if (pBuffer == nullptr || dwLength == 0) return Fail(kImportMapperBadArgs);
+    if (pBuffer == nullptr || dwLength == 0) return IXDictFail(kImportMapperBadArgs);
     const WORD v = wOption & kVersionMask;
     ByteReader r(pBuffer, dwLength);
     // Everything is read into a scratch dictionary first and taken over only
@@ -262,16 +258,16 @@ bool CIXDict::ImportMapperAndGetUsed(const void* pBuffer, DWORD dwLength, WORD w
     WORD nNames = 0;
     if (!r.Word(&nNames) ||
         !ReadFieldRecords(r, nNames, scratch.m_aNames, m_nCodePage, m_nTransCodePage, &bNoMemory)) {
-        return Fail(bNoMemory ? kImportMapperNoMemory : kImportMapperShort);
+        return IXDictFail(bNoMemory ? kImportMapperNoMemory : kImportMapperShort);
     }
     WORD nRelocs = 0;
-    if (!r.Word(&nRelocs)) return Fail(kImportMapperShort);
-    if (!scratch.m_aRelocs.Reserve(nRelocs)) return Fail(kImportMapperNoMemory);
+    if (!r.Word(&nRelocs)) return IXDictFail(kImportMapperShort);
+    if (!scratch.m_aRelocs.Reserve(nRelocs)) return IXDictFail(kImportMapperNoMemory);
     for (int i = 0; i < nRelocs; ++i) {
         WORD n = 0;
         WORD wStructID = 0;
         if (!r.Word(&n) || !r.Word(&wStructID) || !r.Has(4ULL * n)) {
-            return Fail(kImportMapperShort);
+            return IXDictFail(kImportMapperShort);
         }
         // Positions index a structure's own fields: at most the structure's
         // field count, and never past the fields a data set holds.
@@ -296,7 +292,7 @@ bool CIXDict::ImportMapperAndGetUsed(const void* pBuffer, DWORD dwLength, WORD w
             if (reloc.m_Info.m_pFieldRefs == nullptr || reloc.m_pFieldIdx == nullptr) {
                 clibFree(reloc.m_Info.m_pFieldRefs, __FILE__, __LINE__);
                 clibFree(reloc.m_pFieldIdx, __FILE__, __LINE__);
-                return Fail(kImportMapperNoMemory);
+                return IXDictFail(kImportMapperNoMemory);
             }
             for (int k = 0; k < n; ++k) {
                 reloc.m_Info.m_pFieldRefs[k] = {
@@ -314,18 +310,18 @@ bool CIXDict::ImportMapperAndGetUsed(const void* pBuffer, DWORD dwLength, WORD w
         DWORD nSeq = 0;
         DWORD nExtra = 0;
         if (!r.Dword(&nExt) || !r.Has(static_cast<uint64_t>(nExt) * sizeof(IXExtStruct))) {
-            return Fail(kImportMapperShort);
+            return IXDictFail(kImportMapperShort);
         }
-        if (!scratch.m_aExtStructs.Reserve(nExt)) return Fail(kImportMapperNoMemory);
+        if (!scratch.m_aExtStructs.Reserve(nExt)) return IXDictFail(kImportMapperNoMemory);
         r.Bytes(scratch.m_aExtStructs.GetData(), static_cast<uint64_t>(nExt) * sizeof(IXExtStruct));
         scratch.m_aExtStructs.SetCount(static_cast<int>(nExt));
-        if (!r.Dword(&nSeq) || !r.Has(2ULL * nSeq)) return Fail(kImportMapperShort);
-        if (!scratch.m_aExtSeq.Reserve(nSeq)) return Fail(kImportMapperNoMemory);
+        if (!r.Dword(&nSeq) || !r.Has(2ULL * nSeq)) return IXDictFail(kImportMapperShort);
+        if (!scratch.m_aExtSeq.Reserve(nSeq)) return IXDictFail(kImportMapperNoMemory);
         r.Bytes(scratch.m_aExtSeq.GetData(), 2ULL * nSeq);
         scratch.m_aExtSeq.SetCount(static_cast<int>(nSeq));
         if (!r.Dword(&nExtra) || !ReadFieldRecords(r, nExtra, scratch.m_aExtFields, m_nCodePage,
                                                    m_nTransCodePage, &bNoMemory)) {
-            return Fail(bNoMemory ? kImportMapperNoMemory : kImportMapperShort);
+            return IXDictFail(bNoMemory ? kImportMapperNoMemory : kImportMapperShort);
         }
         // Each record's ranges must lie inside the tables read with it.
         for (DWORD i = 0; i < nExt; ++i) {
@@ -353,7 +349,7 @@ bool CIXDict::ImportMapperAndGetUsed(const void* pBuffer, DWORD dwLength, WORD w
 
 bool CIXDict::ImportFromBuf(const void* pBuffer, DWORD dwLength, bool bRaw, DWORD* pdwUsed) {
     if (pdwUsed != nullptr) *pdwUsed = 0;
-    if (pBuffer == nullptr || dwLength == 0) return Fail(kImportBadArgs);
+    if (pBuffer == nullptr || dwLength == 0) return IXDictFail(kImportBadArgs);
 
     // The import fills a scratch dictionary that takes this one's place only
     // on success; a refused buffer leaves this dictionary as it was. The
@@ -366,7 +362,7 @@ bool CIXDict::ImportFromBuf(const void* pBuffer, DWORD dwLength, bool bRaw, DWOR
     if (!scratch.m_aExtStructs.AppendArray(m_aExtStructs.GetData(), m_aExtStructs.GetCount()) ||
         !scratch.m_aExtSeq.AppendArray(m_aExtSeq.GetData(), m_aExtSeq.GetCount()) ||
         !scratch.m_aExtFields.AppendArray(m_aExtFields.GetData(), m_aExtFields.GetCount())) {
-        return Fail(kImportNoMemory);
+        return IXDictFail(kImportNoMemory);
     }
 
     ByteReader r(pBuffer, dwLength);
@@ -382,14 +378,14 @@ bool CIXDict::ImportFromBuf(const void* pBuffer, DWORD dwLength, bool bRaw, DWOR
 
     WORD nFields = 0;
     if (!r.Word(&nFields) || !r.Has(static_cast<uint64_t>(nFields) * sizeof(IXFieldInfo))) {
-        return Fail(kImportShort);
+        return IXDictFail(kImportShort);
     }
     if (nFields > 0) {
         // Registered straight from the buffer (the records are packed);
         // captions are terminated and converted once in the table.
         const auto* pRecords = reinterpret_cast<const IXFieldInfo*>(r.Here());
         if (!scratch.RegisterFieldInfos(pRecords, nFields, bRaw)) {
-            return Fail(kImportFieldsFailed);
+            return IXDictFail(kImportFieldsFailed);
         }
         r.Skip(static_cast<DWORD>(nFields * sizeof(IXFieldInfo)));
         for (int i = 0; i < scratch.m_aFields.GetCount(); ++i) {
@@ -404,20 +400,20 @@ bool CIXDict::ImportFromBuf(const void* pBuffer, DWORD dwLength, bool bRaw, DWOR
 
     if (v == 0 || v >= 4) {
         WORD nStructs = 0;
-        if (!r.Word(&nStructs)) return Fail(kImportShort);
-        if (!scratch.m_aStructs.Reserve(nStructs)) return Fail(kImportNoMemory);
+        if (!r.Word(&nStructs)) return IXDictFail(kImportShort);
+        if (!scratch.m_aStructs.Reserve(nStructs)) return IXDictFail(kImportNoMemory);
         const uint64_t nRefSize = v == 0 ? sizeof(WORD) : sizeof(IXFieldRef);
         for (int i = 0; i < nStructs; ++i) {
             WORD n = 0;
             WORD wStructID = 0;
             if (!r.Word(&n) || !r.Word(&wStructID) || !r.Has(nRefSize * n)) {
-                return Fail(kImportShort);
+                return IXDictFail(kImportShort);
             }
             IXFieldRef* pRefs = nullptr;
             if (n > 0) {
                 pRefs = static_cast<IXFieldRef*>(
                     clibMalloc(sizeof(IXFieldRef) * n, __FILE__, __LINE__));
-                if (pRefs == nullptr) return Fail(kImportNoMemory);
+                if (pRefs == nullptr) return IXDictFail(kImportNoMemory);
                 if (v == 0) {
                     for (int k = 0; k < n; ++k) {
                         WORD wFieldID = 0;
@@ -448,7 +444,7 @@ bool CIXDict::ImportFromBuf(const void* pBuffer, DWORD dwLength, bool bRaw, DWOR
     if (r.Word(&scratch.m_wVersion) && r.Word(&scratch.m_wBuildNo) && r.Dword(&scratch.m_dwStamp)) {
         DWORD dwMapper = 0;
         if (!scratch.ImportMapperAndGetUsed(r.Here(), r.Left(), scratch.m_wFormat, &dwMapper)) {
-            return Fail(kImportMapperFailed);
+            return IXDictFail(kImportMapperFailed);
         }
         r.Skip(dwMapper);
         if (v >= 3 && r.Has(kIXDictExtensionSize)) {

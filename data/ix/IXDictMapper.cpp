@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "base/clib/Alloc.h"
+#include "data/ix/IXCommonMessages.h"
 #include "data/ix/IXDict.h"
 #include "data/ix/IXDictMessages.h"
 #include "data/ix/IXLog.h"
@@ -26,7 +27,6 @@ using namespace ixdict;
 
 namespace {
 
-constexpr char kSource[] = "IXStdImplV2";
 constexpr int kMaxDerivations = 512;
 constexpr int kMaxExtFields = 128;
 
@@ -34,11 +34,6 @@ constexpr int kMaxExtFields = 128;
 constexpr long kExtDefaultType = QIM_DT_STRING;
 constexpr long kExtDefaultAlign = QIM_DISP_RIGHT;
 constexpr long kExtDefaultWidth = 32;
-
-bool Fail(const char* pszMessage) {
-    IXDictTrace(0, 0, 0, "%s", pszMessage);
-    return false;
-}
 
 // Calls fn with each number of a "Seq" text (decimal numbers separated by
 // commas, blanks before a number skipped) until it returns false.
@@ -75,7 +70,7 @@ void CIXDict::ClearMapper() {
 void CIXDict::AddMappedFieldInfo(const IXFieldInfo* pInfo) {
     if (pInfo == nullptr || m_aNames.GetCount() >= kIXMaxMapperRecords) return;
     bool bAdded = m_aNames.Append(*pInfo);
-    IX_VERIFY_TEXT(kSource, bAdded, "pTheFieldInfo");
+    IX_VERIFY_TEXT(ixcommon::kSource, bAdded, "pTheFieldInfo");
 }
 
 void CIXDict::AddMappedStruct(WORD wStructID, const WORD* pwFieldIDs, const WORD* pwPositions,
@@ -90,10 +85,10 @@ void CIXDict::AddMappedStruct(WORD wStructID, const WORD* pwFieldIDs, const WORD
     if (nCount > 0) {
         pRefs.reset(static_cast<IXFieldRef*>(
             clibMalloc(sizeof(IXFieldRef) * static_cast<size_t>(nCount), __FILE__, __LINE__)));
-        IX_VERIFY_TEXT(kSource, pRefs != nullptr, "pStructInfo->m_pFieldRefs");
+        IX_VERIFY_TEXT(ixcommon::kSource, pRefs != nullptr, "pStructInfo->m_pFieldRefs");
         pPositions.reset(static_cast<WORD*>(
             clibMalloc(sizeof(WORD) * static_cast<size_t>(nCount), __FILE__, __LINE__)));
-        IX_VERIFY_TEXT(kSource, pPositions != nullptr, "pStructReloc->m_pFieldIdx");
+        IX_VERIFY_TEXT(ixcommon::kSource, pPositions != nullptr, "pStructReloc->m_pFieldIdx");
         if (pRefs == nullptr || pPositions == nullptr) return;
         for (int i = 0; i < nCount; ++i)
             pRefs[i] = {0, pwFieldIDs[i], 0};
@@ -101,7 +96,7 @@ void CIXDict::AddMappedStruct(WORD wStructID, const WORD* pwFieldIDs, const WORD
     }
     IXStructReloc reloc{{wStructID, static_cast<WORD>(nCount), pRefs.get()}, pPositions.get()};
     if (!m_aRelocs.Append(reloc)) {
-        IX_VERIFY_TEXT(kSource, false, "pStructReloc");
+        IX_VERIFY_TEXT(ixcommon::kSource, false, "pStructReloc");
         return;
     }
     pRefs.release();
@@ -136,7 +131,7 @@ bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
     ClearMapper();
     if (pszPath == nullptr) return true;
     CTinyXML xml;
-    if (!xml.LoadFromFile(pszPath)) return Fail(kLoadMapperNoFile);
+    if (!xml.LoadFromFile(pszPath)) return IXDictFail(kLoadMapperNoFile);
 
     MapperReader reader(*this, xml);
     if (xml.FindNode("/IXMapper/Compatible") != nullptr &&
@@ -166,7 +161,7 @@ bool CIXDict::MapperReader::ReadName(const CTinyXML::Node* pNode) {
     if (pBase == nullptr && wOwner != 0) pBase = m_dict.GetFieldInfo(0, wBase);
     if (pBase == nullptr) return true;
     if (wBase != wID) {
-        if (m_nDerived >= kMaxDerivations) return Fail(kLoadMapperTooManyBases);
+        if (m_nDerived >= kMaxDerivations) return IXDictFail(kLoadMapperTooManyBases);
         m_aDerived[m_nDerived++] = {wOwner, wID, wBase};
     }
     IXFieldInfo info = *pBase;
@@ -207,7 +202,7 @@ bool CIXDict::MapperReader::ReadOrder(const CTinyXML::Node* pNode) {
     auto wStructID = static_cast<WORD>(IXAttrNumber(m_xml, pNode, "ID", 0));
     const IXStructInfo* pStruct = m_dict.GetStructInfo(wStructID);
     if (pStruct == nullptr) return true;
-    if (pStruct->m_wFieldNum >= kIXMaxStructFields) return Fail(kLoadMapperTooManyFields);
+    if (pStruct->m_wFieldNum >= kIXMaxStructFields) return IXDictFail(kLoadMapperTooManyFields);
     int nFields = pStruct->m_wFieldNum;
     bool abTaken[kIXMaxStructFields] = {};
     WORD awMapped[kIXMaxStructFields];
@@ -262,7 +257,7 @@ bool CIXDict::MapperReader::ReadExtensible() {
 // its "Field" elements, added to the three tables together or not at all.
 bool CIXDict::MapperReader::ReadExtStruct(const CTinyXML::Node* pNode) {
     auto wStructID = static_cast<WORD>(IXAttrNumber(m_xml, pNode, "ID", 0));
-    if (wStructID == 0) return Fail(kLoadMapperZeroID);
+    if (wStructID == 0) return IXDictFail(kLoadMapperZeroID);
     WORD awSeq[kMaxExtFields];
     int nSeq = 0;
     bool bTooMany = false;
@@ -275,8 +270,8 @@ bool CIXDict::MapperReader::ReadExtStruct(const CTinyXML::Node* pNode) {
         awSeq[nSeq++] = static_cast<WORD>(nValue);
         return true;
     });
-    if (bTooMany) return Fail(kLoadMapperTooManyItems);
-    if (nSeq == 0) return Fail(kLoadMapperNoFields);
+    if (bTooMany) return IXDictFail(kLoadMapperTooManyItems);
+    if (nSeq == 0) return IXDictFail(kLoadMapperNoFields);
 
     IXFieldInfo aFields[kMaxExtFields];
     int nFields = 0;
@@ -288,8 +283,8 @@ bool CIXDict::MapperReader::ReadExtStruct(const CTinyXML::Node* pNode) {
         }
         IXFieldInfo info{};
         info.m_wFieldID = static_cast<WORD>(IXAttrNumber(m_xml, pField, "ID", 0));
-        if (info.m_wFieldID == 0) return Fail(kLoadMapperZeroID);
-        if (nFields >= kMaxExtFields) return Fail(kLoadMapperTooManyItems);
+        if (info.m_wFieldID == 0) return IXDictFail(kLoadMapperZeroID);
+        if (nFields >= kMaxExtFields) return IXDictFail(kLoadMapperTooManyItems);
         info.m_cDataType = static_cast<BYTE>(IXAttrNumber(m_xml, pField, "Type", kExtDefaultType));
         info.m_cDisplay = static_cast<BYTE>(IXAttrNumber(m_xml, pField, "Align", kExtDefaultAlign));
         info.m_wWidth = static_cast<WORD>(IXAttrNumber(m_xml, pField, "Width", kExtDefaultWidth));
@@ -310,7 +305,7 @@ bool CIXDict::MapperReader::ReadExtStruct(const CTinyXML::Node* pNode) {
         !m_dict.m_aExtSeq.Reserve(static_cast<long long>(m_dict.m_aExtSeq.GetCount()) + nSeq) ||
         !m_dict.m_aExtFields.Reserve(static_cast<long long>(m_dict.m_aExtFields.GetCount()) +
                                      nFields)) {
-        return Fail(kLoadMapperNoMemory);
+        return IXDictFail(kLoadMapperNoMemory);
     }
     m_dict.m_aExtStructs.Append(ext);
     m_dict.m_aExtSeq.AppendArray(awSeq, nSeq);
@@ -334,14 +329,14 @@ const IXFieldInfo* CIXDict::GetFieldInfoWithMap(WORD wStructID, WORD wFieldID, b
 
 bool CIXDict::GetStructInfoWithMap(WORD wStructID, int nMax, IXFieldRef* pRefs, WORD* pwPositions,
                                    WORD* pwCount, bool bUseMap) const {
-    IX_VERIFY_TEXT(kSource, pRefs != nullptr, "pFieldRefs != NULL");
-    IX_VERIFY_TEXT(kSource, pwPositions != nullptr, "pwFieldIdxs != NULL");
+    IX_VERIFY_TEXT(ixcommon::kSource, pRefs != nullptr, "pFieldRefs != NULL");
+    IX_VERIFY_TEXT(ixcommon::kSource, pwPositions != nullptr, "pwFieldIdxs != NULL");
     if (pRefs == nullptr || pwPositions == nullptr || pwCount == nullptr) return false;
     if (bUseMap && MapMappedStructInfo(wStructID, nMax, pRefs, pwPositions, pwCount)) return true;
     const IXStructInfo* pStruct = GetStructInfo(wStructID);
-    if (pStruct == nullptr) return Fail(kGetStructMissing);
+    if (pStruct == nullptr) return IXDictFail(kGetStructMissing);
     *pwCount = pStruct->m_wFieldNum;
-    if (pStruct->m_wFieldNum > nMax) return Fail(kGetStructTooMany);
+    if (pStruct->m_wFieldNum > nMax) return IXDictFail(kGetStructTooMany);
     for (int i = 0; i < pStruct->m_wFieldNum; ++i) {
         pRefs[i] = pStruct->m_pFieldRefs[i];
         pwPositions[i] = static_cast<WORD>(i);
@@ -351,26 +346,26 @@ bool CIXDict::GetStructInfoWithMap(WORD wStructID, int nMax, IXFieldRef* pRefs, 
 
 bool CIXDict::MapMappedStructInfo(WORD wStructID, int nMax, IXFieldRef* pRefs, WORD* pwPositions,
                                   WORD* pwCount) const {
-    if (!m_bMapping) return Fail(kMapDisabled);
+    if (!m_bMapping) return IXDictFail(kMapDisabled);
     if (pRefs == nullptr || pwPositions == nullptr || pwCount == nullptr) return false;
     for (int i = 0; i < m_aRelocs.GetCount(); ++i) {
         const IXStructReloc& reloc = m_aRelocs[i];
         if (reloc.m_Info.m_wStructID != wStructID) continue;
         *pwCount = reloc.m_Info.m_wFieldNum;
-        if (reloc.m_Info.m_wFieldNum > nMax) return Fail(kMapTooMany);
+        if (reloc.m_Info.m_wFieldNum > nMax) return IXDictFail(kMapTooMany);
         for (int k = 0; k < reloc.m_Info.m_wFieldNum; ++k) {
             pRefs[k] = reloc.m_Info.m_pFieldRefs[k];
             pwPositions[k] = reloc.m_pFieldIdx[k];
         }
         return true;
     }
-    return Fail(kMapMissing);
+    return IXDictFail(kMapMissing);
 }
 
 bool CIXDict::RemapStructInfo(WORD wStructID, int nMax, IXFieldRef* pRefs, WORD* pwPositions,
                               IXFieldInfo* pInfos, WORD* pwCount) const {
-    IX_VERIFY_TEXT(kSource, pRefs != nullptr, "pFieldRefs != NULL");
-    IX_VERIFY_TEXT(kSource, pwPositions != nullptr, "pwFieldIdxs != NULL");
+    IX_VERIFY_TEXT(ixcommon::kSource, pRefs != nullptr, "pFieldRefs != NULL");
+    IX_VERIFY_TEXT(ixcommon::kSource, pwPositions != nullptr, "pwFieldIdxs != NULL");
     if (pRefs == nullptr || pwPositions == nullptr) return false;
     return RemapMappedStructInfo(wStructID, nMax, pRefs, pwPositions, pInfos, pwCount);
 }
@@ -384,13 +379,13 @@ bool CIXDict::RemapMappedStructInfo(WORD wStructID, int nMax, IXFieldRef* pRefs,
     }
     if (pExt == nullptr) return true;
     if (pRefs == nullptr || pwPositions == nullptr || pwCount == nullptr) return false;
-    if (pExt->m_dwSeqCount > static_cast<DWORD>(kMaxExtFields)) return Fail(kRemapTooMany);
-    if (pExt->m_dwSeqCount == 0) return Fail(kRemapNoFields);
+    if (pExt->m_dwSeqCount > static_cast<DWORD>(kMaxExtFields)) return IXDictFail(kRemapTooMany);
+    if (pExt->m_dwSeqCount == 0) return IXDictFail(kRemapNoFields);
     if (static_cast<uint64_t>(pExt->m_dwSeqStart) + pExt->m_dwSeqCount >
             static_cast<uint64_t>(m_aExtSeq.GetCount()) ||
         static_cast<uint64_t>(pExt->m_dwFieldStart) + pExt->m_dwFieldCount >
             static_cast<uint64_t>(m_aExtFields.GetCount())) {
-        return Fail(kRemapTotalTooMany);
+        return IXDictFail(kRemapTotalTooMany);
     }
 
     int nIn = *pwCount;
@@ -398,7 +393,7 @@ bool CIXDict::RemapMappedStructInfo(WORD wStructID, int nMax, IXFieldRef* pRefs,
     size_t nBytes = static_cast<size_t>(nIn) * (sizeof(bool) + sizeof(int) + sizeof(IXFieldRef) +
                                                 sizeof(WORD) + sizeof(IXFieldInfo));
     auto* pBlock = static_cast<BYTE*>(clibMalloc(nBytes + 1, __FILE__, __LINE__));
-    if (pBlock == nullptr) return Fail(kRemapTotalTooMany);
+    if (pBlock == nullptr) return IXDictFail(kRemapTotalTooMany);
     // Aligned parts first; the packed records need no alignment.
     auto* anPicked = reinterpret_cast<int*>(pBlock);
     auto* awNewPositions = reinterpret_cast<WORD*>(anPicked + nIn);
@@ -462,5 +457,5 @@ bool CIXDict::RemapMappedStructInfo(WORD wStructID, int nMax, IXFieldRef* pRefs,
         *pwCount = static_cast<WORD>(nOut);
     }
     clibFree(pBlock, __FILE__, __LINE__);
-    return pszError == nullptr ? true : Fail(pszError);
+    return pszError == nullptr ? true : IXDictFail(pszError);
 }

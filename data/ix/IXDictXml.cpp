@@ -41,7 +41,7 @@ constexpr int kMaxXmlFields = 8192;
 constexpr int kMaxXmlStructs = 8192;
 constexpr int kMaxStructItems = 1024;
 constexpr UINT kXmlCodePage = 936;
-constexpr int kNumberText = 260;
+constexpr int kDictXmlNumberText = 260;
 constexpr int kCaptionText = 64;
 
 // The tables every exported file carries.
@@ -70,11 +70,6 @@ constexpr NamedValue kAlignNames[] = {
     {"QIM_DISP_CENTER", QIM_DISP_CENTER},   {"QIM_DISP_RIGHT", QIM_DISP_RIGHT},
     {"QIM_DISP_VCENTER", QIM_DISP_VCENTER}, {"QIM_DISP_BOTTOM", QIM_DISP_BOTTOM},
 };
-
-bool Fail(const char* pszMessage) {
-    IXDictTrace(0, 0, 0, "%s", pszMessage);
-    return false;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -172,7 +167,7 @@ bool CIXDict::ImportFromXML(const char* pszPath) {
     Clear(true);
 
     CTinyXML xml;
-    if (!xml.LoadFromFile(pszPath)) return Fail(kXmlImportNoFile);
+    if (!xml.LoadFromFile(pszPath)) return IXDictFail(kXmlImportNoFile);
     XmlImporter importer(*this, xml);
     importer.ReadVersion();
     return importer.ReadFields() && importer.ReadStructs();
@@ -191,18 +186,18 @@ bool CIXDict::XmlImporter::ReadFields() {
     std::unique_ptr<NameTable> pAligns(new (std::nothrow) NameTable);
     if (pTypes == nullptr || pAligns == nullptr) return false;
     if (!ReadNames(m_xml, "root/types/type", "type", pTypes.get())) {
-        return Fail(kXmlImportTooManyTypes);
+        return IXDictFail(kXmlImportTooManyTypes);
     }
     if (!ReadNames(m_xml, "root/aligns/align", "align", pAligns.get())) {
-        return Fail(kXmlImportTooManyAligns);
+        return IXDictFail(kXmlImportTooManyAligns);
     }
 
     int nFields = 0;
     IXForEachSibling(m_xml, "root/fields/field", "field", IXWALK_EMPTY,
                      [&](const CTinyXML::Node*) { return ++nFields <= kMaxXmlFields; });
-    if (nFields > kMaxXmlFields) return Fail(kXmlImportTooManyFields);
+    if (nFields > kMaxXmlFields) return IXDictFail(kXmlImportTooManyFields);
     TIXTable<IXFieldInfo> fields;
-    if (!fields.Reserve(nFields)) return Fail(kXmlImportFieldsRefused);
+    if (!fields.Reserve(nFields)) return IXDictFail(kXmlImportFieldsRefused);
     IXForEachSibling(m_xml, "root/fields/field", "field", IXWALK_EMPTY,
                      [&](const CTinyXML::Node* pNode) {
                          fields.Append(ReadField(pNode, *pTypes, *pAligns));
@@ -210,7 +205,7 @@ bool CIXDict::XmlImporter::ReadFields() {
                      });
     if (fields.GetCount() > 0 &&
         !m_dict.RegisterFieldInfos(fields.GetData(), fields.GetCount(), false)) {
-        return Fail(kXmlImportFieldsRefused);
+        return IXDictFail(kXmlImportFieldsRefused);
     }
     return true;
 }
@@ -236,13 +231,13 @@ IXFieldInfo CIXDict::XmlImporter::ReadField(const CTinyXML::Node* pNode, const N
 // Phases 4 and 5: every structure's ID is checked before any is registered.
 bool CIXDict::XmlImporter::ReadStructs() {
     TIXTable<const CTinyXML::Node*> structs;
-    if (!CollectStructs(&structs)) return Fail(kXmlImportTooManyStructs);
+    if (!CollectStructs(&structs)) return IXDictFail(kXmlImportTooManyStructs);
     for (int i = 0; i < structs.GetCount(); ++i) {
         if (static_cast<WORD>(IXAttrNumber(m_xml, structs[i], "id", 0)) == 0) return false;
     }
     TClibBlock<IXFieldRef[]> pRefs(static_cast<IXFieldRef*>(
         clibMalloc(sizeof(IXFieldRef) * kMaxStructItems, __FILE__, __LINE__)));
-    if (pRefs == nullptr) return Fail(kXmlImportStructRefused);
+    if (pRefs == nullptr) return IXDictFail(kXmlImportStructRefused);
     for (int i = 0; i < structs.GetCount(); ++i) {
         if (!ReadStruct(structs[i], pRefs.get())) return false;
     }
@@ -275,14 +270,14 @@ bool CIXDict::XmlImporter::ReadStruct(const CTinyXML::Node* pStruct, IXFieldRef*
     for (const CTinyXML::Node* pItem = m_xml.FirstChild(pStruct); pItem != nullptr;
          pItem = m_xml.NextSibling(pItem)) {
         WORD wFieldID = ItemFieldID(m_xml, pItem);
-        if (wFieldID == 0) return Fail(kXmlImportBadItem);
+        if (wFieldID == 0) return IXDictFail(kXmlImportBadItem);
         // More items than a structure holds: refused, not cut.
-        if (nRefs >= kMaxStructItems) return Fail(kXmlImportStructRefused);
+        if (nRefs >= kMaxStructItems) return IXDictFail(kXmlImportStructRefused);
         pRefs[nRefs++] = {0, wFieldID, 0};
     }
     auto wStructID = static_cast<WORD>(IXAttrNumber(m_xml, pStruct, "id", 0));
     if (!m_dict.RegisterStructAndFields(wStructID, pRefs, nRefs, false, true)) {
-        return Fail(kXmlImportStructRefused);
+        return IXDictFail(kXmlImportStructRefused);
     }
     return true;
 }
@@ -290,7 +285,7 @@ bool CIXDict::XmlImporter::ReadStruct(const CTinyXML::Node* pStruct, IXFieldRef*
 namespace {
 
 bool SetNumber(CXML& doc, HXMLITEM hItem, const char* pszName, int nValue) {
-    char sz[kNumberText];
+    char sz[kDictXmlNumberText];
     return doc.SetAttribute(hItem, pszName, clibIntToStr(nValue, sz, sizeof(sz), FALSE));
 }
 
@@ -339,9 +334,9 @@ bool CIXDict::ExportToXML(const char* pszPath) const {
     static constexpr char kEmptyRoot[] = "<root></root>";
     CXML doc("root", kXmlCodePage);
     if (!doc.LoadFromBuffer(kEmptyRoot, sizeof(kEmptyRoot) - 1, kXmlCodePage)) {
-        return Fail(kXmlExportNoDocument);
+        return IXDictFail(kXmlExportNoDocument);
     }
-    char sz[kNumberText];
+    char sz[kDictXmlNumberText];
     clibSafeSprintf(sz, sizeof(sz), "%d.%02d", m_wVersion & 0xFF, m_wVersion >> 8);
     bool bOk = doc.SetTextByPath("root/version", sz) &&
                doc.SetTextByPath("root/buildno", clibIntToStr(m_wBuildNo, sz, sizeof(sz), FALSE)) &&
@@ -377,7 +372,7 @@ bool CIXDict::ExportToXML(const char* pszPath) const {
     }
     clibFreeBlock(pabyDone);
     if (!bOk || !doc.SaveToFile(pszPath, nullptr, kXmlCodePage, kXmlCodePage)) {
-        return Fail(kXmlExportNotSaved);
+        return IXDictFail(kXmlExportNotSaved);
     }
     return true;
 }

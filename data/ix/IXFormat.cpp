@@ -28,7 +28,7 @@ constexpr char kBadStruct[] =
     "(STRUCT)"
     "\xb4\xed\xce\xf3";
 // CIXCommon::CreateStructAs:数据版本不支持
-constexpr char kBadForm[] =
+constexpr char kFormatBadForm[] =
     "CIXCommon::CreateStructAs:"
     "\xca\xfd\xbe\xdd\xb0\xe6\xb1\xbe\xb2\xbb\xd6\xa7\xb3\xd6";
 // CIXCommon::CreateStructAs:字段定义信息错误
@@ -40,13 +40,13 @@ constexpr char kTooManyTokens[] =
     "CIXCommon::CreateStructAs:"
     "\xd7\xd6\xb6\xce\xb6\xa8\xd2\xe5\xd0\xc5\xcf\xa2\xc8\xb1\xca\xa7";
 // CIXCommon::CreateStructAs:字段太多,不支持
-constexpr char kTooManyFields[] =
+constexpr char kFormatTooManyFields[] =
     "CIXCommon::CreateStructAs:"
     "\xd7\xd6\xb6\xce\xcc\xab\xb6\xe0"
     ","
     "\xb2\xbb\xd6\xa7\xb3\xd6";
 // CIXCommon::CreateStructAs:字段定义错误,ID为空
-constexpr char kZeroFieldID[] =
+constexpr char kFormatZeroFieldID[] =
     "CIXCommon::CreateStructAs:"
     "\xd7\xd6\xb6\xce\xb6\xa8\xd2\xe5\xb4\xed\xce\xf3"
     ",ID"
@@ -195,7 +195,7 @@ const char* IXReadHeader(const char* pText, int nLength, DWORD* pdwPkgOpt, char*
     }
     dwOpt = (dwOpt & ~IXPKGOPT_LINEENDS) | dwLineEnds;
     *pdwPkgOpt = dwOpt;
-    if (IXForm(dwOpt) != IXPKGVER_DICT && IXForm(dwOpt) != IXPKGVER_HEADED) return kBadForm;
+    if (IXForm(dwOpt) != IXPKGVER_DICT && IXForm(dwOpt) != IXPKGVER_HEADED) return kFormatBadForm;
     return nullptr;
 }
 
@@ -276,9 +276,9 @@ const char* IXReadFieldLine(const char* pText, int nLength, const IXLineEnd& eol
         char* apTokens[kIXFieldItemTokens];
         int nTokens = IXSplit(szItem, ',', false, apTokens, kIXFieldItemTokens);
         if (nTokens < 0) return kTooManyTokens;
-        if (pList->nCount >= kIXMaxStructFields) return kTooManyFields;
+        if (pList->nCount >= kIXMaxStructFields) return kFormatTooManyFields;
         auto wFieldID = static_cast<WORD>(std::strtol(apTokens[0], nullptr, 10));
-        if (wFieldID == 0) return kZeroFieldID;
+        if (wFieldID == 0) return kFormatZeroFieldID;
 
         const char* pszKey = nullptr;
         if ((dwPkgOpt & IXPKGOPT_FIELDKEYS) && nTokens > 1) {

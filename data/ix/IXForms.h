@@ -17,8 +17,6 @@ namespace ixforms {
 constexpr DWORD kNewStyle = IXSTYLE_WRITE | IXSTYLE_GROWABLE;
 constexpr DWORD kNewRequest = 0xB12;
 constexpr DWORD kNewAnswer = 0xB22;
-// The source name of failed checks.
-constexpr char kSource[] = "IXStdImplV2";
 constexpr char kInfoCountCheck[] =
     "(GetPkgOpt()&IXPKGOPT_FIELDINFOS) == 0 || m_wFieldNum == m_aFieldInfos.GetCount()";
 

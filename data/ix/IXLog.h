@@ -47,6 +47,12 @@ int IXDictTrace(DWORD dwReserved1, DWORD dwReserved2, DWORD dwReserved3, const c
 
 }  // extern "C"
 
+// Traces a failure of the dictionary and gives false.
+inline bool IXDictFail(const char* pszMessage) {
+    IXDictTrace(0, 0, 0, "%s", pszMessage);
+    return false;
+}
+
 // A failed check of the IX module, reported with its source name and the
 // expression text its readers know.
 #define IX_VERIFY_TEXT(source, cond, text)                   \

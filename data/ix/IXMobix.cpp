@@ -32,7 +32,7 @@ constexpr char kBarSep = '|';
 // A field named "sKHH" travels as field 120.
 constexpr char kCustomerName[] = "sKHH";
 constexpr WORD kCustomerField = 120;
-constexpr char kCrLf[] = "\r\n";
+constexpr char kMobixCrLf[] = "\r\n";
 
 bool IsLineEnd(char ch) {
     return ch == '\r' || ch == '\n';
@@ -170,7 +170,7 @@ bool LoadAnswer(CIXCommon& ix, char* pText, char* pEnd, const char* pszName) {
     // The status line ends at the first CR LF, or with the text.
     char* pRest = pEnd;
     const auto* pFound =
-        static_cast<const char*>(IXMemStr(pText, static_cast<int>(pEnd - pText), kCrLf));
+        static_cast<const char*>(IXMemStr(pText, static_cast<int>(pEnd - pText), kMobixCrLf));
     if (pFound != nullptr) {
         char* pStatusEnd = pText + (pFound - pText);
         *pStatusEnd = '\0';
@@ -310,7 +310,7 @@ bool CIXCommon::SaveToMIX(bool bRequest, const char* /*pszName*/, char* pBuffer,
             while (nLength > 0 && out.Str()[nLength - 1] == kItemSep)
                 --nLength;
             out.SetLength(nLength);
-            bOk = bOk && out.Append(kCrLf);
+            bOk = bOk && out.Append(kMobixCrLf);
         }
     } else {
         int nReturnNo = GetReturnNo();
@@ -329,7 +329,7 @@ bool CIXCommon::SaveToMIX(bool bRequest, const char* /*pszName*/, char* pBuffer,
         bOk = bOk && out.Append(kBarSep) && out.Append(value.Str(), value.Length()) &&
               out.Append(kBarSep) && out.Append(nextPage.Str(), nextPage.Length());
         if (bRows) {
-            bOk = bOk && out.Append(kCrLf);
+            bOk = bOk && out.Append(kMobixCrLf);
             for (WORD i = 0; i < m_wFieldNum && bOk; ++i) {
                 IXFieldInfo* pInfo = i < m_aFieldInfos.GetCount() ? &m_aFieldInfos[i] : nullptr;
                 IX_VERIFY_TEXT(kSource, pInfo != nullptr, "pFieldInfo != NULL");
@@ -351,7 +351,7 @@ bool CIXCommon::SaveToMIX(bool bRequest, const char* /*pszName*/, char* pBuffer,
                       out.Append(kBarSep);
             }
             const char* pContent = GetContentPtr();
-            bOk = bOk && out.Append(kCrLf) &&
+            bOk = bOk && out.Append(kMobixCrLf) &&
                   (pContent == nullptr || out.Append(pContent, GetContentLength()));
         }
     }

@@ -25,7 +25,7 @@ namespace {
 const char* const kInfoNumbers[] = {"DataType", "DispFlag", "ExpType", "ShowFlag", "CacheFlag"};
 constexpr int kSeqSize = 8;
 constexpr int kNumberSize = 4;
-constexpr int kNumberText = 16;
+constexpr int kXmlMixNumberText = 16;
 
 // An attribute's whole text; "" when it or its element is missing. Texts
 // are never cut: a value, a key or a message comes back as it was written.
@@ -167,7 +167,7 @@ bool LoadAnswer(CIXCommon& ix, CXMLProfile& px, JsonNode* hInfos, JsonNode* hKey
 }
 
 void SetNumber(CXML& doc, HXMLITEM hItem, const char* pszName, long nValue) {
-    char sz[kNumberText];
+    char sz[kXmlMixNumberText];
     std::snprintf(sz, sizeof(sz), "%ld", nValue);
     doc.SetAttribute(hItem, pszName, sz);
 }

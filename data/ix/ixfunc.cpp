@@ -74,12 +74,12 @@ int HexValue(char c) {
     return -1;
 }
 
-bool IsBlank(char c) {
+bool IxfuncIsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
 // A decimal text kept within a range that calendar arithmetic cannot overflow.
-int ClampedNumber(const char* psz) {
+int IxfuncClampedNumber(const char* psz) {
     constexpr long kLimit = 1000000;
     long n = std::strtol(psz, nullptr, 10);
     if (n > kLimit) return static_cast<int>(kLimit);
@@ -217,7 +217,7 @@ extern "C" int IXBase64Decode(const char* pText, int nLength, void* pOut, int nC
 
 extern "C" int IXBase64DecodeStr(const char* pszText, void* pOut, int nCapacity) {
     if (pszText == nullptr) return -1;
-    while (IsBlank(*pszText))
+    while (IxfuncIsBlank(*pszText))
         ++pszText;
     size_t nLength = std::strlen(pszText);
     if (nLength % 4 != 0 || nLength > 0x7FFFFFFF) return -1;
@@ -343,10 +343,10 @@ extern "C" bool IXNextToken(const char** ppPos, int* pnRemain, char chSep, const
 
 extern "C" char* IXTrim(char* pszText) {
     if (pszText == nullptr) return nullptr;
-    while (IsBlank(*pszText))
+    while (IxfuncIsBlank(*pszText))
         ++pszText;
     size_t n = std::strlen(pszText);
-    while (n > 0 && IsBlank(pszText[n - 1]))
+    while (n > 0 && IxfuncIsBlank(pszText[n - 1]))
         --n;
     pszText[n] = '\0';
     return pszText;
@@ -444,9 +444,10 @@ extern "C" LONG IXParseDateTime(const char* pszText) {
     if (IXSplit(szText, ' ', false, apParts, 3) != 2) return 0;
     if (IXSplit(apParts[0], '-', false, apDate, 4) != 3) return 0;
     if (IXSplit(apParts[1], ':', false, apTime, 4) != 3) return 0;
-    return static_cast<LONG>(clibMakeTime(ClampedNumber(apDate[0]), ClampedNumber(apDate[1]),
-                                          ClampedNumber(apDate[2]), ClampedNumber(apTime[0]),
-                                          ClampedNumber(apTime[1]), ClampedNumber(apTime[2])));
+    return static_cast<LONG>(
+        clibMakeTime(IxfuncClampedNumber(apDate[0]), IxfuncClampedNumber(apDate[1]),
+                     IxfuncClampedNumber(apDate[2]), IxfuncClampedNumber(apTime[0]),
+                     IxfuncClampedNumber(apTime[1]), IxfuncClampedNumber(apTime[2])));
 }
 
 extern "C" int IXGbkCharLength(const BYTE* p, int nRemain) {

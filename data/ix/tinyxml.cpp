@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kSource[] = "tinyxml";
+constexpr char kTinyxmlSource[] = "tinyxml";
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -94,7 +94,7 @@ bool CTinyXML::LoadFromText(const char* pszText, int nLength) {
     Clear();
     m_pszText =
         static_cast<char*>(clibMalloc(static_cast<size_t>(nLength) + 1, __FILE__, __LINE__));
-    IX_VERIFY_TEXT(kSource, m_pszText != nullptr, "m_lpszXmls!=NULL");
+    IX_VERIFY_TEXT(kTinyxmlSource, m_pszText != nullptr, "m_lpszXmls!=NULL");
     if (m_pszText == nullptr) return false;
     std::memset(m_pszText, 0, static_cast<size_t>(nLength) + 1);
     std::memcpy(m_pszText, pszText, static_cast<size_t>(nLength));
@@ -108,7 +108,7 @@ bool CTinyXML::LoadFromText(const char* pszText, int nLength) {
 
 CTinyXML::Node* CTinyXML::NewNode(Node* pParent, Node*& pLastChild, Node*& pLastNode, int nKind) {
     auto* pNode = static_cast<Node*>(clibMalloc(sizeof(Node), __FILE__, __LINE__));
-    IX_VERIFY_TEXT(kSource, pNode != nullptr, "pXmlNode!=NULL");
+    IX_VERIFY_TEXT(kTinyxmlSource, pNode != nullptr, "pXmlNode!=NULL");
     if (pNode == nullptr) return nullptr;
     std::memset(pNode, 0, sizeof(Node));
     pNode->pParent = pParent;
@@ -131,7 +131,7 @@ CTinyXML::Node* CTinyXML::NewNode(Node* pParent, Node*& pLastChild, Node*& pLast
 CTinyXML::Attribute* CTinyXML::NewAttribute(Node* pNode, Attribute*& pLastAttr,
                                             Attribute*& pLastInDoc) {
     auto* pAttr = static_cast<Attribute*>(clibMalloc(sizeof(Attribute), __FILE__, __LINE__));
-    IX_VERIFY_TEXT(kSource, pAttr != nullptr, "pXmlAttrib!=NULL");
+    IX_VERIFY_TEXT(kTinyxmlSource, pAttr != nullptr, "pXmlAttrib!=NULL");
     if (pAttr == nullptr) return nullptr;
     std::memset(pAttr, 0, sizeof(Attribute));
     if (pLastInDoc != nullptr) {

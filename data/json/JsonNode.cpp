@@ -395,7 +395,7 @@ namespace {
 
 constexpr int kExpCap = 100000;  // an exponent beyond it is out of range anyway
 
-inline bool IsDigit(char ch) {
+inline bool IsDecimalDigit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
@@ -414,14 +414,14 @@ bool ReadPlainNumber(const char* p, int nLen, double* pValue) {
     uint64_t nDigits = 0;
     int nCount = 0;  // digits taken into nDigits, leading zeros aside
     int nScale = 0;  // the power of ten that nDigits is to be multiplied by
-    if (q == pEnd || !IsDigit(*q)) return false;
-    for (; q < pEnd && IsDigit(*q); ++q) {
+    if (q == pEnd || !IsDecimalDigit(*q)) return false;
+    for (; q < pEnd && IsDecimalDigit(*q); ++q) {
         if (nDigits != 0 || *q != '0') ++nCount;
         nDigits = nDigits * 10 + static_cast<uint64_t>(*q - '0');
     }
     if (q < pEnd && *q == '.') {
-        if (++q == pEnd || !IsDigit(*q)) return false;
-        for (; q < pEnd && IsDigit(*q); ++q) {
+        if (++q == pEnd || !IsDecimalDigit(*q)) return false;
+        for (; q < pEnd && IsDecimalDigit(*q); ++q) {
             if (nDigits != 0 || *q != '0') ++nCount;
             nDigits = nDigits * 10 + static_cast<uint64_t>(*q - '0');
             --nScale;
@@ -430,9 +430,9 @@ bool ReadPlainNumber(const char* p, int nLen, double* pValue) {
     if (q < pEnd && (*q == 'e' || *q == 'E')) {
         bool bMinus = false;
         if (++q < pEnd && (*q == '+' || *q == '-')) bMinus = *q++ == '-';
-        if (q == pEnd || !IsDigit(*q)) return false;
+        if (q == pEnd || !IsDecimalDigit(*q)) return false;
         int nExp = 0;
-        for (; q < pEnd && IsDigit(*q); ++q)
+        for (; q < pEnd && IsDecimalDigit(*q); ++q)
             nExp = nExp < kExpCap ? nExp * 10 + (*q - '0') : kExpCap;
         nScale += bMinus ? -nExp : nExp;
     }

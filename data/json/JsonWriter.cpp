@@ -47,7 +47,7 @@ inline bool NeedsUtf8Escape(uint64_t nWord) {
             int{WordHasByte(nWord, '/')} | int{WordHasByte(nWord, '\\')}) != 0;
 }
 
-inline int TypeOf(const JsonNode* p) {
+inline int WriterTypeOf(const JsonNode* p) {
     return p != nullptr ? (p->bTypeFlags & JT_TYPE_MASK) : JT_NULL;
 }
 
@@ -67,7 +67,7 @@ public:
     long long Position() const { return m_nPos; }
 
     bool WriteValue(JsonNode* p, int nDepth) {
-        switch (TypeOf(p)) {
+        switch (WriterTypeOf(p)) {
             case JT_STRING:
                 return String(p->strText.Str(), p->strText.GetLength());
             case JT_NUMBER:
@@ -88,7 +88,7 @@ private:
     bool WriteContainer(JsonNode* p, int nDepth) {
         // Deeper trees (or a tree that holds itself) are refused, not followed.
         if (nDepth >= JSON_MAX_DEPTH) return false;
-        if (TypeOf(p) == JT_OBJECT) {
+        if (WriterTypeOf(p) == JT_OBJECT) {
             if (!Byte('{') || !LineEnd()) return false;
             const JsonMemberList* pList = JsonMembersOf(p);
             for (TClibPosition pos = pList != nullptr ? pList->GetHeadPosition() : nullptr;

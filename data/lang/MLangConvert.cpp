@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr UINT kUtf16Le = 1200;
-constexpr UINT kUtf16Be = 1201;
-constexpr UINT kUtf7 = 65000;
+constexpr UINT kConvertUtf16Le = 1200;
+constexpr UINT kConvertUtf16Be = 1201;
+constexpr UINT kConvertUtf7 = 65000;
 constexpr UINT kUtf8 = 65001;
 constexpr DWORD kLocaleTraditional = 0x20804;
 constexpr DWORD kLocaleSimplified = 2052;
@@ -28,20 +28,20 @@ UINT NormalCodePage(UINT nCodePage) {
 }
 
 bool IsWideStageCodePage(UINT nCodePage) {
-    return nCodePage == kUtf7 || nCodePage == kUtf8 || nCodePage == kUtf16Be;
+    return nCodePage == kConvertUtf7 || nCodePage == kUtf8 || nCodePage == kConvertUtf16Be;
 }
 
 // The stage of a form, or -1 when it has none.
 int StageOf(const CTextForm& form, bool bUnspecified) {
     UINT cp = form.nCodePage;
-    if (bUnspecified) return IsWideStageCodePage(cp) ? 0 : cp == kUtf16Le ? 1 : -1;
+    if (bUnspecified) return IsWideStageCodePage(cp) ? 0 : cp == kConvertUtf16Le ? 1 : -1;
     if (form.nLanguage == MLANG_SIMPLIFIED) {
         if (IsWideStageCodePage(cp)) return 0;
-        return cp == kUtf16Le ? 1 : cp == CP_GBK ? 2 : -1;
+        return cp == kConvertUtf16Le ? 1 : cp == CP_GBK ? 2 : -1;
     }
     if (form.nLanguage == MLANG_TRADITIONAL) {
         if (cp == CP_GBK) return 3;
-        if (cp == kUtf16Le) return 4;
+        if (cp == kConvertUtf16Le) return 4;
         return IsWideStageCodePage(cp) || cp == CP_BIG5 ? 5 : -1;
     }
     return -1;
@@ -49,17 +49,17 @@ int StageOf(const CTextForm& form, bool bUnspecified) {
 
 // The text as UTF-16 little-endian, from the current code page.
 void ToUtf16(CTextForm& form, CMLangBytes& text) {
-    if (form.nCodePage == kUtf16Be) {
+    if (form.nCodePage == kConvertUtf16Be) {
         MLangSwapBytes(text, text);
     } else {
         MLangMultiByteToUnicode(form.nCodePage, text, text);
     }
-    form.nCodePage = kUtf16Le;
+    form.nCodePage = kConvertUtf16Le;
 }
 
 // The UTF-16 little-endian text in the code page.
 void FromUtf16(CTextForm& form, UINT nCodePage, CMLangBytes& text) {
-    if (nCodePage == kUtf16Be) {
+    if (nCodePage == kConvertUtf16Be) {
         MLangSwapBytes(text, text);
     } else {
         MLangUnicodeToMultiByte(nCodePage, text, text);
@@ -78,7 +78,7 @@ void Step(int nFrom, int nTo, CTextForm& form, const CTextForm& target, CMLangBy
         FromUtf16(form, CP_GBK, text);
     } else if ((nFrom == 2 && nTo == 1) || (nFrom == 3 && nTo == 4)) {
         MLangMultiByteToUnicode(CP_GBK, text, text);
-        form.nCodePage = kUtf16Le;
+        form.nCodePage = kConvertUtf16Le;
     } else if (nFrom == 2 && nTo == 3) {
         MLangToTraditional(text, text);
         form.nLanguage = MLANG_TRADITIONAL;

@@ -8,29 +8,30 @@ constexpr char kText[] = "TEXT";
 constexpr int kTextSize = 4096;
 constexpr char kNotSupported[] = "NotSupport";
 
-const char* NameOrValue(const char* pszName) {
+const char* TreeExchangeNameOrValue(const char* pszName) {
     return pszName != nullptr ? pszName : xml_exchange::kValue;
 }
 
 }  // namespace
 
 bool ExchangeElement(char* pValue, CXMLProfileSection& section, const char* pszName) {
-    section.ExchangeChar(NameOrValue(pszName), reinterpret_cast<signed char*>(pValue), 0);
+    section.ExchangeChar(TreeExchangeNameOrValue(pszName), reinterpret_cast<signed char*>(pValue),
+                         0);
     return true;
 }
 
 bool ExchangeElement(short* pValue, CXMLProfileSection& section, const char* pszName) {
-    section.ExchangeShort(NameOrValue(pszName), pValue, 0);
+    section.ExchangeShort(TreeExchangeNameOrValue(pszName), pValue, 0);
     return true;
 }
 
 bool ExchangeElement(LONG* pValue, CXMLProfileSection& section, const char* pszName) {
-    section.ExchangeLong(NameOrValue(pszName), pValue, 0);
+    section.ExchangeLong(TreeExchangeNameOrValue(pszName), pValue, 0);
     return true;
 }
 
 bool ExchangeElement(LONGLONG* pValue, CXMLProfileSection& section, const char* pszName) {
-    section.ExchangeLongLong(NameOrValue(pszName), pValue, 0);
+    section.ExchangeLongLong(TreeExchangeNameOrValue(pszName), pValue, 0);
     return true;
 }
 
@@ -38,7 +39,7 @@ bool ExchangeElement(TTREE_ITEM* pValue, CXMLProfileSection& section, const char
     if (section.IsStoring()) {
         char szText[sizeof(kNotSupported)];
         std::memcpy(szText, kNotSupported, sizeof(szText));
-        section.ExchangeString(NameOrValue(pszName), szText, sizeof(szText), "");
+        section.ExchangeString(TreeExchangeNameOrValue(pszName), szText, sizeof(szText), "");
     } else if (pValue != nullptr) {
         std::memset(static_cast<void*>(pValue), 0, sizeof(*pValue));
     }

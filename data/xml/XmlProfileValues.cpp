@@ -15,7 +15,7 @@
 namespace {
 
 // Values are read from at most this many bytes of their text.
-constexpr int kValueText = 260;
+constexpr int kProfileValuesValueText = 260;
 
 template <class T>
 const T& As(const void* p) {
@@ -238,7 +238,7 @@ const char* CXMLProfileSection::GetDefaultString(const char* pszName,
 
 bool CXMLProfileSection::ReadValue(const char* pszName, const XmlValueKind& kind, void* pValue,
                                    const void* pDefault) {
-    char szText[kValueText] = {};
+    char szText[kProfileValuesValueText] = {};
     if (!ReadString(pszName, szText, sizeof(szText), nullptr)) {
         std::memmove(pValue, pDefault, kind.nSize);
         return false;
@@ -254,7 +254,7 @@ void CXMLProfileSection::GetDefaultValue(const char* pszName, const XmlValueKind
         std::memmove(pValue, pDefault, kind.nSize);
         return;
     }
-    char szText[kValueText];
+    char szText[kProfileValuesValueText];
     clibSafeSprintf(szText, sizeof(szText), "%s", pszText);
     kind.pfnParse(szText, pValue);
 }
@@ -269,7 +269,7 @@ bool CXMLProfileSection::WriteString(const char* pszName, const char* pszValue) 
 
 bool CXMLProfileSection::WriteValue(const char* pszName, const XmlValueKind& kind,
                                     const void* pValue) {
-    char szText[kValueText] = {};
+    char szText[kProfileValuesValueText] = {};
     kind.pfnFormat(pValue, szText, sizeof(szText));
     return WriteString(pszName, szText);
 }

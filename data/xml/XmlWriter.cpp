@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kMaxIndent = 259;
-constexpr int kCipherUnit = kDesUnitTriple;  // the enciphered layout is DES mode 3
+constexpr int kWriterCipherUnit = kDesUnitTriple;  // the enciphered layout is DES mode 3
 // Settings may hold account data: new files are the user's alone.
 constexpr mode_t kNewFileMode = 0600;
 // The text, doubled for the Unicode forms, must stay within an int.
@@ -516,7 +516,8 @@ bool CXML::SaveToFile(const char* pszPath, const char* pszKey, UINT nTextCodePag
     int nNeeded = 0;
     if (!SaveToBuffer(nullptr, 0, &nNeeded, nTextCodePage, nFileCodePage)) return false;
     size_t nBlock = static_cast<size_t>(nNeeded);
-    if (pszKey != nullptr) nBlock = (nBlock + kCipherUnit - 1) / kCipherUnit * kCipherUnit;
+    if (pszKey != nullptr)
+        nBlock = (nBlock + kWriterCipherUnit - 1) / kWriterCipherUnit * kWriterCipherUnit;
     CXmlWorkBlock block;
     // Zeros are the filler of the last cipher unit.
     if (nBlock == 0 || nBlock > INT_MAX || !block.Alloc(nBlock, true)) return false;
@@ -533,7 +534,7 @@ bool CXML::SaveToFile(const char* pszPath, const char* pszKey, UINT nTextCodePag
     if (pszKey == nullptr) {
         file.Write(block.Get(), static_cast<size_t>(nLength));
     } else {
-        int nCipher = (nLength + kCipherUnit - 1) / kCipherUnit * kCipherUnit;
+        int nCipher = (nLength + kWriterCipherUnit - 1) / kWriterCipherUnit * kWriterCipherUnit;
         // Bytes behind the text up to the unit boundary are filler.
         std::memset(block.Get() + nLength, 0, static_cast<size_t>(nCipher - nLength));
         CDesCipher des(pszKey, kDesModeThreeKeyTriple);
