@@ -241,7 +241,9 @@ TEST_F(TcClientTest, ReconnectJobsAndRequestsNeedABrokenClient) {
         pClient->EnableReconnect(c.bEnabled);
         EXPECT_EQ(pClient->RequestReconnect(nullptr), c.bExpected) << c.dwState;
         // The model is not started, so neither starts a job here.
-        if (!c.bExpected) EXPECT_EQ(pClient->CreateReconnectJob(nullptr, 0, 0), nullptr);
+        if (!c.bExpected) {
+            EXPECT_EQ(pClient->CreateReconnectJob(nullptr, 0, 0), nullptr);
+        }
     }
     CTcParameterSet params;
     params.SetString(120, "given", FALSE);

@@ -115,7 +115,9 @@ protected:
         form = nullptr;
         if (window) window->Close();
         std::filesystem::remove(Home() + "jycfg/eTrade.xml");
-        if (file) EXPECT_TRUE(ScratchDir::Write(Home() + "jycfg/eTrade.xml", *file));
+        if (file) {
+            EXPECT_TRUE(ScratchDir::Write(Home() + "jycfg/eTrade.xml", *file));
+        }
         core = std::make_unique<QimJyCoreV2>(QimJyCoreV2::Folders{Home(), m_docs.Path()});
         const bool bLoaded = core->LoadTradeXMLFile();
         custom = std::make_shared<CustomSetting>();

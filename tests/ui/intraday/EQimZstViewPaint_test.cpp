@@ -640,11 +640,14 @@ TEST_F(ZstPaintTest, KeptPictureServesCursorMovesAndFollowsEveryChange) {
         const std::vector<unsigned char> before = SurfacePixels(host);
         step.fnChange();
         // A move leaves the chart unmarked (a change may repaint at once).
-        if (step.bKeeps) EXPECT_TRUE(v.HasKeptImage() && !v.NeedsDisplay()) << step.pszName;
+        if (step.bKeeps) {
+            EXPECT_TRUE(v.HasKeptImage() && !v.NeedsDisplay()) << step.pszName;
+        }
         host.Render();
         const std::vector<unsigned char> after = SurfacePixels(host);
-        if (step.bKeeps || std::string(step.pszName) != "a scheme")
+        if (step.bKeeps || std::string(step.pszName) != "a scheme") {
             EXPECT_TRUE(after != before) << step.pszName << ": the step shows nothing new";
+        }
         EXPECT_TRUE(v.HasKeptImage()) << step.pszName;
         EXPECT_TRUE(after == fullRepaint()) << step.pszName;
     }

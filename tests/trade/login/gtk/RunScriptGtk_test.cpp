@@ -1117,7 +1117,9 @@ TEST(RunScript, TheTradingTabOrdersABuyAndASellAndShowsTheQueries) {
         EXPECT_TRUE(HasValue(orders.back(), code)) << orders.back();
         EXPECT_TRUE(HasValue(orders.back(), "100")) << orders.back();
         EXPECT_TRUE(HasValue(orders.back(), pszFeature)) << orders.back();
-        if (!price.empty()) EXPECT_TRUE(HasValue(orders.back(), price)) << orders.back();
+        if (!price.empty()) {
+            EXPECT_TRUE(HasValue(orders.back(), price)) << orders.back();
+        }
         // The result's message, closed.
         WaitFor([] { return false; }, 2);
         x.Key(XK_Return);

@@ -333,7 +333,9 @@ void OpenAndCheck(ShippedShell& shell, XServer& x, const CPlace& place) {
         << "," << dy1;
     // An empty stand-in is one fill; a real page draws its parts (a web
     // page's are the browser engine's).
-    if (nPixels > 0) EXPECT_GT(nInk, 0);
+    if (nPixels > 0) {
+        EXPECT_GT(nInk, 0);
+    }
 }
 
 TEST(ShippedPagesGtk, EveryPageOpensFromItsTab) {
