@@ -76,6 +76,7 @@ public:
         g_signal_connect(m_pWidget, "create", G_CALLBACK(Create), this);
         g_signal_connect(m_pWidget, "load-changed", G_CALLBACK(LoadChanged), this);
         g_signal_connect(m_pWidget, "load-failed", G_CALLBACK(LoadFailed), this);
+        g_signal_connect(m_pWidget, "web-process-terminated", G_CALLBACK(ProcessEnded), this);
         g_signal_connect(m_pWidget, "notify::title", G_CALLBACK(TitleChanged), this);
         g_signal_connect(m_pWidget, "context-menu", G_CALLBACK(ContextMenu), this);
         g_signal_connect(m_pWidget, "script-dialog", G_CALLBACK(ScriptDialog), this);
@@ -97,10 +98,15 @@ public:
     }
 
     void LoadHtml(const std::string& strHtml, const std::string& strBaseUrl) override {
+        m_strHtml = strHtml;
+        m_strHtmlBase = strBaseUrl;
+        m_bHtmlShown = true;
         Wk().webkit_web_view_load_html(AsWebView(m_pWidget), strHtml.c_str(),
                                        strBaseUrl.empty() ? nullptr : strBaseUrl.c_str());
     }
     void LoadUrl(const std::string& strUrl) override {
+        m_bHtmlShown = false;
+        m_strHtml.clear();
         Wk().webkit_web_view_load_uri(AsWebView(m_pWidget), strUrl.c_str());
     }
     void Reload() override { Wk().webkit_web_view_reload(AsWebView(m_pWidget)); }
@@ -256,6 +262,7 @@ private:
             const char* psz = Wk().webkit_web_view_get_uri(w);
             self->m_pView->LoadStarted(psz ? psz : "");
         } else if (e == WEBKIT_LOAD_FINISHED && !self->m_bFailed) {
+            self->m_bReloadedAfterEnd = false;
             self->m_pView->LoadFinished();
         }
         if (e == WEBKIT_LOAD_STARTED) self->m_bFailed = false;
@@ -267,6 +274,39 @@ private:
         TRef<CWebView> keep(self->m_pView);
         self->m_pView->LoadFailed(pError ? pError->message : "load failed");
         return FALSE;
+    }
+
+    // The page's process ended (it crashed, or passed the engine's memory
+    // limit) and left the view blank: the page is loaded again, once; when
+    // the process ends again before that load has finished, the load fails.
+    static void ProcessEnded(WebKitWebView* w, WebKitWebProcessTerminationReason reason,
+                             gpointer p) {
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+        if (!self->m_bReloadedAfterEnd) {
+            self->m_bReloadedAfterEnd = true;
+            self->LoadAgain(w);
+            return;
+        }
+        TRef<CWebView> keep(self->m_pView);
+        self->m_pView->LoadFailed(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                      ? "the page's process passed its memory limit"
+                                      : "the page's process ended");
+    }
+
+    // What the view shows, loaded again: the engine's reload does nothing
+    // once the page's process has ended, so the text or address is given
+    // anew (the text while the view still shows it, not a page it led to).
+    void LoadAgain(WebKitWebView* w) {
+        const char* psz = Wk().webkit_web_view_get_uri(w);
+        const std::string strUri = psz ? psz : "";
+        if (m_bHtmlShown &&
+            (strUri.empty() || strUri == "about:blank" || strUri == m_strHtmlBase)) {
+            Wk().webkit_web_view_load_html(w, m_strHtml.c_str(),
+                                           m_strHtmlBase.empty() ? nullptr : m_strHtmlBase.c_str());
+        } else if (!strUri.empty()) {
+            Wk().webkit_web_view_load_uri(w, strUri.c_str());
+        }
     }
 
     static void TitleChanged(GObject* o, GParamSpec*, gpointer p) {
@@ -313,6 +353,11 @@ private:
     GtkWidget* m_pWidget;              // a reference of ours
     GdkRectangle m_place{0, 0, 1, 1};  // in the overlay, from its top left
     bool m_bFailed = false;
+    bool m_bReloadedAfterEnd = false;  // since the last load that finished
+    // The text of the last LoadHtml, while it was the last load asked for.
+    bool m_bHtmlShown = false;
+    std::string m_strHtml;
+    std::string m_strHtmlBase;
 };
 
 }  // namespace

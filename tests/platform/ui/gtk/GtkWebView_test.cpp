@@ -1,17 +1,23 @@
 // Web views on WebKitGTK under Xvfb: a page's button that navigates to a
 // scheme of the program is caught by the navigation policy, scripts return
-// their values, and a request for a new window goes to the new-window
-// policy. Nothing is fetched from a network: pages are HTML texts.
+// their values, a request for a new window goes to the new-window policy,
+// and a page whose process ends is shown again. Nothing is fetched from a
+// network: pages are HTML texts.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/ui/controls/WebView.h"
 #include "tests/platform/ui/gtk/GtkTestSupport.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -63,6 +69,41 @@ bool EngineMapped() {
     while (std::getline(maps, line))
         if (line.find("libwebkitgtk") != std::string::npos) return true;
     return false;
+}
+
+// The process that started process pid; 0 when it is gone.
+pid_t ParentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    size_t n = text.rfind(')');
+    if (n == std::string::npos) return 0;
+    std::string state;
+    pid_t parent = 0;
+    std::istringstream(text.substr(n + 1)) >> state >> parent;
+    return parent;
+}
+
+// The engine's page processes below this process (by the name it gives them).
+std::vector<pid_t> PageProcesses() {
+    std::vector<pid_t> pids;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        std::getline(comm, command);
+        if (command.rfind("WebKitWebProces", 0) != 0) continue;
+        const pid_t pid = std::stoi(name);
+        for (pid_t p = ParentOf(pid); p > 1; p = ParentOf(p)) {
+            if (p == getpid()) {
+                pids.push_back(pid);
+                break;
+            }
+        }
+    }
+    return pids;
 }
 
 // Runs alone in a process of its own (its CTest entry): the engine is not
@@ -142,6 +183,46 @@ TEST(GtkWebView, PolicyHooksScriptsAndNewWindows) {
     web->EvaluateScript("window.open('qim-frame:popup', 'pop'); 1", nullptr);
     ASSERT_TRUE(RunUntil([&] { return !policy.newWindows.empty(); }, 20));
     EXPECT_EQ(policy.newWindows.front(), "qim-frame:popup");
+    window->Close();
+}
+
+// A page whose process is killed is loaded again and runs its script anew:
+// a page's text, again after a second end once the reload had finished, and
+// a page of an address.
+TEST(GtkWebView, APageWhoseProcessEndsIsLoadedAgain) {
+    ScratchDir dir;
+    ASSERT_TRUE(ScratchDir::Write(dir / "page.html", kPage));
+    XServer x;
+    ASSERT_TRUE(x.IsOpen());
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(0, 0, 400, 300), tk::kStyleTitled);
+    auto* web = AddNewSubview<tk::CWebView>(window->ContentView(), CRect(20, 20, 300, 200));
+    ASSERT_TRUE(web->HasEngine());
+    Policy policy;
+    web->SetFrameLoadDelegate(&policy);
+    window->MakeKeyAndOrderFront();
+    web->LoadHtmlString(kPage, "http://qim.invalid/");
+    ASSERT_TRUE(RunUntil([&] { return policy.nFinished > 0 || !policy.failures.empty(); }, 60));
+    for (int nEnd = 1; nEnd <= 3; ++nEnd) {
+        SCOPED_TRACE(nEnd);
+        if (nEnd == 3) {
+            const int nBefore = policy.nFinished;
+            web->LoadUrl("file://" + dir / "page.html");
+            ASSERT_TRUE(RunUntil([&] { return policy.nFinished > nBefore; }, 60));
+        }
+        EXPECT_EQ(web->EvaluateScriptAndWait("n = 5; n", 20), "5");
+        const int nFinished = policy.nFinished;
+        const std::vector<pid_t> pids = PageProcesses();
+        ASSERT_FALSE(pids.empty());
+        for (pid_t pid : pids)
+            kill(pid, SIGKILL);
+        ASSERT_TRUE(
+            RunUntil([&] { return policy.nFinished > nFinished || !policy.failures.empty(); }, 60));
+        EXPECT_TRUE(policy.failures.empty()) << policy.failures.front();
+        EXPECT_EQ(web->EvaluateScriptAndWait("n + 1", 20), "42");
+        EXPECT_EQ(web->Url().rfind(nEnd == 3 ? "file://" : "http://qim.invalid/", 0), 0u)
+            << web->Url();
+    }
     window->Close();
 }
 
