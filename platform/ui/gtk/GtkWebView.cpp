@@ -262,7 +262,7 @@ private:
             const char* psz = Wk().webkit_web_view_get_uri(w);
             self->m_pView->LoadStarted(psz ? psz : "");
         } else if (e == WEBKIT_LOAD_FINISHED && !self->m_bFailed) {
-            self->m_bReloadedAfterEnd = false;
+            self->m_nLoadsAfterEnd = 0;
             self->m_pView->LoadFinished();
         }
         if (e == WEBKIT_LOAD_STARTED) self->m_bFailed = false;
@@ -277,14 +277,15 @@ private:
     }
 
     // The page's process ended (it crashed, or passed the engine's memory
-    // limit) and left the view blank: the page is loaded again, once; when
-    // the process ends again before that load has finished, the load fails.
+    // limit) and left the view blank: the page is loaded again, up to three
+    // times (the engine may hand the page to a spare process that died with
+    // it); when they all end before a load has finished, the load fails.
     static void ProcessEnded(WebKitWebView* w, WebKitWebProcessTerminationReason reason,
                              gpointer p) {
         auto* self = static_cast<CGtkWebViewHost*>(p);
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-        if (!self->m_bReloadedAfterEnd) {
-            self->m_bReloadedAfterEnd = true;
+        if (self->m_nLoadsAfterEnd < kLoadsAfterEnd) {
+            ++self->m_nLoadsAfterEnd;
             self->LoadAgain(w);
             return;
         }
@@ -353,7 +354,8 @@ private:
     GtkWidget* m_pWidget;              // a reference of ours
     GdkRectangle m_place{0, 0, 1, 1};  // in the overlay, from its top left
     bool m_bFailed = false;
-    bool m_bReloadedAfterEnd = false;  // since the last load that finished
+    static constexpr int kLoadsAfterEnd = 3;
+    int m_nLoadsAfterEnd = 0;  // since the last load that finished
     // The text of the last LoadHtml, while it was the last load asked for.
     bool m_bHtmlShown = false;
     std::string m_strHtml;
